@@ -1,0 +1,166 @@
+#include "parser/ast/AstNode.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "parser/ast/CommentNode.h"
+
+namespace korvane::parser::ast {
+
+namespace {
+
+struct KindInfo {
+  const char* name;
+  Kind equalityBase;
+  uint32_t families;
+};
+
+using namespace family;
+constexpr KindInfo kKindInfo[] = {
+#define KORVANE_NODE(Class, Base, Families) {#Class, Kind::Base, (Families)},
+#include "parser/ast/NodeKinds.def"
+#undef KORVANE_NODE
+};
+
+// Text forms deeper than this print "..." instead of recursing further.
+constexpr int kMaxTextDepth = 200;
+// Hashes look this many levels down; equal trees still hash equal.
+constexpr int kHashDepth = 6;
+
+}  // namespace
+
+const char* kindName(Kind kind) { return kKindInfo[static_cast<size_t>(kind)].name; }
+Kind equalityKind(Kind kind) { return kKindInfo[static_cast<size_t>(kind)].equalityBase; }
+uint32_t kindFamilies(Kind kind) { return kKindInfo[static_cast<size_t>(kind)].families; }
+
+const location::TarnelLocation& AstNode::location() const {
+  return location_ != nullptr ? *location_ : location::TarnelLocation::unknown();
+}
+
+location::Position AstNode::semanticStartPosition() const {
+  if (const auto* enclosed = annotation<annotation::EnclosedMarkAnnotation>()) {
+    return enclosed->location.startPosition;
+  }
+  return location().startPosition;
+}
+
+const CommentNode* AstNode::tarnelDoc() const {
+  for (const CommentNode* c : comments_)
+    if (c->commentType == CommentType::DocComment) return c;
+  return nullptr;
+}
+
+void AstNode::copyAnnotationsAndCommentsTo(AstNode* target) const {
+  target->marks_.insert(target->marks_.end(), marks_.begin(), marks_.end());
+  target->comments_.insert(target->comments_.end(), comments_.begin(), comments_.end());
+}
+
+void AstNode::appendFieldNodes(std::vector<const AstNode*>& out) const {
+  NodeList kids;
+  appendChildren(kids);
+  out.insert(out.end(), kids.begin(), kids.end());
+}
+
+bool AstNode::equals(const AstNode* other) const {
+  std::vector<std::pair<const AstNode*, const AstNode*>> work{{this, other}};
+  std::vector<const AstNode*> left, right;
+  while (!work.empty()) {
+    auto [a, b] = work.back();
+    work.pop_back();
+    if (a == b) continue;
+    if (a == nullptr || b == nullptr) return false;
+    if (equalityKind(a->kind_) != equalityKind(b->kind_)) return false;
+    if (!a->shallowEquals(*b)) return false;
+    left.clear();
+    right.clear();
+    a->appendFieldNodes(left);
+    b->appendFieldNodes(right);
+    if (left.size() != right.size()) return false;
+    // Pushed in reverse so the first field is compared first.
+    for (size_t i = left.size(); i-- > 0;) work.emplace_back(left[i], right[i]);
+  }
+  return true;
+}
+
+size_t AstNode::hash() const {
+  // Breadth-limited by depth: equal trees give equal hashes, and a deep tree costs no stack.
+  std::vector<std::pair<const AstNode*, int>> work{{this, 0}};
+  std::vector<const AstNode*> fields;
+  size_t h = 0xcbf29ce484222325ULL;
+  while (!work.empty()) {
+    auto [n, depth] = work.back();
+    work.pop_back();
+    if (n == nullptr) {
+      h = utils::hashCombine(h, 0x9e37);
+      continue;
+    }
+    h = utils::hashCombine(h, static_cast<size_t>(equalityKind(n->kind_)));
+    h = utils::hashCombine(h, n->shallowHash());
+    if (depth >= kHashDepth) continue;
+    fields.clear();
+    n->appendFieldNodes(fields);
+    for (size_t i = fields.size(); i-- > 0;) work.emplace_back(fields[i], depth + 1);
+  }
+  return h;
+}
+
+void AstNode::appendFieldStrings(std::vector<utils::Text>& out, int depth) const {
+  std::vector<const AstNode*> fields;
+  appendFieldNodes(fields);
+  for (const AstNode* f : fields) out.push_back(optionalFieldString(f, depth));
+}
+
+utils::Text AstNode::fieldString(const AstNode* node, int depth) {
+  if (node == nullptr) return u"null";
+  return node->toStringAt(depth + 1);
+}
+
+utils::Text AstNode::optionalFieldString(const AstNode* node, int depth) {
+  if (node == nullptr) return u"None";
+  return fieldString(node, depth);
+}
+
+utils::Text AstNode::toStringAt(int depth) const {
+  if (depth > kMaxTextDepth) return utils::ascii(className()) + u"(...)";
+  std::vector<utils::Text> parts;
+  appendFieldStrings(parts, depth);
+  utils::Text s = utils::ascii(className()) + u"(";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) s += u",";
+    s += parts[i];
+  }
+  return s + u")";
+}
+
+utils::Text AstNode::toString() const { return toStringAt(0); }
+
+const location::TarnelLocation& ContainerAstNode::location() const {
+  if (const auto* stored = storedLocation()) return *stored;
+  return containerLocation();
+}
+
+const location::TarnelLocation& ContainerAstNode::containerLocation() const {
+  std::call_once(spanOnce_, [this] {
+    const NodeList kids = children();
+    const location::TarnelLocation* first = nullptr;
+    std::optional<location::Position> start, end;
+    for (const AstNode* child : kids) {
+      const location::TarnelLocation& loc = child->location();
+      if (loc.isUnknownSingleton()) continue;
+      if (first == nullptr) first = &loc;
+      if (!start || loc.startPosition.index() < start->index()) start = loc.startPosition;
+      if (!end || loc.endPosition.index() > end->index()) end = loc.endPosition;
+    }
+    if (first == nullptr) {
+      span_ = &location::TarnelLocation::unknown();
+      return;
+    }
+    // The resource name is the first child's, even when that child has no location.
+    const auto* resource = kids.front()->location().resourceName;
+    spanStorage_.emplace(*start, *end, resource);
+    span_ = &*spanStorage_;
+  });
+  return *span_;
+}
+
+}  // namespace korvane::parser::ast

@@ -1,0 +1,230 @@
+// The node contract every syntax-tree node follows.
+//
+// A node is a value record built from constructor fields (public members, which phases may replace
+// in place), with an optional stored location, an append-only list of marks and an append-only
+// list of attached comments. Nodes live in an arena and are never freed one by one; one node may
+// stand in several places. Equality and hashing are structural over the constructor fields only;
+// tables that belong to particular nodes are keyed by identity.
+//
+// Equality, hashing and the text form walk the tree without recursion on the machine stack, so a
+// deeply nested tree cannot overflow it.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "parser/annotation/AstNodeAnnotation.h"
+#include "parser/location/TarnelLocation.h"
+#include "utils/Text.h"
+
+namespace korvane::utils {
+class Arena;
+}
+
+namespace korvane::parser::ast {
+
+enum class Kind : uint16_t {
+#define KORVANE_NODE(Class, Base, Families) Class,
+#include "parser/ast/NodeKinds.def"
+#undef KORVANE_NODE
+};
+
+// The node kinds (families) a class implements.
+namespace family {
+enum : uint32_t {
+  Expression = 1u << 0,         // stands for a value
+  LiteralValue = 1u << 1,       // keeps a literal text (literalValue)
+  LiteralExpression = 1u << 2 | Expression | LiteralValue,  // a literal written as an expression
+  Container = 1u << 3,          // location defaults to the span of its children
+  Mutable = 1u << 4,
+  Named = 1u << 5,              // declares a name
+  Virtual = 1u << 6,            // made by a phase, never written
+  DirectivesCapable = 1u << 7,  // owns a header of directives
+  Selector = 1u << 8,           // the wrapper that ends a selector chain
+  PatternExpression = 1u << 9,  // one case of a match
+  UpdateSelector = 1u << 10,    // one step of an update selector path
+  Op = 1u << 11,                // operator or selector node carrying an operator identity
+  TypeNode = 1u << 12,          // a node of a type expression
+  TypeNodeWithSchema = 1u << 13,
+  Directive = 1u << 14,         // a header directive (carries source annotations)
+  Placeholder = 1u << 15,       // a placeholder error node of error recovery
+};
+}  // namespace family
+
+const char* kindName(Kind kind);
+Kind equalityKind(Kind kind);
+uint32_t kindFamilies(Kind kind);
+
+class AstNode;
+class CommentNode;
+using NodeList = std::vector<AstNode*>;
+
+class AstNode {
+ public:
+  explicit AstNode(Kind kind) : kind_(kind) {}
+  AstNode(const AstNode&) = delete;
+  AstNode& operator=(const AstNode&) = delete;
+  virtual ~AstNode() = default;
+
+  Kind kind() const { return kind_; }
+  const char* className() const { return kindName(kind_); }
+  bool is(uint32_t families) const { return (kindFamilies(kind_) & families) == families; }
+
+  // --- location ---
+  const location::TarnelLocation* storedLocation() const { return location_; }
+  void setLocation(const location::TarnelLocation* loc) { location_ = loc; }
+  // The stored location, else (containers) the span of the children, else the unknown location.
+  virtual const location::TarnelLocation& location() const;
+  // The start that counts: the first parenthesis mark's start, else the location's start.
+  location::Position semanticStartPosition() const;
+
+  // --- marks ---
+  AstNode* annotate(const annotation::AstNodeAnnotation* mark) {
+    marks_.push_back(mark);
+    return this;
+  }
+  const std::vector<const annotation::AstNodeAnnotation*>& annotations() const { return marks_; }
+  // First mark of exactly class M, or null.
+  template <class M>
+  const M* annotation() const {
+    for (const auto* m : marks_)
+      if (m->kind() == M::KIND) return static_cast<const M*>(m);
+    return nullptr;
+  }
+  template <class M>
+  bool hasAnnotation() const {
+    return annotation<M>() != nullptr;
+  }
+  template <class M>
+  std::vector<const M*> annotationsBy() const {
+    std::vector<const M*> out;
+    for (const auto* m : marks_)
+      if (m->kind() == M::KIND) out.push_back(static_cast<const M*>(m));
+    return out;
+  }
+
+  // --- comments ---
+  void addComment(CommentNode* comment) { comments_.push_back(comment); }
+  const std::vector<CommentNode*>& comments() const { return comments_; }
+  // The first attached documentation comment, or null.
+  const CommentNode* tarnelDoc() const;
+  bool hasTarnelDoc() const { return tarnelDoc() != nullptr; }
+  // Appends this node's marks, then its comments, to the target's lists (shared, not copied).
+  void copyAnnotationsAndCommentsTo(AstNode* target) const;
+
+  // --- children ---
+  // Appends the children in the order fixed by the class.
+  virtual void appendChildren(NodeList& out) const { (void)out; }
+  NodeList children() const {
+    NodeList out;
+    appendChildren(out);
+    return out;
+  }
+
+  // --- value semantics ---
+  // Structural equality over the constructor fields; a placeholder subclass equals its base class
+  // with equal base fields, in both directions.
+  bool equals(const AstNode* other) const;
+  size_t hash() const;
+  // Class name and the fields' text forms in parentheses, separated by ",".
+  utils::Text toString() const;
+
+  // --- operations of particular kinds ---
+  // Literal-value nodes: the literal's text.
+  virtual utils::TextView literalValue() const { return {}; }
+  // Placeholder error nodes: the error message; null for every other node.
+  virtual const utils::Text* errorMessage() const { return nullptr; }
+
+ protected:
+  // The parts of equality that are not nodes: texts, flags, numbers, identities, the presence of
+  // optional node fields and the lengths of node lists. Called only with a node of the same
+  // equality class.
+  virtual bool shallowEquals(const AstNode& other) const { (void)other; return true; }
+  virtual size_t shallowHash() const { return 0; }
+  // Every node-valued constructor field in constructor order (absent optional fields as null).
+  // The default is the children list, which is right for every class whose children are exactly
+  // its node fields.
+  virtual void appendFieldNodes(std::vector<const AstNode*>& out) const;
+  // The text forms of the constructor fields in constructor order. The default prints the node
+  // fields; classes with other fields override it and use fieldString for their node fields.
+  virtual void appendFieldStrings(std::vector<utils::Text>& out, int depth) const;
+  // The text form at a nesting depth (deep trees print "..." past a fixed depth).
+  virtual utils::Text toStringAt(int depth) const;
+  static utils::Text fieldString(const AstNode* node, int depth);
+  static utils::Text optionalFieldString(const AstNode* node, int depth);
+  template <class T>
+  static utils::Text listFieldString(const std::vector<T*>& list, int depth) {
+    utils::Text s = u"List(";
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (i > 0) s += u",";
+      s += fieldString(list[i], depth);
+    }
+    return s + u")";
+  }
+
+ private:
+  friend class AstNodeAccess;
+  Kind kind_;
+  const location::TarnelLocation* location_ = nullptr;
+  std::vector<const annotation::AstNodeAnnotation*> marks_;
+  std::vector<CommentNode*> comments_;
+};
+
+// A node whose location, when none is stored, is the span of its children, computed once.
+class ContainerAstNode : public AstNode {
+ public:
+  using AstNode::AstNode;
+  const location::TarnelLocation& location() const override;
+  const location::TarnelLocation& containerLocation() const;
+  static bool classof(const AstNode* n) { return n->is(family::Container); }
+
+ private:
+  mutable std::once_flag spanOnce_;
+  mutable const location::TarnelLocation* span_ = nullptr;
+  mutable std::optional<location::TarnelLocation> spanStorage_;
+};
+
+// ---- LLVM-style casts ----
+template <class T>
+bool isa(const AstNode* n) {
+  return n != nullptr && T::classof(n);
+}
+template <class T>
+T* dyn_cast(AstNode* n) {
+  return isa<T>(n) ? static_cast<T*>(n) : nullptr;
+}
+template <class T>
+const T* dyn_cast(const AstNode* n) {
+  return isa<T>(n) ? static_cast<const T*>(n) : nullptr;
+}
+template <class T>
+T* cast(AstNode* n) {
+  return static_cast<T*>(n);
+}
+template <class T>
+const T* cast(const AstNode* n) {
+  return static_cast<const T*>(n);
+}
+
+// Declares the kind of a concrete class and its classof test. A class matches nodes of its own
+// kind and the placeholder subclasses that follow its equality.
+#define KORVANE_NODE_CLASS(Class)                                                   \
+  static constexpr ::korvane::parser::ast::Kind KIND = ::korvane::parser::ast::Kind::Class; \
+  static bool classof(const ::korvane::parser::ast::AstNode* n) {                   \
+    return n->kind() == KIND || ::korvane::parser::ast::equalityKind(n->kind()) == KIND; \
+  }
+
+// ---- helpers for node classes ----
+inline bool textEq(const std::optional<utils::Text>& a, const std::optional<utils::Text>& b) { return a == b; }
+inline void pushOpt(NodeList& out, AstNode* n) {
+  if (n != nullptr) out.push_back(n);
+}
+template <class T>
+void pushAll(NodeList& out, const std::vector<T*>& list) {
+  out.insert(out.end(), list.begin(), list.end());
+}
+inline size_t hashOptText(const std::optional<utils::Text>& t) { return t ? utils::hashText(*t) : 0x3f; }
+
+}  // namespace korvane::parser::ast

@@ -1,0 +1,43 @@
+// Comments that travel with the tree, and the `???` expression.
+#pragma once
+
+#include "parser/ast/AstNode.h"
+
+namespace korvane::parser::ast {
+
+enum class CommentType : uint8_t { LineComment = 0, BlockComment = 1, DocComment = 2 };
+const char16_t* commentTypeName(CommentType type);
+
+class CommentNode final : public AstNode {
+ public:
+  KORVANE_NODE_CLASS(CommentNode)
+  CommentNode(utils::Text literalValue, CommentType commentType)
+      : AstNode(KIND), text(std::move(literalValue)), commentType(commentType) {}
+
+  utils::TextView literalValue() const override { return text; }
+
+  utils::Text text;  // the comment without its delimiters
+  CommentType commentType;
+
+ protected:
+  bool shallowEquals(const AstNode& other) const override {
+    const auto& o = static_cast<const CommentNode&>(other);
+    return text == o.text && commentType == o.commentType;
+  }
+  size_t shallowHash() const override {
+    return utils::hashCombine(utils::hashText(text), static_cast<size_t>(commentType));
+  }
+  void appendFieldStrings(std::vector<utils::Text>& out, int) const override {
+    out.push_back(text);
+    out.push_back(commentTypeName(commentType));
+  }
+};
+
+// `???`: the body of something implemented outside the language. All of them are equal.
+class UndefinedExpressionNode final : public AstNode {
+ public:
+  KORVANE_NODE_CLASS(UndefinedExpressionNode)
+  UndefinedExpressionNode() : AstNode(KIND) {}
+};
+
+}  // namespace korvane::parser::ast

@@ -1,0 +1,167 @@
+#include "parser/ast/AstNode.h"
+
+#include <unordered_map>
+
+#include "TestSupport.h"
+#include "parser/SafeStringBasedParserInput.h"
+#include "parser/ast/CommentNode.h"
+#include "parser/ast/NameIdentifier.h"
+#include "utils/Arena.h"
+
+namespace korvane::parser::ast {
+namespace {
+
+using location::Position;
+using location::TarnelLocation;
+
+// Minimal node classes standing in for the real ones, to exercise the contract itself.
+class Pair final : public AstNode {
+ public:
+  Pair(Kind kind, AstNode* lhs, AstNode* rhs) : AstNode(kind), lhs(lhs), rhs(rhs) {}
+  static bool classof(const AstNode* n) { return n->kind() == Kind::AndNode || n->kind() == Kind::OrNode; }
+  void appendChildren(NodeList& out) const override {
+    out.push_back(lhs);
+    out.push_back(rhs);
+  }
+  AstNode* lhs;
+  AstNode* rhs;
+};
+
+class Params final : public ContainerAstNode {
+ public:
+  explicit Params(NodeList args) : ContainerAstNode(Kind::FunctionCallParametersNode), args(std::move(args)) {}
+  void appendChildren(NodeList& out) const override { pushAll(out, args); }
+  NodeList args;
+};
+
+// A placeholder name that follows NameIdentifier's equality.
+class PlaceholderName final : public NameIdentifier {
+ public:
+  explicit PlaceholderName(utils::Text name) : NameIdentifier(Kind::InvalidNameIdentifierError, std::move(name), {}) {}
+};
+
+class AstNodeContract : public ::testing::Test {
+ protected:
+  NameIdentifier* name(const char16_t* text) { return arena.make<NameIdentifier>(text); }
+  const TarnelLocation* loc(int32_t s, int32_t e) {
+    return arena.make<TarnelLocation>(Position::indexed(s, &input), Position::indexed(e, &input),
+                                      NameIdentifier::ANONYMOUS_NAME());
+  }
+  utils::Arena arena;
+  SafeStringBasedParserInput input{utils::Text(100, u'x')};
+};
+
+TEST_F(AstNodeContract, EqualityIsStructuralAndIgnoresLocationMarksAndComments) {
+  auto* a = arena.make<Pair>(Kind::AndNode, name(u"x"), name(u"y"));
+  auto* b = arena.make<Pair>(Kind::AndNode, name(u"x"), name(u"y"));
+  b->setLocation(loc(1, 4));
+  b->annotate(arena.make<annotation::InjectedNodeAnnotation>());
+  b->addComment(arena.make<CommentNode>(u"c", CommentType::LineComment));
+  EXPECT_TRUE(a->equals(b));
+  EXPECT_TRUE(b->equals(a));
+  EXPECT_EQ(a->hash(), b->hash());
+
+  // Identity-keyed tables still tell them apart.
+  std::unordered_map<const AstNode*, int> byIdentity{{a, 1}, {b, 2}};
+  EXPECT_EQ(byIdentity.size(), 2u);
+
+  auto* orNode = arena.make<Pair>(Kind::OrNode, name(u"x"), name(u"y"));
+  EXPECT_FALSE(a->equals(orNode));
+  EXPECT_FALSE(a->equals(arena.make<Pair>(Kind::AndNode, name(u"x"), name(u"z"))));
+  EXPECT_FALSE(a->equals(nullptr));
+}
+
+TEST_F(AstNodeContract, PlaceholderSubclassEqualsItsBaseBothWays) {
+  auto* plain = name(u"a::b");
+  auto* placeholder = arena.make<PlaceholderName>(u"a::b");
+  EXPECT_TRUE(plain->equals(placeholder));
+  EXPECT_TRUE(placeholder->equals(plain));
+  EXPECT_EQ(plain->hash(), placeholder->hash());
+  EXPECT_TRUE(isa<NameIdentifier>(placeholder));
+  EXPECT_FALSE(plain->equals(arena.make<NameIdentifier>(u"a::b", u"loader")));
+
+  NameIdentifier* clone = placeholder->doClone(arena);
+  EXPECT_EQ(clone->kind(), Kind::NameIdentifier);
+  EXPECT_TRUE(clone->equals(placeholder));
+}
+
+TEST_F(AstNodeContract, MarksAreLookedUpByExactClassInOrder) {
+  auto* n = name(u"x");
+  EXPECT_EQ(n->annotation<annotation::InjectedNodeAnnotation>(), nullptr);
+  EXPECT_TRUE(n->annotationsBy<annotation::EnclosedMarkAnnotation>().empty());
+  auto* inner = arena.make<annotation::EnclosedMarkAnnotation>(*loc(3, 6));
+  auto* outer = arena.make<annotation::EnclosedMarkAnnotation>(*loc(2, 7));
+  n->setLocation(loc(4, 5));
+  n->annotate(inner)->annotate(outer);
+  EXPECT_EQ(n->annotation<annotation::EnclosedMarkAnnotation>(), inner);
+  EXPECT_EQ(n->annotationsBy<annotation::EnclosedMarkAnnotation>().size(), 2u);
+  EXPECT_EQ(n->semanticStartPosition().index(), 3);
+  EXPECT_EQ(name(u"y")->semanticStartPosition().index(), 0);
+
+  annotation::InjectedNodeAnnotation i1, i2;
+  EXPECT_TRUE(i1.equals(i2));
+  EXPECT_EQ(i1.hash(), i2.hash());
+  EXPECT_FALSE(inner->equals(*outer));
+  EXPECT_TRUE(inner->equals(annotation::EnclosedMarkAnnotation(*loc(3, 6))));
+  EXPECT_EQ(i1.toString(), u"InjectedNodeAnnotation()");
+}
+
+TEST_F(AstNodeContract, DocumentationIsTheFirstDocComment) {
+  auto* n = name(u"x");
+  n->addComment(arena.make<CommentNode>(u"line", CommentType::LineComment));
+  EXPECT_FALSE(n->hasTarnelDoc());
+  auto* doc = arena.make<CommentNode>(u"doc", CommentType::DocComment);
+  n->addComment(doc);
+  n->addComment(arena.make<CommentNode>(u"doc2", CommentType::DocComment));
+  EXPECT_EQ(n->tarnelDoc(), doc);
+  EXPECT_EQ(doc->toString(), u"CommentNode(doc,DocComment)");
+  EXPECT_FALSE(doc->equals(arena.make<CommentNode>(u"doc", CommentType::BlockComment)));
+}
+
+TEST_F(AstNodeContract, ContainerSpanIsComputedOnceFromLocatedChildren) {
+  auto* first = name(u"a");  // no location: gives the resource name but no bounds
+  auto* second = name(u"b");
+  second->setLocation(loc(10, 12));
+  auto* third = name(u"c");
+  third->setLocation(loc(5, 20));
+  auto* params = arena.make<Params>(NodeList{first, second, third});
+  const TarnelLocation& span = params->location();
+  EXPECT_EQ(span.startPosition.index(), 5);
+  EXPECT_EQ(span.endPosition.index(), 20);
+  EXPECT_TRUE(span.resourceName->equals(NameIdentifier::ANONYMOUS_NAME()));
+
+  // Later changes to the children do not move the span; a stored location takes precedence.
+  auto* later = name(u"d");
+  later->setLocation(loc(0, 90));
+  params->args.push_back(later);
+  EXPECT_EQ(&params->location(), &span);
+  params->setLocation(loc(1, 2));
+  EXPECT_EQ(params->location().startPosition.index(), 1);
+
+  EXPECT_TRUE(arena.make<Params>(NodeList{})->location().isUnknownSingleton());
+  EXPECT_TRUE(arena.make<Params>(NodeList{name(u"z")})->location().isUnknownSingleton());
+}
+
+TEST_F(AstNodeContract, DeepTreesCompareAndHashWithoutRecursion) {
+  AstNode* left = name(u"leaf");
+  AstNode* right = name(u"leaf");
+  for (int i = 0; i < 100000; ++i) {
+    left = arena.make<Pair>(Kind::AndNode, left, name(u"r"));
+    right = arena.make<Pair>(Kind::AndNode, right, name(u"r"));
+  }
+  EXPECT_TRUE(left->equals(right));
+  EXPECT_EQ(left->hash(), right->hash());
+  cast<Pair>(right)->rhs = name(u"different");
+  EXPECT_FALSE(left->equals(right));
+  EXPECT_FALSE(left->toString().empty());
+}
+
+TEST_F(AstNodeContract, TextForms) {
+  auto* pair = arena.make<Pair>(Kind::AndNode, name(u"x"), arena.make<UndefinedExpressionNode>());
+  EXPECT_EQ(pair->toString(), u"AndNode(x,UndefinedExpressionNode())");
+  EXPECT_TRUE(arena.make<UndefinedExpressionNode>()->equals(arena.make<UndefinedExpressionNode>()));
+  EXPECT_FALSE(arena.make<UndefinedExpressionNode>()->equals(name(u"x")));
+}
+
+}  // namespace
+}  // namespace korvane::parser::ast
