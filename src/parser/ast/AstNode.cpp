@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "parser/ast/CommentNode.h"
+#include "utils/Arena.h"
 
 namespace korvane::parser::ast {
 
@@ -133,6 +134,12 @@ utils::Text AstNode::toStringAt(int depth) const {
 }
 
 utils::Text AstNode::toString() const { return toStringAt(0); }
+
+void annotateTrailingComma(utils::Arena& arena, AstNode* node) {
+  const NodeList kids = node->children();
+  if (kids.empty()) return;
+  node->annotate(arena.make<annotation::TrailingCommaAnnotation>(kids.back()->location()));
+}
 
 const location::TarnelLocation& ContainerAstNode::location() const {
   if (const auto* stored = storedLocation()) return *stored;

@@ -186,6 +186,10 @@ class ContainerAstNode : public AstNode {
   mutable std::optional<location::TarnelLocation> spanStorage_;
 };
 
+// Marks an array or object literal written with a comma after its last element: the mark carries
+// the last child's location. A node without children is left alone.
+void annotateTrailingComma(utils::Arena& arena, AstNode* node);
+
 // ---- LLVM-style casts ----
 template <class T>
 bool isa(const AstNode* n) {

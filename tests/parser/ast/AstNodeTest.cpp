@@ -156,6 +156,20 @@ TEST_F(AstNodeContract, DeepTreesCompareAndHashWithoutRecursion) {
   EXPECT_FALSE(left->toString().empty());
 }
 
+TEST_F(AstNodeContract, TrailingCommaMarkCarriesTheLastChildLocation) {
+  auto* second = name(u"b");
+  second->setLocation(loc(4, 5));
+  auto* params = arena.make<Params>(NodeList{name(u"a"), second});
+  annotateTrailingComma(arena, params);
+  const auto* mark = params->annotation<annotation::TrailingCommaAnnotation>();
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(mark->location, *second->storedLocation());
+
+  auto* empty = arena.make<Params>(NodeList{});
+  annotateTrailingComma(arena, empty);
+  EXPECT_TRUE(empty->annotations().empty());
+}
+
 TEST_F(AstNodeContract, TextForms) {
   auto* pair = arena.make<Pair>(Kind::AndNode, name(u"x"), arena.make<UndefinedExpressionNode>());
   EXPECT_EQ(pair->toString(), u"AndNode(x,UndefinedExpressionNode())");

@@ -27,6 +27,13 @@ TEST(LocationSnippet, OneLineWithCarets) {
   EXPECT_EQ(at(in, 2, 3).locationString(), u"\n2| b\n   ^");
 }
 
+TEST(LocationSnippet, TextEndingInNewline) {
+  SafeStringBasedParserInput in(u"x\n");
+  EXPECT_EQ(at(in, 0, 1).locationString(), u"\n1| x\n   ^");
+  // The empty last line after the final line break.
+  EXPECT_EQ(at(in, 2, 2).locationString(), u"\n2| \n   ^");
+}
+
 TEST(LocationSnippet, WorkedExampleOnLineTwelve) {
   utils::Text text;
   for (int i = 0; i < 11; ++i) text += u"x\n";
