@@ -122,10 +122,12 @@ utils::Text AstNode::optionalFieldString(const AstNode* node, int depth) {
 }
 
 utils::Text AstNode::toStringAt(int depth) const {
-  if (depth > kMaxTextDepth) return utils::ascii(className()) + u"(...)";
+  // A placeholder prints as the class whose equality it follows.
+  const utils::Text name = utils::ascii(kindName(equalityKind(kind_)));
+  if (depth > kMaxTextDepth) return name + u"(...)";
   std::vector<utils::Text> parts;
   appendFieldStrings(parts, depth);
-  utils::Text s = utils::ascii(className()) + u"(";
+  utils::Text s = name + u"(";
   for (size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) s += u",";
     s += parts[i];
