@@ -128,8 +128,17 @@ class AstNode {
   // with equal base fields, in both directions.
   bool equals(const AstNode* other) const;
   size_t hash() const;
-  // Class name and the fields' text forms in parentheses, separated by ",".
+  // Class name and the fields' text forms in parentheses, separated by ","; a placeholder subclass
+  // prints as the class whose equality it follows.
   utils::Text toString() const;
+
+  // --- frozen trees ---
+  // A frozen node belongs to a published tree (a cached module) that every request shares: no
+  // request may write into it any more. `freezeTree` sets the flag on a whole tree before it is
+  // published; writers that might reach shared nodes (location injection) test it and leave such
+  // nodes as they are.
+  bool isFrozen() const { return frozen_; }
+  void markFrozen() { frozen_ = true; }
 
   // --- operations of particular kinds ---
   // Literal-value nodes: the literal's text.
@@ -167,6 +176,7 @@ class AstNode {
  private:
   friend class AstNodeAccess;
   Kind kind_;
+  bool frozen_ = false;
   const location::TarnelLocation* location_ = nullptr;
   std::vector<const annotation::AstNodeAnnotation*> marks_;
   std::vector<CommentNode*> comments_;

@@ -1,0 +1,10 @@
+#include "parser/ast/functions/MissingFunctionParameter.h"
+
+namespace korvane::parser::ast {
+
+const utils::Text* MissingFunctionParameter::errorMessage() const {
+  static const utils::Text message(MESSAGE);
+  return &message;
+}
+
+}  // namespace korvane::parser::ast

@@ -1,0 +1,10 @@
+#include "parser/ast/structure/schema/MissingSchemaNode.h"
+
+namespace korvane::parser::ast {
+
+const utils::Text* MissingSchemaNode::errorMessage() const {
+  static const utils::Text message(MESSAGE);
+  return &message;
+}
+
+}  // namespace korvane::parser::ast

@@ -1,0 +1,20 @@
+// The placeholder that error recovery leaves where `<~` is not followed by a schema. It is a schema
+// without properties (and equals, hashes and prints as one); the recovery rule marks it injected.
+#pragma once
+
+#include "parser/ast/structure/schema/SchemaNode.h"
+
+namespace korvane::parser::ast {
+
+class MissingSchemaNode final : public SchemaNode {
+ public:
+  static constexpr Kind KIND = Kind::MissingSchemaNode;
+  static bool classof(const AstNode* n) { return n->kind() == KIND; }
+  static constexpr char16_t MESSAGE[] = u"Missing Schema";
+
+  MissingSchemaNode() : SchemaNode(KIND, {}) {}
+  utils::TextView literalValue() const override { return MESSAGE; }
+  const utils::Text* errorMessage() const override;
+};
+
+}  // namespace korvane::parser::ast
