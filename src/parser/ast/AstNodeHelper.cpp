@@ -1,5 +1,6 @@
 #include "parser/ast/AstNodeHelper.h"
 
+#include "parser/annotation/Marks.h"
 #include "parser/ast/NameIdentifier.h"
 #include "parser/ast/ReferenceResolver.h"
 #include "parser/ast/conditional/IfNode.h"
@@ -13,12 +14,6 @@
 namespace korvane::parser::ast::AstNodeHelper {
 
 namespace {
-
-bool hasMark(const AstNode* node, annotation::MarkKind kind) {
-  for (const auto* mark : node->annotations())
-    if (mark->kind() == kind) return true;
-  return false;
-}
 
 // The collect walk: `test` sees each child when its parent is expanded and answers whether to
 // expand the child later.
@@ -74,10 +69,10 @@ bool containsChild(const AstNode* parent, const AstNode* child) {
 }
 
 bool isInfixFunctionCall(const AstNode* node) {
-  return hasMark(node, annotation::MarkKind::InfixNotationFunctionCallAnnotation);
+  return node->hasAnnotation<annotation::InfixNotationFunctionCallAnnotation>();
 }
 
-bool notInjectedNode(const AstNode* node) { return !hasMark(node, annotation::MarkKind::InjectedNodeAnnotation); }
+bool notInjectedNode(const AstNode* node) { return !node->hasAnnotation<annotation::InjectedNodeAnnotation>(); }
 
 bool isNativeCall(const AstNode* node, const ReferenceResolver& resolver) {
   const auto* call = dyn_cast<FunctionCallNode>(unwrapSelectors(node));

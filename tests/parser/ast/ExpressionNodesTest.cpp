@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "NodeTestSupport.h"
+#include "parser/annotation/Marks.h"
 #include "parser/ast/annotation/AnnotationNode.h"
 #include "parser/ast/conditional/IfNode.h"
 #include "parser/ast/functions/DoBlockNode.h"
@@ -137,7 +138,7 @@ TEST_F(ExpressionNodes, EqualityIsStructuralPerClass) {
   auto pair = [&](AstNode* cond) { return make<KeyValuePairNode>(lit(u"k"), lit(u"1"), cond); };
   auto call = [&] { return make<FunctionCallNode>(ref(u"f"), make<FunctionCallParametersNode>(NodeList{ref(u"a"), ref(u"b")})); };
   auto infix = call();
-  infix->annotate(make<annotation::AstNodeAnnotation>(annotation::MarkKind::InfixNotationFunctionCallAnnotation));
+  infix->annotate(make<annotation::InfixNotationFunctionCallAnnotation>());
   auto* injectedDollar = NameIdentifier::dollar(arena);
 
   const std::vector<EqualityCase> table = {
@@ -208,10 +209,10 @@ TEST_F(ExpressionNodes, TextForms) {
       {make<NullSafeNode>(make<BinaryOpNode>(ValueSelectorOpId, ref(u"a"), lit(u"b"))), u"NullSafeNode(Value Selector)"},
       {make<VariableReferenceNode>(make<NameIdentifier>(u"m::x", u"loader")), u"VariableReferenceNode(m::x)"},
       {make<MissingSchemaNode>(), u"SchemaNode()"},
-      {make<DefaultPatternNode>(lit(u"1"), name(u"x")), u"DefaultPatternNode(1,x)"},
-      {make<KeyValuePairNode>(lit(u"k"), lit(u"1")), u"KeyValuePairNode(k,1,None)"},
+      {make<DefaultPatternNode>(lit(u"1"), name(u"x")), u"DefaultPatternNode(NumberNode(1),x)"},
+      {make<KeyValuePairNode>(lit(u"k"), lit(u"1")), u"KeyValuePairNode(NumberNode(k),NumberNode(1),None)"},
       {make<UpdateExpressionNode>(name(u"v"), name(u"$$"), make<ArrayIndexUpdateSelectorNode>(lit(u"0")), true, nullptr, lit(u"1")),
-       u"UpdateExpressionNode(v,$$,ArrayIndexUpdateSelectorNode(0,None),true,None,1)"},
+       u"UpdateExpressionNode(v,$$,ArrayIndexUpdateSelectorNode(NumberNode(0),None),true,None,NumberNode(1))"},
   };
   for (const auto& [node, text] : table) EXPECT_EQ(node->toString(), text) << korvane::test::u8(text);
 }

@@ -4,23 +4,11 @@
 #include "TestSupport.h"
 #include "parser/SafeStringBasedParserInput.h"
 #include "parser/ast/NameIdentifier.h"
+#include "parser/ast/structure/LiteralNodes.h"
 #include "parser/ast/variables/VariableReferenceNode.h"
 #include "utils/Arena.h"
 
 namespace korvane::parser::ast::test {
-
-// A literal-value node standing in for the literal classes, which these tests do not exercise.
-class TestLiteral final : public AstNode {
- public:
-  explicit TestLiteral(utils::Text text) : AstNode(Kind::NumberNode), text(std::move(text)) {}
-  utils::TextView literalValue() const override { return text; }
-  utils::Text text;
-
- protected:
-  bool shallowEquals(const AstNode& other) const override { return text == static_cast<const TestLiteral&>(other).text; }
-  size_t shallowHash() const override { return utils::hashText(text); }
-  utils::Text toStringAt(int) const override { return text; }
-};
 
 class NodeFixture : public ::testing::Test {
  protected:
@@ -30,7 +18,7 @@ class NodeFixture : public ::testing::Test {
   }
   NameIdentifier* name(const char16_t* text) { return make<NameIdentifier>(text); }
   VariableReferenceNode* ref(const char16_t* text) { return make<VariableReferenceNode>(name(text)); }
-  TestLiteral* lit(const char16_t* text) { return make<TestLiteral>(text); }
+  NumberNode* lit(const char16_t* text) { return make<NumberNode>(text); }
   const location::TarnelLocation* loc(int32_t start, int32_t end) {
     return make<location::TarnelLocation>(location::Position::indexed(start, &input),
                                           location::Position::indexed(end, &input), NameIdentifier::ANONYMOUS_NAME());

@@ -9,8 +9,7 @@ namespace korvane::parser::ast {
 
 class MissingFunctionParameter final : public FunctionParameter {
  public:
-  static constexpr Kind KIND = Kind::MissingFunctionParameter;
-  static bool classof(const AstNode* n) { return n->kind() == KIND; }
+  KORVANE_NODE_CLASS(MissingFunctionParameter)
   static constexpr char16_t MESSAGE[] = u"Missing function parameter e.g name: String";
 
   // The name node lives inside the placeholder, so building one needs no allocation of its own.

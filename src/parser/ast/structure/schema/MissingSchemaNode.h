@@ -8,8 +8,7 @@ namespace korvane::parser::ast {
 
 class MissingSchemaNode final : public SchemaNode {
  public:
-  static constexpr Kind KIND = Kind::MissingSchemaNode;
-  static bool classof(const AstNode* n) { return n->kind() == KIND; }
+  KORVANE_NODE_CLASS(MissingSchemaNode)
   static constexpr char16_t MESSAGE[] = u"Missing Schema";
 
   MissingSchemaNode() : SchemaNode(KIND, {}) {}
