@@ -1,0 +1,27 @@
+#include "parser/ast/header/HeaderNode.h"
+
+#include "parser/ast/header/DirectiveNode.h"
+#include "parser/ast/header/directives/VersionDirective.h"
+#include "utils/Arena.h"
+
+namespace korvane::parser::ast {
+
+HeaderNode* HeaderNode::emptyHeader(utils::Arena& arena) {
+  auto* header = arena.make<HeaderNode>(std::vector<DirectiveNode*>{});
+  header->annotate(arena.make<annotation::InjectedNodeAnnotation>());
+  return header;
+}
+
+HeaderNode* HeaderNode::withVersion(utils::Arena& arena) {
+  VersionDirective* version = VersionDirective::createDefault(arena);
+  version->annotate(arena.make<annotation::InjectedNodeAnnotation>());
+  return arena.make<HeaderNode>(std::vector<DirectiveNode*>{version});
+}
+
+void HeaderNode::appendChildren(NodeList& out) const { pushAll(out, directives); }
+
+void HeaderNode::appendFieldStrings(std::vector<utils::Text>& out, int depth) const {
+  out.push_back(listFieldString(directives, depth));
+}
+
+}  // namespace korvane::parser::ast

@@ -1,0 +1,101 @@
+// The version directive `%zr major.minor` and its two number nodes, with the placeholders error
+// recovery leaves for a missing number.
+#pragma once
+
+#include "parser/ast/header/DirectiveNode.h"
+
+namespace korvane::utils {
+class Arena;
+}
+
+namespace korvane::parser::ast {
+
+// What the two number nodes share: the number exactly as written.
+class VersionNumber : public AstNode {
+ public:
+  // An optional "-", then decimal digits; "-1" in the placeholders.
+  utils::Text v;
+
+ protected:
+  VersionNumber(Kind kind, utils::Text v) : AstNode(kind), v(std::move(v)) {}
+  bool shallowEquals(const AstNode& other) const override { return v == static_cast<const VersionNumber&>(other).v; }
+  size_t shallowHash() const override { return utils::hashText(v); }
+  void appendFieldNodes(std::vector<const AstNode*>&) const override {}
+  void appendFieldStrings(std::vector<utils::Text>& out, int) const override { out.push_back(v); }
+};
+
+class VersionMajor : public VersionNumber {
+ public:
+  KORVANE_NODE_CLASS(VersionMajor)
+  explicit VersionMajor(utils::Text v) : VersionNumber(KIND, std::move(v)) {}
+
+ protected:
+  VersionMajor(Kind kind, utils::Text v) : VersionNumber(kind, std::move(v)) {}
+};
+
+class VersionMinor : public VersionNumber {
+ public:
+  KORVANE_NODE_CLASS(VersionMinor)
+  explicit VersionMinor(utils::Text v) : VersionNumber(KIND, std::move(v)) {}
+
+ protected:
+  VersionMinor(Kind kind, utils::Text v) : VersionNumber(kind, std::move(v)) {}
+};
+
+class VersionDirective final : public DirectiveNode {
+ public:
+  KORVANE_NODE_CLASS(VersionDirective)
+  VersionDirective(VersionMajor* major, VersionMinor* minor, NodeList codeAnnotations)
+      : DirectiveNode(KIND, std::move(codeAnnotations)), major(major), minor(minor) {}
+
+  // The version a document has when it names none: 2.0, without annotations, location or marks.
+  static VersionDirective* createDefault(utils::Arena& arena);
+
+  utils::TextView name() const override { return u"%zr"; }
+  void appendChildren(NodeList& out) const override {
+    out.push_back(major);
+    out.push_back(minor);
+    appendAnnotations(out);
+  }
+
+  VersionMajor* major;  // a MissingVersionMajor when the number is missing
+  VersionMinor* minor;  // a MissingVersionMinor when the number is missing
+
+ protected:
+  bool shallowEquals(const AstNode& other) const override {
+    return sameAnnotationCount(static_cast<const VersionDirective&>(other));
+  }
+  void appendFieldStrings(std::vector<utils::Text>& out, int depth) const override {
+    out.push_back(fieldString(major, depth));
+    out.push_back(fieldString(minor, depth));
+    appendAnnotationsString(out, depth);
+  }
+};
+
+// Placeholders for a missing version number. They hold "-1", compare, hash and print as the
+// number node they stand for, and carry their own diagnostic text (no field).
+class MissingVersionMajor final : public VersionMajor {
+ public:
+  KORVANE_NODE_CLASS(MissingVersionMajor)
+  static constexpr char16_t MESSAGE[] = u"Missing Version major";
+  MissingVersionMajor() : VersionMajor(KIND, u"-1") {}
+  utils::TextView literalValue() const override { return literal_; }
+  const utils::Text* errorMessage() const override { return &literal_; }
+
+ private:
+  const utils::Text literal_ = MESSAGE;
+};
+
+class MissingVersionMinor final : public VersionMinor {
+ public:
+  KORVANE_NODE_CLASS(MissingVersionMinor)
+  static constexpr char16_t MESSAGE[] = u"Missing Version minor";
+  MissingVersionMinor() : VersionMinor(KIND, u"-1") {}
+  utils::TextView literalValue() const override { return literal_; }
+  const utils::Text* errorMessage() const override { return &literal_; }
+
+ private:
+  const utils::Text literal_ = MESSAGE;
+};
+
+}  // namespace korvane::parser::ast

@@ -1,0 +1,61 @@
+// Unions ("|") and intersections ("&") of type expressions. The grammar flattens chains of the
+// same operator; the nodes hold what they are given. Copies are deep over the members and share
+// the schemas.
+#pragma once
+
+#include "parser/ast/types/TarnelTypeNode.h"
+
+namespace korvane::parser::ast {
+
+// What unions and intersections share: the member list, then the schemas.
+class MemberListTypeNode : public TarnelTypeNodeWithSchema {
+ public:
+  void appendChildren(NodeList& out) const override {
+    pushAll(out, of);
+    appendSchemas(out);
+  }
+
+  TypeNodeList of;  // the members, left to right
+
+ protected:
+  MemberListTypeNode(Kind kind, TypeNodeList of, AstNode* maybeSchema, AstNode* maybeTypeSchema)
+      : TarnelTypeNodeWithSchema(kind, maybeSchema, maybeTypeSchema), of(std::move(of)) {}
+  void replaceOwnedMembers(MemberCopier& copier) override {
+    for (TarnelTypeNode*& member : of) member = copier.copy(member);
+  }
+  bool shallowEquals(const AstNode& other) const override {
+    const auto& o = static_cast<const MemberListTypeNode&>(other);
+    return of.size() == o.of.size() && sameSchemaPresence(o);
+  }
+  size_t shallowHash() const override { return of.size(); }
+  void appendFieldNodes(std::vector<const AstNode*>& out) const override {
+    out.insert(out.end(), of.begin(), of.end());
+    appendSchemaFields(out);
+  }
+  void appendFieldStrings(std::vector<utils::Text>& out, int depth) const override {
+    out.push_back(listFieldString(of, depth));
+    appendSchemaStrings(out, depth);
+  }
+};
+
+class UnionTypeNode final : public MemberListTypeNode {
+ public:
+  KORVANE_NODE_CLASS(UnionTypeNode)
+  UnionTypeNode(TypeNodeList of, AstNode* maybeSchema, AstNode* maybeTypeSchema)
+      : MemberListTypeNode(KIND, std::move(of), maybeSchema, maybeTypeSchema) {}
+
+ protected:
+  TarnelTypeNode* copyFields(utils::Arena& arena) const override;
+};
+
+class IntersectionTypeNode final : public MemberListTypeNode {
+ public:
+  KORVANE_NODE_CLASS(IntersectionTypeNode)
+  IntersectionTypeNode(TypeNodeList of, AstNode* maybeSchema, AstNode* maybeTypeSchema)
+      : MemberListTypeNode(KIND, std::move(of), maybeSchema, maybeTypeSchema) {}
+
+ protected:
+  TarnelTypeNode* copyFields(utils::Arena& arena) const override;
+};
+
+}  // namespace korvane::parser::ast
