@@ -11,7 +11,7 @@ namespace korvane::versioncheck {
 
 class SVersion {
  public:
-  constexpr SVersion(int32_t mayor, int32_t minor, int32_t patch) : mayor(mayor), minor(minor), patch(patch) {}
+  constexpr SVersion(int32_t mayor, int32_t minor, int32_t patch) : mayor{mayor}, minor{minor}, patch{patch} {}
 
   // Reads a semantic version "major.minor.patch", optionally followed by "-pre.release" and
   // "+build" parts, which are accepted and ignored. Numbers have no leading zeros; no blanks, no

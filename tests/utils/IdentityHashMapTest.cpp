@@ -1,0 +1,92 @@
+#include "utils/IdentityHashMap.h"
+
+#include <memory>
+#include <string>
+
+#include "TestSupport.h"
+#include "parser/ast/NameIdentifier.h"
+
+namespace korvane::utils {
+namespace {
+
+using parser::ast::NameIdentifier;
+using Map = IdentityHashMap<const NameIdentifier*, std::string>;
+
+std::vector<std::string> valuesOf(const Map& m) {
+  std::vector<std::string> out;
+  for (auto [k, v] : m) out.push_back(v);
+  return out;
+}
+
+TEST(IdentityHashMapTest, KeysAreObjectsNotValues) {
+  NameIdentifier a(u"x"), b(u"x");
+  ASSERT_TRUE(a.equals(&b));
+  Map m;
+  EXPECT_TRUE(m.insertOrAssign(&a, "a"));
+  EXPECT_TRUE(m.insertOrAssign(&b, "b"));
+  EXPECT_FALSE(m.insertOrAssign(&a, "a2"));  // the same object keeps one entry, later value, same place
+  EXPECT_EQ(m.size(), 2u);
+  EXPECT_EQ(valuesOf(m), (std::vector<std::string>{"a2", "b"}));
+  EXPECT_EQ(*m.find(&b), "b");
+  EXPECT_EQ(m.find(nullptr), nullptr);
+  EXPECT_TRUE(m.insertOrAssign(nullptr, "null"));
+  EXPECT_EQ(m.get(nullptr), std::optional<std::string>("null"));
+}
+
+TEST(IdentityHashMapTest, IterationFollowsInsertionOrderAcrossRemovals) {
+  std::vector<NameIdentifier*> keys;
+  std::vector<std::unique_ptr<NameIdentifier>> owned;
+  for (int i = 0; i < 100; ++i) {
+    owned.push_back(std::make_unique<NameIdentifier>(u"n"));
+    keys.push_back(owned.back().get());
+  }
+  Map m;
+  for (int i = 0; i < 100; ++i) m.insertOrAssign(keys[i], std::to_string(i));
+  for (int i = 0; i < 100; ++i) {
+    if (i % 3 != 0) {
+      EXPECT_TRUE(m.erase(keys[i]));
+    }
+  }
+  EXPECT_FALSE(m.erase(keys[1]));
+  m.insertOrAssign(keys[1], "again");
+  std::vector<std::string> expected;
+  for (int i = 0; i < 100; i += 3) expected.push_back(std::to_string(i));
+  expected.push_back("again");
+  EXPECT_EQ(valuesOf(m), expected);
+  EXPECT_EQ(*m.find(keys[99]), "99");
+  EXPECT_FALSE(m.contains(keys[98]));
+}
+
+TEST(IdentityHashMapTest, DerivedMapsLeaveTheOriginalAlone) {
+  NameIdentifier a(u"a"), b(u"b"), c(u"c");
+  const Map m{{&a, "1"}, {&b, "2"}, {&a, "3"}};
+  EXPECT_EQ(valuesOf(m), (std::vector<std::string>{"3", "2"}));
+
+  const Map joined = m.concat(std::vector<std::pair<const NameIdentifier*, std::string>>{{&b, "x"}, {&c, "y"}});
+  EXPECT_EQ(valuesOf(joined), (std::vector<std::string>{"3", "x", "y"}));
+  EXPECT_EQ(valuesOf(m.with(&c, "z")), (std::vector<std::string>{"3", "2", "z"}));
+  EXPECT_EQ(valuesOf(m.without(&a)), (std::vector<std::string>{"2"}));
+  EXPECT_EQ(valuesOf(m.filterNot([&](const NameIdentifier* k, const std::string&) { return k == &b; })),
+            (std::vector<std::string>{"3"}));
+  const auto lengths = m.mapValues([](const std::string& v) { return v.size() + 10; });
+  EXPECT_EQ(*lengths.find(&b), 11u);
+  EXPECT_EQ(m.toVector().front().first, &a);
+  EXPECT_EQ(valuesOf(m), (std::vector<std::string>{"3", "2"}));
+}
+
+TEST(IdentityHashMapTest, GetOrInsertBuildsOnlyWhenAbsent) {
+  NameIdentifier a(u"a");
+  Map m;
+  int built = 0;
+  auto make = [&] {
+    ++built;
+    return std::string("made");
+  };
+  EXPECT_EQ(m.getOrInsert(&a, make), "made");
+  m.getOrInsert(&a, make) = "changed";
+  EXPECT_EQ(built, 1);
+  EXPECT_EQ(*m.find(&a), "changed");
+}
+
+}  // namespace
+}  // namespace korvane::utils
