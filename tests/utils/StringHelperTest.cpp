@@ -1,5 +1,6 @@
 #include "utils/StringHelper.h"
 
+#include <limits>
 #include <stdexcept>
 
 #include "TestSupport.h"
@@ -47,6 +48,44 @@ TEST(StringHelperShorten, RefusesWidthsBelowFour) {
     EXPECT_STREQ(e.what(), "Minimum abbreviation width is 4");
   }
   EXPECT_THROW(StringHelper::shorten(u"", -1), std::invalid_argument);
+}
+
+TEST(StringHelperIndent, PutsATabBeforeEveryLine) {
+  struct Case {
+    const char16_t* text;
+    const char16_t* indented;
+  };
+  const Case cases[] = {
+      {u"", u"\t"},
+      {u"one", u"\tone"},
+      {u"one\ntwo", u"\tone\n\ttwo"},
+      {u"one\n", u"\tone\n\t"},
+      {u"a\r\nb", u"\ta\r\n\tb"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StringHelper::indent(c.text), c.indented) << test::u8(c.text);
+}
+
+TEST(StringHelperLevenshtein, CountsEdits) {
+  struct Case {
+    const char16_t* a;
+    const char16_t* b;
+    int32_t distance;
+  };
+  const Case cases[] = {
+      {u"", u"", 0},           {u"", u"abc", 3},          {u"abc", u"", 3},
+      {u"flaw", u"lawn", 2},   {u"name", u"Name", 1},     {u"kitten", u"sitting", 3},
+      {u"sitting", u"kitten", 3}, {u"same", u"same", 0},  {u"ab", u"ba", 2},
+      {u"\U0001F600", u"\U0001F601", 1},  // one unit of the pair differs
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StringHelper::levenshtein(c.a, c.b), c.distance) << test::u8(c.a) << " / " << test::u8(c.b);
+  }
+}
+
+TEST(StringHelperMin, IsTheSmallestValue) {
+  EXPECT_EQ(StringHelper::min({3, -1, 2}), -1);
+  EXPECT_EQ(StringHelper::min({7}), 7);
+  EXPECT_EQ(StringHelper::min({}), std::numeric_limits<int32_t>::max());
 }
 
 }  // namespace

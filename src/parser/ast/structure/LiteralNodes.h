@@ -3,6 +3,7 @@
 // (delimiters excluded) and converts nothing: validating and converting the text is up to readers.
 #pragma once
 
+#include "parser/ErrorMessages.h"
 #include "parser/ast/AstNode.h"
 
 namespace korvane::parser::ast {
@@ -72,8 +73,7 @@ class UriNode : public TextLiteralNode {
 class MissingUri final : public UriNode {
  public:
   KORVANE_NODE_CLASS(MissingUri)
-  static constexpr char16_t INVALID_URI[] = u"invalidUri";
-  MissingUri() : UriNode(KIND, INVALID_URI) {}
+  MissingUri() : UriNode(KIND, utils::Text(MessageText::MISSING_URI)) {}
   const utils::Text* errorMessage() const override { return &text; }
 };
 

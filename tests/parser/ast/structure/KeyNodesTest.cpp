@@ -1,6 +1,8 @@
 #include "parser/ast/structure/KeyNodes.h"
 
 #include "TestSupport.h"
+#include "parser/ErrorAstNode.h"
+#include "parser/Message.h"
 #include "parser/annotation/Marks.h"
 #include "parser/ast/structure/LiteralNodes.h"
 #include "utils/Arena.h"
@@ -113,6 +115,10 @@ TEST_F(KeyNodes, MissingKeySelectorIsAnEmptyNameWithoutChildren) {
   EXPECT_TRUE(isa<NameNode>(missing));
   EXPECT_TRUE(missing->is(family::LiteralValue | family::Placeholder));
   EXPECT_FALSE(plain->is(family::LiteralValue));
+
+  const DefaultMessage* message = ErrorAstNode::message(*missing, arena);
+  EXPECT_EQ(message->kind, u"MissingKeySelector");
+  EXPECT_EQ(message->message(), u"Missing Field Name for Selector Expression.");
 }
 
 TEST_F(KeyNodes, TextForms) {

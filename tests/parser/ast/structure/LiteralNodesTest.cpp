@@ -1,6 +1,8 @@
 #include "parser/ast/structure/LiteralNodes.h"
 
 #include "TestSupport.h"
+#include "parser/ErrorAstNode.h"
+#include "parser/Message.h"
 #include "parser/annotation/Marks.h"
 #include "parser/ast/structure/StringNodes.h"
 #include "utils/Arena.h"
@@ -82,6 +84,10 @@ TEST_F(LiteralNodes, MissingUriIsTheUriInvalidUri) {
   EXPECT_FALSE(isa<MissingUri>(plain));
   EXPECT_TRUE(missing->is(family::LiteralExpression | family::Placeholder));
   EXPECT_TRUE(missing->children().empty());
+
+  const DefaultMessage* message = ErrorAstNode::message(*missing, arena);
+  EXPECT_EQ(message->kind, u"InvalidUri");
+  EXPECT_EQ(message->message(), u"invalidUri");
 }
 
 }  // namespace
