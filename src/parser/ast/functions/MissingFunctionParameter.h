@@ -3,6 +3,7 @@
 // equals, hashes and prints as such a plain parameter; the recovery rule marks it injected.
 #pragma once
 
+#include "parser/ErrorMessages.h"
 #include "parser/ast/functions/FunctionNode.h"
 
 namespace korvane::parser::ast {
@@ -10,12 +11,11 @@ namespace korvane::parser::ast {
 class MissingFunctionParameter final : public FunctionParameter {
  public:
   KORVANE_NODE_CLASS(MissingFunctionParameter)
-  static constexpr char16_t MESSAGE[] = u"Missing function parameter e.g name: String";
 
   // The name node lives inside the placeholder, so building one needs no allocation of its own.
   MissingFunctionParameter() : FunctionParameter(KIND, nullptr, nullptr, nullptr, {}) { variable = &fakeName_; }
 
-  utils::TextView literalValue() const override { return MESSAGE; }
+  utils::TextView literalValue() const override { return MessageText::MISSING_FUNCTION_PARAMETER; }
   const utils::Text* errorMessage() const override;
 
  private:

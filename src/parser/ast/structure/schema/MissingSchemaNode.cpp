@@ -3,7 +3,7 @@
 namespace korvane::parser::ast {
 
 const utils::Text* MissingSchemaNode::errorMessage() const {
-  static const utils::Text message(MESSAGE);
+  static const utils::Text message(MessageText::MISSING_SCHEMA);
   return &message;
 }
 

@@ -2,6 +2,7 @@
 // without properties (and equals, hashes and prints as one); the recovery rule marks it injected.
 #pragma once
 
+#include "parser/ErrorMessages.h"
 #include "parser/ast/structure/schema/SchemaNode.h"
 
 namespace korvane::parser::ast {
@@ -9,10 +10,9 @@ namespace korvane::parser::ast {
 class MissingSchemaNode final : public SchemaNode {
  public:
   KORVANE_NODE_CLASS(MissingSchemaNode)
-  static constexpr char16_t MESSAGE[] = u"Missing Schema";
 
   MissingSchemaNode() : SchemaNode(KIND, {}) {}
-  utils::TextView literalValue() const override { return MESSAGE; }
+  utils::TextView literalValue() const override { return MessageText::MISSING_SCHEMA; }
   const utils::Text* errorMessage() const override;
 };
 
