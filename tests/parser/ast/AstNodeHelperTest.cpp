@@ -8,6 +8,9 @@
 #include "parser/ast/conditional/IfNode.h"
 #include "parser/ast/functions/DoBlockNode.h"
 #include "parser/ast/functions/FunctionCallNode.h"
+#include "parser/ast/header/HeaderNode.h"
+#include "parser/ast/header/directives/InputOutputDirectives.h"
+#include "parser/ast/header/directives/VersionDirective.h"
 #include "parser/ast/logical/LogicalNodes.h"
 #include "parser/ast/operators/OpNode.h"
 #include "parser/ast/patterns/PatternNodes.h"
@@ -184,7 +187,7 @@ TEST_F(TreeQueries, RecursiveCallsAreFoundInResultPositionsOnly) {
       {"default fallback", make<DefaultNode>(one, callOf(u"f", f)), true},
       {"default value", make<DefaultNode>(callOf(u"f", f), one), false},
       {"using body", make<UsingNode>(make<UsingVariableAssignments>(std::vector<UsingVariableAssignment*>{}), callOf(u"f", f)), true},
-      {"do body", make<DoBlockNode>(lit(u"header"), make<IfNode>(one, ref(u"c"), callOf(u"f", f))), true},
+      {"do body", make<DoBlockNode>(HeaderNode::emptyHeader(arena), make<IfNode>(one, ref(u"c"), callOf(u"f", f))), true},
       {"match case body", make<PatternMatcherNode>(one, cases(callOf(u"f", f))), true},
       {"matched expression", make<PatternMatcherNode>(callOf(u"f", f), cases(one)), false},
       {"wrapped call", make<NullSafeNode>(callOf(u"f", f)), false},
@@ -193,13 +196,11 @@ TEST_F(TreeQueries, RecursiveCallsAreFoundInResultPositionsOnly) {
 }
 
 TEST_F(TreeQueries, OutputDirectiveIsPickedByClass) {
-  class Directive final : public AstNode {
-   public:
-    explicit Directive(Kind kind) : AstNode(kind) {}
-  };
-  auto* output = make<Directive>(Kind::OutputDirective);
-  EXPECT_EQ(AstNodeHelper::getOutputDirective({make<Directive>(Kind::VersionDirective), output, make<Directive>(Kind::OutputDirective)}), output);
-  EXPECT_EQ(AstNodeHelper::getOutputDirective({make<Directive>(Kind::VersionDirective)}), nullptr);
+  auto output = [&] { return make<OutputDirective>(nullptr, nullptr, DirectiveOptions{}, nullptr, NodeList{}); };
+  auto* first = output();
+  AstNode* version = VersionDirective::createDefault(arena);
+  EXPECT_EQ(AstNodeHelper::getOutputDirective({version, first, output()}), first);
+  EXPECT_EQ(AstNodeHelper::getOutputDirective({version}), nullptr);
 }
 
 TEST_F(TreeQueries, DeepTreesAreWalkedSearchedAndComparedWithoutRecursion) {

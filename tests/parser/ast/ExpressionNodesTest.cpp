@@ -10,6 +10,8 @@
 #include "parser/ast/functions/FunctionNode.h"
 #include "parser/ast/functions/MissingFunctionParameter.h"
 #include "parser/ast/functions/OverloadedFunctionNode.h"
+#include "parser/ast/header/HeaderNode.h"
+#include "parser/ast/header/directives/DeclarationDirectives.h"
 #include "parser/ast/logical/LogicalNodes.h"
 #include "parser/ast/operators/OpNode.h"
 #include "parser/ast/patterns/PatternNodes.h"
@@ -26,18 +28,6 @@ namespace {
 
 using namespace grammar;
 using test::NodeFixture;
-
-// Stand-in for the function declaration of the header nodes: name, literal, then annotations.
-class TestFunctionDirective final : public AstNode {
- public:
-  TestFunctionDirective(NameIdentifier* variable, AstNode* literal) : AstNode(Kind::FunctionDirectiveNode), variable(variable), literal(literal) {}
-  void appendChildren(NodeList& out) const override {
-    out.push_back(variable);
-    out.push_back(literal);
-  }
-  NameIdentifier* variable;
-  AstNode* literal;
-};
 
 class ExpressionNodes : public NodeFixture {};
 
@@ -59,7 +49,7 @@ TEST_F(ExpressionNodes, ChildrenComeInTheOrderOfEachClass) {
   auto* callArgs = make<FunctionCallParametersNode>(NodeList{a, b});
   auto* step2 = make<ArrayIndexUpdateSelectorNode>(one);
   auto* step1 = make<FieldNameUpdateSelectorNode>(lit(u"a"), step2);
-  auto* header = lit(u"header");
+  auto* header = HeaderNode::emptyHeader(arena);
   auto* assignment = make<UsingVariableAssignment>(x, one);
   auto* assignments = make<UsingVariableAssignments>(std::vector<UsingVariableAssignment*>{assignment});
   auto* body = lit(u"body");
@@ -185,7 +175,10 @@ TEST_F(ExpressionNodes, EqualityIsStructuralPerClass) {
       {"empty array case is no empty object case", make<EmptyArrayPatternNode>(lit(u"1")),
        make<EmptyObjectPatternNode>(lit(u"1")), false},
       {"pair with and without condition", pair(ref(u"c")), pair(nullptr), false},
-      {"documents", make<DocumentNode>(lit(u"header"), ref(u"a")), make<DocumentNode>(lit(u"header"), ref(u"a")), true},
+      {"documents", located(make<DocumentNode>(HeaderNode::withVersion(arena), ref(u"a")), 0, 5),
+       make<DocumentNode>(HeaderNode::withVersion(arena), ref(u"a")), true},
+      {"empty header is no header with a directive", make<DoBlockNode>(HeaderNode::emptyHeader(arena), ref(u"a")),
+       make<DoBlockNode>(HeaderNode::withVersion(arena), ref(u"a")), false},
       {"array lengths", make<ArrayNode>(NodeList{lit(u"1")}), make<ArrayNode>(NodeList{lit(u"1"), lit(u"1")}), false},
       {"annotation with and without argument list", make<AnnotationNode>(name(u"A")),
        make<AnnotationNode>(name(u"A"), make<AnnotationArgumentsNode>(std::vector<AnnotationArgumentNode*>{})), false},
@@ -298,10 +291,10 @@ TEST_F(ExpressionNodes, ContainersSpanTheirChildrenOnce) {
 TEST_F(ExpressionNodes, OverloadGroupListsTheLiteralsOfItsDeclarations) {
   auto function = [&] { return make<FunctionNode>(make<FunctionParameters>(std::vector<FunctionParameter*>{}), lit(u"1")); };
   FunctionNode *f1 = function(), *f2 = function(), *f3 = function();
-  auto* group = make<OverloadedFunctionNode>(NodeList{make<TestFunctionDirective>(name(u"f"), f1),
-                                                      make<TestFunctionDirective>(name(u"f"), f2)});
+  auto* group = make<OverloadedFunctionNode>(NodeList{make<FunctionDirectiveNode>(name(u"f"), f1, NodeList{}),
+                                                      make<FunctionDirectiveNode>(name(u"f"), f2, NodeList{})});
   EXPECT_EQ(group->functions(), (std::vector<FunctionNode*>{f1, f2}));
-  group->functionDirectives.push_back(make<TestFunctionDirective>(name(u"f"), f3));
+  group->functionDirectives.push_back(make<FunctionDirectiveNode>(name(u"f"), f3, NodeList{}));
   EXPECT_EQ(group->functions(), (std::vector<FunctionNode*>{f1, f2, f3}));
   EXPECT_TRUE(group->is(family::Virtual | family::Container));
 }

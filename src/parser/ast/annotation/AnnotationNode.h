@@ -54,7 +54,15 @@ class AnnotationNode final : public AstNode {
 };
 
 // The first annotation of the list whose name equals `name` (name text and loader), or null. The
-// lookup behind `codeAnnotation` of every node that carries source annotations.
-AnnotationNode* findCodeAnnotation(const std::vector<AnnotationNode*>& codeAnnotations, const NameIdentifier& name);
+// lookup behind `codeAnnotation` of every node that carries source annotations (directives keep
+// them as plain nodes, parameters as annotation nodes).
+template <class T>
+AnnotationNode* findCodeAnnotation(const std::vector<T*>& codeAnnotations, const NameIdentifier& name) {
+  for (T* node : codeAnnotations) {
+    auto* annotation = dyn_cast<AnnotationNode>(node);
+    if (annotation != nullptr && annotation->name->equals(&name)) return annotation;
+  }
+  return nullptr;
+}
 
 }  // namespace korvane::parser::ast

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "parser/ast/NameIdentifier.h"
+#include "parser/ast/header/HeaderNode.h"
 
 namespace korvane::parser::ast {
 
@@ -12,12 +13,12 @@ namespace korvane::parser::ast {
 class DoBlockNode final : public AstNode {
  public:
   KORVANE_NODE_CLASS(DoBlockNode)
-  DoBlockNode(AstNode* header, AstNode* body) : AstNode(KIND), header(header), body(body) {}
+  DoBlockNode(HeaderNode* header, AstNode* body) : AstNode(KIND), header(header), body(body) {}
   void appendChildren(NodeList& out) const override {
     out.push_back(header);
     out.push_back(body);
   }
-  AstNode* header;  // the block's HeaderNode, always present
+  HeaderNode* header;  // the block's directives, always present
   AstNode* body;
 };
 

@@ -1,18 +1,16 @@
 #include "parser/ast/functions/OverloadedFunctionNode.h"
 
 #include "parser/ast/functions/FunctionNode.h"
+#include "parser/ast/header/directives/DeclarationDirectives.h"
 
 namespace korvane::parser::ast {
 
 std::vector<FunctionNode*> OverloadedFunctionNode::functions() const {
   std::vector<FunctionNode*> out;
   out.reserve(functionDirectives.size());
-  NodeList kids;
-  for (const AstNode* directive : functionDirectives) {
-    // A function declaration lists its name, then its literal, then its annotations.
-    kids.clear();
-    directive->appendChildren(kids);
-    out.push_back(kids.size() >= 2 ? dyn_cast<FunctionNode>(kids[1]) : nullptr);
+  for (AstNode* directive : functionDirectives) {
+    auto* declaration = dyn_cast<FunctionDirectiveNode>(directive);
+    out.push_back(declaration != nullptr ? dyn_cast<FunctionNode>(declaration->literal) : nullptr);
   }
   return out;
 }
