@@ -1,2 +1,166 @@
-// The exported C entry points of the shared library live here; everything else is hidden.
-namespace korvane::zrnative::lib {}
+// The exported C entry points of the shared library; everything else is hidden. Nothing but a
+// result crosses this boundary: every function catches everything and ends in a failure result.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "korvane.h"
+#include "qxl/CompileDriver.h"
+#include "utils/Arena.h"
+#include "zrnative/lib/RuntimeRegistry.h"
+
+namespace korvane::zrnative::lib {
+
+namespace {
+
+// What a call hands back: the QXL text (success) or the first error's message.
+struct Outcome {
+  bool success = false;
+  utils::Text text;
+};
+
+Outcome runCompilation(korvane_isolatethread_t* thread, const char* script, const char* mappings,
+                       const char* inputs) {
+  RuntimeRegistry::Call call(RuntimeRegistry::instance(), thread);
+  if (call.context() == nullptr) return {false, call.errorMessage()};
+  // Declared after the call, so the request is released while its context is still held.
+  utils::Arena requestArena;
+  const qxl::IsmeralCompilationResult result =
+      qxl::getIsmeralCompilationResult(*call.context(), requestArena, script, mappings, inputs);
+  if (result.success()) return {true, result.qxlExpression()};
+  return {false, result.errors().front().message};
+}
+
+// The text as NUL-terminated UTF-8 in a block from malloc of exactly its size; a lone surrogate
+// is written as "?". Null when memory runs out.
+char* toCString(utils::TextView text) noexcept {
+  try {
+    const std::string utf8 = utils::utf16ToUtf8(text);
+    auto* copy = static_cast<char*>(std::malloc(utf8.size() + 1));
+    if (copy == nullptr) return nullptr;
+    std::memcpy(copy, utf8.c_str(), utf8.size() + 1);
+    return copy;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+// Handed to a callback when not even the copy of its text could be made. Static: never freed.
+constexpr char kOutOfMemoryText[] = "Out of memory while passing on the compilation result.";
+
+}  // namespace
+
+}  // namespace korvane::zrnative::lib
+
+using korvane::zrnative::lib::RuntimeRegistry;
+
+extern "C" {
+
+KORVANE_API int graal_create_isolate(korvane_isolate_params_t*, korvane_isolate_t** isolate,
+                                     korvane_isolatethread_t** thread) {
+  try {
+    return RuntimeRegistry::instance().createIsolate(isolate, thread);
+  } catch (...) {
+    return KORVANE_OUT_OF_MEMORY;
+  }
+}
+
+KORVANE_API int graal_attach_thread(korvane_isolate_t* isolate, korvane_isolatethread_t** thread) {
+  try {
+    return RuntimeRegistry::instance().attachThread(isolate, thread);
+  } catch (...) {
+    return KORVANE_OUT_OF_MEMORY;
+  }
+}
+
+KORVANE_API korvane_isolatethread_t* graal_get_current_thread(korvane_isolate_t* isolate) {
+  try {
+    return RuntimeRegistry::instance().currentThread(isolate);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+KORVANE_API korvane_isolate_t* graal_get_isolate(korvane_isolatethread_t* thread) {
+  try {
+    return RuntimeRegistry::instance().isolateOf(thread);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+KORVANE_API int graal_detach_thread(korvane_isolatethread_t* thread) {
+  try {
+    return RuntimeRegistry::instance().detachThread(thread);
+  } catch (...) {
+    return KORVANE_OUT_OF_MEMORY;
+  }
+}
+
+KORVANE_API int graal_tear_down_isolate(korvane_isolatethread_t* thread) {
+  try {
+    return RuntimeRegistry::instance().tearDown(thread, false);
+  } catch (...) {
+    return KORVANE_OUT_OF_MEMORY;
+  }
+}
+
+KORVANE_API int graal_detach_all_threads_and_tear_down_isolate(korvane_isolatethread_t* thread) {
+  try {
+    return RuntimeRegistry::instance().tearDown(thread, true);
+  } catch (...) {
+    return KORVANE_OUT_OF_MEMORY;
+  }
+}
+
+KORVANE_API void compileSync(korvane_isolatethread_t* thread, const char* script, const char* mappings,
+                             const char* inputs, CompilationResult* result) {
+  using namespace korvane::zrnative::lib;
+  if (thread == nullptr || result == nullptr) return;
+  try {
+    const Outcome outcome = runCompilation(thread, script, mappings, inputs);
+    result->success = outcome.success ? 1 : 0;
+    char* copy = toCString(outcome.text);
+    if (copy == nullptr) {
+      result->success = 0;
+      result->error = nullptr;
+    } else if (outcome.success) {
+      result->result = copy;
+    } else {
+      result->error = copy;
+    }
+  } catch (...) {
+    result->success = 0;
+    result->error = nullptr;
+  }
+}
+
+KORVANE_API void compile(korvane_isolatethread_t* thread, const char* script, const char* mappings,
+                         const char* inputs, ResultFunctionPointer callback) {
+  using namespace korvane::zrnative::lib;
+  if (thread == nullptr || callback == nullptr) return;
+  int32_t success = 0;
+  char* copy = nullptr;
+  try {
+    const Outcome outcome = runCompilation(thread, script, mappings, inputs);
+    success = outcome.success ? 1 : 0;
+    copy = toCString(outcome.text);
+  } catch (...) {
+    copy = nullptr;
+  }
+  // The callback runs outside the library: the context is no longer held, so it may even tear
+  // the context down.
+  if (copy == nullptr) {
+    callback(0, const_cast<char*>(kOutOfMemoryText));
+    return;
+  }
+  callback(success, copy);
+  std::free(copy);
+}
+
+KORVANE_API void freeCompilationResult(korvane_isolatethread_t* thread, CompilationResult* result) {
+  if (thread == nullptr || result == nullptr) return;
+  std::free(result->success != 0 ? result->result : result->error);
+}
+
+}  // extern "C"

@@ -1,0 +1,48 @@
+// The runtime context: what all requests of one host-created context share. It owns the
+// long-lived arena and the module manager, whose caches hold the standard-library modules that
+// scripts import; everything else belongs to a single request.
+#pragma once
+
+#include <mutex>
+
+#include "utils/Arena.h"
+
+namespace korvane::parser::phase {
+
+class DefaultModuleParsingPhasesManager;
+
+class RuntimeContext {
+ public:
+  // The work that brings a new context into service. It throws when the context cannot be used.
+  using StartupWork = void (*)(RuntimeContext&);
+
+  // Runs the start-up work; a context whose start-up throws is never handed out (the exception
+  // passes to the creator). The default work loads the built-in modules.
+  explicit RuntimeContext(StartupWork startup = &RuntimeContext::preloadBuiltinModules);
+  RuntimeContext(const RuntimeContext&) = delete;
+  RuntimeContext& operator=(const RuntimeContext&) = delete;
+  ~RuntimeContext();
+
+  // Long-lived data: cached module trees, their scopes and outcomes. Released at tear-down.
+  // Allocation is not synchronised: several threads compile at once, so allocate under
+  // arenaLock().
+  utils::Arena& arena() { return arena_; }
+  std::mutex& arenaLock() { return arenaLock_; }
+
+  // The module manager shared by every request of this context; null until the module loading
+  // subsystem installs one at start-up.
+  DefaultModuleParsingPhasesManager* moduleManager() const { return moduleManager_; }
+  void setModuleManager(DefaultModuleParsingPhasesManager* manager) { moduleManager_ = manager; }
+
+  // The default start-up work: creates the module manager and parses and scopes the built-in
+  // modules into its caches, so that no request pays for them. Runs here, at context creation,
+  // and never in a static constructor of the library.
+  static void preloadBuiltinModules(RuntimeContext& context);
+
+ private:
+  std::mutex arenaLock_;
+  utils::Arena arena_;
+  DefaultModuleParsingPhasesManager* moduleManager_ = nullptr;
+};
+
+}  // namespace korvane::parser::phase

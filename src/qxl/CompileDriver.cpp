@@ -1,0 +1,45 @@
+#include "qxl/CompileDriver.h"
+
+#include <new>
+
+namespace korvane::qxl {
+
+namespace {
+
+IsmeralCompilationResult runRequest(parser::phase::RuntimeContext& context, utils::Arena& requestArena,
+                                    const char* script, const char* mappings, const char* inputs) {
+  auto scriptText = decodeRequestText(script, "script");
+  if (auto* failure = std::get_if<FailureIsmeralCompilationResult>(&scriptText)) return *failure;
+
+  auto mappingText = decodeRequestText(mappings, "mapping list");
+  if (auto* failure = std::get_if<FailureIsmeralCompilationResult>(&mappingText)) return *failure;
+  auto parsedMappings = parseMappingList(std::get<utils::Text>(mappingText));
+  if (auto* failure = std::get_if<FailureIsmeralCompilationResult>(&parsedMappings)) return *failure;
+
+  auto inputText = decodeRequestText(inputs, "input list");
+  if (auto* failure = std::get_if<FailureIsmeralCompilationResult>(&inputText)) return *failure;
+  const std::vector<utils::Text> inputNames = parseInputList(std::get<utils::Text>(inputText));
+
+  return compileToQxl(context, requestArena, std::get<utils::Text>(scriptText),
+                      std::get<FunctionMappings>(parsedMappings), inputNames);
+}
+
+}  // namespace
+
+IsmeralCompilationResult getIsmeralCompilationResult(parser::phase::RuntimeContext& context,
+                                                     utils::Arena& requestArena, const char* script,
+                                                     const char* mappings, const char* inputs) {
+  try {
+    return runRequest(context, requestArena, script, mappings, inputs);
+  } catch (const CompilationException& e) {
+    return FailureIsmeralCompilationResult(e.message());
+  } catch (const std::bad_alloc&) {
+    return FailureIsmeralCompilationResult(u"Out of memory while compiling the script.");
+  } catch (const std::exception& e) {
+    return FailureIsmeralCompilationResult(u"Internal compiler error: " + utils::utf8ToUtf16(e.what()));
+  } catch (...) {
+    return FailureIsmeralCompilationResult(u"Internal compiler error.");
+  }
+}
+
+}  // namespace korvane::qxl

@@ -1,0 +1,38 @@
+// The road of one request from the three C texts to its outcome. The exported C functions call
+// getIsmeralCompilationResult and nothing else.
+#pragma once
+
+#include <vector>
+
+#include "qxl/IsmeralCompilationResult.h"
+#include "qxl/RequestParser.h"
+
+namespace korvane::utils {
+class Arena;
+}
+namespace korvane::parser::phase {
+class RuntimeContext;
+}
+
+namespace korvane::qxl {
+
+// Decodes the script, parses the mapping list (a malformed entry ends the request at once, before
+// the input list is read and the script is parsed), parses the input list, and compiles. Never
+// throws for a problem of the request: a null or too long text, a malformed mapping entry, a
+// failure carried by CompilationException, running out of memory and any internal error all end
+// as a failure. Everything the request builds lives in requestArena, which the caller releases
+// once it has read the outcome (error locations may point into it).
+IsmeralCompilationResult getIsmeralCompilationResult(parser::phase::RuntimeContext& context,
+                                                     utils::Arena& requestArena, const char* script,
+                                                     const char* mappings, const char* inputs);
+
+// Compiles a decoded script with the request's mappings and input names: runs the script pipeline
+// under a fresh parsing context on the context's module manager, turns its errors into a failure,
+// and otherwise translates the accepted tree into QXL text. The one point where the pipeline and
+// the translator meet the library interface. It may let a CompilationException pass; the caller
+// turns it into a failure.
+IsmeralCompilationResult compileToQxl(parser::phase::RuntimeContext& context, utils::Arena& requestArena,
+                                      const utils::Text& script, const FunctionMappings& mappings,
+                                      const std::vector<utils::Text>& inputs);
+
+}  // namespace korvane::qxl

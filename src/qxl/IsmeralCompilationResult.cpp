@@ -1,0 +1,31 @@
+#include "qxl/IsmeralCompilationResult.h"
+
+#include <stdexcept>
+
+namespace korvane::qxl {
+
+const utils::Text& IsmeralCompilationResult::qxlExpression() const {
+  if (!success()) throw std::logic_error("There are compilation errors");
+  return qxlExpression_;
+}
+
+namespace {
+std::vector<CompilationError> nonEmpty(std::vector<CompilationError> errors) {
+  if (errors.empty()) {
+    errors.push_back({u"The compilation failed without an error message.", parser::location::TarnelLocation()});
+  }
+  return errors;
+}
+}  // namespace
+
+FailureIsmeralCompilationResult::FailureIsmeralCompilationResult(std::vector<CompilationError> errors)
+    : IsmeralCompilationResult(utils::Text(), nonEmpty(std::move(errors))) {}
+
+FailureIsmeralCompilationResult::FailureIsmeralCompilationResult(utils::Text message)
+    : IsmeralCompilationResult(utils::Text(),
+                               {CompilationError{std::move(message), parser::location::TarnelLocation()}}) {}
+
+CompilationException::CompilationException(utils::Text message)
+    : message_(std::move(message)), what_(utils::utf16ToUtf8(message_)) {}
+
+}  // namespace korvane::qxl

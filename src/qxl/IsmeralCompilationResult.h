@@ -1,0 +1,80 @@
+// The outcome of one request, as it travels from the translator and the compile driver to the C
+// boundary: the QXL text, or the errors that stopped the compilation.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "parser/location/TarnelLocation.h"
+#include "utils/Text.h"
+
+namespace korvane::qxl {
+
+// One error of a failed request. Errors of the pipeline keep the location of their message;
+// errors of the request parser and the translator have the unknown location (the translator
+// writes the position into the text instead). The C boundary reads only the message.
+//
+// A location may point into the request (its parser input and names): read it only while the
+// request's arena lives.
+struct CompilationError {
+  utils::Text message;
+  parser::location::TarnelLocation location;
+
+  bool operator==(const CompilationError& other) const {
+    return message == other.message && location == other.location;
+  }
+};
+
+// The outcome of a request: a success holding the QXL text, or a failure holding at least one
+// error. Success and failure are made through the two named forms below, which add no state, so a
+// result is passed around by value as this class.
+class IsmeralCompilationResult {
+ public:
+  bool success() const { return errors_.empty(); }
+  const std::vector<CompilationError>& errors() const { return errors_; }
+  // The QXL text of a success; for a failure throws std::logic_error "There are compilation errors".
+  const utils::Text& qxlExpression() const;
+
+ protected:
+  IsmeralCompilationResult(utils::Text qxlExpression, std::vector<CompilationError> errors)
+      : qxlExpression_(std::move(qxlExpression)), errors_(std::move(errors)) {}
+
+ private:
+  utils::Text qxlExpression_;
+  std::vector<CompilationError> errors_;
+};
+
+class SuccessIsmeralCompilationResult : public IsmeralCompilationResult {
+ public:
+  explicit SuccessIsmeralCompilationResult(utils::Text qxlExpression)
+      : IsmeralCompilationResult(std::move(qxlExpression), {}) {}
+};
+
+class FailureIsmeralCompilationResult : public IsmeralCompilationResult {
+ public:
+  // A failure always holds an error: given none, it holds one saying that the compilation failed
+  // without a message, so that it can never read as a success.
+  explicit FailureIsmeralCompilationResult(std::vector<CompilationError> errors);
+  // One error with the unknown location.
+  explicit FailureIsmeralCompilationResult(utils::Text message);
+};
+
+static_assert(sizeof(SuccessIsmeralCompilationResult) == sizeof(IsmeralCompilationResult) &&
+                  sizeof(FailureIsmeralCompilationResult) == sizeof(IsmeralCompilationResult),
+              "the named forms of a result must add no state: they are passed on as the base class");
+
+// Carries a failed sub-translation up to the compile driver, which turns it back into a failure
+// with this one message. It never leaves the driver.
+class CompilationException : public std::exception {
+ public:
+  explicit CompilationException(utils::Text message);
+  const utils::Text& message() const { return message_; }
+  const char* what() const noexcept override { return what_.c_str(); }
+
+ private:
+  utils::Text message_;
+  std::string what_;
+};
+
+}  // namespace korvane::qxl

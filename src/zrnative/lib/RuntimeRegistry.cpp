@@ -1,0 +1,180 @@
+#include "zrnative/lib/RuntimeRegistry.h"
+
+#include <new>
+#include <vector>
+
+#include "parser/phase/RuntimeContext.h"
+
+namespace korvane::zrnative::lib {
+
+using parser::phase::RuntimeContext;
+
+struct IsolateState {
+  uint64_t id;
+  std::unique_ptr<RuntimeContext> context;
+  // The attached threads: the calling thread's id to its handle's id.
+  std::unordered_map<std::thread::id, uint64_t> threads;
+  // Calls running in this context right now; tear-down waits for none and refuses instead.
+  int activeCalls = 0;
+};
+
+namespace {
+
+// A handle is an id shifted left, so that it looks like an aligned, non-null address.
+constexpr unsigned kHandleShift = 4;
+
+template <class Handle>
+Handle* toHandle(uint64_t id) {
+  return reinterpret_cast<Handle*>(static_cast<uintptr_t>(id) << kHandleShift);
+}
+
+template <class Handle>
+uint64_t toId(Handle* handle) {
+  const auto bits = reinterpret_cast<uintptr_t>(handle);
+  if (bits == 0 || (bits & ((uintptr_t(1) << kHandleShift) - 1)) != 0) return 0;
+  return bits >> kHandleShift;
+}
+
+}  // namespace
+
+RuntimeRegistry& RuntimeRegistry::instance() {
+  static RuntimeRegistry registry;
+  return registry;
+}
+
+RuntimeRegistry::~RuntimeRegistry() = default;
+
+IsolateState* RuntimeRegistry::findIsolate(korvane_isolate_t* handle) {
+  const auto found = isolates_.find(toId(handle));
+  return found == isolates_.end() ? nullptr : found->second.get();
+}
+
+RuntimeRegistry::ThreadState* RuntimeRegistry::findThread(korvane_isolatethread_t* handle) {
+  const auto found = threads_.find(toId(handle));
+  return found == threads_.end() ? nullptr : &found->second;
+}
+
+korvane_isolatethread_t* RuntimeRegistry::attachLocked(IsolateState& isolate) {
+  const std::thread::id self = std::this_thread::get_id();
+  const auto existing = isolate.threads.find(self);
+  if (existing != isolate.threads.end()) return toHandle<korvane_isolatethread_t>(existing->second);
+  const uint64_t id = newId();
+  threads_.emplace(id, ThreadState{&isolate, self});
+  try {
+    isolate.threads.emplace(self, id);
+  } catch (...) {
+    threads_.erase(id);
+    throw;
+  }
+  return toHandle<korvane_isolatethread_t>(id);
+}
+
+int RuntimeRegistry::createIsolate(korvane_isolate_t** isolate, korvane_isolatethread_t** thread) {
+  if (isolate == nullptr && thread == nullptr) return KORVANE_INVALID_ARGUMENT;
+  auto state = std::make_unique<IsolateState>();
+  // Start-up (the module preload) runs outside the lock: other contexts keep working meanwhile.
+  try {
+    state->context = std::make_unique<RuntimeContext>();
+  } catch (const std::bad_alloc&) {
+    return KORVANE_OUT_OF_MEMORY;
+  } catch (...) {
+    return KORVANE_CREATION_FAILED;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  state->id = newId();
+  IsolateState& registered = *state;
+  isolates_.emplace(state->id, std::move(state));
+  korvane_isolatethread_t* handle;
+  try {
+    handle = attachLocked(registered);
+  } catch (...) {
+    isolates_.erase(registered.id);
+    throw;
+  }
+  if (isolate != nullptr) *isolate = toHandle<korvane_isolate_t>(registered.id);
+  if (thread != nullptr) *thread = handle;
+  return KORVANE_OK;
+}
+
+int RuntimeRegistry::attachThread(korvane_isolate_t* isolate, korvane_isolatethread_t** thread) {
+  if (thread == nullptr) return KORVANE_INVALID_ARGUMENT;
+  std::lock_guard<std::mutex> lock(mutex_);
+  IsolateState* state = findIsolate(isolate);
+  if (state == nullptr) return KORVANE_INVALID_ARGUMENT;
+  *thread = attachLocked(*state);
+  return KORVANE_OK;
+}
+
+korvane_isolatethread_t* RuntimeRegistry::currentThread(korvane_isolate_t* isolate) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  IsolateState* state = findIsolate(isolate);
+  if (state == nullptr) return nullptr;
+  const auto found = state->threads.find(std::this_thread::get_id());
+  return found == state->threads.end() ? nullptr : toHandle<korvane_isolatethread_t>(found->second);
+}
+
+korvane_isolate_t* RuntimeRegistry::isolateOf(korvane_isolatethread_t* thread) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ThreadState* state = findThread(thread);
+  return state == nullptr ? nullptr : toHandle<korvane_isolate_t>(state->isolate->id);
+}
+
+int RuntimeRegistry::detachThread(korvane_isolatethread_t* thread) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ThreadState* state = findThread(thread);
+  if (state == nullptr) return KORVANE_INVALID_ARGUMENT;
+  if (state->owner != std::this_thread::get_id()) return KORVANE_WRONG_THREAD;
+  state->isolate->threads.erase(state->owner);
+  threads_.erase(toId(thread));
+  return KORVANE_OK;
+}
+
+int RuntimeRegistry::tearDown(korvane_isolatethread_t* thread, bool detachAll) {
+  std::unique_ptr<IsolateState> released;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ThreadState* state = findThread(thread);
+    if (state == nullptr) return KORVANE_INVALID_ARGUMENT;
+    if (state->owner != std::this_thread::get_id()) return KORVANE_WRONG_THREAD;
+    IsolateState* isolate = state->isolate;
+    if (isolate->activeCalls != 0) return KORVANE_CONTEXT_BUSY;
+    if (!detachAll && isolate->threads.size() != 1) return KORVANE_CONTEXT_BUSY;
+    for (const auto& [owner, id] : isolate->threads) threads_.erase(id);
+    const auto found = isolates_.find(isolate->id);
+    released = std::move(found->second);
+    isolates_.erase(found);
+  }
+  // The context, with every module it cached, goes outside the lock.
+  released.reset();
+  return KORVANE_OK;
+}
+
+RuntimeRegistry::Call::Call(RuntimeRegistry& registry, korvane_isolatethread_t* thread) : registry_(registry) {
+  std::lock_guard<std::mutex> lock(registry_.mutex_);
+  ThreadState* state = registry_.findThread(thread);
+  if (state == nullptr) {
+    status_ = KORVANE_INVALID_ARGUMENT;
+  } else if (state->owner != std::this_thread::get_id()) {
+    status_ = KORVANE_WRONG_THREAD;
+  } else {
+    isolate_ = state->isolate;
+    ++isolate_->activeCalls;
+  }
+}
+
+RuntimeRegistry::Call::~Call() {
+  if (isolate_ == nullptr) return;
+  std::lock_guard<std::mutex> lock(registry_.mutex_);
+  --isolate_->activeCalls;
+}
+
+RuntimeContext* RuntimeRegistry::Call::context() const {
+  return isolate_ == nullptr ? nullptr : isolate_->context.get();
+}
+
+utils::Text RuntimeRegistry::Call::errorMessage() const {
+  if (status_ == KORVANE_WRONG_THREAD) return u"The thread handle belongs to another thread than the calling one.";
+  return u"The thread handle is not attached to a runtime context.";
+}
+
+}  // namespace korvane::zrnative::lib

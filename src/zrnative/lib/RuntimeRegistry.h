@@ -1,0 +1,74 @@
+// The runtime-context layer behind the C interface: the live runtime contexts and the threads
+// attached to them. Handles given to the host are numbers that are never reused, not addresses, so
+// a handle that was detached or torn down is recognised and refused instead of being read.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "korvane.h"
+#include "utils/Text.h"
+
+namespace korvane::parser::phase {
+class RuntimeContext;
+}
+
+namespace korvane::zrnative::lib {
+
+struct IsolateState;
+
+class RuntimeRegistry {
+ public:
+  // Created on first use (never by a static constructor at load time) and released when the
+  // library is unloaded.
+  static RuntimeRegistry& instance();
+  ~RuntimeRegistry();
+
+  int createIsolate(korvane_isolate_t** isolate, korvane_isolatethread_t** thread);
+  int attachThread(korvane_isolate_t* isolate, korvane_isolatethread_t** thread);
+  korvane_isolatethread_t* currentThread(korvane_isolate_t* isolate);
+  korvane_isolate_t* isolateOf(korvane_isolatethread_t* thread);
+  int detachThread(korvane_isolatethread_t* thread);
+  // Without detachAll, every other thread must have detached first.
+  int tearDown(korvane_isolatethread_t* thread, bool detachAll);
+
+  // One call of the library on a thread handle: holds the handle's context for its lifetime, so
+  // the context cannot be torn down under the call.
+  class Call {
+   public:
+    Call(RuntimeRegistry& registry, korvane_isolatethread_t* thread);
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+    ~Call();
+    // Null when the handle is refused; errorMessage() then says why.
+    parser::phase::RuntimeContext* context() const;
+    utils::Text errorMessage() const;
+
+   private:
+    RuntimeRegistry& registry_;
+    IsolateState* isolate_ = nullptr;
+    int status_ = KORVANE_OK;
+  };
+
+ private:
+  struct ThreadState {
+    IsolateState* isolate;
+    std::thread::id owner;
+  };
+
+  RuntimeRegistry() = default;
+  uint64_t newId() { return nextId_++; }
+  IsolateState* findIsolate(korvane_isolate_t* handle);
+  ThreadState* findThread(korvane_isolatethread_t* handle);
+  korvane_isolatethread_t* attachLocked(IsolateState& isolate);
+
+  std::mutex mutex_;
+  uint64_t nextId_ = 1;
+  std::unordered_map<uint64_t, std::unique_ptr<IsolateState>> isolates_;
+  std::unordered_map<uint64_t, ThreadState> threads_;
+};
+
+}  // namespace korvane::zrnative::lib

@@ -1,0 +1,54 @@
+#include "qxl/IsmeralCompilationResult.h"
+
+#include <stdexcept>
+
+#include "TestSupport.h"
+
+namespace korvane::qxl {
+namespace {
+
+using parser::location::TarnelLocation;
+
+TEST(IsmeralCompilationResult, SuccessHoldsTheTextAndNoErrors) {
+  const IsmeralCompilationResult result = SuccessIsmeralCompilationResult(u"[\":nbr\", \"0-1\", \"1\"]");
+  EXPECT_TRUE(result.success());
+  EXPECT_TRUE(result.errors().empty());
+  EXPECT_EQ(result.qxlExpression(), u"[\":nbr\", \"0-1\", \"1\"]");
+}
+
+TEST(IsmeralCompilationResult, FailureKeepsItsErrorsInOrderAndRefusesATextRequest) {
+  const IsmeralCompilationResult result =
+      FailureIsmeralCompilationResult({{u"first", TarnelLocation()}, {u"second", TarnelLocation()}});
+  EXPECT_FALSE(result.success());
+  ASSERT_EQ(result.errors().size(), 2u);
+  EXPECT_EQ(result.errors()[0].message, u"first");
+  EXPECT_EQ(result.errors()[1].message, u"second");
+  try {
+    (void)result.qxlExpression();
+    FAIL() << "a failure has no QXL text";
+  } catch (const std::logic_error& e) {
+    EXPECT_STREQ(e.what(), "There are compilation errors");
+  }
+}
+
+TEST(IsmeralCompilationResult, AFailureWithoutErrorsStillFails) {
+  const IsmeralCompilationResult result = FailureIsmeralCompilationResult(std::vector<CompilationError>{});
+  EXPECT_FALSE(result.success());
+  ASSERT_EQ(result.errors().size(), 1u);
+  EXPECT_EQ(result.errors()[0].message, u"The compilation failed without an error message.");
+}
+
+TEST(IsmeralCompilationResult, AMessageFailureHasTheUnknownLocation) {
+  const IsmeralCompilationResult result = FailureIsmeralCompilationResult(u"bad");
+  ASSERT_EQ(result.errors().size(), 1u);
+  EXPECT_EQ(result.errors()[0], (CompilationError{u"bad", TarnelLocation::unknown()}));
+}
+
+TEST(CompilationException, CarriesItsMessageAlsoAsUtf8) {
+  const CompilationException e(u"Function `f\u00E9` is not allowed.");
+  EXPECT_EQ(e.message(), u"Function `f\u00E9` is not allowed.");
+  EXPECT_STREQ(e.what(), "Function `f\xC3\xA9` is not allowed.");
+}
+
+}  // namespace
+}  // namespace korvane::qxl

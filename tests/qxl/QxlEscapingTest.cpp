@@ -1,0 +1,82 @@
+#include "qxl/QxlEscaping.h"
+
+#include <cstdio>
+
+#include "TestSupport.h"
+
+namespace korvane::qxl {
+namespace {
+
+// The replacement each unit must have, derived from the rules rather than from the table: the
+// short JSON escapes first, else the "\u" form for the control and invisible ranges.
+std::optional<utils::Text> expectedReplacement(unsigned unit) {
+  switch (unit) {
+    case 0x22: return utils::Text(u"\\\"");
+    case 0x5C: return utils::Text(u"\\\\");
+    case 0x09: return utils::Text(u"\\t");
+    case 0x08: return utils::Text(u"\\b");
+    case 0x0A: return utils::Text(u"\\n");
+    case 0x0D: return utils::Text(u"\\r");
+    case 0x0C: return utils::Text(u"\\f");
+    default: break;
+  }
+  static const std::pair<unsigned, unsigned> kRanges[] = {
+      {0x0000, 0x001F}, {0x007F, 0x009F}, {0x00AD, 0x00AD}, {0x0600, 0x0604}, {0x070F, 0x070F},
+      {0x17B4, 0x17B5}, {0x200C, 0x200F}, {0x2060, 0x206F}, {0xFEFF, 0xFEFF}, {0xFFF0, 0xFFFF}};
+  for (const auto& [first, last] : kRanges) {
+    if (unit >= first && unit <= last) {
+      char form[8];
+      std::snprintf(form, sizeof form, "\\u%04x", unit);
+      return utils::ascii(form);
+    }
+  }
+  return std::nullopt;
+}
+
+TEST(QxlReplacementTable, EveryUnitHasExactlyTheReplacementItsRulesGive) {
+  int entries = 0;
+  for (unsigned unit = 0; unit <= 0xFFFF; ++unit) {
+    const std::optional<utils::TextView> actual = replacementFor(static_cast<char16_t>(unit));
+    const std::optional<utils::Text> expected = expectedReplacement(unit);
+    ASSERT_EQ(actual.has_value(), expected.has_value()) << "unit " << unit;
+    if (actual) {
+      ++entries;
+      ASSERT_EQ(utils::Text(*actual), *expected) << "unit " << unit;
+    }
+  }
+  EXPECT_EQ(entries, 113);
+}
+
+struct EscapeCase {
+  std::u16string input;
+  std::u16string expected;
+};
+
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << ::testing::PrintToString(test::u8(c.input)); }
+
+class QxlEscapeString : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(QxlEscapeString, ReplacesOnlyTheUnitsWithAnEntry) {
+  EXPECT_EQ(escapeString(GetParam().input), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QxlEscapeString,
+    ::testing::Values(
+        EscapeCase{u"", u""}, EscapeCase{u"plain text", u"plain text"},
+        EscapeCase{u"say \"hi\"", u"say \\\"hi\\\""},              // double quote
+        EscapeCase{u"a\\'b", u"a\\\\'b"},                          // backslash doubled, single quote kept
+        EscapeCase{u"'`$/", u"'`$/"},                              // no entry for these
+        EscapeCase{u"\t\b\n\r\f", u"\\t\\b\\n\\r\\f"},             // short escapes
+        EscapeCase{std::u16string(u"\u000B\u0000\u001F", 3), u"\\u000b\\u0000\\u001f"},  // other control characters
+        EscapeCase{u"x\u00ADy", u"x\\u00ady"},                     // soft hyphen, lower-case digits
+        EscapeCase{u"\uFEFF\uFFFF", u"\\ufeff\\uffff"},            // byte-order mark, non-character
+        EscapeCase{u"\u2028\u2029\u2010", u"\u2028\u2029\u2010"},  // line separators pass
+        EscapeCase{u"caf\u00E9", u"caf\u00E9"},                    // accented letters pass
+        EscapeCase{u"\U0001F600", u"\U0001F600"},                  // surrogate pair passes
+        EscapeCase{std::u16string(1, char16_t(0xD800)) + u"x", std::u16string(1, char16_t(0xD800)) + u"x"},
+        EscapeCase{u"ab\ncd\"ef", u"ab\\ncd\\\"ef"}),              // runs between replacements
+    [](const ::testing::TestParamInfo<EscapeCase>& info) { return std::to_string(info.index); });
+
+}  // namespace
+}  // namespace korvane::qxl

@@ -1,0 +1,61 @@
+// The shared library exports the C entry points and the runtime-context functions, and nothing
+// else: read from its dynamic symbol table.
+#include <elf.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace korvane::test {
+namespace {
+
+// The names of the symbols the file defines and makes visible to other modules.
+std::set<std::string> exportedSymbols(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_GE(file.size(), sizeof(Elf64_Ehdr));
+  if (file.size() < sizeof(Elf64_Ehdr)) return {};
+  const auto* header = reinterpret_cast<const Elf64_Ehdr*>(file.data());
+  EXPECT_EQ(header->e_ident[EI_CLASS], ELFCLASS64);
+  const auto* sections = reinterpret_cast<const Elf64_Shdr*>(file.data() + header->e_shoff);
+  std::set<std::string> names;
+  for (int i = 0; i < header->e_shnum; ++i) {
+    if (sections[i].sh_type != SHT_DYNSYM) continue;
+    const Elf64_Shdr& strings = sections[sections[i].sh_link];
+    const auto* symbols = reinterpret_cast<const Elf64_Sym*>(file.data() + sections[i].sh_offset);
+    const size_t count = sections[i].sh_size / sizeof(Elf64_Sym);
+    for (size_t s = 1; s < count; ++s) {
+      const Elf64_Sym& symbol = symbols[s];
+      const unsigned binding = ELF64_ST_BIND(symbol.st_info);
+      const bool visible = ELF64_ST_VISIBILITY(symbol.st_other) == STV_DEFAULT ||
+                           ELF64_ST_VISIBILITY(symbol.st_other) == STV_PROTECTED;
+      if (symbol.st_shndx == SHN_UNDEF || !visible) continue;
+      if (binding != STB_GLOBAL && binding != STB_WEAK && binding != STB_GNU_UNIQUE) continue;
+      names.insert(file.data() + strings.sh_offset + symbol.st_name);
+    }
+  }
+  return names;
+}
+
+TEST(ExportedSymbols, OnlyTheCInterfaceIsExported) {
+  const std::set<std::string> expected{
+      "compile",
+      "compileSync",
+      "freeCompilationResult",
+      "graal_attach_thread",
+      "graal_create_isolate",
+      "graal_detach_all_threads_and_tear_down_isolate",
+      "graal_detach_thread",
+      "graal_get_current_thread",
+      "graal_get_isolate",
+      "graal_tear_down_isolate",
+  };
+  EXPECT_EQ(exportedSymbols(KORVANE_SHARED_LIBRARY), expected);
+}
+
+}  // namespace
+}  // namespace korvane::test
