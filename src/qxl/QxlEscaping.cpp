@@ -3,6 +3,10 @@
 #include <array>
 #include <cstdint>
 
+#include "parser/ast/structure/StringNodes.h"
+#include "parser/location/TarnelLocation.h"
+#include "utils/StringEscapeHelper.h"
+
 namespace korvane::qxl {
 
 namespace {
@@ -92,6 +96,12 @@ utils::Text escapeString(utils::TextView text) {
   }
   out.append(text.substr(runStart));
   return out;
+}
+
+utils::Text reEscape(const parser::ast::StringNode& node) {
+  const utils::Text value = utils::StringEscapeHelper::unescapeString(
+      node.literalValue(), node.quotedBy().value_or(u'"'), parser::location::TarnelLocation::unknown());
+  return escapeString(value);
 }
 
 }  // namespace korvane::qxl

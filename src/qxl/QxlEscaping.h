@@ -9,6 +9,10 @@
 
 #include "utils/Text.h"
 
+namespace korvane::parser::ast {
+class StringNode;
+}
+
 namespace korvane::qxl {
 
 // The replacement of one UTF-16 code unit, or nothing when the unit is written as it is. The table
@@ -18,5 +22,11 @@ std::optional<utils::TextView> replacementFor(char16_t unit);
 // The text with every unit that has a replacement replaced by it; the runs in between are copied
 // whole.
 utils::Text escapeString(utils::TextView text);
+
+// The QXL text of a string literal: its written text decoded by the escapes of the language (with
+// the literal's own quote character, the double quote when it records none), then escaped for
+// QXL. Throws parser::exception::InvalidEscapeException, with the unknown location, for a "\u"
+// escape whose digits are not hexadecimal; the translator turns that into its failure.
+utils::Text reEscape(const parser::ast::StringNode& node);
 
 }  // namespace korvane::qxl

@@ -3,6 +3,10 @@
 #include <cstdio>
 
 #include "TestSupport.h"
+#include "parser/annotation/Marks.h"
+#include "parser/ast/structure/StringNodes.h"
+#include "parser/exception/Exceptions.h"
+#include "utils/Arena.h"
 
 namespace korvane::qxl {
 namespace {
@@ -77,6 +81,50 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{std::u16string(1, char16_t(0xD800)) + u"x", std::u16string(1, char16_t(0xD800)) + u"x"},
         EscapeCase{u"ab\ncd\"ef", u"ab\\ncd\\\"ef"}),              // runs between replacements
     [](const ::testing::TestParamInfo<EscapeCase>& info) { return std::to_string(info.index); });
+
+struct LiteralCase {
+  std::u16string written;  // the text between the quotes, as written
+  std::optional<char16_t> quote;
+  std::u16string expected;
+};
+
+void PrintTo(const LiteralCase& c, std::ostream* os) { *os << ::testing::PrintToString(test::u8(c.written)); }
+
+class QxlReEscape : public ::testing::TestWithParam<LiteralCase> {};
+
+TEST_P(QxlReEscape, DecodesByTheLanguageAndEncodesForQxl) {
+  utils::Arena arena;
+  auto* node = arena.make<parser::ast::StringNode>(GetParam().written);
+  if (GetParam().quote) node->annotate(arena.make<parser::annotation::QuotedStringAnnotation>(*GetParam().quote));
+  EXPECT_EQ(reEscape(*node), GetParam().expected);
+}
+
+// Raw literals: what is written here is what the source or the QXL text holds.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QxlReEscape,
+    ::testing::Values(
+        LiteralCase{u"", u'"', u""},
+        LiteralCase{uR"(a\"b)", u'"', uR"(a\"b)"},          // escaped double quote stays escaped
+        LiteralCase{uR"(a"b)", u'\'', uR"(a\"b)"},          // bare double quote in single quotes gains one
+        LiteralCase{uR"(it\'s)", u'\'', uR"(it's)"},        // escaped single quote loses its backslash
+        LiteralCase{uR"(it\'s)", u'"', uR"(it\\'s)"},       // kept backslash is doubled
+        LiteralCase{uR"(\$\/)", u'"', uR"($/)"},            // escapes with no QXL entry disappear
+        LiteralCase{uR"(\t|)" u"\t", u'"', uR"(\t|\t)"},   // written escape and typed tab agree
+        LiteralCase{uR"(\u0041\u00AD)", u'"', uR"(A\u00ad)"},
+        LiteralCase{u"\u00E9\u2028", u'"', u"\u00E9\u2028"},
+        LiteralCase{uR"(x\")", std::nullopt, uR"(x\")"}),  // no quote mark reads as double quotes
+    [](const ::testing::TestParamInfo<LiteralCase>& info) { return std::to_string(info.index); });
+
+TEST(QxlReEscape, AMalformedUnicodeEscapeFailsWithTheEscapeMessage) {
+  utils::Arena arena;
+  auto* node = arena.make<parser::ast::StringNode>(uR"(ab\uZZ12)");
+  try {
+    (void)reEscape(*node);
+    FAIL() << "the escape is malformed";
+  } catch (const parser::exception::InvalidEscapeException& e) {
+    EXPECT_EQ(e.getMessage(), uR"(Invalid 'Unicode' escape expression `\uZZ12` at text `ab\uZZ12`.)");
+  }
+}
 
 }  // namespace
 }  // namespace korvane::qxl

@@ -148,7 +148,9 @@ struct TextCase {
   std::string message;
 };
 
-void PrintTo(const TextCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.message); }
+void PrintTo(const TextCase& c, std::ostream* os) {
+  *os << "mappings " << ::testing::PrintToString(c.mappings != nullptr ? c.mappings : "<null>");
+}
 
 class LibraryAbiFailures : public LibraryAbi, public ::testing::WithParamInterface<TextCase> {};
 
