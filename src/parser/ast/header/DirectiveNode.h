@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "parser/ast/AstNode.h"
+#include "parser/ast/annotation/AnnotationNode.h"
 
 namespace korvane::parser::ast {
+
+using CodeAnnotations = std::vector<AnnotationNode*>;
 
 class DirectiveNode : public AstNode {
  public:
@@ -18,14 +21,18 @@ class DirectiveNode : public AstNode {
 
   // Replaces the annotations; the grammar calls it once it has read those written before the
   // directive. The list takes part in equality.
-  void setAnnotations(NodeList annotations) { codeAnnotations = std::move(annotations); }
+  void setAnnotations(CodeAnnotations annotations) { codeAnnotations = std::move(annotations); }
+  // The first annotation whose name (text and loader) equals the given name, or null.
+  AnnotationNode* codeAnnotation(const NameIdentifier& annotationName) const {
+    return findCodeAnnotation(codeAnnotations, annotationName);
+  }
 
-  // The source annotations (annotation nodes) written before the directive, in source order. The
-  // last constructor field of every directive class.
-  NodeList codeAnnotations;
+  // The source annotations written before the directive, in source order. The last constructor
+  // field of every directive class.
+  CodeAnnotations codeAnnotations;
 
  protected:
-  DirectiveNode(Kind kind, NodeList codeAnnotations) : AstNode(kind), codeAnnotations(std::move(codeAnnotations)) {}
+  DirectiveNode(Kind kind, CodeAnnotations codeAnnotations) : AstNode(kind), codeAnnotations(std::move(codeAnnotations)) {}
 
   // Helpers for the directive classes, which list the annotations after their own fields.
   void appendAnnotations(NodeList& out) const { pushAll(out, codeAnnotations); }

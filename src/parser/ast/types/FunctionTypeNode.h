@@ -46,8 +46,8 @@ class FunctionParameterTypeNode final : public TarnelTypeNode {
 class FunctionTypeNode final : public TarnelTypeNodeWithSchema {
  public:
   KORVANE_NODE_CLASS(FunctionTypeNode)
-  FunctionTypeNode(std::vector<FunctionParameterTypeNode*> args, TarnelTypeNode* returnType, AstNode* maybeSchema,
-                   AstNode* maybeTypeSchema)
+  FunctionTypeNode(std::vector<FunctionParameterTypeNode*> args, TarnelTypeNode* returnType, SchemaNode* maybeSchema,
+                   SchemaNode* maybeTypeSchema)
       : TarnelTypeNodeWithSchema(KIND, maybeSchema, maybeTypeSchema), args(std::move(args)), returnType(returnType) {}
 
   void appendChildren(NodeList& out) const override {

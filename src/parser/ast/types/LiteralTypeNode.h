@@ -9,7 +9,7 @@ namespace korvane::parser::ast {
 class LiteralTypeNode final : public TarnelTypeNodeWithSchema {
  public:
   KORVANE_NODE_CLASS(LiteralTypeNode)
-  LiteralTypeNode(AstNode* value, AstNode* maybeSchema, AstNode* maybeTypeSchema)
+  LiteralTypeNode(AstNode* value, SchemaNode* maybeSchema, SchemaNode* maybeTypeSchema)
       : TarnelTypeNodeWithSchema(KIND, maybeSchema, maybeTypeSchema), value(value) {}
 
   void appendChildren(NodeList& out) const override {

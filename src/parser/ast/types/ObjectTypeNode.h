@@ -133,7 +133,7 @@ class KeyValueTypeNode final : public TarnelTypeNode {
 class ObjectTypeNode final : public TarnelTypeNodeWithSchema {
  public:
   KORVANE_NODE_CLASS(ObjectTypeNode)
-  ObjectTypeNode(TypeNodeList properties, AstNode* maybeSchema, AstNode* maybeTypeSchema, bool close, bool ordered)
+  ObjectTypeNode(TypeNodeList properties, SchemaNode* maybeSchema, SchemaNode* maybeTypeSchema, bool close, bool ordered)
       : TarnelTypeNodeWithSchema(KIND, maybeSchema, maybeTypeSchema),
         properties(std::move(properties)),
         close(close),

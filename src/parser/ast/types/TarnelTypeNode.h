@@ -9,6 +9,7 @@
 #pragma once
 
 #include "parser/ast/AstNode.h"
+#include "parser/ast/structure/schema/SchemaNode.h"
 
 namespace korvane::utils {
 class Arena;
@@ -56,23 +57,23 @@ class TarnelTypeNodeWithSchema : public TarnelTypeNode {
  public:
   static bool classof(const AstNode* n) { return n->is(family::TypeNodeWithSchema); }
 
-  AstNode* asSchema() const { return maybeSchema; }
-  AstNode* asTypeSchema() const { return maybeTypeSchema; }
+  SchemaNode* asSchema() const { return maybeSchema; }
+  SchemaNode* asTypeSchema() const { return maybeTypeSchema; }
   // Sets the schema in place, replacing any earlier one; returns this node.
-  TarnelTypeNodeWithSchema* withSchema(AstNode* schema) {
+  TarnelTypeNodeWithSchema* withSchema(SchemaNode* schema) {
     maybeSchema = schema;
     return this;
   }
-  TarnelTypeNodeWithSchema* withTypeSchema(AstNode* schema) {
+  TarnelTypeNodeWithSchema* withTypeSchema(SchemaNode* schema) {
     maybeTypeSchema = schema;
     return this;
   }
 
-  AstNode* maybeSchema;      // optional schema node
-  AstNode* maybeTypeSchema;  // optional schema node
+  SchemaNode* maybeSchema;      // optional
+  SchemaNode* maybeTypeSchema;  // optional
 
  protected:
-  TarnelTypeNodeWithSchema(Kind kind, AstNode* maybeSchema, AstNode* maybeTypeSchema)
+  TarnelTypeNodeWithSchema(Kind kind, SchemaNode* maybeSchema, SchemaNode* maybeTypeSchema)
       : TarnelTypeNode(kind), maybeSchema(maybeSchema), maybeTypeSchema(maybeTypeSchema) {}
 
   void appendSchemas(NodeList& out) const {

@@ -14,8 +14,8 @@ namespace korvane::parser::ast {
 class TypeReferenceNode final : public TarnelTypeNodeWithSchema {
  public:
   KORVANE_NODE_CLASS(TypeReferenceNode)
-  TypeReferenceNode(NameIdentifier* variable, std::optional<TypeNodeList> typeArguments, AstNode* maybeSchema,
-                    AstNode* maybeTypeSchema)
+  TypeReferenceNode(NameIdentifier* variable, std::optional<TypeNodeList> typeArguments, SchemaNode* maybeSchema,
+                    SchemaNode* maybeTypeSchema)
       : TarnelTypeNodeWithSchema(KIND, maybeSchema, maybeTypeSchema),
         variable(variable),
         typeArguments(std::move(typeArguments)) {}
@@ -41,7 +41,7 @@ class TypeReferenceNode final : public TarnelTypeNodeWithSchema {
 class TypeSelectorNode final : public TarnelTypeNodeWithSchema {
  public:
   KORVANE_NODE_CLASS(TypeSelectorNode)
-  TypeSelectorNode(NameNode* selector, TarnelTypeNode* tarnelTypeNode, AstNode* maybeSchema, AstNode* maybeTypeSchema)
+  TypeSelectorNode(NameNode* selector, TarnelTypeNode* tarnelTypeNode, SchemaNode* maybeSchema, SchemaNode* maybeTypeSchema)
       : TarnelTypeNodeWithSchema(KIND, maybeSchema, maybeTypeSchema), selector(selector), tarnelTypeNode(tarnelTypeNode) {}
 
   void appendChildren(NodeList& out) const override {

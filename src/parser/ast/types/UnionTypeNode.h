@@ -18,7 +18,7 @@ class MemberListTypeNode : public TarnelTypeNodeWithSchema {
   TypeNodeList of;  // the members, left to right
 
  protected:
-  MemberListTypeNode(Kind kind, TypeNodeList of, AstNode* maybeSchema, AstNode* maybeTypeSchema)
+  MemberListTypeNode(Kind kind, TypeNodeList of, SchemaNode* maybeSchema, SchemaNode* maybeTypeSchema)
       : TarnelTypeNodeWithSchema(kind, maybeSchema, maybeTypeSchema), of(std::move(of)) {}
   void replaceOwnedMembers(MemberCopier& copier) override {
     for (TarnelTypeNode*& member : of) member = copier.copy(member);
@@ -41,7 +41,7 @@ class MemberListTypeNode : public TarnelTypeNodeWithSchema {
 class UnionTypeNode final : public MemberListTypeNode {
  public:
   KORVANE_NODE_CLASS(UnionTypeNode)
-  UnionTypeNode(TypeNodeList of, AstNode* maybeSchema, AstNode* maybeTypeSchema)
+  UnionTypeNode(TypeNodeList of, SchemaNode* maybeSchema, SchemaNode* maybeTypeSchema)
       : MemberListTypeNode(KIND, std::move(of), maybeSchema, maybeTypeSchema) {}
 
  protected:
@@ -51,7 +51,7 @@ class UnionTypeNode final : public MemberListTypeNode {
 class IntersectionTypeNode final : public MemberListTypeNode {
  public:
   KORVANE_NODE_CLASS(IntersectionTypeNode)
-  IntersectionTypeNode(TypeNodeList of, AstNode* maybeSchema, AstNode* maybeTypeSchema)
+  IntersectionTypeNode(TypeNodeList of, SchemaNode* maybeSchema, SchemaNode* maybeTypeSchema)
       : MemberListTypeNode(KIND, std::move(of), maybeSchema, maybeTypeSchema) {}
 
  protected:

@@ -20,7 +20,7 @@ class Headers : public ::testing::Test {
   }
   ImportDirective* import(const char16_t* module) {
     return arena.make<ImportDirective>(arena.make<ImportedElement>(arena.make<NameIdentifier>(module), nullptr),
-                                       arena.make<ImportedElements>(std::vector<ImportedElement*>{}), NodeList{});
+                                       arena.make<ImportedElements>(std::vector<ImportedElement*>{}), CodeAnnotations{});
   }
   utils::Arena arena;
   SafeStringBasedParserInput input{utils::Text(100, u'x')};

@@ -60,7 +60,7 @@ class AnnotationParametersNode final : public AstNode {
 class AnnotationDirectiveNode final : public DirectiveNode {
  public:
   KORVANE_NODE_CLASS(AnnotationDirectiveNode)
-  AnnotationDirectiveNode(NameIdentifier* nameIdentifier, AnnotationParametersNode* params, NodeList codeAnnotations)
+  AnnotationDirectiveNode(NameIdentifier* nameIdentifier, AnnotationParametersNode* params, CodeAnnotations codeAnnotations)
       : DirectiveNode(KIND, std::move(codeAnnotations)), nameIdentifier(nameIdentifier), params(params) {}
 
   utils::TextView name() const override { return u"annotation"; }

@@ -13,7 +13,7 @@ namespace korvane::parser::ast {
 class VarDirective final : public DirectiveNode {
  public:
   KORVANE_NODE_CLASS(VarDirective)
-  VarDirective(NameIdentifier* variable, AstNode* value, TarnelTypeNode* wtype, NodeList codeAnnotations)
+  VarDirective(NameIdentifier* variable, AstNode* value, TarnelTypeNode* wtype, CodeAnnotations codeAnnotations)
       : DirectiveNode(KIND, std::move(codeAnnotations)), variable(variable), value(value), wtype(wtype) {}
 
   utils::TextView name() const override { return u"var"; }
@@ -52,7 +52,7 @@ class VarDirective final : public DirectiveNode {
 class FunctionDirectiveNode final : public DirectiveNode {
  public:
   KORVANE_NODE_CLASS(FunctionDirectiveNode)
-  FunctionDirectiveNode(NameIdentifier* variable, AstNode* literal, NodeList codeAnnotations)
+  FunctionDirectiveNode(NameIdentifier* variable, AstNode* literal, CodeAnnotations codeAnnotations)
       : DirectiveNode(KIND, std::move(codeAnnotations)), variable(variable), literal(literal) {}
 
   utils::TextView name() const override { return u"fun"; }
@@ -83,7 +83,7 @@ class TypeDirective final : public DirectiveNode {
  public:
   KORVANE_NODE_CLASS(TypeDirective)
   TypeDirective(NameIdentifier* variable, TypeParametersListNode* typeParametersListNode, TarnelTypeNode* typeExpression,
-                NodeList codeAnnotations)
+                CodeAnnotations codeAnnotations)
       : DirectiveNode(KIND, std::move(codeAnnotations)),
         variable(variable),
         typeParametersListNode(typeParametersListNode),

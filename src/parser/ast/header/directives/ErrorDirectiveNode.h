@@ -14,7 +14,7 @@ class ErrorDirectiveNode final : public DirectiveNode {
 
   // The literal text is the first placeholder's, fixed here. The grammar never builds the node
   // without placeholders; if it were, the text is empty rather than read from a missing node.
-  ErrorDirectiveNode(NodeList errors, NodeList codeAnnotations)
+  ErrorDirectiveNode(NodeList errors, CodeAnnotations codeAnnotations)
       : DirectiveNode(KIND, std::move(codeAnnotations)),
         errors(std::move(errors)),
         literal_(this->errors.empty() ? utils::Text() : utils::Text(this->errors.front()->literalValue())) {}

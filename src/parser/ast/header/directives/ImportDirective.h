@@ -66,7 +66,7 @@ class ImportedElements final : public AstNode {
 class ImportDirective final : public DirectiveNode {
  public:
   KORVANE_NODE_CLASS(ImportDirective)
-  ImportDirective(ImportedElement* importedModule, ImportedElements* subElements, NodeList codeAnnotations)
+  ImportDirective(ImportedElement* importedModule, ImportedElements* subElements, CodeAnnotations codeAnnotations)
       : DirectiveNode(KIND, std::move(codeAnnotations)), importedModule(importedModule), subElements(subElements) {}
 
   utils::TextView name() const override { return u"import"; }

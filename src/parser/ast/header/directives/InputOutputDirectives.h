@@ -122,7 +122,7 @@ class InputOutputDirective : public DirectiveNode {
 
  protected:
   InputOutputDirective(Kind kind, DataFormatId* dataFormat, ContentType* mime, DirectiveOptions options,
-                       TarnelTypeNode* wtype, NodeList codeAnnotations)
+                       TarnelTypeNode* wtype, CodeAnnotations codeAnnotations)
       : DirectiveNode(kind, std::move(codeAnnotations)),
         dataFormat(dataFormat),
         mime(mime),
@@ -143,7 +143,7 @@ class InputDirective final : public InputOutputDirective {
  public:
   KORVANE_NODE_CLASS(InputDirective)
   InputDirective(NameIdentifier* variable, DataFormatId* dataFormat, ContentType* mime, DirectiveOptions options,
-                 TarnelTypeNode* wtype, NodeList codeAnnotations)
+                 TarnelTypeNode* wtype, CodeAnnotations codeAnnotations)
       : InputOutputDirective(KIND, dataFormat, mime, std::move(options), wtype, std::move(codeAnnotations)),
         variable(variable) {}
 
@@ -170,7 +170,7 @@ class OutputDirective final : public InputOutputDirective {
  public:
   KORVANE_NODE_CLASS(OutputDirective)
   OutputDirective(DataFormatId* dataFormat, ContentType* mime, DirectiveOptions options, TarnelTypeNode* wtype,
-                  NodeList codeAnnotations)
+                  CodeAnnotations codeAnnotations)
       : InputOutputDirective(KIND, dataFormat, mime, std::move(options), wtype, std::move(codeAnnotations)) {}
 
   utils::TextView name() const override { return u"output"; }

@@ -10,7 +10,7 @@ namespace korvane::parser::ast {
 class NamespaceDirective final : public DirectiveNode {
  public:
   KORVANE_NODE_CLASS(NamespaceDirective)
-  NamespaceDirective(NameIdentifier* prefix, UriNode* uri, NodeList codeAnnotations)
+  NamespaceDirective(NameIdentifier* prefix, UriNode* uri, CodeAnnotations codeAnnotations)
       : DirectiveNode(KIND, std::move(codeAnnotations)), prefix(prefix), uri(uri) {}
 
   utils::TextView name() const override { return u"ns"; }

@@ -5,7 +5,7 @@
 namespace korvane::parser::ast {
 
 VersionDirective* VersionDirective::createDefault(utils::Arena& arena) {
-  return arena.make<VersionDirective>(arena.make<VersionMajor>(u"2"), arena.make<VersionMinor>(u"0"), NodeList{});
+  return arena.make<VersionDirective>(arena.make<VersionMajor>(u"2"), arena.make<VersionMinor>(u"0"), CodeAnnotations{});
 }
 
 }  // namespace korvane::parser::ast

@@ -45,7 +45,7 @@ class VersionMinor : public VersionNumber {
 class VersionDirective final : public DirectiveNode {
  public:
   KORVANE_NODE_CLASS(VersionDirective)
-  VersionDirective(VersionMajor* major, VersionMinor* minor, NodeList codeAnnotations)
+  VersionDirective(VersionMajor* major, VersionMinor* minor, CodeAnnotations codeAnnotations)
       : DirectiveNode(KIND, std::move(codeAnnotations)), major(major), minor(minor) {}
 
   // The version a document has when it names none: 2.0, without annotations, location or marks.

@@ -4,6 +4,7 @@
 #include "parser/SafeStringBasedParserInput.h"
 #include "parser/ast/CommentNode.h"
 #include "parser/ast/NameIdentifier.h"
+#include "parser/ast/annotation/AnnotationNode.h"
 #include "parser/ast/header/directives/AnnotationDirectiveNode.h"
 #include "parser/ast/header/directives/DeclarationDirectives.h"
 #include "parser/ast/header/directives/ErrorDirectiveNode.h"
@@ -27,7 +28,7 @@ class Directives : public ::testing::Test {
  protected:
   NameIdentifier* name(const char16_t* text) { return arena.make<NameIdentifier>(text); }
   // A source annotation written before a directive.
-  AstNode* sourceAnnotation(const char16_t* text) { return arena.make<NameIdentifier>(text); }
+  AnnotationNode* sourceAnnotation(const char16_t* text) { return arena.make<AnnotationNode>(name(text)); }
   TypeReferenceNode* ref(const char16_t* text) {
     return arena.make<TypeReferenceNode>(name(text), std::nullopt, nullptr, nullptr);
   }
@@ -35,7 +36,7 @@ class Directives : public ::testing::Test {
     return arena.make<ImportedElement>(name(text), alias ? name(alias) : nullptr);
   }
   ImportedElements* elements(std::vector<ImportedElement*> list = {}) { return arena.make<ImportedElements>(std::move(list)); }
-  VersionDirective* version(const char16_t* major, const char16_t* minor, NodeList annotations = {}) {
+  VersionDirective* version(const char16_t* major, const char16_t* minor, CodeAnnotations annotations = {}) {
     return arena.make<VersionDirective>(arena.make<VersionMajor>(major), arena.make<VersionMinor>(minor),
                                         std::move(annotations));
   }
@@ -61,18 +62,18 @@ TEST_F(Directives, NameIsTheKeywordTextWhateverTheFields) {
   };
   const Case cases[] = {
       {version(u"2", u"0"), u"%zr"},
-      {arena.make<ImportDirective>(element(u"m"), elements(), NodeList{}), u"import"},
-      {arena.make<NamespaceDirective>(name(u"p"), arena.make<UriNode>(u"http://x"), NodeList{}), u"ns"},
-      {arena.make<ErrorDirectiveNode>(NodeList{arena.make<MissingVersionMajor>()}, NodeList{}), u"Error directive node"},
-      {arena.make<InputDirective>(name(u"payload"), nullptr, nullptr, std::nullopt, nullptr, NodeList{}), u"input"},
-      {arena.make<OutputDirective>(arena.make<DataFormatId>(u"json"), nullptr, std::nullopt, nullptr, NodeList{}),
+      {arena.make<ImportDirective>(element(u"m"), elements(), CodeAnnotations{}), u"import"},
+      {arena.make<NamespaceDirective>(name(u"p"), arena.make<UriNode>(u"http://x"), CodeAnnotations{}), u"ns"},
+      {arena.make<ErrorDirectiveNode>(NodeList{arena.make<MissingVersionMajor>()}, CodeAnnotations{}), u"Error directive node"},
+      {arena.make<InputDirective>(name(u"payload"), nullptr, nullptr, std::nullopt, nullptr, CodeAnnotations{}), u"input"},
+      {arena.make<OutputDirective>(arena.make<DataFormatId>(u"json"), nullptr, std::nullopt, nullptr, CodeAnnotations{}),
        u"output"},
-      {arena.make<VarDirective>(name(u"a"), name(u"b"), nullptr, NodeList{}), u"var"},
-      {arena.make<FunctionDirectiveNode>(name(u"f"), arena.make<UndefinedExpressionNode>(), NodeList{}), u"fun"},
-      {arena.make<TypeDirective>(name(u"T"), nullptr, ref(u"String"), NodeList{}), u"type"},
+      {arena.make<VarDirective>(name(u"a"), name(u"b"), nullptr, CodeAnnotations{}), u"var"},
+      {arena.make<FunctionDirectiveNode>(name(u"f"), arena.make<UndefinedExpressionNode>(), CodeAnnotations{}), u"fun"},
+      {arena.make<TypeDirective>(name(u"T"), nullptr, ref(u"String"), CodeAnnotations{}), u"type"},
       {arena.make<AnnotationDirectiveNode>(name(u"A"), arena.make<AnnotationParametersNode>(
                                                            std::vector<AnnotationParameterNode*>{}),
-                                           NodeList{}),
+                                           CodeAnnotations{}),
        u"annotation"},
   };
   for (const Case& c : cases) {
@@ -83,8 +84,8 @@ TEST_F(Directives, NameIsTheKeywordTextWhateverTheFields) {
 }
 
 TEST_F(Directives, ChildrenFollowTheFixedOrderOfEachKind) {
-  AstNode* a1 = sourceAnnotation(u"A1");
-  AstNode* a2 = sourceAnnotation(u"A2");
+  AnnotationNode* a1 = sourceAnnotation(u"A1");
+  AnnotationNode* a2 = sourceAnnotation(u"A2");
   auto* major = arena.make<VersionMajor>(u"2");
   auto* minor = arena.make<VersionMinor>(u"1");
   ImportedElement* module = element(u"zr::core::Strings");
@@ -114,8 +115,8 @@ TEST_F(Directives, ChildrenFollowTheFixedOrderOfEachKind) {
   auto* paramWithDefault = arena.make<AnnotationParameterNode>(name(u"q"), type, value);
   auto* params = arena.make<AnnotationParametersNode>(std::vector<AnnotationParameterNode*>{param, paramWithDefault});
   auto* emptyParams = arena.make<AnnotationParametersNode>(std::vector<AnnotationParameterNode*>{});
-  auto* varDirective = arena.make<VarDirective>(var, value, nullptr, NodeList{});
-  auto* typeDirective = arena.make<TypeDirective>(var, nullptr, type, NodeList{});
+  auto* varDirective = arena.make<VarDirective>(var, value, nullptr, CodeAnnotations{});
+  auto* typeDirective = arena.make<TypeDirective>(var, nullptr, type, CodeAnnotations{});
 
   struct Case {
     const char* label;
@@ -123,32 +124,32 @@ TEST_F(Directives, ChildrenFollowTheFixedOrderOfEachKind) {
     NodeList expected;
   };
   const Case cases[] = {
-      {"version with two annotations", arena.make<VersionDirective>(major, minor, NodeList{a1, a2}), {major, minor, a1, a2}},
-      {"whole-module import keeps its empty list", arena.make<ImportDirective>(module, noneListed, NodeList{a1}),
+      {"version with two annotations", arena.make<VersionDirective>(major, minor, CodeAnnotations{a1, a2}), {major, minor, a1, a2}},
+      {"whole-module import keeps its empty list", arena.make<ImportDirective>(module, noneListed, CodeAnnotations{a1}),
        {module, noneListed, a1}},
       {"listed names", listed, {listedA, listedB}},
       {"element with alias", listedB, {listedB->elementName, alias}},
       {"element without alias", listedA, {listedA->elementName}},
-      {"namespace", arena.make<NamespaceDirective>(prefix, uri, NodeList{a1}), {prefix, uri, a1}},
-      {"error directive", arena.make<ErrorDirectiveNode>(NodeList{missingMajor, missingMinor}, NodeList{a1}),
+      {"namespace", arena.make<NamespaceDirective>(prefix, uri, CodeAnnotations{a1}), {prefix, uri, a1}},
+      {"error directive", arena.make<ErrorDirectiveNode>(NodeList{missingMajor, missingMinor}, CodeAnnotations{a1}),
        {missingMajor, missingMinor, a1}},
       {"input: content type before the name, type after the options",
        arena.make<InputDirective>(payload, nullptr, mime, Options{opt1, opt2},
-                                  type, NodeList{a1}),
+                                  type, CodeAnnotations{a1}),
        {mime, payload, opt1, opt2, type, a1}},
-      {"input with a data format", arena.make<InputDirective>(payload, format, nullptr, std::nullopt, nullptr, NodeList{}),
+      {"input with a data format", arena.make<InputDirective>(payload, format, nullptr, std::nullopt, nullptr, CodeAnnotations{}),
        {payload, format}},
       {"output with both formats",
-       arena.make<OutputDirective>(format, mime, Options{opt1}, type, NodeList{a1, a2}),
+       arena.make<OutputDirective>(format, mime, Options{opt1}, type, CodeAnnotations{a1, a2}),
        {mime, format, opt1, type, a1, a2}},
       {"option", opt1, {optName, optValue}},
       {"var without type", varDirective, {var, value}},
-      {"var with type", arena.make<VarDirective>(var, value, type, NodeList{a1}), {var, value, type, a1}},
-      {"fun with two annotations", arena.make<FunctionDirectiveNode>(var, literal, NodeList{a1, a2}),
+      {"var with type", arena.make<VarDirective>(var, value, type, CodeAnnotations{a1}), {var, value, type, a1}},
+      {"fun with two annotations", arena.make<FunctionDirectiveNode>(var, literal, CodeAnnotations{a1, a2}),
        {var, literal, a1, a2}},
-      {"type with parameters", arena.make<TypeDirective>(var, typeParams, type, NodeList{a1}), {var, typeParams, type, a1}},
+      {"type with parameters", arena.make<TypeDirective>(var, typeParams, type, CodeAnnotations{a1}), {var, typeParams, type, a1}},
       {"type without parameters", typeDirective, {var, type}},
-      {"annotation directive", arena.make<AnnotationDirectiveNode>(var, emptyParams, NodeList{a1}), {var, emptyParams, a1}},
+      {"annotation directive", arena.make<AnnotationDirectiveNode>(var, emptyParams, CodeAnnotations{a1}), {var, emptyParams, a1}},
       {"annotation parameters", params, {param, paramWithDefault}},
       {"parameter without default", param, {param->nameIdentifier, type}},
       {"parameter with default", paramWithDefault, {paramWithDefault->nameIdentifier, type, value}},
@@ -169,18 +170,18 @@ TEST_F(Directives, ChildrenFollowTheFixedOrderOfEachKind) {
 TEST_F(Directives, EqualityCoversConstructorFieldsOnly) {
   auto writtenCoreImport = [&] {
     ImportedElement* star = located(element(u"*"), 7, 8);
-    return located(arena.make<ImportDirective>(element(u"zr::Core"), located(elements({star}), 7, 8), NodeList{}), 0, 20);
+    return located(arena.make<ImportDirective>(element(u"zr::Core"), located(elements({star}), 7, 8), CodeAnnotations{}), 0, 20);
   };
   auto injectedCoreImport = [&] {
-    auto* d = arena.make<ImportDirective>(element(u"zr::Core"), elements({element(u"*")}), NodeList{});
+    auto* d = arena.make<ImportDirective>(element(u"zr::Core"), elements({element(u"*")}), CodeAnnotations{});
     d->annotate(arena.make<InjectedNodeAnnotation>());
     return d;
   };
-  auto input = [&](ContentType* mime, DataFormatId* format, NodeList annotations) {
+  auto input = [&](ContentType* mime, DataFormatId* format, CodeAnnotations annotations) {
     return arena.make<InputDirective>(name(u"payload"), format, mime, std::nullopt, nullptr, std::move(annotations));
   };
   auto* errorPart = arena.make<MissingVersionMinor>();
-  auto* errorDirective = arena.make<ErrorDirectiveNode>(NodeList{errorPart}, NodeList{});
+  auto* errorDirective = arena.make<ErrorDirectiveNode>(NodeList{errorPart}, CodeAnnotations{});
   auto module = [&](const char16_t* moduleName) {
     return arena.make<ModuleNode>(name(moduleName), std::vector<DirectiveNode*>{version(u"2", u"0")});
   };
@@ -209,20 +210,20 @@ TEST_F(Directives, EqualityCoversConstructorFieldsOnly) {
       {"content type and data format with one text", arena.make<ContentType>(u"json"), arena.make<DataFormatId>(u"json"),
        false},
       {"injected and written core import", injectedCoreImport(), writtenCoreImport(), true},
-      {"imports differing only in an alias", arena.make<ImportDirective>(element(u"m", u"S"), elements(), NodeList{}),
-       arena.make<ImportDirective>(element(u"m"), elements(), NodeList{}), false},
+      {"imports differing only in an alias", arena.make<ImportDirective>(element(u"m", u"S"), elements(), CodeAnnotations{}),
+       arena.make<ImportDirective>(element(u"m"), elements(), CodeAnnotations{}), false},
       {"imports differing only in annotations",
-       arena.make<ImportDirective>(element(u"m"), elements(), NodeList{sourceAnnotation(u"A")}),
-       arena.make<ImportDirective>(element(u"m"), elements(), NodeList{}), false},
+       arena.make<ImportDirective>(element(u"m"), elements(), CodeAnnotations{sourceAnnotation(u"A")}),
+       arena.make<ImportDirective>(element(u"m"), elements(), CodeAnnotations{}), false},
       {"error directives over the same placeholders", errorDirective,
-       arena.make<ErrorDirectiveNode>(NodeList{errorPart}, NodeList{}), false},
+       arena.make<ErrorDirectiveNode>(NodeList{errorPart}, CodeAnnotations{}), false},
       {"an error directive and itself", errorDirective, errorDirective, true},
       {"namespaces with equal fields",
-       arena.make<NamespaceDirective>(name(u"p"), arena.make<UriNode>(u"u"), NodeList{sourceAnnotation(u"A")}),
-       located(arena.make<NamespaceDirective>(name(u"p"), arena.make<UriNode>(u"u"), NodeList{sourceAnnotation(u"A")}), 0, 5),
+       arena.make<NamespaceDirective>(name(u"p"), arena.make<UriNode>(u"u"), CodeAnnotations{sourceAnnotation(u"A")}),
+       located(arena.make<NamespaceDirective>(name(u"p"), arena.make<UriNode>(u"u"), CodeAnnotations{sourceAnnotation(u"A")}), 0, 5),
        true},
-      {"namespaces with different URIs", arena.make<NamespaceDirective>(name(u"p"), arena.make<UriNode>(u"u"), NodeList{}),
-       arena.make<NamespaceDirective>(name(u"p"), arena.make<MissingUri>(), NodeList{}), false},
+      {"namespaces with different URIs", arena.make<NamespaceDirective>(name(u"p"), arena.make<UriNode>(u"u"), CodeAnnotations{}),
+       arena.make<NamespaceDirective>(name(u"p"), arena.make<MissingUri>(), CodeAnnotations{}), false},
       {"inputs differing in location and marks", input(arena.make<ContentType>(u"a/b"), nullptr, {}),
        located(input(arena.make<ContentType>(u"a/b"), nullptr, {}), 3, 9), true},
       {"inputs differing only in annotations", input(nullptr, nullptr, {}), input(nullptr, nullptr, {sourceAnnotation(u"A")}),
@@ -230,27 +231,27 @@ TEST_F(Directives, EqualityCoversConstructorFieldsOnly) {
       {"input by content type and by data format", input(arena.make<ContentType>(u"x"), nullptr, {}),
        input(nullptr, arena.make<DataFormatId>(u"x"), {}), false},
       {"input options absent and present",
-       arena.make<InputDirective>(name(u"i"), nullptr, nullptr, std::nullopt, nullptr, NodeList{}),
-       arena.make<InputDirective>(name(u"i"), nullptr, nullptr, Options{}, nullptr, NodeList{}), false},
-      {"input and output", arena.make<InputDirective>(name(u"i"), nullptr, nullptr, std::nullopt, nullptr, NodeList{}),
-       arena.make<OutputDirective>(nullptr, nullptr, std::nullopt, nullptr, NodeList{}), false},
-      {"vars differing in location", arena.make<VarDirective>(name(u"a"), name(u"b"), nullptr, NodeList{}),
-       located(arena.make<VarDirective>(name(u"a"), name(u"b"), nullptr, NodeList{}), 1, 9), true},
-      {"var with and without a type", arena.make<VarDirective>(name(u"a"), name(u"b"), ref(u"T"), NodeList{}),
-       arena.make<VarDirective>(name(u"a"), name(u"b"), nullptr, NodeList{}), false},
-      {"var and type of one name", arena.make<VarDirective>(name(u"T"), ref(u"String"), nullptr, NodeList{}),
-       arena.make<TypeDirective>(name(u"T"), nullptr, ref(u"String"), NodeList{}), false},
+       arena.make<InputDirective>(name(u"i"), nullptr, nullptr, std::nullopt, nullptr, CodeAnnotations{}),
+       arena.make<InputDirective>(name(u"i"), nullptr, nullptr, Options{}, nullptr, CodeAnnotations{}), false},
+      {"input and output", arena.make<InputDirective>(name(u"i"), nullptr, nullptr, std::nullopt, nullptr, CodeAnnotations{}),
+       arena.make<OutputDirective>(nullptr, nullptr, std::nullopt, nullptr, CodeAnnotations{}), false},
+      {"vars differing in location", arena.make<VarDirective>(name(u"a"), name(u"b"), nullptr, CodeAnnotations{}),
+       located(arena.make<VarDirective>(name(u"a"), name(u"b"), nullptr, CodeAnnotations{}), 1, 9), true},
+      {"var with and without a type", arena.make<VarDirective>(name(u"a"), name(u"b"), ref(u"T"), CodeAnnotations{}),
+       arena.make<VarDirective>(name(u"a"), name(u"b"), nullptr, CodeAnnotations{}), false},
+      {"var and type of one name", arena.make<VarDirective>(name(u"T"), ref(u"String"), nullptr, CodeAnnotations{}),
+       arena.make<TypeDirective>(name(u"T"), nullptr, ref(u"String"), CodeAnnotations{}), false},
       {"type over ??? and over a reference of the same name",
-       arena.make<TypeDirective>(name(u"String"), nullptr, arena.make<NativeTypeNode>(u"String", nullptr), NodeList{}),
-       arena.make<TypeDirective>(name(u"String"), nullptr, ref(u"String"), NodeList{}), false},
+       arena.make<TypeDirective>(name(u"String"), nullptr, arena.make<NativeTypeNode>(u"String", nullptr), CodeAnnotations{}),
+       arena.make<TypeDirective>(name(u"String"), nullptr, ref(u"String"), CodeAnnotations{}), false},
       {"annotation directives differing in location",
        arena.make<AnnotationDirectiveNode>(name(u"A"), arena.make<AnnotationParametersNode>(std::vector<AnnotationParameterNode*>{
                                                            arena.make<AnnotationParameterNode>(name(u"p"), ref(u"String"), nullptr)}),
-                                           NodeList{}),
+                                           CodeAnnotations{}),
        located(arena.make<AnnotationDirectiveNode>(
                    name(u"A"), arena.make<AnnotationParametersNode>(std::vector<AnnotationParameterNode*>{
                                    arena.make<AnnotationParameterNode>(name(u"p"), ref(u"String"), nullptr)}),
-                   NodeList{}),
+                   CodeAnnotations{}),
                0, 30),
        true},
       {"annotation parameters with and without a default",
@@ -271,7 +272,7 @@ TEST_F(Directives, EqualityCoversConstructorFieldsOnly) {
 
 TEST_F(Directives, SetAnnotationsReplacesTheListAndItsPartInEquality) {
   VersionDirective* plain = version(u"2", u"0");
-  AstNode* a = sourceAnnotation(u"A");
+  AnnotationNode* a = sourceAnnotation(u"A");
   VersionDirective* annotated = version(u"2", u"0", {a});
   EXPECT_FALSE(plain->equals(annotated));
   plain->setAnnotations({sourceAnnotation(u"A")});
@@ -279,6 +280,18 @@ TEST_F(Directives, SetAnnotationsReplacesTheListAndItsPartInEquality) {
   annotated->setAnnotations({});
   EXPECT_TRUE(annotated->codeAnnotations.empty());
   EXPECT_EQ(annotated->children().size(), 2u);
+}
+
+TEST_F(Directives, CodeAnnotationFindsTheFirstOfAName) {
+  AnnotationNode* internal = sourceAnnotation(u"Internal");
+  AnnotationNode* since = sourceAnnotation(u"Since");
+  AnnotationNode* secondInternal = sourceAnnotation(u"Internal");
+  auto* directive = arena.make<VarDirective>(name(u"a"), name(u"b"), nullptr,
+                                             CodeAnnotations{since, internal, secondInternal});
+  EXPECT_EQ(directive->codeAnnotation(NameIdentifier(u"Internal")), internal);
+  EXPECT_EQ(directive->codeAnnotation(NameIdentifier(u"Since")), since);
+  EXPECT_EQ(directive->codeAnnotation(NameIdentifier(u"Internal", u"loader")), nullptr);
+  EXPECT_EQ(directive->codeAnnotation(NameIdentifier(u"Deprecated")), nullptr);
 }
 
 TEST_F(Directives, VersionPlaceholdersHoldMinusOneAndTheirOwnText) {
@@ -295,7 +308,7 @@ TEST_F(Directives, VersionPlaceholdersHoldMinusOneAndTheirOwnText) {
   EXPECT_EQ(major->toString(), u"VersionMajor(-1)");
 
   // A missing number still makes an ordinary version directive.
-  auto* directive = arena.make<VersionDirective>(major, arena.make<VersionMinor>(u"0"), NodeList{});
+  auto* directive = arena.make<VersionDirective>(major, arena.make<VersionMinor>(u"0"), CodeAnnotations{});
   EXPECT_EQ(directive->toString(), u"VersionDirective(VersionMajor(-1),VersionMinor(0),List())");
 }
 
@@ -319,7 +332,7 @@ TEST_F(Directives, FormatPlaceholdersStandForTheirBaseKinds) {
 TEST_F(Directives, ErrorDirectiveTakesItsTextFromTheFirstPlaceholder) {
   auto* minor = arena.make<MissingVersionMinor>();
   auto* major = arena.make<MissingVersionMajor>();
-  auto* directive = arena.make<ErrorDirectiveNode>(NodeList{major, minor}, NodeList{});
+  auto* directive = arena.make<ErrorDirectiveNode>(NodeList{major, minor}, CodeAnnotations{});
   EXPECT_EQ(directive->literalValue(), u"Missing Version major");
   EXPECT_EQ(*directive->errorMessage(), u"Missing Version major");
   EXPECT_TRUE(directive->is(family::Placeholder | family::Directive | family::LiteralValue));
@@ -330,7 +343,7 @@ TEST_F(Directives, ErrorDirectiveTakesItsTextFromTheFirstPlaceholder) {
   EXPECT_EQ(directive->literalValue(), u"Missing Version major");
 
   // Never built without placeholders by the grammar; should it be, the text is empty.
-  auto* empty = arena.make<ErrorDirectiveNode>(NodeList{}, NodeList{});
+  auto* empty = arena.make<ErrorDirectiveNode>(NodeList{}, CodeAnnotations{});
   EXPECT_TRUE(empty->literalValue().empty());
   EXPECT_TRUE(empty->children().empty());
 }
@@ -368,23 +381,23 @@ TEST_F(Directives, OnlyHeadersAndImportedElementsTakeTheSpanOfTheirChildren) {
 
   ImportedElements* list = elements({located(element(u"a"), 7, 8)});
   EXPECT_TRUE(list->location().isUnknownSingleton());
-  auto* ns = arena.make<NamespaceDirective>(located(name(u"p"), 3, 4), arena.make<UriNode>(u"u"), NodeList{});
+  auto* ns = arena.make<NamespaceDirective>(located(name(u"p"), 3, 4), arena.make<UriNode>(u"u"), CodeAnnotations{});
   EXPECT_TRUE(ns->location().isUnknownSingleton());
   auto* module = arena.make<ModuleNode>(name(u"m"), std::vector<DirectiveNode*>{located(version(u"2", u"0"), 0, 7)});
   EXPECT_TRUE(module->location().isUnknownSingleton());
   auto* input = arena.make<InputDirective>(located(name(u"payload"), 6, 13), nullptr, nullptr, std::nullopt, nullptr,
-                                           NodeList{});
+                                           CodeAnnotations{});
   EXPECT_TRUE(input->location().isUnknownSingleton());
 }
 
 TEST_F(Directives, TextForms) {
   auto* input = arena.make<InputDirective>(name(u"payload"), arena.make<DataFormatId>(u"json"), nullptr, std::nullopt,
-                                           nullptr, NodeList{});
+                                           nullptr, CodeAnnotations{});
   EXPECT_EQ(input->toString(), u"InputDirective(payload,DataFormatId(json),None,None,None,List())");
   auto* output = arena.make<OutputDirective>(
       nullptr, arena.make<ContentType>(u"application/csv"),
       Options{arena.make<DirectiveOption>(arena.make<DirectiveOptionName>(u"header"), arena.make<BooleanNode>(u"true"))},
-      nullptr, NodeList{});
+      nullptr, CodeAnnotations{});
   EXPECT_EQ(output->toString(),
             u"OutputDirective(None,ContentType(application/csv),"
             u"List(DirectiveOption(DirectiveOptionName(header),BooleanNode(true))),None,List())");
