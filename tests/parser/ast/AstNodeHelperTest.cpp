@@ -196,7 +196,7 @@ TEST_F(TreeQueries, RecursiveCallsAreFoundInResultPositionsOnly) {
 }
 
 TEST_F(TreeQueries, OutputDirectiveIsPickedByClass) {
-  auto output = [&] { return make<OutputDirective>(nullptr, nullptr, DirectiveOptions{}, nullptr, NodeList{}); };
+  auto output = [&] { return make<OutputDirective>(nullptr, nullptr, DirectiveOptions{}, nullptr, CodeAnnotations{}); };
   auto* first = output();
   AstNode* version = VersionDirective::createDefault(arena);
   EXPECT_EQ(AstNodeHelper::getOutputDirective({version, first, output()}), first);

@@ -291,10 +291,10 @@ TEST_F(ExpressionNodes, ContainersSpanTheirChildrenOnce) {
 TEST_F(ExpressionNodes, OverloadGroupListsTheLiteralsOfItsDeclarations) {
   auto function = [&] { return make<FunctionNode>(make<FunctionParameters>(std::vector<FunctionParameter*>{}), lit(u"1")); };
   FunctionNode *f1 = function(), *f2 = function(), *f3 = function();
-  auto* group = make<OverloadedFunctionNode>(NodeList{make<FunctionDirectiveNode>(name(u"f"), f1, NodeList{}),
-                                                      make<FunctionDirectiveNode>(name(u"f"), f2, NodeList{})});
+  auto* group = make<OverloadedFunctionNode>(NodeList{make<FunctionDirectiveNode>(name(u"f"), f1, CodeAnnotations{}),
+                                                      make<FunctionDirectiveNode>(name(u"f"), f2, CodeAnnotations{})});
   EXPECT_EQ(group->functions(), (std::vector<FunctionNode*>{f1, f2}));
-  group->functionDirectives.push_back(make<FunctionDirectiveNode>(name(u"f"), f3, NodeList{}));
+  group->functionDirectives.push_back(make<FunctionDirectiveNode>(name(u"f"), f3, CodeAnnotations{}));
   EXPECT_EQ(group->functions(), (std::vector<FunctionNode*>{f1, f2, f3}));
   EXPECT_TRUE(group->is(family::Virtual | family::Container));
 }
