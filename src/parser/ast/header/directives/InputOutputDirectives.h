@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "parser/ErrorMessages.h"
 #include "parser/ast/NameIdentifier.h"
 #include "parser/ast/header/DirectiveNode.h"
 #include "parser/ast/types/TarnelTypeNode.h"
@@ -59,7 +60,7 @@ class DataFormatId : public FormatExpression {
 class MissingFormatDefinition final : public ContentType {
  public:
   KORVANE_NODE_CLASS(MissingFormatDefinition)
-  explicit MissingFormatDefinition(utils::Text message) : ContentType(KIND, u"invalid/mime"), literal_(std::move(message)) {}
+  explicit MissingFormatDefinition(utils::Text message) : ContentType(KIND, utils::Text(MessageText::MISSING_FORMAT_MIME)), literal_(std::move(message)) {}
   utils::TextView literalValue() const override { return literal_; }
   const utils::Text* errorMessage() const override { return &literal_; }
 
@@ -70,7 +71,7 @@ class MissingFormatDefinition final : public ContentType {
 class MissingDataFormatDefinition final : public DataFormatId {
  public:
   KORVANE_NODE_CLASS(MissingDataFormatDefinition)
-  explicit MissingDataFormatDefinition(utils::Text message) : DataFormatId(KIND, u"invalid"), literal_(std::move(message)) {}
+  explicit MissingDataFormatDefinition(utils::Text message) : DataFormatId(KIND, utils::Text(MessageText::MISSING_DATA_FORMAT_ID)), literal_(std::move(message)) {}
   utils::TextView literalValue() const override { return literal_; }
   const utils::Text* errorMessage() const override { return &literal_; }
 

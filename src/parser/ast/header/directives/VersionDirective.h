@@ -2,6 +2,7 @@
 // recovery leaves for a missing number.
 #pragma once
 
+#include "parser/ErrorMessages.h"
 #include "parser/ast/header/DirectiveNode.h"
 
 namespace korvane::utils {
@@ -77,25 +78,17 @@ class VersionDirective final : public DirectiveNode {
 class MissingVersionMajor final : public VersionMajor {
  public:
   KORVANE_NODE_CLASS(MissingVersionMajor)
-  static constexpr char16_t MESSAGE[] = u"Missing Version major";
-  MissingVersionMajor() : VersionMajor(KIND, u"-1") {}
-  utils::TextView literalValue() const override { return literal_; }
-  const utils::Text* errorMessage() const override { return &literal_; }
-
- private:
-  const utils::Text literal_ = MESSAGE;
+  MissingVersionMajor() : VersionMajor(KIND, utils::Text(MessageText::MISSING_VERSION_NUMBER)) {}
+  utils::TextView literalValue() const override { return MessageText::MISSING_VERSION_MAJOR; }
+  const utils::Text* errorMessage() const override;
 };
 
 class MissingVersionMinor final : public VersionMinor {
  public:
   KORVANE_NODE_CLASS(MissingVersionMinor)
-  static constexpr char16_t MESSAGE[] = u"Missing Version minor";
-  MissingVersionMinor() : VersionMinor(KIND, u"-1") {}
-  utils::TextView literalValue() const override { return literal_; }
-  const utils::Text* errorMessage() const override { return &literal_; }
-
- private:
-  const utils::Text literal_ = MESSAGE;
+  MissingVersionMinor() : VersionMinor(KIND, utils::Text(MessageText::MISSING_VERSION_NUMBER)) {}
+  utils::TextView literalValue() const override { return MessageText::MISSING_VERSION_MINOR; }
+  const utils::Text* errorMessage() const override;
 };
 
 }  // namespace korvane::parser::ast

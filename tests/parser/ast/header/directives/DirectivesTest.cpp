@@ -1,6 +1,8 @@
 #include <functional>
 
 #include "TestSupport.h"
+#include "parser/ErrorAstNode.h"
+#include "parser/Message.h"
 #include "parser/SafeStringBasedParserInput.h"
 #include "parser/ast/CommentNode.h"
 #include "parser/ast/NameIdentifier.h"
@@ -346,6 +348,21 @@ TEST_F(Directives, ErrorDirectiveTakesItsTextFromTheFirstPlaceholder) {
   auto* empty = arena.make<ErrorDirectiveNode>(NodeList{}, CodeAnnotations{});
   EXPECT_TRUE(empty->literalValue().empty());
   EXPECT_TRUE(empty->children().empty());
+}
+
+TEST_F(Directives, ErrorDirectiveReportsTheTextOfItsPlaceholders) {
+  // A version directive without its ".": the separator's placeholder between two good numbers.
+  auto* separator = arena.make<MissingTokenErrorAstNode>(u"Missing Version Separator i.e. %zr 2.0", u".");
+  auto* directive = arena.make<ErrorDirectiveNode>(NodeList{separator}, CodeAnnotations{});
+  EXPECT_EQ(ErrorAstNode::kindIdentifier(directive->kind()), u"ErrorDirective");
+  const DefaultMessage* first = ErrorAstNode::message(*directive, arena);
+  const DefaultMessage* second = ErrorAstNode::message(*directive, arena);
+  EXPECT_EQ(first->message(), separator->literalValue());
+  EXPECT_EQ(first->kind, u"ErrorDirective");
+  EXPECT_EQ(first->category, MessageCategory::ParsingPhaseCategory);
+  EXPECT_FALSE(first->equals(*second));
+  EXPECT_EQ(ErrorAstNode::message(*arena.make<MissingVersionMinor>(), arena)->message(), u"Missing Version minor");
+  EXPECT_EQ(ErrorAstNode::kindIdentifier(Kind::MissingDataFormatDefinition), u"MissingDataFormatDefinition");
 }
 
 TEST_F(Directives, AliasOrLocalName) {
