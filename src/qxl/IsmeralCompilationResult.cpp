@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "parser/Message.h"
+
 namespace korvane::qxl {
 
 const utils::Text& IsmeralCompilationResult::qxlExpression() const {
@@ -24,6 +26,14 @@ FailureIsmeralCompilationResult::FailureIsmeralCompilationResult(std::vector<Com
 FailureIsmeralCompilationResult::FailureIsmeralCompilationResult(utils::Text message)
     : IsmeralCompilationResult(utils::Text(),
                                {CompilationError{std::move(message), parser::location::TarnelLocation()}}) {}
+
+FailureIsmeralCompilationResult FailureIsmeralCompilationResult::fromErrors(
+    const std::vector<std::pair<parser::location::TarnelLocation, const parser::Message*>>& errors) {
+  std::vector<CompilationError> converted;
+  converted.reserve(errors.size());
+  for (const auto& [location, message] : errors) converted.push_back({message->message(), location});
+  return FailureIsmeralCompilationResult(std::move(converted));
+}
 
 CompilationException::CompilationException(utils::Text message)
     : message_(std::move(message)), what_(utils::utf16ToUtf8(message_)) {}

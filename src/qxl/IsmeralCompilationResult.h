@@ -9,6 +9,10 @@
 #include "parser/location/TarnelLocation.h"
 #include "utils/Text.h"
 
+namespace korvane::parser {
+class Message;
+}
+
 namespace korvane::qxl {
 
 // One error of a failed request. Errors of the pipeline keep the location of their message;
@@ -58,6 +62,11 @@ class FailureIsmeralCompilationResult : public IsmeralCompilationResult {
   explicit FailureIsmeralCompilationResult(std::vector<CompilationError> errors);
   // One error with the unknown location.
   explicit FailureIsmeralCompilationResult(utils::Text message);
+
+  // The failure of a pipeline whose collector recorded these errors: one error per recorded pair,
+  // in recording order, with the message's own text (no location snippet) and its location.
+  static FailureIsmeralCompilationResult fromErrors(
+      const std::vector<std::pair<parser::location::TarnelLocation, const parser::Message*>>& errors);
 };
 
 static_assert(sizeof(SuccessIsmeralCompilationResult) == sizeof(IsmeralCompilationResult) &&

@@ -3,6 +3,9 @@
 #include <stdexcept>
 
 #include "TestSupport.h"
+#include "parser/Message.h"
+#include "parser/SafeStringBasedParserInput.h"
+#include "parser/ast/NameIdentifier.h"
 
 namespace korvane::qxl {
 namespace {
@@ -42,6 +45,22 @@ TEST(IsmeralCompilationResult, AMessageFailureHasTheUnknownLocation) {
   const IsmeralCompilationResult result = FailureIsmeralCompilationResult(u"bad");
   ASSERT_EQ(result.errors().size(), 1u);
   EXPECT_EQ(result.errors()[0], (CompilationError{u"bad", TarnelLocation::unknown()}));
+}
+
+TEST(IsmeralCompilationResult, AFailureOfThePipelineHasOneErrorPerRecordedErrorWithoutSnippet) {
+  parser::SafeStringBasedParserInput input(u"a +\nb");
+  using parser::location::Position;
+  const TarnelLocation located(Position::indexed(2, &input), Position::indexed(3, &input),
+                               parser::ast::NameIdentifier::ANONYMOUS_NAME());
+  const parser::DefaultMessage first(u"MissingExpression", u"Missing expression",
+                                     parser::MessageCategory::ParsingPhaseCategory);
+  const parser::DefaultMessage second(u"InvalidSyntax", u"Invalid syntax",
+                                      parser::MessageCategory::ParsingPhaseCategory);
+  const IsmeralCompilationResult result =
+      FailureIsmeralCompilationResult::fromErrors({{located, &first}, {TarnelLocation(), &second}});
+  EXPECT_FALSE(result.success());
+  EXPECT_EQ(result.errors(), (std::vector<CompilationError>{{u"Missing expression", located},
+                                                             {u"Invalid syntax", TarnelLocation()}}));
 }
 
 TEST(CompilationException, CarriesItsMessageAlsoAsUtf8) {
