@@ -17,6 +17,7 @@ TarnelTypeNode* TarnelTypeNode::doClone(utils::Arena& arena) const {
   struct Copier final : MemberCopier {
     explicit Copier(utils::Arena& arena) : arena(arena) {}
     TarnelTypeNode* copy(const TarnelTypeNode* member) override {
+      if (member == nullptr) return nullptr;  // an unset field stays unset
       TarnelTypeNode* c = member->copyWithAttributes(arena);
       pending.push_back(c);
       return c;

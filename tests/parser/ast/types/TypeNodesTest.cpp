@@ -385,6 +385,13 @@ TEST_F(TypeNodes, CopiedObjectTypeIsNewDownToTheNames) {
   EXPECT_EQ(copiedParam->base, param->base);
 }
 
+TEST_F(TypeNodes, UnsetMembersStayUnsetInACopy) {
+  auto* incomplete = arena.make<KeyValueTypeNode>(key(u"k"), nullptr, false, false);
+  auto* copy = cast<KeyValueTypeNode>(incomplete->cloneAst(arena));
+  EXPECT_EQ(copy->value, nullptr);
+  EXPECT_TRUE(copy->equals(incomplete));
+}
+
 TEST_F(TypeNodes, DeeplyNestedTypesCopyWithoutRecursion) {
   TarnelTypeNode* nested = ref(u"Leaf");
   for (int i = 0; i < 100000; ++i) {
