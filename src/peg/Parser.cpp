@@ -1,0 +1,413 @@
+#include "peg/Parser.h"
+
+#include <pthread.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "parser/exception/Exceptions.h"
+
+namespace korvane::peg {
+
+using PhaseKind = ErrorAnalysisPhase::Kind;
+
+// ---- signals ----
+
+TracingBubble::TracingBubble(std::vector<NonTerminal> prefix, Terminal terminal) : terminal_(std::move(terminal)) {
+  innermostFirst_.reserve(prefix.size() + 16);
+  for (auto it = prefix.rbegin(); it != prefix.rend(); ++it) innermostFirst_.push_back(std::move(*it));
+}
+
+RuleTrace TracingBubble::trace() const {
+  return RuleTrace(std::vector<NonTerminal>(innermostFirst_.rbegin(), innermostFirst_.rend()), terminal_);
+}
+
+// ---- construction ----
+
+static int32_t checkedMax(int32_t maxValueStackSize) {
+  if (maxValueStackSize > 65536) {
+    throw std::invalid_argument("requirement failed: `maxValueStackSize` > 2^16 is not supported");
+  }
+  return maxValueStackSize;
+}
+
+Parser::Parser(const parser::SafeStringBasedParserInput& input, utils::Arena& arena, int32_t initialValueStackSize,
+               int32_t maxValueStackSize)
+    : input_(input),
+      arena_(arena),
+      text_(input.content().data()),
+      stack_(initialValueStackSize, checkedMax(maxValueStackSize)) {}
+
+Parser::~Parser() = default;
+
+// ---- matching ----
+
+bool Parser::matchStringWrapped(utils::TextView s, size_t ix) {
+  for (size_t i = ix; i < s.size(); ++i) {
+    if (charIs(s[i])) {
+      advance();
+      updateMaxCursor();
+      continue;
+    }
+    if (registerMismatch()) {
+      bubbleUp({NonTerminal{NonTerminalKey::stringMatch(utils::Text(s)), -static_cast<int32_t>(i)}},
+               Terminal::charMatch(s[i]));
+    }
+    return false;
+  }
+  return true;
+}
+
+// ---- values ----
+
+Value Parser::textValue(utils::TextView t) {
+  if (t.empty()) return Value::text(t);
+  auto* mem = static_cast<char16_t*>(arena_.allocate(t.size() * sizeof(char16_t), alignof(char16_t)));
+  std::memcpy(mem, t.data(), t.size() * sizeof(char16_t));
+  return Value::text(utils::TextView(mem, t.size()));
+}
+
+Value Parser::listValue(const Value* items, size_t n) {
+  Value* copy = nullptr;
+  if (n > 0) {
+    copy = static_cast<Value*>(arena_.allocate(n * sizeof(Value), alignof(Value)));
+    std::memcpy(static_cast<void*>(copy), items, n * sizeof(Value));
+  }
+  const ValueList* list = arena_.make<ValueList>(copy, static_cast<uint32_t>(n));
+  return Value::list(list);
+}
+
+// ---- error-analysis hooks ----
+
+bool Parser::registerMismatch() {
+  switch (phase_.kind) {
+    case PhaseKind::None:
+    case PhaseKind::EstablishingPrincipalErrorIndex:
+      return false;
+    case PhaseKind::EstablishingReportedErrorIndex:
+      if (phase_.currentAtomicStart > phase_.maxAtomicErrorStart) phase_.maxAtomicErrorStart = phase_.currentAtomicStart;
+      return false;
+    case PhaseKind::DetermineReportQuiet:
+      if (phase_.minErrorIndex <= cursor_ && !phase_.inQuiet) throw UnquietMismatch{};
+      return false;
+    case PhaseKind::CollectingRuleTraces:
+      if (cursor_ >= phase_.minErrorIndex) {
+        if (phase_.errorMismatches == phase_.traceNr) return true;
+        ++phase_.errorMismatches;
+      }
+      return false;
+  }
+  return false;
+}
+
+void Parser::bubbleUp(std::vector<NonTerminal> prefix, Terminal terminal) {
+  throw TracingBubble(std::move(prefix), std::move(terminal));
+}
+
+bool Parser::enterAtomic(int32_t start) {
+  if (phase_.kind == PhaseKind::EstablishingReportedErrorIndex && phase_.currentAtomicStart == INT32_MIN) {
+    phase_.currentAtomicStart = start;
+    return true;
+  }
+  return false;
+}
+
+void Parser::exitAtomic(bool saved) {
+  if (!saved) return;
+  if (phase_.kind != PhaseKind::EstablishingReportedErrorIndex) throw std::logic_error("atomic rule left in another phase");
+  phase_.currentAtomicStart = INT32_MIN;
+}
+
+int32_t Parser::enterQuiet() {
+  if (phase_.kind == PhaseKind::DetermineReportQuiet) {
+    if (phase_.inQuiet) return -1;
+    phase_.inQuiet = true;
+    return 0;
+  }
+  if (phase_.kind == PhaseKind::CollectingRuleTraces && !phase_.reportQuiet) {
+    const int32_t saved = phase_.minErrorIndex;
+    phase_.minErrorIndex = INT32_MAX;
+    return saved;
+  }
+  return -1;
+}
+
+void Parser::exitQuiet(int32_t saved) {
+  if (saved < 0) return;
+  if (phase_.kind == PhaseKind::DetermineReportQuiet) {
+    phase_.inQuiet = false;
+  } else if (phase_.kind == PhaseKind::CollectingRuleTraces) {
+    phase_.minErrorIndex = saved;
+  } else {
+    throw std::logic_error("quiet rule left in another phase");
+  }
+}
+
+// ---- memoisation ----
+//
+// An entry records a call's outcome and what the call did to the current error-analysis phase, so
+// that replaying it has the same effect as running it: the furthest cursor it reached (principal
+// run), the atomic start it raised (reported run) or the mismatches it counted (trace runs). The
+// context part of the key separates states of the phase under which a call has different effects.
+
+uint32_t Parser::memoContext() const {
+  switch (phase_.kind) {
+    case PhaseKind::None:
+      return 0;
+    case PhaseKind::EstablishingPrincipalErrorIndex:
+      return 1;
+    case PhaseKind::EstablishingReportedErrorIndex:
+      return phase_.currentAtomicStart == INT32_MIN ? 2 : 3;
+    case PhaseKind::DetermineReportQuiet:
+      return phase_.inQuiet ? 4 : 5;
+    case PhaseKind::CollectingRuleTraces:
+      return phase_.minErrorIndex == INT32_MAX ? 6 : 7;
+  }
+  return 0;
+}
+
+int32_t Parser::beginProbe() {
+  switch (phase_.kind) {
+    case PhaseKind::EstablishingPrincipalErrorIndex: {
+      const int32_t saved = phase_.maxCursor;
+      phase_.maxCursor = -1;
+      return saved;
+    }
+    case PhaseKind::EstablishingReportedErrorIndex: {
+      const int32_t saved = phase_.maxAtomicErrorStart;
+      phase_.maxAtomicErrorStart = INT32_MIN;
+      return saved;
+    }
+    case PhaseKind::CollectingRuleTraces:
+      return phase_.errorMismatches;
+    default:
+      return 0;
+  }
+}
+
+int32_t Parser::endProbe(int32_t saved) {
+  switch (phase_.kind) {
+    case PhaseKind::EstablishingPrincipalErrorIndex: {
+      const int32_t inner = phase_.maxCursor;
+      phase_.maxCursor = std::max(saved, inner);
+      return inner;
+    }
+    case PhaseKind::EstablishingReportedErrorIndex: {
+      const int32_t inner = phase_.maxAtomicErrorStart;
+      phase_.maxAtomicErrorStart = std::max(saved, inner);
+      // Inside an open atomic rule only "some mismatch happened" matters: its start is the outer one.
+      if (phase_.currentAtomicStart != INT32_MIN) return inner != INT32_MIN ? 1 : 0;
+      return inner;
+    }
+    case PhaseKind::CollectingRuleTraces:
+      return phase_.errorMismatches - saved;
+    default:
+      return 0;
+  }
+}
+
+bool Parser::replayable(const MemoEntry& e) const {
+  if (phase_.kind != PhaseKind::CollectingRuleTraces) return true;
+  // A call whose mismatches include the one this run traces must run for real.
+  const int32_t first = phase_.errorMismatches;
+  return !(phase_.traceNr >= first && phase_.traceNr < first + e.effect);
+}
+
+void Parser::replay(const MemoEntry& e) {
+  switch (phase_.kind) {
+    case PhaseKind::EstablishingPrincipalErrorIndex:
+      phase_.maxCursor = std::max(phase_.maxCursor, e.effect);
+      break;
+    case PhaseKind::EstablishingReportedErrorIndex:
+      if (phase_.currentAtomicStart != INT32_MIN) {
+        if (e.effect != 0) phase_.maxAtomicErrorStart = std::max(phase_.maxAtomicErrorStart, phase_.currentAtomicStart);
+      } else {
+        phase_.maxAtomicErrorStart = std::max(phase_.maxAtomicErrorStart, e.effect);
+      }
+      break;
+    case PhaseKind::CollectingRuleTraces:
+      phase_.errorMismatches += e.effect;
+      break;
+    default:
+      break;
+  }
+  cursor_ = e.end;
+  cursorChar_ = cursor_ < length_ ? text_[cursor_] : kEndOfInputChar;
+  for (uint32_t i = 0; i < e.valuesCount; ++i) stack_.push(memoValues_[e.valuesBegin + i]);
+}
+
+void Parser::store(const MemoKey& key, bool matched, int32_t stackStart, int32_t effect) {
+  const auto begin = static_cast<uint32_t>(memoValues_.size());
+  for (int32_t i = stackStart; i < stack_.size(); ++i) memoValues_.push_back(stack_[i]);
+  memo_[key] = MemoEntry{matched, cursor_, begin, static_cast<uint32_t>(stack_.size() - stackStart), effect};
+}
+
+// ---- limits ----
+
+namespace {
+struct StackBounds {
+  uintptr_t low = 0;
+  uintptr_t high = 0;
+};
+
+StackBounds currentThreadStack() {
+  thread_local StackBounds bounds = [] {
+    StackBounds b;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+      void* addr = nullptr;
+      size_t size = 0;
+      if (pthread_attr_getstack(&attr, &addr, &size) == 0) {
+        b.low = reinterpret_cast<uintptr_t>(addr);
+        b.high = b.low + size;
+      }
+      pthread_attr_destroy(&attr);
+    }
+    return b;
+  }();
+  return bounds;
+}
+}  // namespace
+
+void Parser::prepareLimits() {
+  const int64_t perChar = limits_.workPerChar;
+  const int64_t chars = static_cast<int64_t>(input_.length()) + 1;
+  workLimit_ = perChar > 0 && chars > (INT64_MAX - limits_.workBase) / perChar ? INT64_MAX
+                                                                                : limits_.workBase + perChar * chars;
+  work_ = 0;
+  // The stack guard applies only when the parse runs on the thread's own stack.
+  const StackBounds b = currentThreadStack();
+  const uintptr_t sp = stackPointer();
+  stackLimit_ = 0;
+  if (b.low != 0 && sp > b.low && sp <= b.high) {
+    const size_t reserve = std::min(limits_.stackReserve, static_cast<size_t>(b.high - b.low) / 4);
+    stackLimit_ = b.low + reserve;
+  }
+}
+
+utils::Text Parser::failureMessage(ParseFailureKind kind) {
+  switch (kind) {
+    case ParseFailureKind::NestingTooDeep:
+      return u"The script is nested too deeply to compile.";
+    case ParseFailureKind::WorkBudgetExceeded:
+      return u"The script is too complex to parse: it needs more backtracking than the parser allows.";
+    case ParseFailureKind::ValueStackOverflow:
+      return u"The script is too complex to compile: too many values are pending in the parser.";
+    case ParseFailureKind::GrammarFault:
+      return u"The parser failed on an internal fault.";
+  }
+  return {};
+}
+
+// ---- run driver ----
+
+Parser::RunOutcome Parser::runOnce(const std::function<bool()>& start, const ErrorAnalysisPhase& phase) {
+  phase_ = phase;
+  length_ = input_.length();
+  text_ = input_.content().data();
+  cursor_ = -1;
+  advance();
+  stack_.clear();
+  scratch_.clear();
+  memo_.clear();
+  memoValues_.clear();
+  depth_ = 0;
+  try {
+    return start() ? RunOutcome::Matched : RunOutcome::Mismatched;
+  } catch (const CutError&) {
+    return RunOutcome::Mismatched;
+  }
+}
+
+namespace {
+ParseResult grammarFault(const std::string& what) {
+  return ParseResult::failed(ParseFailure{ParseFailureKind::GrammarFault, utils::utf8ToUtf16(what)});
+}
+}  // namespace
+
+ParseResult Parser::runStart(const std::function<bool()>& start) {
+  prepareLimits();
+  struct ResetPhase {
+    ErrorAnalysisPhase& phase;
+    ~ResetPhase() { phase = ErrorAnalysisPhase{}; }
+  } resetPhase{phase_};
+  auto failAt = [this](utils::Text expected) {
+    const Position here = Position::apply(cursor_, input_);
+    std::vector<RuleTrace> traces;
+    traces.emplace_back(std::vector<NonTerminal>{}, Terminal::fail(std::move(expected)));
+    return ParseResult::syntaxError(ParseError(here, here, std::move(traces)));
+  };
+  try {
+    if (runOnce(start, ErrorAnalysisPhase{}) == RunOutcome::Matched) {
+      if (stack_.empty()) return grammarFault("the start rule matched but left no value");
+      return ParseResult::success(stack_[0]);
+    }
+    return analyse(start);
+  } catch (const Fail& f) {
+    return failAt(f.expected);
+  } catch (const parser::exception::ParseException& e) {
+    return failAt(e.message());
+  } catch (const LimitExceeded& e) {
+    return ParseResult::failed(ParseFailure{e.kind, failureMessage(e.kind)});
+  } catch (const ValueStackOverflowException&) {
+    return ParseResult::failed(
+        ParseFailure{ParseFailureKind::ValueStackOverflow, failureMessage(ParseFailureKind::ValueStackOverflow)});
+  } catch (const ValueStackUnderflowException& e) {
+    return grammarFault(e.what());
+  } catch (const ValueTypeError& e) {
+    return grammarFault(e.what());
+  } catch (const UnquietMismatch&) {
+    return grammarFault("a quiet-reporting signal escaped its run");
+  } catch (const TracingBubble&) {
+    return grammarFault("a rule trace escaped its run");
+  }
+}
+
+ParseResult Parser::analyse(const std::function<bool()>& start) {
+  ErrorAnalysisPhase principal;
+  principal.kind = PhaseKind::EstablishingPrincipalErrorIndex;
+  if (runOnce(start, principal) == RunOutcome::Matched) {
+    return grammarFault("Parsing unexpectedly succeeded while trying to establish the principal error location");
+  }
+  const int32_t p = phase_.maxCursor;
+
+  ErrorAnalysisPhase reported;
+  reported.kind = PhaseKind::EstablishingReportedErrorIndex;
+  reported.principalErrorIndex = p;
+  if (runOnce(start, reported) == RunOutcome::Matched) {
+    return grammarFault("Parsing unexpectedly succeeded while trying to establish the reported error location");
+  }
+  const int32_t r = phase_.reportedErrorIndex();
+
+  ErrorAnalysisPhase quiet;
+  quiet.kind = PhaseKind::DetermineReportQuiet;
+  quiet.minErrorIndex = p;
+  bool reportQuiet = true;
+  try {
+    if (runOnce(start, quiet) == RunOutcome::Matched) {
+      return grammarFault("Parsing unexpectedly succeeded while trying to determine quiet reporting");
+    }
+  } catch (const UnquietMismatch&) {
+    reportQuiet = false;
+  }
+
+  std::vector<RuleTrace> traces;
+  for (int32_t k = 0; k < traceLimit_; ++k) {
+    ErrorAnalysisPhase collect;
+    collect.kind = PhaseKind::CollectingRuleTraces;
+    collect.minErrorIndex = r;
+    collect.traceNr = k;
+    collect.reportQuiet = reportQuiet;
+    try {
+      runOnce(start, collect);
+      break;  // no further mismatch to trace
+    } catch (const TracingBubble& b) {
+      traces.push_back(b.trace());
+    }
+  }
+  const Position reportedPos = Position::apply(r, input_);
+  const Position principalPos = r == p ? reportedPos : Position::apply(p, input_);
+  return ParseResult::syntaxError(ParseError(reportedPos, principalPos, std::move(traces)));
+}
+
+}  // namespace korvane::peg

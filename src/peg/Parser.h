@@ -1,0 +1,555 @@
+// The parser core under the grammar: the cursor over the input, the value stack, backtracking
+// marks, the hooks through which the error analysis watches a re-run, the guards that bound the
+// depth and the work of a parse, memoisation, and the run driver.
+//
+// Rules are member functions of a parser subclass that return whether they matched; what a rule
+// produces lives on the value stack. A rule is written once, as a parsing expression (Rules.h),
+// and compiled twice: a plain form that only matches, and a tracing form for the error-analysis
+// re-runs of a failed parse. A parse that succeeds runs only the plain forms.
+#pragma once
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "parser/SafeStringBasedParserInput.h"
+#include "peg/ParseError.h"
+#include "peg/RuleTrace.h"
+#include "peg/Value.h"
+#include "peg/ValueStack.h"
+#include "utils/Arena.h"
+#include "utils/Text.h"
+
+namespace korvane::peg {
+
+// The two compilations of a rule body.
+struct Plain {
+  static constexpr bool tracing = false;
+};
+struct Tracing {
+  static constexpr bool tracing = true;
+};
+
+// ---- control signals (they carry no call stack) ----
+
+// The part after a cut mismatched: the run fails without trying other alternatives.
+struct CutError {};
+// `fail(text)`: ends the whole parse with a syntax error that expects `expected`.
+class Fail : public std::exception {
+ public:
+  explicit Fail(utils::Text expected) : expected(std::move(expected)) {}
+  const char* what() const noexcept override { return "parse failed"; }
+  utils::Text expected;
+};
+// Carries the trace under construction out of a trace-collecting run; every enclosing construct
+// adds its frame on the way.
+class TracingBubble {
+ public:
+  TracingBubble(std::vector<NonTerminal> prefix, Terminal terminal);
+  void prepend(NonTerminalKey key, int32_t offset) { innermostFirst_.push_back(NonTerminal{std::move(key), offset}); }
+  RuleTrace trace() const;
+
+ private:
+  std::vector<NonTerminal> innermostFirst_;
+  Terminal terminal_;
+};
+// A mismatch outside every quiet rule at or after the principal error index.
+struct UnquietMismatch {};
+
+// Failures of a parse that are not syntax errors.
+enum class ParseFailureKind : uint8_t {
+  NestingTooDeep,      // the nesting limit or the stack reserve was reached
+  WorkBudgetExceeded,  // more rule invocations than the input's work budget
+  ValueStackOverflow,  // more values pending than the value stack holds
+  GrammarFault,        // a rule misused the value stack or a re-run behaved unlike the first run
+};
+
+struct ParseFailure {
+  ParseFailureKind kind;
+  utils::Text message;
+};
+
+// Raised by the guards; the run driver turns it into a ParseFailure.
+class LimitExceeded : public std::exception {
+ public:
+  explicit LimitExceeded(ParseFailureKind kind) : kind(kind) {}
+  const char* what() const noexcept override { return "parse limit exceeded"; }
+  ParseFailureKind kind;
+};
+
+// The outcome of Parser::run: the start rule's value, a syntax error, or a failure.
+class ParseResult {
+ public:
+  enum class Kind : uint8_t { Success, SyntaxError, Failure };
+
+  static ParseResult success(Value v) {
+    ParseResult r(Kind::Success);
+    r.value_ = v;
+    return r;
+  }
+  static ParseResult syntaxError(ParseError e) {
+    ParseResult r(Kind::SyntaxError);
+    r.error_.emplace(std::move(e));
+    return r;
+  }
+  static ParseResult failed(ParseFailure f) {
+    ParseResult r(Kind::Failure);
+    r.failure_.emplace(std::move(f));
+    return r;
+  }
+
+  Kind kind() const { return kind_; }
+  bool succeeded() const { return kind_ == Kind::Success; }
+  bool isSyntaxError() const { return kind_ == Kind::SyntaxError; }
+  bool isFailure() const { return kind_ == Kind::Failure; }
+  const Value& value() const { return value_; }
+  const ParseError& error() const { return *error_; }
+  const ParseFailure& failure() const { return *failure_; }
+
+ private:
+  explicit ParseResult(Kind kind) : kind_(kind) {}
+  Kind kind_;
+  Value value_;
+  std::optional<ParseError> error_;
+  std::optional<ParseFailure> failure_;
+};
+
+// The state of one error-analysis re-run.
+struct ErrorAnalysisPhase {
+  enum class Kind : uint8_t {
+    None,
+    EstablishingPrincipalErrorIndex,
+    EstablishingReportedErrorIndex,
+    DetermineReportQuiet,
+    CollectingRuleTraces,
+  };
+  Kind kind = Kind::None;
+  int32_t maxCursor = 0;                      // principal
+  int32_t principalErrorIndex = 0;            // reported
+  int32_t currentAtomicStart = INT32_MIN;     // reported
+  int32_t maxAtomicErrorStart = INT32_MIN;    // reported
+  int32_t minErrorIndex = 0;                  // quiet, collecting
+  bool inQuiet = false;                       // quiet
+  int32_t traceNr = 0;                        // collecting
+  int32_t errorMismatches = 0;                // collecting
+  bool reportQuiet = false;                   // collecting
+
+  int32_t reportedErrorIndex() const {
+    return maxAtomicErrorStart >= 0 ? maxAtomicErrorStart : principalErrorIndex;
+  }
+};
+
+// A backtracking mark: cursor, value-stack size and journal position. Plain data; taking and
+// restoring one allocates nothing.
+struct Mark {
+  int32_t cursor;
+  int32_t stackSize;
+  uint32_t journal;
+};
+
+// Bounds on one parse. The work budget counts rule invocations and repetition steps over all the
+// runs of a parse (the error analysis included): base + perChar * (input length + 1).
+struct ParserLimits {
+  int32_t maxNesting = 250;
+  int64_t workBase = 1'000'000;
+  int64_t workPerChar = 2'000;
+  // Stack space kept free below the deepest rule (and at most a quarter of the thread's stack).
+  size_t stackReserve = 128 * 1024;
+};
+
+class Parser {
+ public:
+  static constexpr char16_t kEndOfInputChar = 0xFFFF;
+
+  // Value-stack sizes: the grammar uses 16 and 1,024. A maximum above 65,536 is refused with
+  // std::invalid_argument. Lists and copied texts that rules push are allocated in `arena`.
+  Parser(const parser::SafeStringBasedParserInput& input, utils::Arena& arena, int32_t initialValueStackSize = 16,
+         int32_t maxValueStackSize = 1024);
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
+  virtual ~Parser();
+
+  // ---- state ----
+  const parser::SafeStringBasedParserInput& input() const { return input_; }
+  utils::Arena& arena() const { return arena_; }
+  int32_t cursor() const { return cursor_; }
+  char16_t cursorChar() const { return cursorChar_; }
+  // The input character before the cursor.
+  char16_t lastChar() const { return input_.charAt(cursor_ - 1); }
+  ValueStack& valueStack() { return stack_; }
+  const ValueStack& valueStack() const { return stack_; }
+  bool inErrorAnalysis() const { return phase_.kind != ErrorAnalysisPhase::Kind::None; }
+  const ErrorAnalysisPhase& phase() const { return phase_; }
+  // End of input is the real end of the text; a U+FFFF inside it is an ordinary character.
+  bool atEnd() const { return cursor_ >= length_; }
+  // The current character is c (never true at the end of input).
+  bool charIs(char16_t c) const { return cursorChar_ == c && (c != kEndOfInputChar || cursor_ < length_); }
+
+  int32_t errorTraceCollectionLimit() const { return traceLimit_; }
+  void setErrorTraceCollectionLimit(int32_t limit) { traceLimit_ = limit; }
+  const ParserLimits& limits() const { return limits_; }
+  void setLimits(const ParserLimits& limits) { limits_ = limits; }
+  // Rule invocations and repetition steps counted so far in the current parse.
+  int64_t workDone() const { return work_; }
+
+  // ---- matching ----
+  bool advance() {
+    if (cursor_ < length_) {
+      ++cursor_;
+      cursorChar_ = cursor_ < length_ ? text_[cursor_] : kEndOfInputChar;
+    }
+    return true;
+  }
+  bool matchString(utils::TextView s, size_t ix = 0) {
+    for (size_t i = ix; i < s.size(); ++i) {
+      if (!charIs(s[i])) return false;
+      advance();
+    }
+    return true;
+  }
+  // The tracing form: raises the maximum cursor after each character and starts a trace at a
+  // mismatch when the phase asks for one.
+  bool matchStringWrapped(utils::TextView s, size_t ix = 0);
+  bool matchAnyOf(utils::TextView s, size_t ix = 0) {
+    if (atEnd()) return false;
+    for (size_t i = ix; i < s.size(); ++i)
+      if (s[i] == cursorChar_) return advance();
+    return false;
+  }
+  bool matchNoneOf(utils::TextView s, size_t ix = 0) {
+    if (atEnd()) return false;
+    for (size_t i = ix; i < s.size(); ++i)
+      if (s[i] == cursorChar_) return false;
+    return advance();
+  }
+
+  // ---- values ----
+  bool push(Value v) {
+    stack_.push(v);
+    return true;
+  }
+  // Pushes an action's result: nothing for void, each element of a tuple, else one value.
+  template <class T>
+  void pushResult(T&& result);
+  template <class T>
+  Value toValue(T&& v);
+  // A text copied into the arena.
+  Value textValue(utils::TextView t);
+  // A list of values copied into the arena.
+  Value listValue(const Value* items, size_t n);
+  // Pops the top value as T (see Value::as).
+  template <class T>
+  T pop() {
+    return stack_.pop().template as<T>();
+  }
+
+  // ---- marks ----
+  // Restoring a raw mark resets the cursor, the current character and the value-stack size; the
+  // values that were popped since come back only for marks taken through MarkScope.
+  Mark saveState() const { return Mark{cursor_, stack_.size(), stack_.journalSize()}; }
+  void restoreState(const Mark& m) {
+    cursor_ = m.cursor;
+    cursorChar_ = cursor_ < length_ ? text_[cursor_] : kEndOfInputChar;
+    stack_.restore(m.stackSize, m.journal);
+  }
+
+  // ---- string builder ----
+  utils::Text& sb() { return sb_; }
+
+  // ---- error-analysis hooks ----
+  bool updateMaxCursor() {
+    if (phase_.kind == ErrorAnalysisPhase::Kind::EstablishingPrincipalErrorIndex && cursor_ > phase_.maxCursor)
+      phase_.maxCursor = cursor_;
+    return true;
+  }
+  // Reports a mismatch at the cursor to the phase. True when this mismatch is the one whose trace
+  // the current run collects: the caller then raises it with bubbleUp. May raise UnquietMismatch.
+  bool registerMismatch();
+  [[noreturn]] void bubbleUp(std::vector<NonTerminal> prefix, Terminal terminal);
+  [[noreturn]] void bubbleUp(Terminal terminal) { bubbleUp({}, std::move(terminal)); }
+  bool enterAtomic(int32_t start);
+  void exitAtomic(bool saved);
+  int32_t enterQuiet();
+  void exitQuiet(int32_t saved);
+  ErrorAnalysisPhase::Kind enterNotPredicate() {
+    auto saved = phase_.kind;
+    phase_.kind = ErrorAnalysisPhase::Kind::None;
+    return saved;
+  }
+  void exitNotPredicate(ErrorAnalysisPhase::Kind saved) { phase_.kind = saved; }
+
+  // Runs `body` and, when a trace passes out of it, adds the frame `key` at the position where the
+  // construct began.
+  template <class F>
+  bool traceFrame(FrameKind kind, F&& body) {
+    const int32_t start = cursor_;
+    try {
+      return body();
+    } catch (TracingBubble& b) {
+      b.prepend(NonTerminalKey::of(kind), start - phase_.minErrorIndex);
+      throw;
+    }
+  }
+  template <class F>
+  bool traceNamedFrame(const char16_t* name, F&& body) {
+    const int32_t start = cursor_;
+    try {
+      return body();
+    } catch (TracingBubble& b) {
+      b.prepend(NonTerminalKey::named(name), start - phase_.minErrorIndex);
+      throw;
+    }
+  }
+
+  // ---- guards ----
+  // One unit of work: a rule invocation or a repetition step.
+  void countWork() {
+    if (++work_ > workLimit_) [[unlikely]]
+      throw LimitExceeded(ParseFailureKind::WorkBudgetExceeded);
+  }
+  void checkStack() {
+    if (stackPointer() < stackLimit_) [[unlikely]]
+      throw LimitExceeded(ParseFailureKind::NestingTooDeep);
+  }
+  // Nesting of the grammar's recursive entry rules (see `nested` in Rules.h).
+  void enterNesting() {
+    if (++depth_ > limits_.maxNesting) [[unlikely]] {
+      --depth_;
+      throw LimitExceeded(ParseFailureKind::NestingTooDeep);
+    }
+    checkStack();
+  }
+  void exitNesting() { --depth_; }
+  int32_t nestingDepth() const { return depth_; }
+
+  // ---- rules ----
+  // The body of a rule method: counts the invocation, checks the stack, and runs the expression's
+  // plain form, or in an error-analysis run its tracing form inside the rule's RuleCall and Named
+  // frames (`name` is the rule's display name).
+  template <class E>
+  bool rule(const char16_t* name, const E& expr) {
+    countWork();
+    checkStack();
+    if (phase_.kind == ErrorAnalysisPhase::Kind::None) [[likely]]
+      return expr.template parse<Plain>(*this);
+    return tracedRule(name, expr);
+  }
+
+  // Calls a rule through the memo table: the outcome of `call` at this position (matched or not,
+  // end cursor, the values it left) is recorded once and replayed on later calls at the same
+  // position in the same run. `id` identifies the rule. A rule that pops values it did not push
+  // is not recorded.
+  template <class F>
+  bool memoized(const void* id, F&& call);
+
+  // ---- run driver ----
+  // Runs a start rule over the whole input and, when it fails, the error analysis.
+  template <class G>
+  ParseResult run(bool (G::*start)()) {
+    return runStart([this, start] { return (static_cast<G*>(this)->*start)(); });
+  }
+  ParseResult runStart(const std::function<bool()>& start);
+
+  // The texts of the failures.
+  static utils::Text failureMessage(ParseFailureKind kind);
+
+ private:
+  template <class E>
+  [[gnu::noinline]] bool tracedRule(const char16_t* name, const E& expr) {
+    const int32_t start = cursor_;
+    try {
+      return expr.template parse<Tracing>(*this);
+    } catch (TracingBubble& b) {
+      const int32_t offset = start - phase_.minErrorIndex;
+      b.prepend(NonTerminalKey::of(FrameKind::RuleCall), offset);
+      b.prepend(NonTerminalKey::named(name), offset);
+      throw;
+    }
+  }
+
+  static uintptr_t stackPointer() {
+#if defined(__x86_64__)
+    uintptr_t sp;
+    asm volatile("mov %%rsp, %0" : "=r"(sp));
+    return sp;
+#else
+    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+#endif
+  }
+
+  enum class RunOutcome : uint8_t { Matched, Mismatched };
+  RunOutcome runOnce(const std::function<bool()>& start, const ErrorAnalysisPhase& phase);
+  ParseResult analyse(const std::function<bool()>& start);
+  void prepareLimits();
+
+  // memoisation
+  struct MemoKey {
+    const void* id;
+    int32_t position;
+    uint32_t context;
+    bool operator==(const MemoKey&) const = default;
+  };
+  struct MemoKeyHash {
+    size_t operator()(const MemoKey& k) const {
+      return utils::hashCombine(std::hash<const void*>()(k.id),
+                                (static_cast<size_t>(static_cast<uint32_t>(k.position)) << 3) ^ k.context);
+    }
+  };
+  struct MemoEntry {
+    bool matched;
+    int32_t end;
+    uint32_t valuesBegin;
+    uint32_t valuesCount;
+    int32_t effect;  // what the call did to the error-analysis phase
+  };
+  uint32_t memoContext() const;
+  // Starts measuring the phase effect of a call; returns what endProbe needs.
+  int32_t beginProbe();
+  int32_t endProbe(int32_t saved);
+  bool replayable(const MemoEntry& e) const;
+  void replay(const MemoEntry& e);
+  void store(const MemoKey& key, bool matched, int32_t stackStart, int32_t effect);
+
+  const parser::SafeStringBasedParserInput& input_;
+  utils::Arena& arena_;
+  const char16_t* text_;
+  int32_t length_ = -1;
+  int32_t cursor_ = 0;
+  char16_t cursorChar_ = kEndOfInputChar;
+  ValueStack stack_;
+  ErrorAnalysisPhase phase_;
+  int32_t traceLimit_ = 5;
+  utils::Text sb_;
+
+  ParserLimits limits_;
+  int64_t work_ = 0;
+  int64_t workLimit_ = INT64_MAX;
+  uintptr_t stackLimit_ = 0;
+  int32_t depth_ = 0;
+
+  std::unordered_map<MemoKey, MemoEntry, MemoKeyHash> memo_;
+  std::vector<Value> memoValues_;
+
+ public:
+  // Scratch space of the collecting repetitions (their elements wait here, not on the stack).
+  std::vector<Value>& collectScratch() { return scratch_; }
+
+ private:
+  std::vector<Value> scratch_;
+};
+
+// A backtracking mark that lives for a C++ scope. While it lives, values popped from below its
+// stack size are journaled, so restore() brings them back.
+class MarkScope {
+ public:
+  explicit MarkScope(Parser& p) : p_(p) {
+    m_.journal = p.valueStack().beginMark(outer_);
+    m_.cursor = p.cursor();
+    m_.stackSize = p.valueStack().size();
+  }
+  MarkScope(const MarkScope&) = delete;
+  MarkScope& operator=(const MarkScope&) = delete;
+  ~MarkScope() { p_.valueStack().endMark(outer_, m_.journal); }
+
+  void restore() { p_.restoreState(m_); }
+  // Moves the mark to the present state.
+  void retake() {
+    m_.journal = p_.valueStack().retakeMark(outer_, m_.journal);
+    m_.cursor = p_.cursor();
+    m_.stackSize = p_.valueStack().size();
+  }
+  const Mark& mark() const { return m_; }
+
+ private:
+  Parser& p_;
+  Mark m_{};
+  int32_t outer_ = 0;
+};
+
+// ---- templates ----
+
+template <class T>
+Value Parser::toValue(T&& v) {
+  using U = std::remove_cvref_t<T>;
+  if constexpr (std::is_same_v<U, Value>) {
+    return v;
+  } else if constexpr (std::is_same_v<U, utils::Text>) {
+    return textValue(v);
+  } else if constexpr (std::is_same_v<U, utils::TextView>) {
+    return Value::text(v);
+  } else if constexpr (std::is_same_v<U, bool>) {
+    return Value::boolean(v);
+  } else if constexpr (std::is_same_v<U, char16_t>) {
+    return Value::character(v);
+  } else if constexpr (std::is_integral_v<U>) {
+    return Value::integer(static_cast<int64_t>(v));
+  } else if constexpr (std::is_same_v<U, std::nullptr_t>) {
+    return Value::node(nullptr);
+  } else if constexpr (detail::IsOptional<U>::value) {
+    return v.has_value() ? toValue(*v).present() : Value::absent();
+  } else if constexpr (detail::IsVector<U>::value) {
+    std::vector<Value> items;
+    items.reserve(v.size());
+    for (auto& x : v) items.push_back(toValue(x));
+    return listValue(items.data(), items.size());
+  } else if constexpr (std::is_same_v<U, const ValueList*> || std::is_same_v<U, ValueList*>) {
+    return Value::list(v);
+  } else if constexpr (std::is_pointer_v<U>) {
+    using P = std::remove_cv_t<std::remove_pointer_t<U>>;
+    if constexpr (std::is_base_of_v<parser::ast::AstNode, P>) {
+      return Value::node(const_cast<parser::ast::AstNode*>(static_cast<const parser::ast::AstNode*>(v)));
+    } else {
+      return Value::object(v);
+    }
+  } else {
+    static_assert(sizeof(U) == 0, "no value conversion for this type");
+  }
+}
+
+template <class T>
+void Parser::pushResult(T&& result) {
+  using U = std::remove_cvref_t<T>;
+  if constexpr (detail::IsTuple<U>::value) {
+    std::apply([this](auto&&... xs) { (stack_.push(toValue(std::forward<decltype(xs)>(xs))), ...); },
+               std::forward<T>(result));
+  } else {
+    stack_.push(toValue(std::forward<T>(result)));
+  }
+}
+
+template <class F>
+bool Parser::memoized(const void* id, F&& call) {
+  const MemoKey key{id, cursor_, memoContext()};
+  if (auto it = memo_.find(key); it != memo_.end() && replayable(it->second)) {
+    countWork();
+    const MemoEntry entry = it->second;
+    replay(entry);
+    return entry.matched;
+  }
+  const int32_t stackStart = stack_.size();
+  const int32_t outerLowWater = stack_.lowWater();
+  stack_.resetLowWater(stackStart);
+  const int32_t probe = beginProbe();
+  bool matched;
+  try {
+    matched = call();
+  } catch (...) {
+    // The run ends; the phase must still hold what the outer part of the run found.
+    endProbe(probe);
+    stack_.resetLowWater(std::min(outerLowWater, stack_.lowWater()));
+    throw;
+  }
+  const int32_t effect = endProbe(probe);
+  const bool clean = stack_.lowWater() >= stackStart;
+  stack_.resetLowWater(std::min(outerLowWater, stack_.lowWater()));
+  if (clean) store(key, matched, stackStart, effect);
+  return matched;
+}
+
+}  // namespace korvane::peg

@@ -1,0 +1,39 @@
+#include "peg/ValueStack.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace korvane::peg {
+
+ValueStack::ValueStack(int32_t initialSize, int32_t maxSize)
+    : buffer_(new Value[static_cast<size_t>(std::max(initialSize, 1))]),
+      capacity_(std::max(initialSize, 1)),
+      maxSize_(maxSize) {}
+
+void ValueStack::grow(int32_t required) {
+  if (required <= capacity_) return;
+  if (required > maxSize_) throw ValueStackOverflowException();
+  int64_t next = std::max<int64_t>(int64_t(capacity_) * 2, required);
+  next = std::min<int64_t>(next, maxSize_);
+  std::unique_ptr<Value[]> fresh(new Value[static_cast<size_t>(next)]);
+  std::copy(buffer_.get(), buffer_.get() + size_, fresh.get());
+  buffer_ = std::move(fresh);
+  capacity_ = static_cast<int32_t>(next);
+}
+
+void ValueStack::prune(uint32_t from, int32_t keepBelow) {
+  size_t out = from;
+  for (size_t i = from; i < journal_.size(); ++i)
+    if (journal_[i].index < keepBelow) journal_[out++] = journal_[i];
+  journal_.resize(out);
+}
+
+std::vector<Value> ValueStack::toList(int32_t start, int32_t end) const {
+  if (start < 0 || start > end) {
+    throw std::invalid_argument("requirement failed: `start` must be >= 0 and <= `end`");
+  }
+  if (end > size_) throw ValueStackUnderflowException();
+  return std::vector<Value>(buffer_.get() + start, buffer_.get() + end);
+}
+
+}  // namespace korvane::peg
