@@ -106,7 +106,7 @@ class CharPredicate {
   static CharPredicate rangeBased(const CharRange& range);
   bool maskTest(char16_t c) const {
     uint64_t mask = c < 64 ? low_ : high_;
-    auto below128 = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(c) - 128 >> 31));
+    auto below128 = static_cast<uint64_t>(static_cast<int64_t>((static_cast<int32_t>(c) - 128) >> 31));
     return ((uint64_t(1) << (c & 63)) & below128 & mask) != 0;
   }
   bool applySlow(char16_t c) const;

@@ -707,23 +707,13 @@ inline dsl::FailExpr fail(const char16_t* expected) { return dsl::FailExpr{{}, e
 
 // The string builder.
 inline dsl::ClearSB clearSB() { return {}; }
-inline dsl::AppendSB appendSB() { return dsl::AppendSB{{}, dsl::AppendSB::Form::Last}; }
-inline dsl::AppendSB appendSB(int32_t offset) {
-  dsl::AppendSB a{{}, dsl::AppendSB::Form::Offset};
-  a.offset = offset;
-  return a;
-}
-inline dsl::AppendSB appendSB(char16_t c) {
-  dsl::AppendSB a{{}, dsl::AppendSB::Form::Char};
-  a.c = c;
-  return a;
-}
+// appendSB(): the character before the cursor; appendSB(offset): the input character at cursor +
+// offset; appendSB(u'x'): a character; appendSB(text): a text (which must outlive the rule call).
+inline dsl::AppendSB appendSB() { return dsl::AppendSB{{}, dsl::AppendSB::Form::Last, 0, 0, {}}; }
+inline dsl::AppendSB appendSB(int32_t offset) { return dsl::AppendSB{{}, dsl::AppendSB::Form::Offset, offset, 0, {}}; }
+inline dsl::AppendSB appendSB(char16_t c) { return dsl::AppendSB{{}, dsl::AppendSB::Form::Char, 0, c, {}}; }
 void appendSB(char) = delete;  // ambiguous between a character and an offset: write u'x'
-inline dsl::AppendSB appendSB(utils::TextView s) {
-  dsl::AppendSB a{{}, dsl::AppendSB::Form::Text};
-  a.text = s;
-  return a;
-}
+inline dsl::AppendSB appendSB(utils::TextView s) { return dsl::AppendSB{{}, dsl::AppendSB::Form::Text, 0, 0, s}; }
 
 }  // namespace korvane::peg
 
