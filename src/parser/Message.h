@@ -26,6 +26,10 @@ enum class MessageClass : uint16_t {
 #define KORVANE_MESSAGE(Class, ...) Class,
 #include "parser/MessageKinds.def"
 };
+inline constexpr size_t MESSAGE_CLASS_COUNT = 1
+#define KORVANE_MESSAGE(Class, ...) +1
+#include "parser/MessageKinds.def"
+    ;
 const char* messageClassName(MessageClass cls);
 
 class Message;

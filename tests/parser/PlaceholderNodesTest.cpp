@@ -4,6 +4,13 @@
 #include "parser/ErrorAstNode.h"
 #include "parser/Message.h"
 #include "parser/NameIdentifierErrors.h"
+#include "parser/ast/functions/MissingFunctionParameter.h"
+#include "parser/ast/header/directives/ErrorDirectiveNode.h"
+#include "parser/ast/header/directives/InputOutputDirectives.h"
+#include "parser/ast/header/directives/VersionDirective.h"
+#include "parser/ast/structure/KeyNodes.h"
+#include "parser/ast/structure/LiteralNodes.h"
+#include "parser/ast/structure/schema/MissingSchemaNode.h"
 #include "utils/Arena.h"
 
 namespace korvane::parser {
@@ -154,11 +161,47 @@ TEST_F(Placeholders, CloningANamePlaceholderGivesAPlainName) {
   EXPECT_EQ(copy->location(), somewhere);
 }
 
+TEST_F(Placeholders, PlaceholdersOfOtherNodeKindsReportTheCatalogueTexts) {
+  auto* separator = arena.make<MissingTokenErrorAstNode>(u"Missing version separator", u".");
+  struct Case {
+    AstNode* node;
+    utils::TextView kind;
+    utils::TextView text;
+  };
+  const Case cases[] = {
+      {arena.make<ast::MissingFunctionParameter>(), MessageKind::MISSING_FUNCTION_PARAMETER_MESSAGE_KIND,
+       MessageText::MISSING_FUNCTION_PARAMETER},
+      {arena.make<ast::MissingKeySelector>(u"Missing Field Name for Selector Expression."),
+       MessageKind::MISSING_KEY_SELECTOR_MESSAGE_KIND, u"Missing Field Name for Selector Expression."},
+      {arena.make<ast::MissingSchemaNode>(), MessageKind::MISSING_SCHEMA_MESSAGE_KIND, MessageText::MISSING_SCHEMA},
+      {arena.make<ast::MissingUri>(), MessageKind::INVALID_URI_MESSAGE_KIND, MessageText::MISSING_URI},
+      {arena.make<ast::MissingVersionMajor>(), MessageKind::MISSING_VERSION_MAJOR_MESSAGE_KIND,
+       MessageText::MISSING_VERSION_MAJOR},
+      {arena.make<ast::MissingVersionMinor>(), MessageKind::MISSING_VERSION_MINOR_MESSAGE_KIND,
+       MessageText::MISSING_VERSION_MINOR},
+      {arena.make<ast::MissingFormatDefinition>(u"Missing output definition i.e. output application/json or output json"),
+       MessageKind::MISSING_FORMAT_DEFINITION_MESSAGE_KIND,
+       u"Missing output definition i.e. output application/json or output json"},
+      {arena.make<ast::MissingDataFormatDefinition>(u"Missing output definition i.e. output application/csv with octet-stream"),
+       MessageKind::MISSING_DATA_FORMAT_DEFINITION_MESSAGE_KIND,
+       u"Missing output definition i.e. output application/csv with octet-stream"},
+      {arena.make<ast::ErrorDirectiveNode>(ast::NodeList{separator}, ast::CodeAnnotations{}),
+       MessageKind::ERROR_DIRECTIVE_MESSAGE_KIND, u"Missing version separator"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.node->className());
+    ASSERT_TRUE(ast::isa<ErrorAstNode>(c.node));
+    const DefaultMessage* m = ErrorAstNode::message(*c.node, arena);
+    EXPECT_EQ(m->kind, c.kind);
+    EXPECT_EQ(m->message(), c.text);
+    EXPECT_EQ(m->category, MessageCategory::ParsingPhaseCategory);
+  }
+}
+
 TEST_F(Placeholders, KindIdentifiersOfEveryPlaceholderClass) {
   // Every class of the Placeholder family has a kind identifier, and only those classes.
-  for (uint16_t k = 0;; ++k) {
+  for (uint16_t k = 0; k <= static_cast<uint16_t>(ast::Kind::MissingDataFormatDefinition); ++k) {
     const auto kind = static_cast<ast::Kind>(k);
-    if (k > static_cast<uint16_t>(ast::Kind::MissingDataFormatDefinition)) break;
     const bool placeholder = (ast::kindFamilies(kind) & ast::family::Placeholder) != 0;
     EXPECT_EQ(!ErrorAstNode::kindIdentifier(kind).empty(), placeholder) << ast::kindName(kind);
   }

@@ -1,0 +1,75 @@
+// Reasons why the value of a variable, input or parameter must be materialized, or cannot be
+// consumed as a stream. They are kept on the variable's mark with the place each arises, and reach
+// a user only as the reasons of ParameterIsNotStreamCapable.
+#pragma once
+
+#include "parser/MessageRecord.h"
+
+namespace korvane::parser {
+
+// The variable is referenced more than once (locations: the references, snippet by snippet).
+class VariableReferencedMoreThanOnce final : public MessageRecord<VariableReferencedMoreThanOnce> {
+ public:
+  KORVANE_MESSAGE_CLASS(VariableReferencedMoreThanOnce)
+  VariableReferencedMoreThanOnce(const ast::NameIdentifier* variable, std::vector<location::TarnelLocation> locations)
+      : variable(variable), locations(std::move(locations)) {}
+  utils::Text message() const override;
+  auto fields() const { return std::tie(variable, locations); }
+  const ast::NameIdentifier* const variable;
+  const std::vector<location::TarnelLocation> locations;
+};
+
+// The variable is referenced inside function literals nested in its scope.
+class VariableReferencedInOtherScope final : public MessageRecord<VariableReferencedInOtherScope> {
+ public:
+  KORVANE_MESSAGE_CLASS(VariableReferencedInOtherScope)
+  VariableReferencedInOtherScope(const ast::NameIdentifier* variable, std::vector<location::TarnelLocation> locations)
+      : variable(variable), locations(std::move(locations)) {}
+  utils::Text message() const override;
+  auto fields() const { return std::tie(variable, locations); }
+  const ast::NameIdentifier* const variable;
+  const std::vector<location::TarnelLocation> locations;
+};
+
+// A module's variable can be reached from outside the module.
+class VariableModuleOpenAccess final : public MessageRecord<VariableModuleOpenAccess> {
+ public:
+  KORVANE_MESSAGE_CLASS(VariableModuleOpenAccess)
+  explicit VariableModuleOpenAccess(const ast::NameIdentifier* variable) : variable(variable) {}
+  utils::Text message() const override { return formatMessage(piece(0), {variable->name}); }
+  auto fields() const { return std::tie(variable); }
+  const ast::NameIdentifier* const variable;
+};
+
+using ComplexType = FixedTextMessage<MessageClass::ComplexType>;
+using DynamicAccess = FixedTextMessage<MessageClass::DynamicAccess>;
+using DynamicFunctionsCanNotBeChecked = FixedTextMessage<MessageClass::DynamicFunctionsCanNotBeChecked>;
+using ExpressionPatternForceMaterialize = FixedTextMessage<MessageClass::ExpressionPatternForceMaterialize>;
+using NativeFunctionParameterNotAnnotated = FixedTextMessage<MessageClass::NativeFunctionParameterNotAnnotated>;
+
+// An index that is no whole number of at least 0; the literal as written.
+class NegativeIndexAccess final : public MessageRecord<NegativeIndexAccess> {
+ public:
+  KORVANE_MESSAGE_CLASS(NegativeIndexAccess)
+  explicit NegativeIndexAccess(utils::Text index) : index(std::move(index)) {}
+  utils::Text message() const override { return formatMessage(piece(0), {index}); }
+  auto fields() const { return std::tie(index); }
+  const utils::Text index;
+};
+
+using NonStreamableParameter = FixedTextMessage<MessageClass::NonStreamableParameter>;
+
+// An operator (by display name) that cannot consume a stream.
+class NotStreamableOperator final : public MessageRecord<NotStreamableOperator> {
+ public:
+  KORVANE_MESSAGE_CLASS(NotStreamableOperator)
+  explicit NotStreamableOperator(utils::Text opId) : opId(std::move(opId)) {}
+  utils::Text message() const override { return formatMessage(piece(0), {opId}); }
+  auto fields() const { return std::tie(opId); }
+  const utils::Text opId;
+};
+
+using RevertSelection = FixedTextMessage<MessageClass::RevertSelection>;
+using UsingUpsert = FixedTextMessage<MessageClass::UsingUpsert>;
+
+}  // namespace korvane::parser
