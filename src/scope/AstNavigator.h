@@ -1,0 +1,89 @@
+// The upward questions over one syntax tree (the parent of a node, the nearest enclosing node of a
+// kind) and the list of all nodes of a kind, answered from two indexes built on first use.
+//
+// A navigator describes the tree as it was when each index was built. Each index is built once
+// under std::call_once and read without a lock afterwards, so one navigator may be shared by every
+// thread (the navigator of a cached module's root scope is). Both walks are iterative.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "parser/ast/AstNode.h"
+#include "utils/IdentityHashMap.h"
+
+namespace korvane::scope {
+
+class AstNavigator {
+ public:
+  using ChildParentMap = utils::IdentityHashMap<const parser::ast::AstNode*, parser::ast::AstNode*>;
+
+  explicit AstNavigator(parser::ast::AstNode* documentNode);
+  ~AstNavigator();
+  AstNavigator(const AstNavigator&) = delete;
+  AstNavigator& operator=(const AstNavigator&) = delete;
+
+  parser::ast::AstNode* documentNode() const { return documentNode_; }
+
+  // Null for a document or module node, for this navigator's root and for a node of another tree.
+  parser::ast::AstNode* parentOf(const parser::ast::AstNode* node) const;
+  parser::ast::AstNode* granParentOf(const parser::ast::AstNode* node) const;
+
+  // The nearest proper ancestor that is a T (a node class, which also matches the placeholder
+  // nodes that extend it, or a family such as DirectiveNode); null when there is none.
+  template <class T>
+  T* parentWithType(const parser::ast::AstNode* node) const {
+    return static_cast<T*>(parentWhere(node, &matches<T>, nullptr));
+  }
+  // The same, searching only the ancestors below `until` (compared by identity).
+  template <class T>
+  T* parentWithTypeUntil(const parser::ast::AstNode* node, const parser::ast::AstNode* until) const {
+    return static_cast<T*>(parentWhere(node, &matches<T>, until));
+  }
+  // Whether the node's parent is a T.
+  template <class T>
+  bool isChildOf(const parser::ast::AstNode* node) const {
+    const parser::ast::AstNode* parent = parentOf(node);
+    return parent != nullptr && T::classof(parent);
+  }
+
+  // Every node of the tree whose exact class is the kind, in discovery order (see the .cpp).
+  const parser::ast::NodeList& allWithType(parser::ast::Kind kind) const;
+  // The same for a node class; a family that is no concrete class gives the empty list.
+  template <class T>
+  const parser::ast::NodeList& allWithType() const {
+    if constexpr (requires { T::KIND; }) {
+      return allWithType(T::KIND);
+    } else {
+      return empty();
+    }
+  }
+
+  // The child-to-parent index of a tree: every node reached depth-first from the root, children in
+  // their order, mapped to its parent; a node reached twice keeps the parent it was reached under
+  // last.
+  static ChildParentMap loadChildParentRelationShip(const parser::ast::AstNode* root);
+
+  // Builds both indexes now (before the tree's graph is shared).
+  void prepare() const;
+
+ private:
+  using Test = bool (*)(const parser::ast::AstNode*);
+  template <class T>
+  static bool matches(const parser::ast::AstNode* node) {
+    return T::classof(node);
+  }
+  parser::ast::AstNode* parentWhere(const parser::ast::AstNode* node, Test test, const parser::ast::AstNode* until) const;
+  const ChildParentMap& childParent() const;
+  const std::vector<parser::ast::NodeList>& nodesByType() const;
+  static const parser::ast::NodeList& empty();
+
+  parser::ast::AstNode* documentNode_;
+  mutable std::once_flag childParentOnce_;
+  mutable std::unique_ptr<ChildParentMap> childParent_;
+  mutable std::once_flag nodesByTypeOnce_;
+  mutable std::unique_ptr<std::vector<parser::ast::NodeList>> nodesByType_;  // indexed by kind
+};
+
+}  // namespace korvane::scope

@@ -1,0 +1,127 @@
+#include "scope/ScopesNavigator.h"
+
+#include <utility>
+
+#include "parser/ast/NameIdentifier.h"
+#include "parser/ast/header/directives/ImportDirective.h"
+#include "parser/ast/variables/VariableReferenceNode.h"
+#include "scope/AstNavigator.h"
+#include "scope/VariableScope.h"
+
+namespace korvane::scope {
+
+using parser::ast::AstNode;
+using parser::ast::Kind;
+using parser::ast::NameIdentifier;
+using parser::ast::NodeList;
+
+ScopesNavigator::ScopesNavigator(const VariableScope& rootScope) : rootScope_(&rootScope) {}
+
+ScopesNavigator::~ScopesNavigator() = default;
+
+// Two walks. First the scope tree in pre-order: each scope's node becomes the owner of that scope;
+// a node that opened several scopes (a function literal that is another function's body) keeps the
+// last one, the deepest. Then the syntax tree depth-first, each node before its children, carrying
+// the current scope: a node's scope is its own when it owns one, else the carried one.
+ScopesNavigator::NodeScopeMap ScopesNavigator::resolveAstNodeToScope(const VariableScope& root) {
+  NodeScopeMap owners;
+  std::vector<const VariableScope*> scopes{&root};
+  while (!scopes.empty()) {
+    const VariableScope* s = scopes.back();
+    scopes.pop_back();
+    owners.insertOrAssign(s->astNode(), s);
+    const auto& children = s->children();
+    for (size_t i = children.size(); i-- > 0;) scopes.push_back(children[i]);
+  }
+
+  NodeScopeMap result;
+  std::vector<std::pair<const AstNode*, const VariableScope*>> stack{{root.astNode(), &root}};
+  NodeList kids;
+  while (!stack.empty()) {
+    auto [node, carried] = stack.back();
+    stack.pop_back();
+    const VariableScope* const* owned = owners.find(node);
+    const VariableScope* scope = owned != nullptr ? *owned : carried;
+    result.insertOrAssign(node, scope);
+    kids.clear();
+    node->appendChildren(kids);
+    for (size_t i = kids.size(); i-- > 0;) stack.emplace_back(kids[i], scope);
+  }
+  return result;
+}
+
+// For each scope in pre-order: its own references that do not resolve (leaving out the names
+// listed in imports, whose parent is an imported element), then the listed names of its attached
+// imports that the imported module does not resolve.
+std::vector<NameIdentifier*> ScopesNavigator::resolveInvalidReference(const VariableScope& scope) {
+  std::vector<NameIdentifier*> out;
+  const AstNavigator& navigator = scope.astNavigator();
+  std::vector<const VariableScope*> stack{&scope};
+  while (!stack.empty()) {
+    const VariableScope* s = stack.back();
+    stack.pop_back();
+    for (NameIdentifier* ref : s->references()) {
+      const AstNode* parent = navigator.parentOf(ref);
+      if (parent != nullptr && parent->kind() == Kind::ImportedElement) continue;
+      if (!s->resolveVariable(*ref)) out.push_back(ref);
+    }
+    for (const auto& [directive, moduleScope] : s->importedModules()) {
+      if (directive->subElements == nullptr) continue;
+      for (const parser::ast::ImportedElement* element : directive->subElements->elements) {
+        NameIdentifier* name = element->elementName;
+        if (name->name == u"*") continue;
+        if (!moduleScope->resolveVariable(*name)) out.push_back(name);
+      }
+    }
+    const auto& children = s->children();
+    for (size_t i = children.size(); i-- > 0;) stack.push_back(children[i]);
+  }
+  return out;
+}
+
+const ScopesNavigator::NodeScopeMap& ScopesNavigator::astNodeToScope() const {
+  std::call_once(mapOnce_, [this] { astNodeToScope_ = std::make_unique<NodeScopeMap>(resolveAstNodeToScope(*rootScope_)); });
+  return *astNodeToScope_;
+}
+
+const VariableScope* ScopesNavigator::scopeOf(const AstNode* node) const {
+  const VariableScope* const* scope = astNodeToScope().find(node);
+  return scope != nullptr ? *scope : nullptr;
+}
+
+std::optional<Reference> ScopesNavigator::resolveVariable(const NameIdentifier& name) const {
+  const VariableScope* scope = scopeOf(&name);
+  if (scope == nullptr) return std::nullopt;
+  return scope->resolveVariable(name);
+}
+
+const NameIdentifier* ScopesNavigator::resolveReference(const parser::ast::VariableReferenceNode& reference) const {
+  const VariableScope* scope = scopeOf(&reference);
+  if (scope == nullptr || reference.variable == nullptr) return nullptr;
+  auto hit = scope->resolveVariable(*reference.variable);
+  return hit ? hit->referencedNode : nullptr;
+}
+
+const std::vector<NameIdentifier*>& ScopesNavigator::invalidRefs() const {
+  std::call_once(invalidOnce_, [this] {
+    invalidRefs_ = std::make_unique<std::vector<NameIdentifier*>>(resolveInvalidReference(*rootScope_));
+  });
+  return *invalidRefs_;
+}
+
+void ScopesNavigator::prepare() const {
+  astNodeToScope();
+  invalidRefs();
+  rootScope_->rootScope().prepare();
+}
+
+const NameIdentifier* ScopesNavigator::Resolver::resolveReference(const parser::ast::VariableReferenceNode& reference) const {
+  return navigator_.resolveReference(reference);
+}
+
+const NameIdentifier* ScopesNavigator::Resolver::resolveVariable(const NameIdentifier& name) const {
+  auto hit = navigator_.resolveVariable(name);
+  return hit ? hit->referencedNode : nullptr;
+}
+
+}  // namespace korvane::scope

@@ -1,0 +1,306 @@
+#include "scope/VariableScope.h"
+
+#include "parser/ast/NameIdentifier.h"
+#include "parser/ast/header/directives/ImportDirective.h"
+#include "scope/AstNavigator.h"
+#include "scope/ScopeContext.h"
+#include "scope/ScopesNavigator.h"
+#include "utils/Arena.h"
+#include "utils/IdentityHashMap.h"
+
+namespace korvane::scope {
+
+using parser::ast::AstNode;
+using parser::ast::ImportDirective;
+using parser::ast::ImportedElement;
+using parser::ast::NameIdentifier;
+using utils::Text;
+using utils::TextView;
+
+namespace {
+
+const std::optional<Text> kNoLoader;
+
+// The segments of a name, with a fast path for the common single-segment name.
+std::vector<TextView> segmentsOf(TextView text) {
+  if (text.find(u"::") == TextView::npos) return {text};
+  return NameIdentifier::segmentsOf(text);
+}
+
+bool isLocal(TextView text) { return segmentsOf(text).size() < 2; }
+
+// The name by which an import makes its element visible: the alias, else the last segment.
+TextView visibleName(const ImportedElement& element) {
+  return element.alias != nullptr ? TextView(element.alias->name) : element.elementName->localNameText();
+}
+
+bool isStarElement(const ImportedElement& element) {
+  return element.alias == nullptr && element.elementName->name == u"*" && !element.elementName->loader;
+}
+
+const std::vector<ImportedElement*>& listedElements(const ImportDirective& directive) {
+  static const std::vector<ImportedElement*> none;
+  return directive.subElements != nullptr ? directive.subElements->elements : none;
+}
+
+}  // namespace
+
+// Every reference of the tree resolved once, grouped by the declaration it resolves to, with the
+// scopes numbered in pre-order so that the references of one subtree form a range.
+struct VariableScope::ReverseIndex {
+  struct Entry {
+    NameIdentifier* reference;
+    const VariableScope* scope;
+    uint32_t order;  // pre-order number of the scope
+  };
+  utils::IdentityHashMap<const VariableScope*, std::pair<uint32_t, uint32_t>> ranges;  // [order, end)
+  utils::IdentityHashMap<const NameIdentifier*, std::vector<Entry>> byDeclaration;
+};
+
+VariableScope::VariableScope(const ScopeContext& parsingContext, VariableScope* parentScope,
+                             std::optional<utils::Text> name, AstNode* astNode, int32_t index)
+    : parsingContext_(&parsingContext),
+      parentScope_(parentScope),
+      root_(parentScope != nullptr ? parentScope->root_ : this),
+      name_(std::move(name)),
+      astNode_(astNode),
+      index_(index) {}
+
+VariableScope::~VariableScope() = default;
+
+VariableScope* VariableScope::createChild(utils::Arena& arena, AstNode* node) {
+  VariableScope* child = arena.make<VariableScope>(*parsingContext_, this, std::nullopt, node, index_ + 1);
+  children_.push_back(child);
+  return child;
+}
+
+VariableScope* VariableScope::createChild(utils::Arena& arena, utils::Text name, AstNode* node) {
+  VariableScope* child = arena.make<VariableScope>(*parsingContext_, this, std::move(name), node, index_ + 1);
+  children_.push_back(child);
+  return child;
+}
+
+VariableScope* VariableScope::addImportedModule(ImportDirective* directive, const VariableScope* moduleRootScope) {
+  importedModules_.emplace_back(directive, moduleRootScope);
+  return this;
+}
+
+void VariableScope::addDeclaration(NameIdentifier* name) {
+  declarations_.push_back(name);
+  declarationIndex_.try_emplace(name->name, name);  // the first declaration of a text wins
+}
+
+void VariableScope::addReference(NameIdentifier* name) { references_.push_back(name); }
+
+const AstNavigator& VariableScope::astNavigator() const {
+  const VariableScope& root = *root_;
+  std::call_once(root.navigatorOnce_, [&root] { root.navigator_ = std::make_unique<AstNavigator>(root.astNode_); });
+  return *root.navigator_;
+}
+
+const ScopesNavigator& VariableScope::scopesNavigator() const {
+  std::call_once(scopesNavigatorOnce_, [this] { scopesNavigator_ = std::make_unique<ScopesNavigator>(*this); });
+  return *scopesNavigator_;
+}
+
+// ---- resolution ----
+
+std::optional<Reference> VariableScope::resolveVariable(const NameIdentifier& name) const {
+  return resolve(name.name, name.loader);
+}
+
+std::optional<Reference> VariableScope::resolveLocalVariable(const NameIdentifier& name) const {
+  return resolveLocalVariable(TextView(name.name));
+}
+
+std::optional<Reference> VariableScope::resolveLocalVariable(TextView text) const {
+  auto it = declarationIndex_.find(text);
+  if (it == declarationIndex_.end()) return std::nullopt;
+  return Reference(it->second, this);
+}
+
+std::optional<Reference> VariableScope::resolveContextLocalVariable(const NameIdentifier& name) const {
+  return resolveContextLocal(name.name);
+}
+
+std::optional<Reference> VariableScope::resolveImportedVariable(const NameIdentifier& name) const {
+  return resolveImported(name.name, name.loader);
+}
+
+std::optional<Reference> VariableScope::resolveLocalRefInImports(const NameIdentifier& name,
+                                                                 const ImportDirective& directive,
+                                                                 const VariableScope& moduleScope) const {
+  return resolveInImports(name.name, directive, moduleScope);
+}
+
+std::optional<Reference> VariableScope::resolveRefWithModuleName(const NameIdentifier& name,
+                                                                 const ImportDirective& directive,
+                                                                 const VariableScope& moduleScope) const {
+  return resolveWithModuleName(name.name, name.loader, directive, moduleScope);
+}
+
+std::optional<Reference> VariableScope::resolveFQNVariable(const NameIdentifier& name) const {
+  return resolveFQN(name.name, name.loader);
+}
+
+std::optional<Reference> VariableScope::resolve(TextView text, const std::optional<Text>& loader) const {
+  if (auto hit = resolveContextLocal(text)) return hit;
+  if (auto hit = resolveImported(text, loader)) return hit;
+  if (root_ != this) {
+    if (auto hit = root_->resolveImported(text, loader)) return hit;
+  }
+  return resolveFQN(text, loader);
+}
+
+std::optional<Reference> VariableScope::resolveContextLocal(TextView text) const {
+  // A loop, not recursion: scope chains can be as deep as the tree.
+  for (const VariableScope* s = this; s != nullptr; s = s->parentScope_) {
+    if (auto hit = s->resolveLocalVariable(text)) return hit;
+  }
+  return std::nullopt;
+}
+
+std::optional<Reference> VariableScope::resolveImported(TextView text, const std::optional<Text>& loader) const {
+  if (importedModules_.empty()) return std::nullopt;
+  const bool local = isLocal(text);
+  for (const auto& [directive, moduleScope] : importedModules_) {
+    const bool wholeModule = listedElements(*directive).empty();
+    std::optional<Reference> hit;
+    if (local && !wholeModule) {
+      hit = resolveInImports(text, *directive, *moduleScope);
+    } else if (wholeModule) {
+      hit = resolveWithModuleName(text, loader, *directive, *moduleScope);
+    }
+    if (hit) return hit;
+  }
+  return std::nullopt;
+}
+
+std::optional<Reference> VariableScope::resolveInImports(TextView text, const ImportDirective& directive,
+                                                         const VariableScope& moduleScope) const {
+  const NameIdentifier* moduleName = directive.importedModule->elementName;
+  for (const ImportedElement* element : listedElements(directive)) {
+    std::optional<Reference> hit;
+    if (isStarElement(*element)) {
+      hit = moduleScope.resolveLocalVariable(text);
+    } else if (visibleName(*element) == text) {
+      // Found under the element's own name, not under its alias.
+      hit = moduleScope.resolveLocalVariable(TextView(element->elementName->name));
+    }
+    if (hit) return hit->withModule(moduleName);
+  }
+  return std::nullopt;
+}
+
+std::optional<Reference> VariableScope::resolveWithModuleName(TextView text, const std::optional<Text>& loader,
+                                                              const ImportDirective& directive,
+                                                              const VariableScope& moduleScope) const {
+  const auto segments = segmentsOf(text);
+  if (segments.size() != 2) return std::nullopt;
+  const ImportedElement& module = *directive.importedModule;
+  // The qualifier carries the name's loader; the module is known by its alias, else by the last
+  // segment of its name (which has no loader).
+  const bool sameQualifier =
+      module.alias != nullptr
+          ? segments[0] == module.alias->name && loader == module.alias->loader
+          : segments[0] == module.elementName->localNameText() && !loader.has_value();
+  if (!sameQualifier) return std::nullopt;
+  auto hit = moduleScope.resolveLocalVariable(segments[1]);
+  if (!hit) return std::nullopt;
+  return hit->withModule(module.elementName);
+}
+
+std::optional<Reference> VariableScope::resolveFQN(TextView text, const std::optional<Text>& loader) const {
+  const auto segments = segmentsOf(text);
+  if (segments.size() < 2) return std::nullopt;
+  Text moduleText;
+  for (size_t i = 0; i + 1 < segments.size(); ++i) {
+    if (i > 0) moduleText += u"::";
+    moduleText += segments[i];
+  }
+  const TextView local = segments.back();
+  const NameIdentifier& own = parsingContext_->nameIdentifier();
+  if (moduleText == own.name && loader == own.loader) return resolveContextLocal(local);
+
+  const NameIdentifier module(std::move(moduleText), loader);
+  const ScopesNavigator* graph = parsingContext_->getScopeGraphForModule(module);
+  if (graph == nullptr) return std::nullopt;
+  // The module root's full resolution: names the module itself imports are found too.
+  auto hit = graph->rootScope().resolve(local, kNoLoader);
+  if (!hit) return std::nullopt;
+  return hit->withModule(std::make_shared<const NameIdentifier>(module.name, module.loader));
+}
+
+// ---- reverse lookups ----
+
+const VariableScope::ReverseIndex& VariableScope::reverseIndex() const {
+  const VariableScope& root = *root_;
+  std::call_once(root.reverseOnce_, [&root] {
+    auto index = std::make_unique<ReverseIndex>();
+    // The scopes in pre-order, a scope before its children, children in creation order.
+    std::vector<const VariableScope*> order;
+    std::vector<const VariableScope*> stack{&root};
+    while (!stack.empty()) {
+      const VariableScope* s = stack.back();
+      stack.pop_back();
+      order.push_back(s);
+      for (size_t i = s->children_.size(); i-- > 0;) stack.push_back(s->children_[i]);
+    }
+    // Subtree sizes, children before parents.
+    std::vector<uint32_t> size(order.size(), 1);
+    utils::IdentityHashMap<const VariableScope*, uint32_t> position;
+    for (uint32_t i = 0; i < order.size(); ++i) position.insertOrAssign(order[i], i);
+    for (size_t i = order.size(); i-- > 1;) size[*position.find(order[i]->parentScope_)] += size[i];
+    for (uint32_t i = 0; i < order.size(); ++i) {
+      const VariableScope* s = order[i];
+      index->ranges.insertOrAssign(s, {i, i + size[i]});
+      for (NameIdentifier* ref : s->references_) {
+        if (auto target = s->resolveVariable(*ref)) {
+          index->byDeclaration.getOrInsert(target->referencedNode, [] { return std::vector<ReverseIndex::Entry>{}; })
+              .push_back({ref, s, i});
+        }
+      }
+    }
+    root.reverse_ = std::move(index);
+  });
+  return *root.reverse_;
+}
+
+std::vector<Reference> VariableScope::resolveReferenceTo(const NameIdentifier& declaration) const {
+  std::vector<Reference> out;
+  const ReverseIndex& index = reverseIndex();
+  const auto* entries = index.byDeclaration.find(&declaration);
+  if (entries == nullptr) return out;
+  const auto [first, end] = *index.ranges.find(this);
+  for (const ReverseIndex::Entry& e : *entries)
+    if (e.order >= first && e.order < end) out.emplace_back(e.reference, e.scope);
+  return out;
+}
+
+std::vector<Reference> VariableScope::resolveLocalReferenceTo(const NameIdentifier& declaration) const {
+  std::vector<Reference> out;
+  for (NameIdentifier* ref : references_) {
+    if (ref->name != declaration.name) continue;
+    auto target = resolveContextLocal(ref->name);
+    if (target && target->referencedNode == &declaration) out.emplace_back(ref, this);
+  }
+  for (const VariableScope* child : children_) {
+    auto more = child->resolveReferenceTo(declaration);
+    out.insert(out.end(), more.begin(), more.end());
+  }
+  return out;
+}
+
+void VariableScope::prepare() const {
+  astNavigator().prepare();
+  reverseIndex();
+}
+
+Text VariableScope::toString() const {
+  Text out = u"VariableScope(" + utils::ascii(astNode_ != nullptr ? astNode_->className() : "None") + u"," +
+             utils::toText(index_);
+  if (name_) out += u"," + *name_;
+  return out + u")";
+}
+
+}  // namespace korvane::scope

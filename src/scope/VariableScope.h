@@ -1,0 +1,152 @@
+// One lexical scope of a syntax tree: the names declared and referenced in it, the module scopes
+// its imports bring in, its parent and its children. A tree's scopes form one tree, built in one
+// walk by the ScopeFactory and read-only afterwards; scopes of imported modules are shared by every
+// request and thread.
+//
+// Name resolution, in order, the first step with a hit wins:
+//   1. the declarations of this scope, then of each ancestor up to the root (nearest wins);
+//   2. this scope's imports;
+//   3. the root scope's imports (imports of intermediate ancestors are not consulted);
+//   4. a module-qualified name M::x: the compilation's own module, or module M's root scope.
+//
+// Thread safety: everything a query reads is either filled by the builder before the first query
+// or computed once under std::call_once (the tree navigator, the scopes navigator, the reverse
+// index). No per-name memo is kept: local lookups go through an index of the declarations that the
+// builder maintains, so shared module scopes never grow with the misses of requests.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "scope/Reference.h"
+#include "utils/Text.h"
+
+namespace korvane::utils {
+class Arena;
+}
+
+namespace korvane::parser::ast {
+class AstNode;
+class ImportDirective;
+class NameIdentifier;
+}  // namespace korvane::parser::ast
+
+namespace korvane::scope {
+
+class AstNavigator;
+class ScopeContext;
+class ScopesNavigator;
+
+class VariableScope {
+ public:
+  using ImportedModule = std::pair<parser::ast::ImportDirective*, const VariableScope*>;
+
+  VariableScope(const ScopeContext& parsingContext, VariableScope* parentScope, std::optional<utils::Text> name,
+                parser::ast::AstNode* astNode, int32_t index);
+  ~VariableScope();
+  VariableScope(const VariableScope&) = delete;
+  VariableScope& operator=(const VariableScope&) = delete;
+
+  // --- construction (the builder) ---
+  // A child over the node (and with a module name), with this scope's context and index + 1,
+  // appended to the children.
+  VariableScope* createChild(utils::Arena& arena, parser::ast::AstNode* node);
+  VariableScope* createChild(utils::Arena& arena, utils::Text name, parser::ast::AstNode* node);
+  VariableScope* addImportedModule(parser::ast::ImportDirective* directive, const VariableScope* moduleRootScope);
+  void addDeclaration(parser::ast::NameIdentifier* name);
+  void addReference(parser::ast::NameIdentifier* name);
+
+  // --- fields ---
+  const ScopeContext& parsingContext() const { return *parsingContext_; }
+  const VariableScope* parentScope() const { return parentScope_; }
+  const std::optional<utils::Text>& name() const { return name_; }
+  parser::ast::AstNode* astNode() const { return astNode_; }
+  int32_t index() const { return index_; }
+  const std::vector<VariableScope*>& children() const { return children_; }
+  const std::vector<parser::ast::NameIdentifier*>& references() const { return references_; }
+  const std::vector<parser::ast::NameIdentifier*>& declarations() const { return declarations_; }
+  const std::vector<ImportedModule>& importedModules() const { return importedModules_; }
+
+  // --- queries ---
+  const VariableScope& rootScope() const { return *root_; }
+  // The child-to-parent navigator of the whole tree (kept on the root scope).
+  const AstNavigator& astNavigator() const;
+  // A scopes navigator whose root is this scope.
+  const ScopesNavigator& scopesNavigator() const;
+
+  std::optional<Reference> resolveVariable(const parser::ast::NameIdentifier& name) const;
+  // The steps of resolveVariable.
+  std::optional<Reference> resolveLocalVariable(const parser::ast::NameIdentifier& name) const;
+  std::optional<Reference> resolveContextLocalVariable(const parser::ast::NameIdentifier& name) const;
+  std::optional<Reference> resolveImportedVariable(const parser::ast::NameIdentifier& name) const;
+  std::optional<Reference> resolveLocalRefInImports(const parser::ast::NameIdentifier& name,
+                                                    const parser::ast::ImportDirective& directive,
+                                                    const VariableScope& moduleScope) const;
+  std::optional<Reference> resolveRefWithModuleName(const parser::ast::NameIdentifier& name,
+                                                    const parser::ast::ImportDirective& directive,
+                                                    const VariableScope& moduleScope) const;
+  std::optional<Reference> resolveFQNVariable(const parser::ast::NameIdentifier& name) const;
+  // The declaration of this scope alone whose text is the given text (the first recorded).
+  std::optional<Reference> resolveLocalVariable(utils::TextView text) const;
+
+  // Every recorded reference of this scope and its descendants (this scope's first, in recording
+  // order, then each child's in creation order) that resolves to that very declaration node; each
+  // result holds the referencing name node and the scope that recorded it.
+  std::vector<Reference> resolveReferenceTo(const parser::ast::NameIdentifier& declaration) const;
+  // The same, with this scope's own references resolved through the local chain only.
+  std::vector<Reference> resolveLocalReferenceTo(const parser::ast::NameIdentifier& declaration) const;
+
+  // Computes the members of the whole tree that are otherwise computed on first use (tree
+  // navigator, reverse index); called on the root before a module's scopes are published.
+  void prepare() const;
+
+  // "VariableScope(" node kind "," index ["," name] ")".
+  utils::Text toString() const;
+
+ private:
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(utils::TextView t) const { return utils::hashText(t); }
+  };
+  struct ReverseIndex;
+
+  std::optional<Reference> resolve(utils::TextView text, const std::optional<utils::Text>& loader) const;
+  std::optional<Reference> resolveContextLocal(utils::TextView text) const;
+  std::optional<Reference> resolveImported(utils::TextView text, const std::optional<utils::Text>& loader) const;
+  std::optional<Reference> resolveInImports(utils::TextView text, const parser::ast::ImportDirective& directive,
+                                            const VariableScope& moduleScope) const;
+  std::optional<Reference> resolveWithModuleName(utils::TextView text, const std::optional<utils::Text>& loader,
+                                                 const parser::ast::ImportDirective& directive,
+                                                 const VariableScope& moduleScope) const;
+  std::optional<Reference> resolveFQN(utils::TextView text, const std::optional<utils::Text>& loader) const;
+  const ReverseIndex& reverseIndex() const;
+
+  const ScopeContext* parsingContext_;
+  VariableScope* parentScope_;
+  const VariableScope* root_;
+  std::optional<utils::Text> name_;
+  parser::ast::AstNode* astNode_;
+  int32_t index_;
+
+  std::vector<VariableScope*> children_;
+  std::vector<parser::ast::NameIdentifier*> references_;
+  std::vector<parser::ast::NameIdentifier*> declarations_;
+  std::vector<ImportedModule> importedModules_;
+  // Declared text -> first declaration of that text; filled with the declarations.
+  std::unordered_map<utils::Text, parser::ast::NameIdentifier*, TextHash, std::equal_to<>> declarationIndex_;
+
+  mutable std::once_flag navigatorOnce_;
+  mutable std::unique_ptr<AstNavigator> navigator_;
+  mutable std::once_flag scopesNavigatorOnce_;
+  mutable std::unique_ptr<ScopesNavigator> scopesNavigator_;
+  mutable std::once_flag reverseOnce_;
+  mutable std::unique_ptr<ReverseIndex> reverse_;
+};
+
+}  // namespace korvane::scope
