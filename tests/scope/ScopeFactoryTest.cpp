@@ -78,11 +78,11 @@ TEST_F(ScopeFactoryTest, ScopesDeclarationsAndReferencesPerConstruct) {
           make<UsingVariableAssignment>(name(u"a"), lit(u"1")), make<UsingVariableAssignment>(name(u"b"), ref(u"a"))}),
       plus(ref(u"a"), ref(u"b")));
   auto* emptyUsing = make<UsingNode>(make<UsingVariableAssignments>(std::vector<UsingVariableAssignment*>{}), ref(u"x"));
-  auto* annotated = make<FunctionDirectiveNode>(name(u"h"), lambda({}, lit(u"1")), NodeList{annotation(u"Ann", ref(u"z"))});
+  auto* annotated = make<FunctionDirectiveNode>(name(u"h"), lambda({}, lit(u"1")), CodeAnnotations{annotation(u"Ann", ref(u"z"))});
   auto* selfImport = make<ImportDirective>(element(u"anonymous"), make<ImportedElements>(std::vector<ImportedElement*>{element(u"x")}),
-                                           NodeList{annotation(u"Self")});
-  auto* input = make<InputDirective>(name(u"in"), nullptr, nullptr, std::nullopt, typeRef(u"T"), NodeList{});
-  auto* ns = make<NamespaceDirective>(name(u"ns"), make<UriNode>(u"http://x"), NodeList{});
+                                           CodeAnnotations{annotation(u"Self")});
+  auto* input = make<InputDirective>(name(u"in"), nullptr, nullptr, std::nullopt, typeRef(u"T"), CodeAnnotations{});
+  auto* ns = make<NamespaceDirective>(name(u"ns"), make<UriNode>(u"http://x"), CodeAnnotations{});
 
   struct Case {
     const char* what;
@@ -105,7 +105,7 @@ TEST_F(ScopeFactoryTest, ScopesDeclarationsAndReferencesPerConstruct) {
       {"a type directive's parameters belong to its type expression; bounds to the enclosing scope",
        doc({make<TypeDirective>(name(u"Box"), typeParams(u"T", u"U"),
                                 make<UnionTypeNode>(TypeNodeList{typeRef(u"T"), typeRef(u"String")}, nullptr, nullptr),
-                                NodeList{})},
+                                CodeAnnotations{})},
            lit(u"0")),
        "DocumentNode(d:Box r:U){UnionTypeNode(d:T r:T,String)}"},
       {"using assignments nest, the body below the last", doc({}, usingBlock),

@@ -77,18 +77,18 @@ class ScopeFixture : public parser::ast::test::NodeFixture {
   // import m [as alias]
   ImportDirective* importModule(const char16_t* module, const char16_t* alias = nullptr) {
     return make<ImportDirective>(element(module, alias), make<ImportedElements>(std::vector<ImportedElement*>{}),
-                                 NodeList{});
+                                 CodeAnnotations{});
   }
   // import a, b as c from m
   ImportDirective* importFrom(const char16_t* module, std::vector<ImportedElement*> elements) {
-    return make<ImportDirective>(element(module), make<ImportedElements>(std::move(elements)), NodeList{});
+    return make<ImportDirective>(element(module), make<ImportedElements>(std::move(elements)), CodeAnnotations{});
   }
   ImportDirective* importStar(const char16_t* module) { return importFrom(module, {element(u"*")}); }
   VarDirective* var(const char16_t* text, AstNode* value) {
-    return make<VarDirective>(name(text), value, nullptr, NodeList{});
+    return make<VarDirective>(name(text), value, nullptr, CodeAnnotations{});
   }
   FunctionDirectiveNode* fun(const char16_t* text, AstNode* literal) {
-    return make<FunctionDirectiveNode>(name(text), literal, NodeList{});
+    return make<FunctionDirectiveNode>(name(text), literal, CodeAnnotations{});
   }
 
   // ---- expressions ----
