@@ -477,7 +477,7 @@ void CodeGenerator::doGenerateCode(Node node) {
     case Kind::KeyTypeNode:
     case Kind::NameValueTypeNode:
     case Kind::NameTypeNode:
-      generateType(node);
+      printType(node);  // generate() has counted the level
       return;
     case Kind::HeadTailArrayNode: {
       const auto* array = cast<HeadTailArrayNode>(node);

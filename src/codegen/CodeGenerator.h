@@ -36,6 +36,7 @@ class InputOutputDirective;
 class NameIdentifier;
 class NameTypeNode;
 class PatternExpressionNode;
+class SchemaNode;
 class UnaryOpNode;
 class UpdateExpressionNode;
 }  // namespace korvane::parser::ast
@@ -48,12 +49,13 @@ namespace korvane::codegen {
 
 class CodeGenerator {
  public:
-  // How many nested generate()/generateType() calls one job may make. Each level costs the frames
-  // of generate, the dispatch and one printing routine (a few hundred bytes in an optimised
-  // build), so the bound keeps a print of the deepest allowed tree within a fraction of a 512 KiB
-  // thread stack. The pipeline rejects deeper trees before anything is printed; the bound is the
-  // printer's own guard for callers that print other trees.
-  static constexpr int32_t MAX_NESTING_DEPTH = 2000;
+  // How deeply one job may nest: every node printed through generate(), and every type printed
+  // directly with generateType(), is one level, so the count follows the depth of the tree. A
+  // level costs the frames of generate, the dispatch and one printing routine (about 100 to 220
+  // bytes in an optimised build), so a print at the bound takes at most about 220 KiB, inside a
+  // 512 KiB thread stack that also holds the caller's frames. The pipeline rejects deeper trees before
+  // anything is printed; the bound is the printer's own guard for every other caller.
+  static constexpr int32_t MAX_NESTING_DEPTH = 1000;
 
   // The source text of `node` with its comments, printed with 2 blanks per indentation level.
   // No line break is added at the end.
@@ -115,15 +117,12 @@ class CodeGenerator {
   void generateOptions(const parser::ast::InputOutputDirective* directive);
   void printFunctionDirective(const parser::ast::NameIdentifier* name, const parser::ast::FunctionNode* function);
   static bool isNativeFunctionCall(Node node);
-  // Each annotation (an AnnotationNode) followed by the separator.
-  template <class T>
-  void printAnnotations(const std::vector<T*>& annotations, utils::TextView separator) {
-    for (const parser::ast::AstNode* annotation : annotations) printAnnotation(annotation, separator);
-  }
-  void printAnnotation(Node annotation, utils::TextView separator);
+  void printAnnotations(const std::vector<parser::ast::AnnotationNode*>& annotations, utils::TextView separator);
 
   // --- type expressions ---
+  // A type printed directly (not through generate) counts one level, then prints as printType.
   void generateType(Node node);
+  void printType(Node node);
   void generateTypeDeclaration(Node type, bool trailingBlank);
   // "<" the types ">", printed with generateType; object types inside stay on one line.
   template <class T>
@@ -136,7 +135,7 @@ class CodeGenerator {
     insideParameterList_ = outerList;
   }
   bool closeParenthesisIfMetadataIsOutside(Node schema, bool enclosed, int32_t enclosedEnd);
-  void generateSchema(Node schema, bool evenWhenEmpty);
+  void generateSchema(const parser::ast::SchemaNode* schema, bool evenWhenEmpty);
   bool generateTypeSchema(Node schema, bool enclosed, int32_t enclosedEnd);
   void generateTypeName(const parser::ast::NameTypeNode* name);
 

@@ -38,6 +38,14 @@ int directiveOrder(const DirectiveNode* directive) {
   }
 }
 
+// The version a script header without one is printed with: "%zr 2.0". Built once, then only read.
+const DirectiveNode* defaultVersionDirective() {
+  static VersionMajor major(u"2");
+  static VersionMinor minor(u"0");
+  static const VersionDirective version(&major, &minor, {});
+  return &version;
+}
+
 }  // namespace
 
 // ---- header ----
@@ -56,13 +64,10 @@ void CodeGenerator::generateHeader(const HeaderNode* header) {
 
   // The inserted version exists only in the output. A do block accepts no version directive, so
   // only a script header gets one.
-  VersionMajor defaultMajor(u"2");
-  VersionMinor defaultMinor(u"0");
-  VersionDirective defaultVersion(&defaultMajor, &defaultMinor, {});
   if (settings_.alwaysInsertVersion && !blockHeader &&
       std::none_of(directives.begin(), directives.end(),
                    [](const DirectiveNode* d) { return d->kind() == Kind::VersionDirective; })) {
-    directives.insert(directives.begin(), &defaultVersion);
+    directives.insert(directives.begin(), defaultVersionDirective());
   }
   if (directives.empty()) return;
 
@@ -260,26 +265,26 @@ bool CodeGenerator::isNativeFunctionCall(Node node) {
 
 // ---- source annotations ----
 
-// "@Name(arg = value, ...)" and the separator. Arguments filled in from declared defaults are
-// left out; the parentheses stay even when all of them are.
-void CodeGenerator::printAnnotation(Node node, utils::TextView separator) {
-  const auto* annotation = dyn_cast<AnnotationNode>(node);
-  if (annotation == nullptr) throw UnsupportedNodeError(*node, u"A source annotation that is no annotation node");
-  printer_.print(u"@");
-  generate(annotation->name);
-  if (annotation->args != nullptr) {
-    printer_.print(u"(");
-    bool first = true;
-    for (const AnnotationArgumentNode* argument : annotation->args->args) {
-      if (!AstNodeHelper::notInjectedNode(argument)) continue;
-      if (!first) printer_.print(u", ");
-      first = false;
-      printer_.printSpace(argument->name->name).printSpace(u"=");
-      generate(argument->value);
+// Each annotation as "@Name(arg = value, ...)" followed by the separator. Arguments filled in from
+// declared defaults are left out; the parentheses stay even when all of them are.
+void CodeGenerator::printAnnotations(const std::vector<AnnotationNode*>& annotations, utils::TextView separator) {
+  for (const AnnotationNode* annotation : annotations) {
+    printer_.print(u"@");
+    generate(annotation->name);
+    if (annotation->args != nullptr) {
+      printer_.print(u"(");
+      bool first = true;
+      for (const AnnotationArgumentNode* argument : annotation->args->args) {
+        if (!AstNodeHelper::notInjectedNode(argument)) continue;
+        if (!first) printer_.print(u", ");
+        first = false;
+        printer_.printSpace(argument->name->name).printSpace(u"=");
+        generate(argument->value);
+      }
+      printer_.print(u")");
     }
-    printer_.print(u")");
+    printer_.print(separator);
   }
-  printer_.print(separator);
 }
 
 }  // namespace korvane::codegen

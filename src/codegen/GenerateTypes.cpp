@@ -9,20 +9,15 @@ namespace korvane::codegen {
 using namespace parser::ast;
 using parser::annotation::EnclosedMarkAnnotation;
 
-namespace {
-
-bool hasProperties(const AstNode* schema) {
-  const auto* node = dyn_cast<SchemaNode>(schema);
-  return node == nullptr || !node->properties.empty();
-}
-
-}  // namespace
-
 // A type printed here shows one pair of parentheses for its parenthesis marks, however many it
 // carries; generate() adds one pair per mark around the nodes it prints, so a type reached through
 // generate() shows both.
 void CodeGenerator::generateType(Node node) {
   DepthGuard guard(*this);
+  printType(node);
+}
+
+void CodeGenerator::printType(Node node) {
   const auto* mark = node->annotation<EnclosedMarkAnnotation>();
   const bool enclosed = mark != nullptr;
   const int32_t enclosedEnd = enclosed ? mark->location.endPosition.index() : 0;
@@ -213,8 +208,8 @@ void CodeGenerator::generateTypeName(const NameTypeNode* name) {
 
 // The schema written right after a type: " {...}". References, literal types, selectors and native
 // types leave out a schema without properties; object and function types print it anyway.
-void CodeGenerator::generateSchema(Node schema, bool evenWhenEmpty) {
-  if (schema == nullptr || (!evenWhenEmpty && !hasProperties(schema))) return;
+void CodeGenerator::generateSchema(const SchemaNode* schema, bool evenWhenEmpty) {
+  if (schema == nullptr || (!evenWhenEmpty && schema->properties.empty())) return;
   printer_.print(u" ");
   generate(schema);
 }

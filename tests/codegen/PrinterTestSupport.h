@@ -19,7 +19,7 @@ using korvane::test::u8;
 
 // One printed example: a tree, the settings, and the exact text.
 struct PrintCase {
-  const char* label;
+  std::string label;
   const AstNode* node;
   utils::Text expected;
   CodeGeneratorSettings settings = DEFAULT_SETTINGS;
@@ -33,9 +33,9 @@ class PrinterFixture : public ::testing::Test {
   }
 
   // ---- locations and marks ----
-  const location::TarnelLocation* loc(int32_t start, int32_t end) {
-    return make<location::TarnelLocation>(location::Position::indexed(start, &input),
-                                          location::Position::indexed(end, &input), NameIdentifier::ANONYMOUS_NAME());
+  const parser::location::TarnelLocation* loc(int32_t start, int32_t end) {
+    return make<parser::location::TarnelLocation>(parser::location::Position::indexed(start, &input),
+                                          parser::location::Position::indexed(end, &input), NameIdentifier::ANONYMOUS_NAME());
   }
   template <class T>
   T* located(T* node, int32_t start, int32_t end) {
