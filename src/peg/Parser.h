@@ -230,7 +230,7 @@ class Parser {
   }
 
   // ---- values ----
-  bool push(Value v) {
+  bool pushValue(Value v) {
     stack_.push(v);
     return true;
   }
@@ -351,7 +351,7 @@ class Parser {
   // ---- run driver ----
   // Runs a start rule over the whole input and, when it fails, the error analysis.
   template <class G>
-  ParseResult run(bool (G::*start)()) {
+  ParseResult runRule(bool (G::*start)()) {
     return runStart([this, start] { return (static_cast<G*>(this)->*start)(); });
   }
   ParseResult runStart(const std::function<bool()>& start);

@@ -264,7 +264,7 @@ struct OptValue : Expr {
         p.valueStack().replaceTop(p.valueStack().peek().present());
       } else {
         mark.restore();
-        p.push(Value::absent());
+        p.pushValue(Value::absent());
       }
       return true;
     };
@@ -315,7 +315,7 @@ struct Repeat : Expr {
       if constexpr (Collect) {
         Value list = p.listValue(scratch.data() + scratchStart, scratch.size() - scratchStart);
         scratch.resize(scratchStart);
-        p.push(list);
+        p.pushValue(list);
       }
       return true;
     };
@@ -420,7 +420,7 @@ struct Capture : Expr {
     auto body = [&] {
       const int32_t start = p.cursor();
       if (!e.template parse<M>(p)) return false;
-      p.push(Value::text(p.input().sliceView(start, p.cursor())));
+      p.pushValue(Value::text(p.input().sliceView(start, p.cursor())));
       return true;
     };
     if constexpr (M::tracing) return p.traceFrame(FrameKind::Capture, body);
@@ -511,7 +511,7 @@ struct PushExpr : Expr {
   Value v;
   template <class M>
   bool parse(Parser& p) const {
-    return p.push(v);
+    return p.pushValue(v);
   }
 };
 

@@ -13,7 +13,7 @@ class CalcGrammar : public peg::Parser {
  public:
   CalcGrammar(const parser::SafeStringBasedParserInput& input, utils::Arena& arena) : Parser(input, arena, 16, 1024) {}
 
-  peg::ParseResult parse() { return run(&CalcGrammar::expr); }
+  peg::ParseResult parse() { return runRule(&CalcGrammar::expr); }
 
 #define CALL KORVANE_PEG_CALL
   bool expr() { return rule(u"Expr", peg::seq(CALL(ws), CALL(sum), peg::EOI)); }
