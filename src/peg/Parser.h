@@ -156,7 +156,7 @@ struct Mark {
 // Bounds on one parse. The work budget counts rule invocations and repetition steps over all the
 // runs of a parse (the error analysis included): base + perChar * (input length + 1).
 struct ParserLimits {
-  int32_t maxNesting = 250;
+  int32_t maxNesting = 100;
   int64_t workBase = 1'000'000;
   int64_t workPerChar = 2'000;
   // Stack space kept free below the deepest rule (and at most a quarter of the thread's stack).

@@ -50,8 +50,10 @@ size_t NonTerminalKey::hash() const {
 
 utils::Text NonTerminalKey::toString() const {
   utils::Text s = frameKindName(kind);
-  if (kind == FrameKind::Named || kind == FrameKind::StringMatch) s += u"(" + text + u")";
-  if (kind == FrameKind::Times) s += u"(" + utils::toText(min) + u"," + utils::toText(max) + u")";
+  if (kind == FrameKind::Named || kind == FrameKind::StringMatch) s.append(u"(").append(text).append(u")");
+  if (kind == FrameKind::Times) {
+    s.append(u"(").append(utils::toText(min)).append(u",").append(utils::toText(max)).append(u")");
+  }
   return s;
 }
 
@@ -135,15 +137,20 @@ utils::Text Terminal::toString() const {
     case TerminalKind::AnyOf:
     case TerminalKind::NoneOf:
     case TerminalKind::Fail:
-      return s + u"(" + text_ + u")";
+      s.append(u"(").append(text_);
+      break;
     case TerminalKind::CharMatch:
     case TerminalKind::IgnoreCaseChar:
-      return s + u"(" + utils::Text(1, char_) + u")";
+      s.append(u"(").push_back(char_);
+      break;
     case TerminalKind::CharPredicateMatch:
-      return s + u"(" + predicate_.toString() + u")";
+      s.append(u"(").append(predicate_.toString());
+      break;
     case TerminalKind::NotPredicate:
-      return s + u"(" + base_.toString() + u"," + utils::toText(baseMatchLength_) + u")";
+      s.append(u"(").append(base_.toString()).append(u",").append(utils::toText(baseMatchLength_));
+      break;
   }
+  s.append(u")");
   return s;
 }
 
