@@ -551,6 +551,19 @@ struct MemoCall : Expr {
   NotPredicateBase notBase() const { return NotPredicateBase::ruleCall(name); }
 };
 
+// A call of a rule that takes arguments: `f` runs it (a lambda such as
+// [&] { return missingExpression(u"Missing Expression"); }).
+template <class F>
+struct CallWith : Expr {
+  const char16_t* name;  // the rule's own name
+  F f;
+  template <class M>
+  bool parse(Parser&) const {
+    return f();
+  }
+  NotPredicateBase notBase() const { return NotPredicateBase::ruleCall(name); }
+};
+
 // ---- string building (always match, consume nothing) ----
 
 struct ClearSB : Expr {
@@ -702,6 +715,11 @@ template <class F>
 auto test(F f) {
   return dsl::Test<F>{{}, std::move(f)};
 }
+// A call of a rule with arguments: `f` takes no argument and returns whether the rule matched.
+template <class F>
+auto callRule(const char16_t* name, F f) {
+  return dsl::CallWith<F>{{}, name, std::move(f)};
+}
 // Ends the whole parse with a syntax error at the cursor that expects `expected`.
 inline dsl::FailExpr fail(const char16_t* expected) { return dsl::FailExpr{{}, expected}; }
 
@@ -728,3 +746,7 @@ inline dsl::AppendSB appendSB(utils::TextView s) { return dsl::AppendSB{{}, dsl:
   ::korvane::peg::dsl::MemoCall<&std::remove_reference_t<decltype(*this)>::name> {              \
     {}, KORVANE_PEG_UTEXT_(#name)                                                               \
   }
+// A call of rule `name` with arguments, e.g. KORVANE_PEG_CALL_WITH(missingExpression, u"Missing Expression").
+// The arguments are evaluated each time the call runs.
+#define KORVANE_PEG_CALL_WITH(name, ...) \
+  ::korvane::peg::callRule(KORVANE_PEG_UTEXT_(#name), [&] { return this->name(__VA_ARGS__); })
