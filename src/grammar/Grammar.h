@@ -1,0 +1,287 @@
+// The Korvane grammar: one parser class that holds every rule of the language and the state those
+// rules share. The rule groups (white space, tokens, names, positions, version gating, error
+// recovery, literals, expressions, types and structures, documents) are sections of this class,
+// each defined in its own source files; docs/ARCHITECTURE.md ("Writing grammar rules") says how a
+// rule is written.
+//
+// A Grammar serves one parse of one text on one thread. Code that only builds and runs a parser
+// includes this header; files that define rules also include grammar/GrammarRules.h.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+
+#include "grammar/ReservedWords.h"
+#include "parser/ast/CommentNode.h"
+#include "parser/location/Position.h"
+#include "peg/CharPredicate.h"
+#include "peg/Parser.h"
+#include "utils/KorvaneVersion.h"
+#include "utils/Text.h"
+
+namespace korvane::parser::ast {
+class AstNode;
+class NameIdentifier;
+}  // namespace korvane::parser::ast
+
+namespace korvane::grammar {
+
+class Grammar : public peg::Parser {
+ public:
+  // `resourceName` names the source in every location the rules make (it must outlive the trees
+  // built from this parse); `errorTraceCollectionLimit` is how many rule traces the syntax-error
+  // analysis collects; with `attachDocumentation` off, comments are read but not recorded.
+  Grammar(const parser::SafeStringBasedParserInput& input, utils::Arena& arena,
+          const parser::ast::NameIdentifier* resourceName, int32_t errorTraceCollectionLimit = 5,
+          bool attachDocumentation = true);
+
+  // ---- state shared by the rule groups ----
+  const parser::ast::NameIdentifier* const resourceName;
+  const bool attachDocumentation;
+  // The version the document declares (2.0 when it declares none); absent until the document
+  // rules set it. Read by `since`.
+  std::optional<utils::KorvaneVersion> documentSyntaxVersion;
+
+  // A node of class T, allocated in the request arena.
+  template <class T, class... A>
+  T* make(A&&... args) {
+    return arena().make<T>(std::forward<A>(args)...);
+  }
+
+  // ===========================================================================================
+  // White space and comments (WhiteSpaceHandling.cpp)
+  // ===========================================================================================
+  // ws: optional white space and comments; never fails. fws: at least one blank or line break,
+  // each optionally followed by comments. Both are quiet.
+  bool ws();
+  bool fws();
+  bool eol();
+  bool comments();
+  bool fcomments();
+  bool comment();
+  bool lineComment();
+  bool docComment();
+  bool blockComment();
+  // Records the comment whose start position lies on top of the value stack (pops it).
+  bool insertComment(parser::ast::CommentType commentType, utils::Text text);
+  // The text of a block or documentation comment whose body is in sb(): leading blanks and one
+  // '*' per line dropped.
+  utils::Text extractTarnelDocText();
+
+  const peg::CharPredicate whiteSpaceChar;
+  const peg::CharPredicate newLineChar;
+  const peg::CharPredicate whiteSpaceOrNewLineChar;
+  // Comments read so far, by the offset of their first character. The first comment recorded at
+  // an offset stands (backtracking and the error analysis read comments again). The document
+  // rules attach them to the tree after the parse and empty the map.
+  std::map<int32_t, parser::ast::CommentNode*> _comments;
+
+  // ===========================================================================================
+  // Tokens: punctuation (Tokens.cpp)
+  // ===========================================================================================
+  bool dot();
+  bool dollar();
+  bool questionMark();
+  bool regexStart();
+  bool regexEnd();
+  bool dateSeparator();
+  bool headerSeparator();
+  bool squareBracketOpen();
+  bool parenStart();
+  bool attributesStart();
+  bool curlyBracketsStart();
+  bool objFieldSep();
+  bool atToken();
+  bool starToken();
+  bool squareBracketEnd();
+  bool parenEnd();
+  bool attributesEnd();
+  bool curlyBracketsEnd();
+  bool assignment();
+  bool commaSep();
+  bool tilde();
+  bool pipe();
+  bool amp();
+  bool prefixSeparatorKeyword();
+  bool lambdaMark();
+  bool baseTypeKeyword();
+
+  // ===========================================================================================
+  // Tokens: operators (Tokens.cpp). No white space before the operator; all but exclamationMark
+  // skip it after. The node builder gives the node the matching identity of OpIdentifier.h.
+  // ===========================================================================================
+  bool exclamationMark();
+  bool equals();
+  bool notEquals();
+  bool similar();
+  bool lessOrEqualThan();
+  bool greaterOrEqualThan();
+  bool lessThan();
+  bool greaterThan();
+  bool leftShift();
+  bool rightShift();
+  bool metadataInjector();
+  bool plus();
+  bool minus();
+  bool multiply();
+  bool divide();
+
+  // ===========================================================================================
+  // Tokens: keywords of operators, literals and control forms (Keywords.cpp)
+  // ===========================================================================================
+  bool andKeyword();
+  bool orKeyword();
+  bool defaultKeyword();
+  bool notKeyword();
+  bool isKeyword();
+  bool asKeyword();
+  bool nullKeyword();
+  bool trueKeyword();
+  bool falseKeyword();
+  bool fromKeyword();
+  bool atKeyword();
+  bool withKeyword();
+  bool ifKeyword();
+  bool unlessKeyword();
+  bool elseKeyword();
+  bool doBlockKeyword();
+  bool usingKeyword();
+  bool matchKeyword();
+  bool matchesKeyword();
+  bool updateKeyword();
+  bool caseKeyword();
+
+  // ===========================================================================================
+  // Tokens: directive names (DirectiveNames.cpp)
+  // ===========================================================================================
+  bool namespaceDirectiveName();
+  bool outputDirectiveName();
+  bool inputDirectiveName();
+  bool typeDirectiveName();
+  bool varDirectiveName();
+  bool functionDirectiveName();
+  bool importDirectiveName();
+  bool annotationDirectiveName();
+  // "%zr" and white space; pushes an optional value: absent, or holding the placeholder of a
+  // missing "zr" or "r".
+  bool versionDirectiveName();
+
+  // ===========================================================================================
+  // Identifiers (Identifiers.cpp)
+  // ===========================================================================================
+  // The reserved words (one list for the whole library, see ReservedWords.h).
+  static constexpr const auto& keywords = RESERVED_WORDS;
+  // The display name of notAKeyword: "Not being any of: " and the reserved words.
+  static const utils::Text& notAKeywordName();
+
+  // The names "++" and "--" (display names "++" and "--"); each appends its text to sb().
+  bool plusPlus();
+  bool minusMinus();
+  bool validNameStartText();
+  bool validNameTest();
+  // sb() is none of the reserved words.
+  bool notAKeyword();
+  bool validName();
+  // Pushes the name as a text.
+  bool nameIdentifier();
+  // Pushes a located NameIdentifier.
+  bool nameIdentifierNode();
+  // Pushes an optional text: the loader name before '!', or absent.
+  bool loader();
+  bool fqnSeparator();
+  // Pushes the list of the names before each "::".
+  bool fullQualifiedNamePrefix();
+  // Pushes the optional loader, the prefix list and the last name.
+  bool fullQualifiedName();
+
+  // A name node without loader or location.
+  parser::ast::NameIdentifier* createNameIdentifier(utils::TextView name);
+
+  const peg::CharPredicate ValidStartName;
+  const peg::CharPredicate ValidNameChar;
+
+  // ===========================================================================================
+  // Position tracking (location/PositionTracking.cpp)
+  // ===========================================================================================
+  // A start position waits on the value stack as positionValue(..) until injectPosition turns it
+  // and the cursor into the node's location.
+  bool pushPosition();
+  // [start, node] -> [node], the node (or the node an optional value holds) located from start
+  // to the cursor.
+  bool injectPosition();
+  // [node] -> [node], located from the start of its first child to the cursor.
+  bool injectBinaryPosition();
+  bool injectUnaryPosition();
+  parser::ast::AstNode* doInjectBinaryPosition(parser::ast::AstNode* node);
+  // Where a node used as a left operand starts: its innermost parentheses, else its location.
+  parser::location::Position resolveStartPosition(const parser::ast::AstNode* node) const;
+
+  // A position over this parser's input, and the value-stack form of a start position.
+  parser::location::Position positionAt(int32_t index) const {
+    return parser::location::Position::indexed(index, &input());
+  }
+  peg::Value positionValue(const parser::location::Position& position);
+  parser::location::Position positionOf(const peg::Value& value) const;
+  // Stores the location from `start` to the cursor in the node.
+  void setLocationFrom(parser::ast::AstNode* node, const parser::location::Position& start);
+
+  // ===========================================================================================
+  // Syntax-version gating (VersionControl.cpp)
+  // ===========================================================================================
+  // Matches, consuming nothing, when the document's version is at least `version` ("2.5").
+  bool since(utils::TextView version);
+
+  // ===========================================================================================
+  // Error recovery (ErrorRecovery.cpp)
+  // ===========================================================================================
+  // Placeholder rules consume nothing, always match and push one located error node.
+  bool injectErrorPosition();
+  bool missingExpression(utils::TextView message);
+  bool missingFunctionExpression(utils::TextView message);
+  bool missingSelectorExpression(utils::TextView message);
+  bool missingSelectorName(utils::TextView message);
+  bool missingIdentifier(utils::TextView message);
+  bool missingFormatDefinition(utils::TextView message);
+  bool missingDataFormatDefinition(utils::TextView message);
+  bool missingToken(utils::TextView message, utils::TextView token);
+  bool missingTypeExpression();
+  bool missingFunctionParameter();
+  bool missingSchema();
+  bool missingUriNode();
+  bool missingVersionMajor();
+  bool missingVersionMinor();
+  // The token, white space, then the rest; when either fails, nothing of them stays and one
+  // missing-token node takes their place (message: the given one, else "Missing <token> token").
+  // `token` and `rest` are rule expressions (defined in GrammarRules.h).
+  template <class Token, class Rest>
+  bool guardedByToken(const Token& token, const Rest& rest, utils::TextView tokenText,
+                      std::optional<utils::TextView> message = std::nullopt);
+
+  parser::ast::NameIdentifier* createInvalidVariableNameIdentifier(utils::TextView text);
+  parser::ast::NameIdentifier* createInvalidFieldNameIdentifier(utils::TextView text);
+  static constexpr utils::TextView MISSING_IF_CONDITION_EXPRESSION_MESSAGE = u"Missing If Condition Expression";
+
+  // ===========================================================================================
+  // Literals (literals/): strings, numbers, booleans, null, regular expressions, URIs, dates,
+  // times, time zones and periods. To come.
+  // ===========================================================================================
+
+  // ===========================================================================================
+  // Expressions (Expressions*.cpp): the precedence ladder, control forms, functions, calls,
+  // lambdas, selectors, values and variable references. To come.
+  // ===========================================================================================
+
+  // ===========================================================================================
+  // Types and structures (structure/): type expressions, objects, arrays, attributes, schemas,
+  // namespaces. To come.
+  // ===========================================================================================
+
+  // ===========================================================================================
+  // Documents (Document*.cpp): header directives, annotations, the script and module start
+  // rules (which set documentSyntaxVersion), match patterns, update bodies, and the attachment
+  // of the recorded comments (assignCommentNodes). To come.
+  // ===========================================================================================
+};
+
+}  // namespace korvane::grammar

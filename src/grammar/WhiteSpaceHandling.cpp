@@ -1,0 +1,112 @@
+// White space and comments. Comments count as white space wherever `ws` or `fws` stands; each
+// comment read is recorded once, under its start offset, for the document rules to attach.
+#include "parser/ast/CommentNode.h"
+#include "grammar/GrammarRules.h"
+
+namespace korvane::grammar {
+
+using namespace peg;
+using parser::ast::CommentNode;
+using parser::ast::CommentType;
+
+namespace {
+// Pushes the comment's start position for insertComment.
+auto pushStart(Grammar* g) {
+  return action([g] { return g->positionValue(g->positionAt(g->cursor())); });
+}
+// One character of a comment's body, collected only while documentation is attached.
+auto bodyChar(Grammar* g) { return firstOf(test([g] { return !g->attachDocumentation; }), appendSB()); }
+}  // namespace
+
+bool Grammar::ws() {
+  return rule(u"ws", quiet(zeroOrMore(firstOf(CALL(comment), cls(whiteSpaceOrNewLineChar, u"whiteSpaceOrNewLineChar")))));
+}
+
+bool Grammar::fws() {
+  return rule(u"fws", quiet(oneOrMore(seq(cls(whiteSpaceOrNewLineChar, u"whiteSpaceOrNewLineChar"),
+                                          optional(CALL(fcomments))))));
+}
+
+bool Grammar::eol() { return rule(u"eol", quiet(oneOrMore(cls(newLineChar, u"newLineChar")))); }
+
+bool Grammar::comments() { return rule(u"comments", quiet(zeroOrMore(CALL(comment), CALL(eol)))); }
+
+bool Grammar::fcomments() { return rule(u"fcomments", quiet(oneOrMore(CALL(comment), CALL(eol)))); }
+
+bool Grammar::comment() {
+  // Every comment starts with '/': a normal parse need not try the three kinds elsewhere (white
+  // space asks for a comment at every character it skips).
+  if (!inErrorAnalysis() && !charIs(u'/')) {
+    countWork();
+    return false;
+  }
+  return rule(u"comment", firstOf(CALL(lineComment), CALL(docComment), CALL(blockComment)));
+}
+
+bool Grammar::lineComment() {
+  return rule(u"lineComment",
+              seq(pushStart(this),
+                  quiet(seq(cut(seq(ch(u'/'), ch(u'/')), clearSB()),
+                            zeroOrMore(seq(notPredicate(CALL(eol)), ANY, bodyChar(this))))),
+                  CALL_WITH(insertComment, CommentType::LineComment, utils::Text(trimControlAndBlank(sb())))));
+}
+
+bool Grammar::docComment() {
+  return rule(u"docComment",
+              seq(pushStart(this),
+                  quiet(seq(cut(str(u"/**"), clearSB()),
+                            zeroOrMore(seq(notPredicate(str(u"*/")), ANY, bodyChar(this))), str(u"*/"))),
+                  CALL_WITH(insertComment, CommentType::DocComment, extractTarnelDocText())));
+}
+
+bool Grammar::blockComment() {
+  return rule(u"blockComment",
+              seq(pushStart(this),
+                  quiet(seq(cut(str(u"/*"), clearSB()),
+                            zeroOrMore(seq(notPredicate(str(u"*/")), ANY, bodyChar(this))), str(u"*/"))),
+                  CALL_WITH(insertComment, CommentType::BlockComment, extractTarnelDocText())));
+}
+
+bool Grammar::insertComment(CommentType commentType, utils::Text text) {
+  return rule(u"insertComment", peg::run([&](Value startValue) {
+                if (!attachDocumentation) return;
+                const parser::location::Position start = positionOf(startValue);
+                if (_comments.contains(start.index())) return;
+                auto* node = make<CommentNode>(std::move(text), commentType);
+                setLocationFrom(node, start);
+                _comments.emplace(start.index(), node);
+              }));
+}
+
+utils::Text Grammar::extractTarnelDocText() {
+  if (!attachDocumentation) return {};
+  const utils::Text& s = sb();
+  utils::Text out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size() && isWideWhiteSpace(s[i])) ++i;
+  bool lineStart = true;
+  while (i < s.size()) {
+    const char16_t c = s[i];
+    if (c == u'\n') {
+      out += c;
+      lineStart = true;
+    } else if (c == u'\r') {
+      out += c;
+      if (i + 1 < s.size() && s[i + 1] == u'\n') out += s[++i];
+      lineStart = true;
+    } else if (isWideWhiteSpace(c)) {
+      if (!lineStart) out += c;
+    } else if (c == u'*' && lineStart) {
+      if (i + 1 < s.size() && s[i + 1] == u' ') ++i;
+      lineStart = false;
+    } else {
+      out += c;
+      lineStart = false;
+    }
+    ++i;
+  }
+  return utils::Text(trimControlAndBlank(out));
+}
+
+}  // namespace korvane::grammar

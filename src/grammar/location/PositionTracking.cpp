@@ -1,0 +1,85 @@
+// Node positions: a node-building rule pushes its start, matches, builds the node and then
+// injects the location from that start to the cursor. Operators and selectors take their start
+// from their first operand instead.
+#include <algorithm>
+
+#include "parser/ast/AstNode.h"
+#include "grammar/GrammarRules.h"
+
+namespace korvane::grammar {
+
+using namespace peg;
+using parser::ast::AstNode;
+using parser::location::Position;
+using parser::location::TarnelLocation;
+
+namespace {
+// The node a position rule works on: the value itself, or the node an optional value holds.
+AstNode* targetNode(const Value& v, const char* rule) {
+  const Value held = v.isPresent() ? v.unwrap() : v;
+  if (held.kind() != Value::Kind::Node || held.isOptional() || held.asNode() == nullptr)
+    throw ValueTypeError(std::string(rule) + " needs a node, or an optional value holding one, on top of the stack");
+  return held.asNode();
+}
+}  // namespace
+
+// A start position over this input waits on the stack as its offset (no allocation); any other
+// position (one resolved from an unlocated operand) as a copy in the arena.
+Value Grammar::positionValue(const Position& position) {
+  if (position.type() == Position::Type::Indexed && position.input() == &input())
+    return Value::integer(position.index());
+  return Value::object(make<Position>(position));
+}
+
+Position Grammar::positionOf(const Value& value) const {
+  if (value.kind() == Value::Kind::Int && !value.isOptional()) return positionAt(static_cast<int32_t>(value.asInt()));
+  return *value.asObject<Position>();
+}
+
+void Grammar::setLocationFrom(AstNode* node, const Position& start) {
+  node->setLocation(make<TarnelLocation>(start, positionAt(cursor()), resourceName));
+}
+
+bool Grammar::pushPosition() {
+  return rule(u"pushPosition", action([this] { return positionValue(positionAt(cursor())); }));
+}
+
+bool Grammar::injectPosition() {
+  return rule(u"injectPosition", peg::run([this](Value start, Value v) {
+                setLocationFrom(targetNode(v, "injectPosition"), positionOf(start));
+                return v;
+              }));
+}
+
+AstNode* Grammar::doInjectBinaryPosition(AstNode* node) {
+  const parser::ast::NodeList children = node->children();
+  if (children.empty()) throw ValueTypeError("a node located from its first child has no children");
+  setLocationFrom(node, children.front()->location().startPosition);
+  return node;
+}
+
+bool Grammar::injectBinaryPosition() {
+  return rule(u"injectBinaryPosition", peg::run([this](Value v) {
+                doInjectBinaryPosition(targetNode(v, "injectBinaryPosition"));
+                return v;
+              }));
+}
+
+bool Grammar::injectUnaryPosition() {
+  return rule(u"injectUnaryPosition", peg::run([this](Value v) {
+                doInjectBinaryPosition(targetNode(v, "injectUnaryPosition"));
+                return v;
+              }));
+}
+
+Position Grammar::resolveStartPosition(const AstNode* node) const {
+  // The innermost pair of parentheses is the one that starts last.
+  const parser::annotation::EnclosedMarkAnnotation* innermost = nullptr;
+  for (const auto* mark : node->annotationsBy<parser::annotation::EnclosedMarkAnnotation>())
+    if (innermost == nullptr || mark->location.startPosition.index() > innermost->location.startPosition.index())
+      innermost = mark;
+  if (innermost != nullptr) return innermost->location.startPosition;
+  return node->location().startPosition;
+}
+
+}  // namespace korvane::grammar
