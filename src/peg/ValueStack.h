@@ -88,12 +88,12 @@ class ValueStack {
   }
   // Moves a live innermost mark to the present state (a repetition after a successful iteration).
   uint32_t retakeMark(int32_t outer, uint32_t journalPos) {
-    prune(journalPos, outer);
+    if (journal_.size() > journalPos) prune(journalPos, outer);
     protected_ = size_ > outer ? size_ : outer;
     return static_cast<uint32_t>(journal_.size());
   }
   void endMark(int32_t outer, uint32_t journalPos) {
-    prune(journalPos, outer);
+    if (journal_.size() > journalPos) prune(journalPos, outer);
     protected_ = outer;
   }
   uint32_t journalSize() const { return static_cast<uint32_t>(journal_.size()); }
