@@ -189,6 +189,9 @@ class Analysed : public Parser {
   bool negated() { return (++runs, rule(u"start", seq(notPredicate(str(u"ab")), 'x'))); }
   bool seven() { return (++runs, rule(u"start", seq('a', firstOf('b', 'c', 'd', 'e', 'f', 'g', 'h')))); }
   bool two() { return (++runs, rule(u"start", firstOf(seq('a', 'b'), seq('a', 'c')))); }
+  bool keyword() { return rule(u"Keyword", seq(str(u"if"), notPredicate(cls(CharPredicate::AlphaNum())))); }
+  bool notKeyword() { return (++runs, rule(u"start", seq('a', notPredicate(KORVANE_PEG_CALL(keyword)), ANY))); }
+  bool letters() { return (++runs, rule(u"start", seq('a', oneOrMore(cls(CharPredicate::Alpha(), u"Letter")), EOI))); }
 };
 
 struct Analysis {
@@ -224,6 +227,9 @@ TEST(ErrorAnalysisTest, SyntaxErrorTexts) {
       {"nothing inside a negation is observed", &Analysed::negated, u"ac",
        "Invalid input 'a', expected start (line 1, column 1):\n"},
       {"two alternatives", &Analysed::two, u"ax", "Invalid input 'x', expected 'b' or 'c' (line 1, column 2):\n"},
+      {"a forbidden rule shows its whole match", &Analysed::notKeyword, u"aif",
+       "Invalid input \"if\", expected !keyword (line 1, column 2):\n"},
+      {"a named class", &Analysed::letters, u"a1", "Invalid input '1', expected Letter (line 1, column 2):\n"},
   };
   for (const auto& c : cases) {
     Analysis a = analyse(c.text, c.start);
