@@ -1,0 +1,101 @@
+#include "scope/AstNavigator.h"
+
+#include "parser/ast/structure/ArrayNode.h"
+#include "scope/ScopeTestSupport.h"
+
+namespace korvane::scope::test {
+namespace {
+
+class AstNavigatorTest : public ScopeFixture {
+ protected:
+  void SetUp() override {
+    // import a from m
+    // fun f(p) = (q) -> g(q)
+    // ---
+    // g(1)
+    imported = importFrom(u"m", {element(u"a")});
+    innerRef = ref(u"q");
+    innerCall = call(ref(u"g"), {innerRef});
+    inner = lambda({param(u"q")}, innerCall);
+    outer = lambda({param(u"p")}, inner);
+    f = fun(u"f", outer);
+    bodyCall = call(ref(u"g"), {lit(u"1")});
+    root = doc({imported, f}, bodyCall);
+  }
+
+  ImportDirective* imported;
+  VariableReferenceNode* innerRef;
+  FunctionCallNode* innerCall;
+  FunctionNode* inner;
+  FunctionNode* outer;
+  FunctionDirectiveNode* f;
+  FunctionCallNode* bodyCall;
+  DocumentNode* root;
+};
+
+TEST_F(AstNavigatorTest, ParentsAndGrandParents) {
+  AstNavigator nav(root);
+  EXPECT_EQ(nav.parentOf(root), nullptr);
+  EXPECT_EQ(nav.parentOf(root->header), root);
+  EXPECT_EQ(nav.granParentOf(f), root);
+  EXPECT_EQ(nav.parentOf(innerRef), innerCall->args);
+  EXPECT_EQ(nav.parentOf(ref(u"q")), nullptr);  // another tree
+  // A document or module node has no parent, wherever it stands.
+  auto* nestedModule = make<ModuleNode>(name(u"n"), std::vector<DirectiveNode*>{});
+  AstNavigator wrapping(make<ArrayNode>(NodeList{nestedModule}));
+  EXPECT_EQ(wrapping.parentOf(nestedModule), nullptr);
+  // A navigator over a subtree: its root has no parent either.
+  AstNavigator sub(outer);
+  EXPECT_EQ(sub.parentOf(outer), nullptr);
+  EXPECT_EQ(sub.parentOf(inner), outer);
+}
+
+TEST_F(AstNavigatorTest, AncestorsByKind) {
+  AstNavigator nav(root);
+  EXPECT_EQ(nav.parentWithType<FunctionDirectiveNode>(innerRef), f);
+  EXPECT_EQ(nav.parentWithType<DirectiveNode>(innerRef), f);  // a family
+  EXPECT_EQ(nav.parentWithType<FunctionNode>(innerRef), inner);
+  EXPECT_EQ(nav.parentWithType<FunctionNode>(inner), outer);  // the node itself is not tested
+  EXPECT_EQ(nav.parentWithType<ImportDirective>(innerRef), nullptr);
+
+  // Only ancestors below `until`, and never `until` itself.
+  EXPECT_EQ(nav.parentWithTypeUntil<FunctionNode>(innerRef, inner), nullptr);
+  EXPECT_EQ(nav.parentWithTypeUntil<FunctionNode>(innerRef, outer), inner);
+  EXPECT_EQ(nav.parentWithTypeUntil<FunctionDirectiveNode>(innerRef, outer), nullptr);
+
+  ImportedElement* listed = imported->subElements->elements[0];
+  EXPECT_TRUE(nav.isChildOf<ImportedElement>(listed->elementName));
+  EXPECT_FALSE(nav.isChildOf<ImportedElement>(listed));
+  EXPECT_FALSE(nav.isChildOf<ImportedElement>(root));
+}
+
+TEST_F(AstNavigatorTest, AllOfAKind) {
+  AstNavigator nav(root);
+  EXPECT_EQ(nav.allWithType<FunctionCallNode>(), (NodeList{bodyCall, innerCall}));
+  EXPECT_EQ(nav.allWithType<FunctionNode>(), (NodeList{outer, inner}));
+  EXPECT_TRUE(nav.allWithType<DirectiveNode>().empty());  // a family, not a class
+  EXPECT_TRUE(nav.allWithType<UsingNode>().empty());
+}
+
+TEST_F(AstNavigatorTest, DiscoveryOrderAndSharedNodes) {
+  auto* c = make<ArrayNode>(NodeList{});
+  auto* d = make<ArrayNode>(NodeList{});
+  auto* a = make<ArrayNode>(NodeList{c});
+  auto* b = make<ArrayNode>(NodeList{d});
+  auto* r = make<ArrayNode>(NodeList{a, b});
+  AstNavigator nav(r);
+  EXPECT_EQ(nav.allWithType<ArrayNode>(), (NodeList{r, a, b, d, c}));
+
+  // One node standing in two places keeps the parent it was reached under last.
+  auto* shared = lit(u"1");
+  auto* first = make<ArrayNode>(NodeList{shared});
+  auto* second = make<ArrayNode>(NodeList{shared});
+  auto* top = make<ArrayNode>(NodeList{first, second});
+  auto map = AstNavigator::loadChildParentRelationShip(top);
+  EXPECT_EQ(map.size(), 3u);
+  EXPECT_EQ(*map.find(shared), second);
+  EXPECT_EQ(AstNavigator(top).parentOf(shared), second);
+}
+
+}  // namespace
+}  // namespace korvane::scope::test

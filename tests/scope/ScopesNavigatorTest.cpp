@@ -1,0 +1,125 @@
+#include "scope/ScopesNavigator.h"
+
+#include "parser/ast/AstNodeHelper.h"
+#include "scope/ScopeTestSupport.h"
+
+namespace korvane::scope::test {
+namespace {
+
+using korvane::test::u8;
+
+class ScopesNavigatorTest : public ScopeFixture {};
+
+TEST_F(ScopesNavigatorTest, EveryNodeBelongsToTheInnermostScopeOpenedAboveIt) {
+  // fun f(x) = x, then the body (a) -> x + ((b) -> a + b)
+  FunctionParameter* x = param(u"x");
+  VariableReferenceNode* bodyX = ref(u"x");
+  FunctionNode* f = lambda({x}, bodyX);
+  FunctionDirectiveNode* directive = fun(u"f", f);
+  FunctionParameter* a = param(u"a");
+  VariableReferenceNode* innerA = ref(u"a");
+  FunctionNode* inner = lambda({param(u"b")}, plus(innerA, ref(u"b")));
+  FunctionNode* outer = lambda({a}, inner);
+  DocumentNode* root = doc({directive}, outer);
+  ScopesNavigator* nav = scopes(root);
+
+  const VariableScope& rootScope = nav->rootScope();
+  const VariableScope* fSignature = rootScope.children()[0];
+  const VariableScope* fBody = fSignature->children()[0];
+  EXPECT_EQ(nav->scopeOf(root), &rootScope);
+  EXPECT_EQ(nav->scopeOf(directive), &rootScope);
+  EXPECT_EQ(nav->scopeOf(directive->variable), &rootScope);
+  EXPECT_EQ(nav->scopeOf(f), fSignature);
+  EXPECT_EQ(nav->scopeOf(x->variable), fSignature);  // the parameter list belongs to the signature
+  EXPECT_EQ(nav->scopeOf(bodyX), fBody);
+  EXPECT_EQ(nav->scopeOf(bodyX->variable), fBody);
+  EXPECT_EQ(target(*nav, bodyX->variable), x->variable);
+
+  // The inner literal is the outer body: it opened the outer body scope and its own signature
+  // scope, and keeps the deeper one.
+  const VariableScope* outerBody = nav->scopeOf(outer)->children()[0];
+  EXPECT_EQ(outerBody->astNode(), inner);
+  EXPECT_EQ(nav->scopeOf(inner)->parentScope(), outerBody);
+  EXPECT_EQ(nav->scopeOf(inner)->astNode(), inner);
+  EXPECT_EQ(target(*nav, innerA->variable), a->variable);
+
+  EXPECT_EQ(nav->scopeOf(ref(u"x")), nullptr);
+  EXPECT_FALSE(nav->resolveVariable(*name(u"x")).has_value());
+  // A navigator over an inner scope knows only that scope's subtree.
+  EXPECT_EQ(fBody->scopesNavigator().scopeOf(bodyX), fBody);
+  EXPECT_EQ(fBody->scopesNavigator().scopeOf(outer), nullptr);
+}
+
+TEST_F(ScopesNavigatorTest, ResolveReferenceGivesTheDeclaringName) {
+  VariableReferenceNode* call = ref(u"f");
+  FunctionDirectiveNode* f = fun(u"f", lambda({}, lit(u"1")));
+  ScopesNavigator* nav = scopes(doc({f}, this->call(call)));
+  EXPECT_EQ(nav->resolveReference(*call), f->variable);
+  EXPECT_EQ(nav->resolveReference(*ref(u"f")), nullptr);  // not in the tree
+}
+
+TEST_F(ScopesNavigatorTest, InvalidRefsInBuilderOrder) {
+  VariableReferenceNode* y1 = ref(u"y");
+  VariableReferenceNode* y2 = ref(u"y");
+  VariableReferenceNode* y3 = ref(u"y");
+  VariableReferenceNode* y4 = ref(u"y");
+  VariableReferenceNode* y5 = ref(u"y");
+  ScopesNavigator* nav =
+      scopes(doc({var(u"a", y1), fun(u"f", lambda({}, y2))}, plus(plus(y3, lambda({}, y4)), y5)));
+  // Header references, then body references, all of the root; then inner scopes in creation order.
+  const std::vector<NameIdentifier*> expected{y1->variable, y3->variable, y5->variable, y2->variable,
+                                              y4->variable};
+  EXPECT_EQ(nav->invalidRefs(), expected);
+  EXPECT_EQ(&nav->invalidRefs(), &nav->invalidRefs());
+}
+
+// Listed names are checked against the module, which may resolve them by any means; a reference
+// from the script only reaches the module's own declarations.
+TEST_F(ScopesNavigatorTest, InvalidRefsOfImports) {
+  modules.define(u"t", {var(u"fromT", lit(u"1"))});
+  modules.define(u"zr::core::Strings", {importStar(u"t"), var(u"upper", lit(u"1"))});
+  ImportDirective* listed =
+      importFrom(u"zr::core::Strings", {element(u"upper"), element(u"nope"), element(u"fromT")});
+  VariableReferenceNode* useFromT = ref(u"fromT");
+  VariableReferenceNode* useUpper = ref(u"upper");
+  ScopesNavigator* nav =
+      scopes(doc({importStar(u"zr::core::Strings"), listed, importFrom(u"missing", {element(u"gone")})},
+                 plus(useUpper, useFromT)));
+  const std::vector<NameIdentifier*> expected{useFromT->variable,
+                                              listed->subElements->elements[1]->elementName};
+  EXPECT_EQ(nav->invalidRefs(), expected);
+}
+
+TEST_F(ScopesNavigatorTest, PrepareBuildsWhatQueriesReadLater) {
+  VariableReferenceNode* y = ref(u"y");
+  ScopesNavigator* nav = scopes(doc({var(u"x", y)}, ref(u"x")));
+  nav->prepare();
+  const std::vector<NameIdentifier*>* before = &nav->invalidRefs();
+  nav->prepare();
+  EXPECT_EQ(&nav->invalidRefs(), before);
+  EXPECT_EQ(*before, std::vector<NameIdentifier*>{y->variable});
+  EXPECT_EQ(nav->scopeOf(y), &nav->rootScope());
+}
+
+// The tree queries ask the navigator whether a call is native or recursive.
+TEST_F(ScopesNavigatorTest, ServesTheTreeQueries) {
+  modules.define(u"zr::Core", {fun(u"native", lambda({param(u"id")}, lit(u"0")))});
+  FunctionCallNode* nativeCall = call(ref(u"native"), {make<StringNode>(u"id")});
+  FunctionCallNode* selfCall = call(ref(u"g"), {ref(u"n")});
+  FunctionDirectiveNode* g = fun(u"g", lambda({param(u"n")}, selfCall));
+  FunctionCallNode* otherCall = call(ref(u"g"));
+  FunctionDirectiveNode* shadow = fun(u"h", lambda({param(u"g")}, otherCall));
+  ScopesNavigator* nav =
+      scopes(doc({importStar(u"zr::Core"), g, shadow, fun(u"k", lambda({}, nativeCall))}, lit(u"0")));
+  const ReferenceResolver& resolver = nav->asReferenceResolver();
+
+  EXPECT_TRUE(AstNodeHelper::isNativeCall(nativeCall, resolver));
+  EXPECT_FALSE(AstNodeHelper::isNativeCall(selfCall, resolver));
+  EXPECT_TRUE(AstNodeHelper::isRecursiveFunctionCall(*g->variable, *selfCall, resolver));
+  EXPECT_FALSE(
+      AstNodeHelper::isRecursiveFunctionCall(*g->variable, *otherCall, resolver));  // g is h's parameter
+  EXPECT_EQ(resolver.resolveVariable(*name(u"g")), nullptr);
+}
+
+}  // namespace
+}  // namespace korvane::scope::test
