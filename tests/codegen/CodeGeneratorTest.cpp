@@ -96,6 +96,9 @@ TEST_F(CodeGeneratorCore, FailsCleanlyPastTheNestingBound) {
   EXPECT_THROW(print(typeDirective), NestingTooDeepError);
 }
 
+// The stack bound is a property of the optimised library; unoptimised and sanitizer builds make
+// every frame several times larger.
+#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
 struct DeepPrint {
   const AstNode* node;
   bool printed = false;
@@ -126,7 +129,6 @@ DeepPrint printOnSmallStack(const AstNode* node) {
   return job;
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
 TEST_F(CodeGeneratorCore, DeepestPrintableTreesFitA512KiBStack) {
   const int32_t levels = CodeGenerator::MAX_NESTING_DEPTH - 1;
   // The costliest levels: arrays and unions (a union member goes through generate and the type
