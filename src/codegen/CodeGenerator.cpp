@@ -285,7 +285,7 @@ void CodeGenerator::doGenerateCode(Node node) {
       printer_.print(u")");
       return;
     case Kind::ObjectNode:
-      generateObject(node);
+      generateObject(cast<ObjectNode>(node));
       return;
     case Kind::NameValuePairNode: {
       const auto* pair = cast<NameValuePairNode>(node);

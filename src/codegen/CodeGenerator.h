@@ -35,6 +35,7 @@ class HeaderNode;
 class InputOutputDirective;
 class NameIdentifier;
 class NameTypeNode;
+class ObjectNode;
 class PatternExpressionNode;
 class SchemaNode;
 class UnaryOpNode;
@@ -53,8 +54,8 @@ class CodeGenerator {
   // directly with generateType(), is one level, so the count follows the depth of the tree. A
   // level costs the frames of generate, the dispatch and one printing routine (about 100 to 220
   // bytes in an optimised build), so a print at the bound takes at most about 220 KiB, inside a
-  // 512 KiB thread stack that also holds the caller's frames. The pipeline rejects deeper trees before
-  // anything is printed; the bound is the printer's own guard for every other caller.
+  // 512 KiB thread stack that also holds the caller's frames. The pipeline rejects deeper trees
+  // before anything is printed; the bound is the printer's own guard for every other caller.
   static constexpr int32_t MAX_NESTING_DEPTH = 1000;
 
   // The source text of `node` with its comments, printed with 2 blanks per indentation level.
@@ -68,9 +69,6 @@ class CodeGenerator {
   void generate(const parser::ast::AstNode* node);
   // The node's own text, by kind.
   void doGenerateCode(const parser::ast::AstNode* node);
-
-  StringCodeWriter& printer() { return printer_; }
-  const CodeGeneratorSettings& settings() const { return settings_; }
 
  private:
   using Node = const parser::ast::AstNode*;
@@ -107,7 +105,7 @@ class CodeGenerator {
   void printComment(const parser::ast::CommentNode* comment);
   static bool isImplicitParameter(const parser::ast::NameIdentifier* name);
   void generateKeyValueTail(Node cond);
-  void generateObject(Node node);
+  void generateObject(const parser::ast::ObjectNode* object);
   void generateArray(const parser::ast::ArrayNode* node);
 
   // --- headers, directives and annotations ---
@@ -144,6 +142,7 @@ class CodeGenerator {
 
   // --- functions, calls and control forms ---
   void generateFunction(const parser::ast::FunctionNode* function);
+  void generateTypeParameters(const parser::ast::FunctionNode* function);
   void generateContainers(Node node);
   void generateParameters(const parser::ast::FunctionParameters* params);
   static bool isImplicitParameters(const parser::ast::FunctionParameters* params);

@@ -237,11 +237,7 @@ void CodeGenerator::generateOptions(const InputOutputDirective* directive) {
 void CodeGenerator::printFunctionDirective(const NameIdentifier* name, const FunctionNode* function) {
   printer_.printSpace(u"fun");
   generate(name);
-  if (function->typeParameterList != nullptr) {
-    const auto* list = dyn_cast<TypeParametersListNode>(function->typeParameterList);
-    if (list == nullptr) throw UnsupportedNodeError(*function, u"A function whose type parameters are no list");
-    generateBracketedTypeList(list->typeParameters);
-  }
+  generateTypeParameters(function);
   generate(function->params);
   generateTypeDeclaration(function->returnType, false);
   if (isNativeFunctionCall(function->body) || function->body->kind() == Kind::DoBlockNode) {

@@ -253,8 +253,7 @@ void CodeGenerator::generateKeyValueTail(Node cond) {
   printer_.print(u")");
 }
 
-void CodeGenerator::generateObject(Node node) {
-  const auto* object = cast<ObjectNode>(node);
+void CodeGenerator::generateObject(const ObjectNode* object) {
   if (object->elements.empty()) {
     printer_.print(u"{}");
     return;

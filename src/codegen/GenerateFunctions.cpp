@@ -17,11 +17,7 @@ void CodeGenerator::generateFunction(const FunctionNode* function) {
     generate(function->body);
     return;
   }
-  if (function->typeParameterList != nullptr) {
-    const auto* list = dyn_cast<TypeParametersListNode>(function->typeParameterList);
-    if (list == nullptr) throw UnsupportedNodeError(*function, u"A function whose type parameters are no list");
-    generateBracketedTypeList(list->typeParameters);
-  }
+  generateTypeParameters(function);
   // A function of implicit parameters only ($, $$) prints just its body.
   if (!isImplicitParameters(function->params)) {
     generate(function->params);
@@ -34,6 +30,13 @@ void CodeGenerator::generateFunction(const FunctionNode* function) {
   if (bodyKind == Kind::UsingNode || bodyKind == Kind::FunctionNode) printer_.println();
   generate(function->body);
   if (raised) printer_.dedent();
+}
+
+void CodeGenerator::generateTypeParameters(const FunctionNode* function) {
+  if (function->typeParameterList == nullptr) return;
+  const auto* list = dyn_cast<TypeParametersListNode>(function->typeParameterList);
+  if (list == nullptr) throw UnsupportedNodeError(*function, u"A function whose type parameters are no list");
+  generateBracketedTypeList(list->typeParameters);
 }
 
 bool CodeGenerator::isImplicitParameters(const FunctionParameters* params) {
