@@ -1,0 +1,131 @@
+#include "parser/phase/ParsingContext.h"
+
+#include "parser/MessageCollector.h"
+#include "parser/ast/NameIdentifier.h"
+#include "parser/phase/ModuleParsingPhasesManager.h"
+#include "parser/phase/ParsingNotificationManager.h"
+#include "parser/phase/ParsingResult.h"
+#include "utils/Arena.h"
+
+namespace korvane::parser::phase {
+
+const DefaultParsingContextSettings& DefaultParsingContextSettings::instance() {
+  static const DefaultParsingContextSettings settings;
+  return settings;
+}
+
+namespace {
+bool sameName(const ast::NameIdentifier& a, const ast::NameIdentifier& b) {
+  return a.name == b.name && a.loader == b.loader;
+}
+}  // namespace
+
+ParsingContext* ParsingContext::apply(utils::Arena& arena, const ast::NameIdentifier& name,
+                                      ModuleParsingPhasesManager* manager) {
+  return arena.make<ParsingContext>(arena, name, *arena.make<MessageCollector>(), manager,
+                                    std::vector<const ast::NameIdentifier*>{}, DEFAULT_STRICT_MODE,
+                                    DEFAULT_ERROR_TRACE, DEFAULT_ATTACH_DOCUMENTATION,
+                                    std::make_shared<const ParsingNotificationManager>(), std::nullopt,
+                                    DefaultParsingContextSettings::instance());
+}
+
+ParsingContext::ParsingContext(utils::Arena& arena, const ast::NameIdentifier& nameIdentifier,
+                               MessageCollector& messageCollector, ModuleParsingPhasesManager* moduleParserManager,
+                               const std::vector<const ast::NameIdentifier*>& importers, bool strictMode,
+                               int32_t errorTrace, bool attachDocumentation,
+                               std::shared_ptr<const ParsingNotificationManager> notificationManager,
+                               std::optional<versioncheck::SVersion> languageLevel,
+                               const BaseParsingContextSettings& settings)
+    : arena_(arena),
+      nameIdentifier_(&nameIdentifier),
+      messageCollector_(&messageCollector),
+      moduleParserManager_(moduleParserManager),
+      strictMode_(strictMode),
+      errorTrace_(errorTrace),
+      attachDocumentation_(attachDocumentation),
+      notificationManager_(notificationManager ? std::move(notificationManager)
+                                               : std::make_shared<const ParsingNotificationManager>()),
+      languageLevel_(languageLevel),
+      settings_(&settings) {
+  importers_.reserve(importers.size());
+  for (const ast::NameIdentifier* name : importers) importers_.push_back(name->doClone(arena));
+  // The annotation processors of the language's own annotations are registered here once their
+  // phases exist; until then the three tables start empty.
+}
+
+ParsingContext::~ParsingContext() = default;
+
+ParsingContext& ParsingContext::addImplicitInput(ImplicitInputData input) {
+  implicitInput_.push_back(std::move(input));
+  return *this;
+}
+
+ParsingContext* ParsingContext::child(const ast::NameIdentifier& name, utils::Arena& arena) const {
+  std::vector<const ast::NameIdentifier*> importers;
+  importers.reserve(importers_.size() + 1);
+  importers.push_back(nameIdentifier_);
+  importers.insert(importers.end(), importers_.begin(), importers_.end());
+  ParsingContext* result = arena.make<ParsingContext>(arena, name, *arena.make<MessageCollector>(),
+                                                      moduleParserManager_, importers, strictMode_, errorTrace_,
+                                                      attachDocumentation_, notificationManager_, languageLevel_,
+                                                      *settings_);
+  copyElements(*result);
+  return result;
+}
+
+ParsingContext* ParsingContext::withMessageCollector(MessageCollector& collector, utils::Arena& arena) const {
+  ParsingContext* result =
+      arena.make<ParsingContext>(arena, *nameIdentifier_, collector, moduleParserManager_, importers_, strictMode_,
+                                 errorTrace_, attachDocumentation_, notificationManager_, languageLevel_, *settings_);
+  copyElements(*result);
+  return result;
+}
+
+void ParsingContext::copyElements(ParsingContext& target) const {
+  target.implicitImports_ = implicitImports_;
+  target.implicitInput_ = implicitInput_;
+  target.implicitOutputMimeType_ = implicitOutputMimeType_;
+  target.commonSubExpressionElimination_ = commonSubExpressionElimination_;
+  for (const auto& [key, processor] : parsingPhaseAnnotationProcessorFor_)
+    target.parsingPhaseAnnotationProcessorFor_[key] = processor;
+  for (const auto& [key, processor] : scopePhaseAnnotationProcessors_)
+    target.scopePhaseAnnotationProcessors_[key] = processor;
+  for (const auto& [key, processor] : canonicalPhaseAnnotationProcessorFor_)
+    target.canonicalPhaseAnnotationProcessorFor_[key] = processor;
+}
+
+bool ParsingContext::detectCircularImport(const ast::NameIdentifier& name) const {
+  for (const ast::NameIdentifier* importer : importers_)
+    if (sameName(*importer, name)) return true;
+  return false;
+}
+
+std::vector<const ast::NameIdentifier*> ParsingContext::getCircularImport(const ast::NameIdentifier& name) const {
+  std::vector<const ast::NameIdentifier*> path{nameIdentifier_};
+  for (const ast::NameIdentifier* importer : importers_) {
+    path.push_back(importer);
+    if (sameName(*importer, name)) break;
+  }
+  return path;
+}
+
+PhaseResult<ScopeGraphResult> ParsingContext::getScopeGraphForModule(const ast::NameIdentifier& name) {
+  if (moduleParserManager_ == nullptr) return PhaseResult<ScopeGraphResult>::none(messageCollector_);
+  std::optional<PhaseResult<ScopeGraphResult>> outcome = moduleParserManager_->scopeCheckModule(name, *this);
+  if (!outcome) return PhaseResult<ScopeGraphResult>::none(messageCollector_);
+  if (outcome->messageCollector() != nullptr && outcome->messageCollector() != messageCollector_) {
+    std::lock_guard<std::mutex> guard(collectorLock_);
+    messageCollector_->mergeWith(*outcome->messageCollector());
+  }
+  return *outcome;
+}
+
+std::shared_ptr<AnnotationProcessor> ParsingContext::parsingPhaseAnnotationProcessorFor(
+    const ast::NameIdentifier& name) const {
+  auto found = parsingPhaseAnnotationProcessorFor_.find(NameKey(utils::Text(name.localNameText()), std::nullopt));
+  return found != parsingPhaseAnnotationProcessorFor_.end() ? found->second : nullptr;
+}
+
+ParsingContext::NameKey ParsingContext::keyOf(const ast::NameIdentifier& name) { return {name.name, name.loader}; }
+
+}  // namespace korvane::parser::phase

@@ -1,0 +1,39 @@
+// The guard that keeps deep trees away from the recursive walkers (scope builder, printer,
+// translator, type phases): a finished tree deeper than MAX_TREE_DEPTH levels is refused right
+// after parsing. The parser bounds the nesting of its own rules, but a left-associative chain such
+// as 1 + 2 + ... + n builds a tree as deep as it is long without deep parsing, so the tree itself
+// is measured too.
+//
+// The limit: a compile must succeed or fail cleanly on a host thread with a 512 KiB stack. 500
+// levels leave every walker about 1 KiB of stack per level, which is several times what a
+// recursive visit of one node takes; no script written by hand comes near 500 levels.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace korvane::parser::ast {
+class AstNode;
+}
+namespace korvane::parser::location {
+class TarnelLocation;
+}
+
+namespace korvane::parser::phase {
+
+inline constexpr int32_t MAX_TREE_DEPTH = 500;
+
+struct TreeTooDeep {
+  // The first node (in a depth-first walk) past the limit.
+  const ast::AstNode* node;
+  // Where to report it: the location of that node or, when it has none, of its nearest ancestor
+  // that has one (the unknown location when none has).
+  const location::TarnelLocation* location;
+};
+
+// Measures the tree of `root` (which counts as level 1); none when it is at most `maxDepth` levels
+// deep. Iterative, and linear in the number of distinct nodes: a node reached through several
+// parents is measured once.
+std::optional<TreeTooDeep> checkTreeDepth(const ast::AstNode* root, int32_t maxDepth = MAX_TREE_DEPTH);
+
+}  // namespace korvane::parser::phase

@@ -1,0 +1,137 @@
+// The parsing context: the fixed defaults of a root, derived contexts, the import-cycle check and
+// the merge of module messages.
+#include "parser/ParsingMessages.h"
+#include "parser/phase/ModuleParsingPhasesManager.h"
+#include "parser/phase/ParsingNotificationManager.h"
+#include "PipelineTestSupport.h"
+
+namespace korvane::parser::phase::test {
+namespace {
+
+std::vector<std::string> names(const std::vector<const ast::NameIdentifier*>& list) {
+  std::vector<std::string> out;
+  for (const ast::NameIdentifier* n : list) out.push_back(u8(n->name));
+  return out;
+}
+
+class ParsingContextTest : public ::testing::Test {
+ protected:
+  const ast::NameIdentifier& name(std::string_view text) { return *arena_.make<ast::NameIdentifier>(u16(text)); }
+
+  utils::Arena arena_;
+  ParsingContext& root_ = *ParsingContext::apply(arena_, *ast::NameIdentifier::ANONYMOUS_NAME(), nullptr);
+};
+
+TEST_F(ParsingContextTest, ARootHasTheFixedDefaults) {
+  EXPECT_EQ(root_.nameIdentifier().name, u"anonymous");
+  EXPECT_TRUE(root_.strictMode());
+  EXPECT_EQ(root_.errorTrace(), 5);
+  EXPECT_TRUE(root_.attachDocumentation());
+  EXPECT_TRUE(root_.commonSubExpressionElimination());
+  EXPECT_EQ(root_.implicitImports(), std::vector<utils::Text>{u"zr::Core"});
+  EXPECT_TRUE(root_.implicitInput().empty());
+  EXPECT_FALSE(root_.implicitOutputMimeType().has_value());
+  EXPECT_FALSE(root_.languageLevel().has_value());
+  EXPECT_FALSE(root_.hasParent());
+  EXPECT_TRUE(root_.notificationManager().listeners().empty());
+  EXPECT_EQ(&root_.settings(), &DefaultParsingContextSettings::instance());
+  EXPECT_FALSE(root_.messageCollector().hasErrors());
+  EXPECT_TRUE(root_.messageCollector().warningMessages().empty());
+}
+
+TEST_F(ParsingContextTest, ImplicitInputsKeepOrderAndDuplicates) {
+  root_.addImplicitInput({u"a", std::nullopt}).addImplicitInput({u"b", std::nullopt}).addImplicitInput({u"a", u"text/plain"});
+  ASSERT_EQ(root_.implicitInput().size(), 3u);
+  EXPECT_EQ(root_.implicitInput()[0], (ImplicitInputData{u"a", std::nullopt}));
+  EXPECT_EQ(root_.implicitInput()[2], (ImplicitInputData{u"a", u"text/plain"}));
+}
+
+TEST_F(ParsingContextTest, AChildSharesTheSettingsButNotTheCollector) {
+  root_.addImplicitInput({u"payload", std::nullopt});
+  root_.messageCollector().error(arena_.make<DuplicatedVariableMessage>(u"x"), location::TarnelLocation::unknown());
+  ParsingContext& child = *root_.child(name("zr::Strings"), arena_);
+  EXPECT_EQ(child.nameIdentifier().name, u"zr::Strings");
+  EXPECT_FALSE(child.messageCollector().hasErrors());
+  EXPECT_NE(&child.messageCollector(), &root_.messageCollector());
+  EXPECT_EQ(child.implicitInput(), root_.implicitInput());
+  EXPECT_EQ(child.implicitImports(), root_.implicitImports());
+  EXPECT_EQ(&child.notificationManager(), &root_.notificationManager());
+  EXPECT_EQ(child.strictMode(), root_.strictMode());
+  EXPECT_EQ(names(child.importers()), std::vector<std::string>{"anonymous"});
+
+  MessageCollector trial;
+  ParsingContext& side = *child.withMessageCollector(trial, arena_);
+  EXPECT_EQ(&side.messageCollector(), &trial);
+  EXPECT_EQ(side.nameIdentifier().name, u"zr::Strings");
+  EXPECT_EQ(names(side.importers()), std::vector<std::string>{"anonymous"});
+}
+
+TEST_F(ParsingContextTest, TheCycleCheckWalksTheImporters) {
+  EXPECT_FALSE(root_.detectCircularImport(name("anonymous")));
+  EXPECT_EQ(names(root_.getCircularImport(name("A"))), std::vector<std::string>{"anonymous"});
+
+  // The request imports A, A imports B, B imports A.
+  ParsingContext& a = *root_.child(name("A"), arena_);
+  ParsingContext& b = *a.child(name("B"), arena_);
+  ParsingContext& again = *b.child(name("A"), arena_);
+  EXPECT_TRUE(again.detectCircularImport(name("A")));
+  EXPECT_EQ(names(again.getCircularImport(name("A"))), (std::vector<std::string>{"A", "B", "A"}));
+  EXPECT_FALSE(b.detectCircularImport(name("B")));
+  EXPECT_EQ(names(b.getCircularImport(name("C"))), (std::vector<std::string>{"B", "A", "anonymous"}));
+  // Names compare with their loader.
+  ast::NameIdentifier withLoader(u"A", u"zr");
+  EXPECT_FALSE(again.detectCircularImport(withLoader));
+}
+
+// The importers of a derived context are its own copies: a module's context is kept after the
+// request that caused it is gone.
+TEST_F(ParsingContextTest, ADerivedContextOutlivesItsImporter) {
+  utils::Arena longLived;
+  ParsingContext* module = nullptr;
+  {
+    utils::Arena request;
+    ParsingContext& requestRoot =
+        *ParsingContext::apply(request, *request.make<ast::NameIdentifier>(u"script"), nullptr);
+    module = requestRoot.child(*longLived.make<ast::NameIdentifier>(u"zr::M"), longLived);
+  }
+  EXPECT_EQ(names(module->getCircularImport(name("x"))), (std::vector<std::string>{"zr::M", "script"}));
+}
+
+TEST_F(ParsingContextTest, NoParsingPhaseProcessorIsRegistered) {
+  EXPECT_EQ(root_.parsingPhaseAnnotationProcessorFor(name("zr::Core::Labels")), nullptr);
+}
+
+// A module manager that answers one module with a fixed outcome.
+struct OneModule final : ModuleParsingPhasesManager {
+  std::optional<PhaseResult<ParsingResultWithDummyScopeNavigator>> parseModule(const ast::NameIdentifier&,
+                                                                              ParsingContext&) override {
+    return std::nullopt;
+  }
+  std::optional<PhaseResult<ScopeGraphResult>> scopeCheckModule(const ast::NameIdentifier& name,
+                                                                ParsingContext&) override {
+    ++asked;
+    if (name.name != u"zr::M") return std::nullopt;
+    return PhaseResult<ScopeGraphResult>::none(&collector);
+  }
+  MessageCollector collector;
+  int asked = 0;
+};
+
+TEST_F(ParsingContextTest, ModuleMessagesAreMergedOnEveryRequestButRecordedOnce) {
+  OneModule manager;
+  manager.collector.warning(arena_.make<DuplicatedVariableMessage>(u"w"), location::TarnelLocation::unknown());
+  ParsingContext& ctx = *ParsingContext::apply(arena_, *ast::NameIdentifier::ANONYMOUS_NAME(), &manager);
+  auto first = ctx.getScopeGraphForModule(name("zr::M"));
+  ctx.getScopeGraphForModule(name("zr::M"));
+  EXPECT_EQ(manager.asked, 2);
+  EXPECT_EQ(first.messageCollector(), &manager.collector);
+  EXPECT_EQ(ctx.messageCollector().warningMessages().size(), 1u);
+
+  auto missing = ctx.getScopeGraphForModule(name("zr::Nowhere"));
+  EXPECT_FALSE(missing.hasResult());
+  EXPECT_EQ(missing.messageCollector(), &ctx.messageCollector());
+  EXPECT_FALSE(ctx.messageCollector().hasErrors());
+}
+
+}  // namespace
+}  // namespace korvane::parser::phase::test
