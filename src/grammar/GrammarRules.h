@@ -6,6 +6,8 @@
 // CALL(rule) calls a rule without arguments, CALL_WITH(rule, args...) one with arguments.
 #pragma once
 
+#include <string>
+
 #include "grammar/Grammar.h"
 #include "peg/Rules.h"
 
@@ -38,6 +40,15 @@ inline bool isWideWhiteSpace(char16_t c) {
     default:
       return c >= 0x2000 && c <= 0x200A && c != 0x2007;
   }
+}
+
+// The node a position rule works on: the value itself, or the node an optional value holds.
+// Anything else is a fault of the grammar.
+inline parser::ast::AstNode* locatableNode(const peg::Value& v, const char* rule) {
+  const peg::Value held = v.isPresent() ? v.unwrap() : v;
+  if (held.kind() != peg::Value::Kind::Node || held.isOptional() || held.asNode() == nullptr)
+    throw peg::ValueTypeError(std::string(rule) + " needs a node, or an optional value holding one, on top of the stack");
+  return held.asNode();
 }
 
 template <class Token, class Rest>

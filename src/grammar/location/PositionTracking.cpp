@@ -1,8 +1,6 @@
 // Node positions: a node-building rule pushes its start, matches, builds the node and then
 // injects the location from that start to the cursor. Operators and selectors take their start
 // from their first operand instead.
-#include <algorithm>
-
 #include "parser/ast/AstNode.h"
 #include "grammar/GrammarRules.h"
 
@@ -12,16 +10,6 @@ using namespace peg;
 using parser::ast::AstNode;
 using parser::location::Position;
 using parser::location::TarnelLocation;
-
-namespace {
-// The node a position rule works on: the value itself, or the node an optional value holds.
-AstNode* targetNode(const Value& v, const char* rule) {
-  const Value held = v.isPresent() ? v.unwrap() : v;
-  if (held.kind() != Value::Kind::Node || held.isOptional() || held.asNode() == nullptr)
-    throw ValueTypeError(std::string(rule) + " needs a node, or an optional value holding one, on top of the stack");
-  return held.asNode();
-}
-}  // namespace
 
 // A start position over this input waits on the stack as its offset (no allocation); any other
 // position (one resolved from an unlocated operand) as a copy in the arena.
@@ -46,7 +34,7 @@ bool Grammar::pushPosition() {
 
 bool Grammar::injectPosition() {
   return rule(u"injectPosition", peg::run([this](Value start, Value v) {
-                setLocationFrom(targetNode(v, "injectPosition"), positionOf(start));
+                setLocationFrom(locatableNode(v, "injectPosition"), positionOf(start));
                 return v;
               }));
 }
@@ -60,14 +48,14 @@ AstNode* Grammar::doInjectBinaryPosition(AstNode* node) {
 
 bool Grammar::injectBinaryPosition() {
   return rule(u"injectBinaryPosition", peg::run([this](Value v) {
-                doInjectBinaryPosition(targetNode(v, "injectBinaryPosition"));
+                doInjectBinaryPosition(locatableNode(v, "injectBinaryPosition"));
                 return v;
               }));
 }
 
 bool Grammar::injectUnaryPosition() {
   return rule(u"injectUnaryPosition", peg::run([this](Value v) {
-                doInjectBinaryPosition(targetNode(v, "injectUnaryPosition"));
+                doInjectBinaryPosition(locatableNode(v, "injectUnaryPosition"));
                 return v;
               }));
 }
