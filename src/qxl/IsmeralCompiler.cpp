@@ -1,0 +1,368 @@
+#include "qxl/IsmeralCompiler.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "codegen/CodeGenerator.h"
+#include "codegen/CodeGeneratorError.h"
+#include "parser/ast/conditional/IfNode.h"
+#include "parser/ast/functions/FunctionCallNode.h"
+#include "parser/ast/header/HeaderNode.h"
+#include "parser/ast/header/directives/InputOutputDirectives.h"
+#include "parser/ast/logical/LogicalNodes.h"
+#include "parser/ast/operators/OpNode.h"
+#include "parser/ast/selectors/SelectorNodes.h"
+#include "parser/ast/structure/ArrayNode.h"
+#include "parser/ast/structure/DocumentNode.h"
+#include "parser/ast/structure/KeyNodes.h"
+#include "parser/ast/structure/StringNodes.h"
+#include "parser/ast/variables/VariableReferenceNode.h"
+#include "parser/exception/Exceptions.h"
+#include "qxl/QxlEscaping.h"
+#include "scope/ScopeFactory.h"
+#include "scope/ScopesNavigator.h"
+#include "scope/VariableScope.h"
+#include "utils/Arena.h"
+
+namespace korvane::qxl {
+
+using parser::ast::AstNode;
+using parser::ast::Kind;
+using parser::ast::NodeList;
+using utils::Text;
+using utils::TextView;
+
+namespace {
+
+// The operators QXL has, by the display names of their identities, and the QXL operator of those
+// whose name differs from it.
+constexpr TextView kAllowedOperations[] = {u"not", u"Dynamic Selector", u"Value Selector", u">=", u"==",
+                                           u"!=",  u">",                u"<",              u"<="};
+struct QxlOperation {
+  TextView name;
+  TextView qxl;
+};
+constexpr QxlOperation kQxlOperations[] = {{u"Dynamic Selector", u"."}, {u"Value Selector", u"."}, {u"not", u"!"}};
+
+// The failure of the node the translation started from (or of one it reached through the rows that
+// hand their child's result on). compile() returns it as a failure; every other failure is thrown
+// as CompilationException.
+struct OwnFailure {
+  Text message;
+};
+
+// One translation: the request's three values, the output buffer and the stack of nodes whose
+// operands are being translated.
+class Translation {
+ public:
+  Translation(const FunctionMappings& mappings, const std::vector<Text>& inputs,
+              const scope::ScopesNavigator& navigator)
+      : mappings_(mappings), inputs_(inputs), navigator_(navigator) {}
+
+  // Translates the tree, writing its text into out(). Throws OwnFailure or CompilationException.
+  void run(const AstNode* root) {
+    const AstNode* pending = root;
+    while (pending != nullptr) {
+      open(pending);
+      pending = nullptr;
+      while (!frames_.empty()) {
+        Frame& top = frames_.back();
+        if (top.next < top.count) {
+          top.separators[std::min<size_t>(top.next, 2)] = out_.size();
+          out_ += u", ";
+          pending = top.child(top.next++);
+          break;
+        }
+        close();
+      }
+    }
+  }
+
+  Text& out() { return out_; }
+
+ private:
+  // A node whose operands are being translated, in translation order.
+  struct Frame {
+    const AstNode* node;
+    AstNode* fixed[3];
+    const NodeList* list;  // the operands when they are a list; else `fixed`
+    size_t count;
+    size_t next = 0;
+    size_t separators[3] = {0, 0, 0};  // where the first three operands' ", " begin in the output
+
+    AstNode* child(size_t i) const { return list != nullptr ? (*list)[i] : fixed[i]; }
+  };
+
+  // --- failures ---
+  [[noreturn]] void fail(Text message) const {
+    if (frames_.empty()) throw OwnFailure{std::move(message)};
+    throw CompilationException(std::move(message));
+  }
+
+  [[noreturn]] void failUnsupported(const AstNode* node) const {
+    Text printed;
+    try {
+      printed = codegen::CodeGenerator::generate(*node, codegen::DEFAULT_SETTINGS);
+    } catch (const codegen::CodeGeneratorError& e) {
+      // A fragment the source printer cannot render (nested beyond its bound): the failure still
+      // names the place, with the printer's reason instead of the source.
+      fail(u"Unable to compile the construct at location " + IsmeralCompiler::location(*node) + u" to QXL: " +
+           e.message());
+    }
+    fail(u"Unable to compile: " + printed + u" to QXL. Error at location " + IsmeralCompiler::location(*node));
+  }
+
+  // --- output ---
+  void quoted(TextView text) {
+    out_ += u'"';
+    out_ += text;
+    out_ += u'"';
+  }
+  // "[" tag, location: the start of every array.
+  void openArray(TextView tag, const AstNode* node) {
+    out_ += u'[';
+    quoted(tag);
+    out_ += u", ";
+    quoted(IsmeralCompiler::location(*node));
+  }
+  void leaf(TextView tag, const AstNode* node, TextView text) {
+    openArray(tag, node);
+    out_ += u", ";
+    quoted(text);
+    out_ += u']';
+  }
+
+  void push(const AstNode* node, std::initializer_list<AstNode*> operands) {
+    Frame frame{node, {nullptr, nullptr, nullptr}, nullptr, operands.size()};
+    std::copy(operands.begin(), operands.end(), frame.fixed);
+    frames_.push_back(frame);
+  }
+  void pushList(const AstNode* node, const NodeList& operands) {
+    frames_.push_back(Frame{node, {nullptr, nullptr, nullptr}, &operands, operands.size()});
+  }
+
+  // --- the rows ---
+
+  // The rows that hand on their child's result, followed in a loop: the document (after its header
+  // check), the selector wrappers and name nodes.
+  const AstNode* followPassThrough(const AstNode* node) const {
+    for (;;) {
+      if (node == nullptr) throw std::invalid_argument("The translator met a missing node in the syntax tree.");
+      switch (node->kind()) {
+        case Kind::DocumentNode: {
+          const auto* document = static_cast<const parser::ast::DocumentNode*>(node);
+          checkHeader(document->header);
+          node = document->root;
+          break;
+        }
+        case Kind::NullSafeNode:
+        case Kind::NullUnSafeNode:
+          node = static_cast<const parser::ast::SelectorWrapperNode*>(node)->selector;
+          break;
+        case Kind::NameNode:
+        case Kind::MissingKeySelector:  // the namespace prefix is not translated
+          node = static_cast<const parser::ast::NameNode*>(node)->keyName;
+          break;
+        default:
+          return node;
+      }
+    }
+  }
+
+  // Writes a leaf whole, or the start of a composite node and its frame.
+  void open(const AstNode* start) {
+    using namespace parser::ast;
+    const AstNode* node = followPassThrough(start);
+    switch (node->kind()) {
+      case Kind::VariableReferenceNode:
+        leaf(u":ref", node, static_cast<const VariableReferenceNode*>(node)->variable->name);
+        return;
+      case Kind::NumberNode: leaf(u":nbr", node, node->literalValue()); return;
+      case Kind::StringNode: {
+        Text text;
+        try {
+          text = reEscape(*static_cast<const StringNode*>(node));
+        } catch (const parser::exception::InvalidEscapeException& e) {
+          fail(e.message());
+        }
+        leaf(u":str", node, text);
+        return;
+      }
+      case Kind::BooleanNode: leaf(u":bool", node, node->literalValue()); return;
+      case Kind::LocalDateNode: leaf(u":ldate", node, node->literalValue()); return;
+      case Kind::LocalTimeNode: leaf(u":ltime", node, node->literalValue()); return;
+      case Kind::TimeNode: leaf(u":time", node, node->literalValue()); return;
+      case Kind::LocalDateTimeNode: leaf(u":ldatetime", node, node->literalValue()); return;
+      case Kind::DateTimeNode: leaf(u":datetime", node, node->literalValue()); return;
+      case Kind::UnaryOpNode: {
+        const auto* op = static_cast<const UnaryOpNode*>(node);
+        openArray(IsmeralCompiler::qxlOperationId(op->unaryOpId->name()), node);
+        push(node, {op->rhs});
+        return;
+      }
+      case Kind::BinaryOpNode: {
+        const auto* op = static_cast<const BinaryOpNode*>(node);
+        openArray(IsmeralCompiler::qxlOperationId(op->binaryOpId->name()), node);
+        push(node, {op->lhs, op->rhs});
+        return;
+      }
+      case Kind::AndNode:
+      case Kind::OrNode:
+      case Kind::DefaultNode: {
+        const auto* connective = static_cast<const BinaryConnectiveNode*>(node);
+        openArray(node->kind() == Kind::AndNode ? u"&&" : node->kind() == Kind::OrNode ? u"||" : u":default", node);
+        push(node, {connective->lhs, connective->rhs});
+        return;
+      }
+      case Kind::IfNode: {
+        const auto* conditional = static_cast<const IfNode*>(node);
+        openArray(u":if", node);
+        push(node, {conditional->ifExpr, conditional->condition, conditional->elseExpr});
+        return;
+      }
+      case Kind::ArrayNode:
+        openArray(u":array", node);
+        pushList(node, static_cast<const ArrayNode*>(node)->elements);
+        return;
+      case Kind::FunctionCallNode: {
+        const auto* call = static_cast<const FunctionCallNode*>(node);
+        if (call->function == nullptr || call->function->kind() != Kind::VariableReferenceNode || call->args == nullptr)
+          break;
+        openCall(call, static_cast<const VariableReferenceNode*>(call->function));
+        return;
+      }
+      default:
+        break;
+    }
+    failUnsupported(node);
+  }
+
+  // The callee is resolved and looked up in the mapping list before any argument is translated.
+  void openCall(const parser::ast::FunctionCallNode* call, const parser::ast::VariableReferenceNode* callee) {
+    const Text& written = callee->variable->name;
+    const std::optional<scope::Reference> reference = navigator_.resolveVariable(*callee->variable);
+    if (!reference) {
+      fail(u"Unable to resolve reference of: `" + written + u"`. Error at location " +
+           IsmeralCompiler::location(*callee));
+    }
+    const Text* qxlName = mappings_.findEscapedQxlName(reference->fqnReferenceName());
+    if (qxlName == nullptr) {
+      fail(u"Function `" + written + u"` is not allowed. Error at location " + IsmeralCompiler::location(*callee));
+    }
+    openArray(u":apply", call);
+    out_ += u", ";
+    openArray(u":ref", callee);
+    out_ += u", ";
+    quoted(*qxlName);  // stored escaped
+    out_ += u']';
+    pushList(call, call->args->args);
+  }
+
+  // Ends the top frame once its operands are written: the operator check, the order of `if`.
+  void close() {
+    const Frame& frame = frames_.back();
+    const AstNode* node = frame.node;
+    if (const auto* op = parser::ast::dyn_cast<parser::ast::OpNode>(node)) {
+      const TextView name = op->opId().name();
+      if (!IsmeralCompiler::isAllowedOperation(name)) {
+        fail(u"Operation `" + Text(name) + u"` is not allowed. Error at location " + IsmeralCompiler::location(*node));
+      }
+    } else if (node->kind() == Kind::IfNode) {
+      // Translated as branch, condition, else; written as condition, branch, else.
+      std::rotate(out_.begin() + static_cast<std::ptrdiff_t>(frame.separators[0]),
+                  out_.begin() + static_cast<std::ptrdiff_t>(frame.separators[1]),
+                  out_.begin() + static_cast<std::ptrdiff_t>(frame.separators[2]));
+    }
+    out_ += u']';
+    frames_.pop_back();
+  }
+
+  // Only the version directive, imports and input directives of the request's inputs may stand in
+  // the header; every other directive is listed, in header order.
+  void checkHeader(const parser::ast::HeaderNode* header) const {
+    if (header == nullptr) return;
+    Text invalid;
+    for (const parser::ast::DirectiveNode* directive : header->directives) {
+      if (allowedDirective(directive)) continue;
+      if (!invalid.empty()) invalid += u'\n';
+      invalid += directive->name();
+      invalid += u". Invalid directive at location ";
+      invalid += IsmeralCompiler::location(*directive);
+      invalid += u'.';
+    }
+    if (!invalid.empty()) {
+      fail(u"Directives are not supported in Ismeral Expression Language. Invalid directives:\n" + invalid);
+    }
+  }
+
+  bool allowedDirective(const parser::ast::DirectiveNode* directive) const {
+    switch (directive->kind()) {
+      case Kind::VersionDirective:
+      case Kind::ImportDirective:
+        return true;
+      case Kind::InputDirective: {
+        const parser::ast::NameIdentifier* variable = static_cast<const parser::ast::InputDirective*>(directive)->variable;
+        return variable != nullptr && std::find(inputs_.begin(), inputs_.end(), variable->name) != inputs_.end();
+      }
+      default:
+        return false;
+    }
+  }
+
+  const FunctionMappings& mappings_;
+  const std::vector<Text>& inputs_;
+  const scope::ScopesNavigator& navigator_;
+  Text out_;
+  std::vector<Frame> frames_;
+};
+
+}  // namespace
+
+IsmeralCompilationResult IsmeralCompiler::compile(const AstNode& node, const FunctionMappings& mappings,
+                                                  const std::vector<Text>& inputs,
+                                                  const scope::ScopesNavigator& navigator) const {
+  Translation translation(mappings, inputs, navigator);
+  try {
+    translation.run(&node);
+  } catch (OwnFailure& failure) {
+    return FailureIsmeralCompilationResult(std::move(failure.message));
+  }
+  return SuccessIsmeralCompilationResult(std::move(translation.out()));
+}
+
+Text IsmeralCompiler::compileUnsafe(const AstNode& node, const FunctionMappings& mappings,
+                                    const std::vector<Text>& inputs, const scope::ScopesNavigator& navigator) const {
+  IsmeralCompilationResult result = compile(node, mappings, inputs, navigator);
+  if (!result.success()) throw CompilationException(result.errors().front().message);
+  return result.qxlExpression();
+}
+
+Text IsmeralCompiler::location(const AstNode& node) {
+  const parser::location::TarnelLocation& where = node.location();
+  return utils::toText(where.startPosition.index()) + u"-" + utils::toText(where.endPosition.index());
+}
+
+TextView IsmeralCompiler::qxlOperationId(TextView name) {
+  for (const QxlOperation& operation : kQxlOperations) {
+    if (operation.name == name) return operation.qxl;
+  }
+  return name;
+}
+
+bool IsmeralCompiler::isAllowedOperation(TextView name) {
+  return std::find(std::begin(kAllowedOperations), std::end(kAllowedOperations), name) != std::end(kAllowedOperations);
+}
+
+IsmeralCompilationResult translateScript(parser::ast::DocumentNode& document, const FunctionMappings& mappings,
+                                         const std::vector<Text>& inputs, const scope::ScopeContext& scopeContext,
+                                         utils::Arena& requestArena) {
+  scope::VariableScope* root = scope::ScopeFactory(scopeContext, requestArena).create(&document);
+  const auto* navigator = requestArena.make<scope::ScopesNavigator>(*root);
+  try {
+    return IsmeralCompiler().compile(document, mappings, inputs, *navigator);
+  } catch (const CompilationException& e) {
+    return FailureIsmeralCompilationResult(e.message());
+  }
+}
+
+}  // namespace korvane::qxl
