@@ -1,9 +1,9 @@
 #include "parser/MappingParser.h"
 
-#include "parser/phase/AstNodeTransformer.h"
+#include "parser/phase/ParsingContext.h"
 #include "parser/phase/ParsingPhase.h"
 #include "parser/phase/ParsingValidations.h"
-#include "parser/phase/ParsingContext.h"
+#include "parser/phase/ScopeGraphPhases.h"
 #include "utils/Arena.h"
 
 namespace korvane::parser {
@@ -22,10 +22,23 @@ ParsingContentInput& makeParsingContentInput(const TarnelResource& resource, Par
   return *ctx.arena().make<ParsingContentInput>(resource, ctx.nameIdentifier());
 }
 
-TransformerArray MappingParser::parsingValidations() { return phase::parsingValidations(); }
+TransformerArray PipelinePhases::parsingValidations() { return phase::parsingValidations(); }
 
-PhasePtr<ParsingContentInput, ParsingResult> MappingParser::canonicalAstPhase() const {
-  return parseAndValidate(scriptRule_);
+PhasePtr<ParsingResult, ParsingResultWithDummyScopeNavigator> PipelinePhases::canonicalPhasePhases() {
+  return std::make_unique<DummyScopesNavigatorPhases>();
+}
+
+PhasePtr<ParsingResult, ScopeGraphResult> PipelinePhases::scopePhasePhases() {
+  return std::make_unique<ScopeGraphPhase>();
+}
+
+PhasePtr<ParsingContentInput, ParsingResultWithDummyScopeNavigator> MappingParser::canonicalAstPhase() const {
+  // The canonical phases are nested as one unit behind the parse and its validations.
+  return composite(parseAndValidate(scriptRule_), canonicalPhasePhases());
+}
+
+PhasePtr<ParsingContentInput, ScopeGraphResult> MappingParser::scopePhase() const {
+  return composite(canonicalAstPhase(), scopePhasePhases());
 }
 
 PhasePtr<ParsingContentInput, ParsingResult> ModuleParser::parsingPhases() const {

@@ -1,18 +1,19 @@
 // The two parser objects that put the pipeline together: MappingParser for scripts, ModuleParser
 // for modules. Each holds the parse function of its start rule (the grammar's script or module
 // rule, behind the DocumentParser interface), wraps a source into a parser input and runs a chain
-// on it, and builds the chains of phases.
+// on it, and builds the chains of phases. Chains nest to the left; under the stopping rule a chain
+// runs its phases in order and ends after the first phase that leaves an error in the collector.
 //
-// The chains hold the phases that exist so far:
-//   script: ParsingPhase(script rule) → parsing validations
-//   module: ParsingPhase(module rule) → parsing validations (built by the module loader)
-// The parsing annotation processors, the canonical phases (version check, function aggregation,
-// compilation transformations, provisional scopes, canonical annotation processors, implicit
-// lambdas) and the scope phases join them as they are built (see docs/ARCHITECTURE.md).
+// The chains hold the phases that exist so far (docs/ARCHITECTURE.md lists those to come):
+//   script:  ((ParsingPhase(script rule) → parsing validations) → canonical phases) → scope phases
+//   module:  ParsingPhase(module rule) → parsing validations, built by the module loader; the module
+//            manager runs the module's canonical phases and later its scope phases on the result
+//   canonical phases: DummyScopesNavigatorPhases
+//   scope phases:     ScopeGraphPhase
 #pragma once
 
-#include "parser/phase/CompilationPhase.h"
 #include "parser/phase/AstNodeTransformer.h"
+#include "parser/phase/CompilationPhase.h"
 #include "parser/phase/ParsingResult.h"
 
 namespace korvane::parser::phase {
@@ -21,21 +22,32 @@ class DocumentParser;
 
 namespace korvane::parser {
 
-// Wraps `resource` into a parser input named after `ctx` (allocated in ctx's arena) and runs
-// `phase` on it. The resource must live as long as the results.
-template <class Out>
-phase::PhaseResult<Out> runOnResource(const phase::CompilationPhase<phase::ParsingContentInput, Out>& phase,
-                                      const phase::TarnelResource& resource, phase::ParsingContext& ctx);
+// A parser input over `resource`, named after `ctx`, in ctx's arena. The resource must live as
+// long as the results.
 phase::ParsingContentInput& makeParsingContentInput(const phase::TarnelResource& resource,
                                                     phase::ParsingContext& ctx);
 
+// Wraps `resource` into a parser input and runs `chain` on it.
 template <class Out>
-phase::PhaseResult<Out> runOnResource(const phase::CompilationPhase<phase::ParsingContentInput, Out>& phase,
+phase::PhaseResult<Out> runOnResource(const phase::CompilationPhase<phase::ParsingContentInput, Out>& chain,
                                       const phase::TarnelResource& resource, phase::ParsingContext& ctx) {
-  return phase.call(makeParsingContentInput(resource, ctx), ctx);
+  return chain.call(makeParsingContentInput(resource, ctx), ctx);
 }
 
-class MappingParser {
+// The phases the script and module chains share. Every builder call makes new phase objects (the
+// transformer arrays excepted); a chain holds no state and may be run any number of times, on any
+// thread.
+class PipelinePhases {
+ public:
+  // The ten parsing validations, in the order they run: one array for scripts and modules.
+  static phase::TransformerArray parsingValidations();
+  // From a parsed tree to the canonical tree with its provisional scope graph.
+  static phase::PhasePtr<phase::ParsingResult, phase::ParsingResultWithDummyScopeNavigator> canonicalPhasePhases();
+  // From a canonical tree to the tree with its scope graph.
+  static phase::PhasePtr<phase::ParsingResult, phase::ScopeGraphResult> scopePhasePhases();
+};
+
+class MappingParser : public PipelinePhases {
  public:
   // `scriptRule` runs the grammar's script start rule; it must outlive the parser and its chains.
   explicit MappingParser(const phase::DocumentParser& scriptRule) : scriptRule_(scriptRule) {}
@@ -43,12 +55,10 @@ class MappingParser {
   // The parse function of the script start rule.
   const phase::DocumentParser& scriptRule() const { return scriptRule_; }
 
-  // The ten parsing validations, in the order they run (the same array as ModuleParser's).
-  static phase::TransformerArray parsingValidations();
-
-  // The script chain from text through the phases that exist so far. Every call builds new phase
-  // objects; a chain holds no state and may be run any number of times, on any thread.
-  phase::PhasePtr<phase::ParsingContentInput, phase::ParsingResult> canonicalAstPhase() const;
+  // The script chain from text through the canonical phases.
+  phase::PhasePtr<phase::ParsingContentInput, phase::ParsingResultWithDummyScopeNavigator> canonicalAstPhase() const;
+  // The whole script chain, from text to the tree with its scope graph.
+  phase::PhasePtr<phase::ParsingContentInput, phase::ScopeGraphResult> scopePhase() const;
 
   // Runs a chain on a source: wraps it into a parser input named after ctx and calls the chain.
   template <class Out>
@@ -61,14 +71,12 @@ class MappingParser {
   const phase::DocumentParser& scriptRule_;
 };
 
-class ModuleParser {
+class ModuleParser : public PipelinePhases {
  public:
   // `moduleRule` runs the grammar's module start rule; it must outlive the parser and its chains.
   explicit ModuleParser(const phase::DocumentParser& moduleRule) : moduleRule_(moduleRule) {}
 
   const phase::DocumentParser& moduleRule() const { return moduleRule_; }
-
-  static phase::TransformerArray parsingValidations() { return MappingParser::parsingValidations(); }
 
   // The module parsing chain as the module loader runs it: ParsingPhase(module rule) → parsing
   // validations.

@@ -120,6 +120,11 @@ PhaseResult<ScopeGraphResult> ParsingContext::getScopeGraphForModule(const ast::
   return *outcome;
 }
 
+const scope::ScopesNavigator* ParsingContext::scopeGraphForModule(const ast::NameIdentifier& module) {
+  PhaseResult<ScopeGraphResult> outcome = getScopeGraphForModule(module);
+  return outcome.hasResult() ? outcome.getResult().scope : nullptr;
+}
+
 std::shared_ptr<AnnotationProcessor> ParsingContext::parsingPhaseAnnotationProcessorFor(
     const ast::NameIdentifier& name) const {
   auto found = parsingPhaseAnnotationProcessorFor_.find(NameKey(utils::Text(name.localNameText()), std::nullopt));

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "parser/phase/PhaseResult.h"
+#include "scope/ScopeContext.h"
 #include "utils/Text.h"
 #include "versioncheck/SVersion.h"
 
@@ -56,7 +57,8 @@ class DefaultParsingContextSettings final : public BaseParsingContextSettings {
   static const DefaultParsingContextSettings& instance();
 };
 
-class ParsingContext {
+// A context is also what the scope graph of its tree asks for the scope graphs of other modules.
+class ParsingContext final : public scope::ModuleScopeProvider {
  public:
   // The module every compilation imports without saying so.
   static constexpr char16_t CORE_MODULE[] = u"zr::Core";
@@ -86,7 +88,7 @@ class ParsingContext {
                  std::optional<versioncheck::SVersion> languageLevel, const BaseParsingContextSettings& settings);
   ParsingContext(const ParsingContext&) = delete;
   ParsingContext& operator=(const ParsingContext&) = delete;
-  ~ParsingContext();
+  ~ParsingContext() override;
 
   // --- fields ---
   utils::Arena& arena() const { return arena_; }
@@ -139,6 +141,8 @@ class ParsingContext {
   // into this context's collector on every call. Without a manager, or for a module that cannot be
   // found, a result without value carrying this context's collector; nothing is reported here.
   PhaseResult<ScopeGraphResult> getScopeGraphForModule(const ast::NameIdentifier& name);
+  // The same for the scope graph: the module's navigator, or null (messages merged all the same).
+  const scope::ScopesNavigator* scopeGraphForModule(const ast::NameIdentifier& module) override;
 
   // The parsing-phase processor registered under the local name (last segment) of `name`.
   std::shared_ptr<AnnotationProcessor> parsingPhaseAnnotationProcessorFor(const ast::NameIdentifier& name) const;

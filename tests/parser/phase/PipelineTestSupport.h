@@ -94,11 +94,12 @@ inline std::vector<std::string> recorded(const MessageCollector& collector) {
 
 class PipelineFixture : public ::testing::Test {
  protected:
-  // Runs the script chain on `source`, with a parse that builds its tree with `build`.
-  PhaseResult<ParsingResult> runScript(std::string_view source, std::function<ast::AstNode*(TreeBuilder&)> build) {
+  // Runs the script chain through the canonical phases on `source`, with a parse that builds its
+  // tree with `build`.
+  PhaseResult<ParsingResultWithDummyScopeNavigator> runScript(std::string_view source, std::function<ast::AstNode*(TreeBuilder&)> build) {
     return runScriptWith(source, [build](TreeBuilder& b) { return DocumentParser::Outcome::tree(build(b)); });
   }
-  PhaseResult<ParsingResult> runScriptWith(std::string_view source, FakeDocumentParser::Build build) {
+  PhaseResult<ParsingResultWithDummyScopeNavigator> runScriptWith(std::string_view source, FakeDocumentParser::Build build) {
     parsers_.push_back(std::make_unique<FakeDocumentParser>(std::move(build)));
     MappingParser parser(*parsers_.back());
     auto chain = parser.canonicalAstPhase();

@@ -1,0 +1,30 @@
+// The two phases that build the scope graph of a tree, each anew from the tree as it is when they
+// run. Imported modules are asked of the context while the graph is built, so their messages
+// arrive (and may stop the chain) in the phase that builds it.
+//  - DummyScopesNavigatorPhases: a provisional graph in the middle of the canonical phases, for the
+//    phases after it that resolve names. Records nothing of its own.
+//  - ScopeGraphPhase: opens the scope phases; reports every reference that does not resolve and
+//    hands the graph to the phases after it.
+// Scopes, navigators and the scope context live in the compilation's arena.
+#pragma once
+
+#include "parser/phase/CompilationPhase.h"
+#include "parser/phase/ParsingResult.h"
+
+namespace korvane::parser::phase {
+
+class DummyScopesNavigatorPhases final : public CompilationPhase<ParsingResult, ParsingResultWithDummyScopeNavigator> {
+ protected:
+  PhaseResult<ParsingResultWithDummyScopeNavigator> doCall(ParsingResult& input, ParsingContext& ctx) const override;
+};
+
+class ScopeGraphPhase final : public CompilationPhase<ParsingResult, ScopeGraphResult> {
+ protected:
+  // Yields the graph also when references failed to resolve; the stopping rule ends the chain.
+  PhaseResult<ScopeGraphResult> doCall(ParsingResult& input, ParsingContext& ctx) const override;
+};
+
+// The navigator of a fresh scope graph of `root`, built under `ctx`.
+const scope::ScopesNavigator& buildScopeGraph(ast::AstNode& root, ParsingContext& ctx);
+
+}  // namespace korvane::parser::phase
