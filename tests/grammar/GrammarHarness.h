@@ -27,7 +27,7 @@ struct RuleRun {
   bool cut = false;                // the rule failed after a cut: the parse would end here
   int32_t cursor = 0;              // where the rule left the cursor
   std::string rest;                // the input from the cursor on
-  std::vector<peg::Value> values;  // the value stack, bottom first
+  std::vector<peg::Value> values;  // the value stack, bottom first (valid while the harness lives)
   std::string stack;               // the value stack as text (see GrammarHarness::show)
 };
 

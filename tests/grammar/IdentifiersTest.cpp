@@ -55,7 +55,8 @@ TEST(Identifiers, NameLexing) {
 }
 
 TEST(Identifiers, NameNodeIsLocatedOverTheName) {
-  RuleRun r = GrammarHarness("abc  ").run(&Grammar::nameIdentifierNode);
+  GrammarHarness h("abc  ");
+  RuleRun r = h.run(&Grammar::nameIdentifierNode);
   EXPECT_EQ(r.stack, "[NameIdentifier abc @0-3]");
   EXPECT_EQ(r.rest, "  ");
   const auto* name = static_cast<const parser::ast::NameIdentifier*>(r.values.at(0).asNode());
