@@ -24,6 +24,16 @@ namespace korvane::parser::ast {
 class AstNode;
 class NameIdentifier;
 }  // namespace korvane::parser::ast
+// The nodes of the literals between bars.
+namespace korvane::parser::ast {
+class DateTimeNode;
+class LocalDateTimeNode;
+class LocalDateNode;
+class TimeNode;
+class LocalTimeNode;
+class TimeZoneNode;
+class PeriodNode;
+}  // namespace korvane::parser::ast
 
 namespace korvane::grammar {
 
@@ -266,6 +276,96 @@ class Grammar : public peg::Parser {
   // Literals (literals/): strings, numbers, booleans, null, regular expressions, URIs, dates,
   // times, time zones and periods. To come.
   // ===========================================================================================
+
+  // -------------------------------------------------------------------------------------------
+  // Date, time, time-zone and period literals between bars (literals/DateLiterals.cpp, Dates.cpp,
+  // Times.cpp, Periods.cpp). No rule skips white space. The texts are kept exactly as written;
+  // only the ranges of the two- and three-digit fields are checked, and a field with the right
+  // number of digits but out of range ends the whole parse with its fixed text.
+  // -------------------------------------------------------------------------------------------
+  // '|', one literal kind, '|': pushes one node located over the bars. After the opening bar the
+  // literal and the closing bar must follow, else the whole parse fails.
+  bool anyDateLiteral();
+  // Period, date or date-time, time, time zone, tried in this order; pushes one unlocated node.
+  bool anyDateExpression();
+  // A date, an optional 'T' and time, an optional zone: a LocalDateNode, LocalDateTimeNode or
+  // DateTimeNode.
+  bool dateTimeLiteral();
+
+  // The date part (Dates.cpp); these rules push nothing.
+  bool date();
+  bool year();
+  bool calendarDate();
+  bool weekDate();
+  bool ordinalDate();
+  bool day();
+  bool www();
+  bool dayOfWeek();
+  bool ddd();
+
+  // Times and zones (Times.cpp). timeLiteral and timeZoneLiteral push one node, timeExpr its
+  // text ('T' included); the others push nothing.
+  bool timeLiteral();
+  bool timeZoneLiteral();
+  bool timeExpr();
+  bool timeZone();
+  bool timeZoneOffset();
+  bool localTime();
+  bool hh();
+  bool mm();
+  bool ss();
+  bool zt9();
+  bool ot9();
+
+  // Periods (Periods.cpp): periodLiteral pushes one PeriodNode; the others push nothing.
+  bool periodLiteral();
+  bool duration();
+  bool timeDuration();
+  bool dateDuration();
+  bool years();
+  bool months();
+  bool days();
+  bool hours();
+  bool minutes();
+  bool seconds();
+
+  // The node builders of the literals between bars: new unlocated nodes holding the text.
+  parser::ast::DateTimeNode* createDateTimeNode(utils::TextView text);
+  parser::ast::LocalDateTimeNode* createLocalDateTimeNode(utils::TextView text);
+  parser::ast::LocalDateNode* createLocalDateNode(utils::TextView text);
+  parser::ast::TimeNode* createTimeNode(utils::TextView text);
+  parser::ast::LocalTimeNode* createLocalTimeNode(utils::TextView text);
+  parser::ast::TimeZoneNode* createTimeZoneNode(utils::TextView text);
+  parser::ast::PeriodNode* createPeriodNode(utils::TextView text);
+  // No time: a LocalDateNode of the date (a zone is read but not kept); a time without zone: a
+  // LocalDateTimeNode; both: a DateTimeNode. The texts are joined as they are (the time text
+  // brings its 'T').
+  parser::ast::AstNode* createDateTimeNodeWithOptionalTimeZone(utils::TextView date,
+                                                               std::optional<utils::TextView> time,
+                                                               std::optional<utils::TextView> zone);
+  // A TimeNode of time and zone, or a LocalTimeNode of the time alone.
+  parser::ast::AstNode* createTimeNodeWithOptionalTimeZone(utils::TextView time, std::optional<utils::TextView> zone);
+
+  // The fixed texts with which an out-of-range field ends the parse.
+  static constexpr const char16_t* HOUR_RANGE_TEXT = u"'Hour needs to be between [00 - 24]'";
+  static constexpr const char16_t* MINUTES_RANGE_TEXT = u"'Minutes needs to be between [00 - 59]'";
+  static constexpr const char16_t* DAY_OF_MONTH_RANGE_TEXT = u"'Day of month needs to be between [00 - 31]'";
+  static constexpr const char16_t* YEAR_WEEK_RANGE_TEXT = u"'Year week needs to be between [00 - 53]'";
+  static constexpr const char16_t* DAY_OF_WEEK_RANGE_TEXT = u"'Days of week needs to be between [1 - 7]'";
+  static constexpr const char16_t* DAY_OF_YEAR_RANGE_TEXT = u"'Day of year needs to be between [000 - 366]'";
+
+  // The digit classes of the fields, named after their inclusive ranges (syntax errors name them
+  // so).
+  const peg::CharPredicate digit01 = peg::CharPredicate::fromChars(u"01");
+  const peg::CharPredicate digit03 = peg::CharPredicate::fromChars(u"0123");
+  const peg::CharPredicate digit04 = peg::CharPredicate::fromChars(u"01234");
+  const peg::CharPredicate digit09 = peg::CharPredicate::fromChars(u"0123456789");
+  const peg::CharPredicate digit12 = peg::CharPredicate::fromChars(u"12");
+  const peg::CharPredicate digit13 = peg::CharPredicate::fromChars(u"123");
+  const peg::CharPredicate digit14 = peg::CharPredicate::fromChars(u"1234");
+  const peg::CharPredicate digit15 = peg::CharPredicate::fromChars(u"12345");
+  const peg::CharPredicate digit17 = peg::CharPredicate::fromChars(u"1234567");
+  const peg::CharPredicate digit19 = peg::CharPredicate::fromChars(u"123456789");
 
   // ===========================================================================================
   // Expressions (Expressions*.cpp): the precedence ladder, control forms, functions, calls,
