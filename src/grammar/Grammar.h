@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 #include "grammar/ReservedWords.h"
 #include "parser/ast/CommentNode.h"
@@ -21,8 +23,33 @@
 #include "utils/Text.h"
 
 namespace korvane::parser::ast {
-class AstNode;
+class BinaryOpNode;
+class DoBlockNode;
+class ExistsSelectorNode;
+class FunctionCallNode;
+class FunctionCallParametersNode;
+class FunctionNode;
+class FunctionParameter;
+class FunctionParameters;
+class HeaderNode;
+class IfNode;
 class NameIdentifier;
+class NullSafeNode;
+class NullUnSafeNode;
+class NumberNode;
+class ObjectNode;
+class PatternExpressionsNode;
+class RegexNode;
+class StringInterpolationNode;
+class StringNode;
+class UndefinedExpressionNode;
+class UnaryOpNode;
+class UnlessNode;
+class UpdateExpressionsNode;
+class UriNode;
+class UsingNode;
+class UsingVariableAssignment;
+class VariableReferenceNode;
 }  // namespace korvane::parser::ast
 // The nodes of the literals between bars.
 namespace korvane::parser::ast {
@@ -273,9 +300,65 @@ class Grammar : public peg::Parser {
   static constexpr utils::TextView MISSING_IF_CONDITION_EXPRESSION_MESSAGE = u"Missing If Condition Expression";
 
   // ===========================================================================================
-  // Literals (literals/): strings, numbers, booleans, null, regular expressions, URIs, dates,
-  // times, time zones and periods. To come.
+  // Literals (literals/). No literal rule skips white space before or after itself.
   // ===========================================================================================
+  // The one entry of every literal: the character under the cursor picks the one kind that can
+  // start with it (literals/Literals.cpp).
+  bool literal();
+  // Numbers as JSON writes them, kept as written.
+  bool number();
+  bool integer();
+  bool digits();
+  bool frac();
+  bool exp();
+  bool booleanLiteral();
+  bool trueLiteral();
+  bool falseLiteral();
+  bool nullLiteral();
+
+  // Regular expressions and URIs (literals/RegexUriLiteral.cpp).
+  bool regexLiteral();
+  bool uri();
+  bool endOfUri();
+
+  // Strings (literals/StringLiteral.cpp). `string` and `backTickString` are parsed once per
+  // position (memoised): keys try a string before values do, and strings nest through their
+  // embedded expressions, so a second attempt at one position replays the first.
+  bool string();
+  bool doubleQuotedString();
+  bool singleQuotedString();
+  bool doubleQuoteStringSegment();
+  bool singleQuoteStringSegment();
+  bool doubleQuoteEscapedChar();
+  bool singleQuoteEscapedChar();
+  bool doubleQuote();
+  bool singleQuote();
+  bool escapeChar();
+  bool unicode();
+  bool nameString();
+  // Embedded values and back-tick strings (literals/StringInterpolation.cpp).
+  bool interpolation();
+  bool interpolationExpr();
+  bool interpolationVariableRef();
+  bool backTickString();
+  bool backTickStringSegment();
+  bool backTickEscapedChar();
+
+  // Node actions of the literals. None sets a location.
+  parser::ast::NumberNode* createNumberNode(utils::TextView text);
+  parser::ast::RegexNode* createRegexNode(utils::TextView text);
+  parser::ast::UriNode* createUriNode(utils::TextView text);
+  parser::ast::StringNode* createStringNode(utils::TextView text);
+  // No parts: a new empty string; one part of class StringNode: that part; else an interpolation.
+  parser::ast::AstNode* createStringInterpolationNode(parser::ast::NodeList parts);
+  // Always an interpolation node holding exactly the parts (back-tick strings).
+  parser::ast::StringInterpolationNode* createForcedStringInterpolationNode(parser::ast::NodeList parts);
+  // Each appends one mark and returns the node.
+  parser::ast::AstNode* markDoubleQuote(parser::ast::AstNode* node);
+  parser::ast::AstNode* markSingleQuote(parser::ast::AstNode* node);
+  parser::ast::AstNode* markBackTickQuote(parser::ast::AstNode* node);
+  parser::ast::AstNode* markInterpolationExpression(parser::ast::AstNode* node);
+  parser::ast::AstNode* markVariableInterpolationExpression(parser::ast::AstNode* node);
 
   // -------------------------------------------------------------------------------------------
   // Date, time, time-zone and period literals between bars (literals/DateLiterals.cpp, Dates.cpp,
@@ -369,19 +452,183 @@ class Grammar : public peg::Parser {
 
   // ===========================================================================================
   // Expressions (Expressions*.cpp): the precedence ladder, control forms, functions, calls,
-  // lambdas, selectors, values and variable references. To come.
+  // lambdas, selectors, values and variable references.
   // ===========================================================================================
+  // The ladder, loosest level first (Expressions.cpp). Every binary level reads its first
+  // operand, then its operators in a loop, so a chain builds its left-leaning tree without one
+  // nested call per operator; no level takes white space after its last operand. `expr`,
+  // `enclosedExpr`, `unaryMinusExpr` and `negatedExpr` are the recursive entries and count
+  // against the parser's nesting limit.
+  bool expr();
+  bool highLevelExpr();
+  bool updateGroupsSubExpr();
+  bool matchGroupsSubExpr();
+  bool defaultSubExpr();
+  bool binaryFunction();
+  bool metadataInjectorSubExpr();
+  bool booleanOrExpr();
+  bool orSubExpr();
+  bool booleanAndExpr();
+  bool andSubExpr();
+  bool equalityExpr();
+  bool equalSubExpr();
+  bool notEqualSubExpr();
+  bool similarSubExpr();
+  bool relationalExpr();
+  bool lessOrEqualThanSubExpr();
+  bool greaterOrEqualThanSubExpr();
+  bool greaterThanSubExpr();
+  bool lessThanSubExpr();
+  bool isSubExpr();
+  bool additiveExpr();
+  bool plusSubExpr();
+  bool minusSubExpr();
+  bool rightShiftSubExpr();
+  bool leftShiftSubExpr();
+  bool multiplicativeExpr();
+  bool multiplicationSubExpr();
+  bool divisionSubExpr();
+  bool coerceExpr();
+  bool asSubExpr();
+  // The unary level and the forms it chooses among (Expressions.cpp).
+  bool unaryExpr();
+  bool undefinedExpression();
+  bool unaryMinusExpr();
+  bool booleanNotExpr();
+  bool negatedExpr();
+  // An expression in parentheses, marked with their location; parsed once per position.
+  bool enclosedExpr();
+  // Control forms (ExpressionsControl.cpp).
+  bool ifExpr();
+  bool unlessExpr();
+  bool elseSubExpr();
+  bool doBlockExpr();
+  bool usingExpr();
+
+  // Primary values and variables (Values.cpp, Variables.cpp).
+  bool value();
+  bool variable();
+  bool variableAssignment();
+  bool dollarNamedVariable();
+  bool dollarVariable();
+
+  // Node actions of the ladder (ExpressionActions.cpp). None sets a location: an action that
+  // builds an operator node returns the node's start position first, and the rule pushes both
+  // for injectPosition. Binary nodes start where their left operand starts (its innermost
+  // parentheses included).
+  using StartAndNode = std::tuple<peg::Value, parser::ast::AstNode*>;
+  StartAndNode createPatternsMatchNode(parser::ast::AstNode* lhs, parser::ast::PatternExpressionsNode* patterns);
+  StartAndNode createUpdateNode(parser::ast::AstNode* expression, parser::ast::UpdateExpressionsNode* matchers);
+  StartAndNode createAndNode(parser::ast::AstNode* lhs, parser::ast::AstNode* rhs);
+  StartAndNode createOrNode(parser::ast::AstNode* lhs, parser::ast::AstNode* rhs);
+  StartAndNode createEqNode(parser::ast::AstNode* lhs, parser::ast::AstNode* rhs);
+  StartAndNode createSimilarNode(parser::ast::AstNode* lhs, parser::ast::AstNode* rhs);
+  StartAndNode createIsNode(parser::ast::AstNode* lhs, parser::ast::AstNode* type);
+  parser::ast::UnaryOpNode* createNotNode(parser::ast::AstNode* operand);
+  parser::ast::UnaryOpNode* createExclamationNotNode(parser::ast::AstNode* operand);
+  StartAndNode createNotEqNode(parser::ast::AstNode* lhs, parser::ast::AstNode* rhs);
+  StartAndNode createGreaterThanNode(parser::ast::AstNode* lhs, parser::ast::AstNode* rhs);
+  StartAndNode createLessThanNode(parser::ast::AstNode* lhs, parser::ast::AstNode* rhs);
+  StartAndNode createLessOrEqualThanNode(parser::ast::AstNode* lhs, parser::ast::AstNode* rhs);
+  StartAndNode createGreaterOrEqualThanNode(parser::ast::AstNode* lhs, parser::ast::AstNode* rhs);
+  StartAndNode createAdditionNode(parser::ast::AstNode* lhs, parser::ast::AstNode* rhs);
+  StartAndNode createSubtractionNode(parser::ast::AstNode* lhs, parser::ast::AstNode* rhs);
+  StartAndNode createRightShiftNode(parser::ast::AstNode* lhs, parser::ast::AstNode* rhs);
+  StartAndNode createLeftShiftNode(parser::ast::AstNode* lhs, parser::ast::AstNode* rhs);
+  StartAndNode createDivisionNode(parser::ast::AstNode* lhs, parser::ast::AstNode* rhs);
+  StartAndNode createMultiplicationNode(parser::ast::AstNode* lhs, parser::ast::AstNode* rhs);
+  StartAndNode createAsNode(parser::ast::AstNode* lhs, parser::ast::AstNode* type);
+  StartAndNode createMetadataInjectorNode(parser::ast::AstNode* lhs, parser::ast::AstNode* rhs);
+  StartAndNode createDefaultNode(parser::ast::AstNode* lhs, parser::ast::AstNode* rhs);
+  parser::ast::UnlessNode* createUnlessNode(parser::ast::AstNode* condition, parser::ast::AstNode* body,
+                                            parser::ast::AstNode* elseExpr);
+  parser::ast::IfNode* createIfNode(parser::ast::AstNode* condition, parser::ast::AstNode* body,
+                                    parser::ast::AstNode* elseExpr);
+  // The infix call «lhs function rhs», marked as written infix; starts where lhs starts.
+  StartAndNode createBinaryNode(parser::ast::AstNode* lhs, parser::ast::VariableReferenceNode* function,
+                                std::optional<parser::ast::AstNode*> typeParameters, parser::ast::AstNode* rhs);
+  parser::ast::UnaryOpNode* createMinusNode(parser::ast::AstNode* operand);
+  parser::ast::UsingNode* createUsingNode(std::vector<parser::ast::UsingVariableAssignment*> assignments,
+                                          parser::ast::AstNode* body);
+  parser::ast::DoBlockNode* createDoBlockNode(parser::ast::HeaderNode* header, parser::ast::AstNode* body);
+  parser::ast::UndefinedExpressionNode* createUndefinedExpression();
+  // Appends a parenthesis mark located from `start` to the cursor.
+  parser::ast::AstNode* markEnclosedNode(const peg::Value& start, parser::ast::AstNode* node);
+  parser::ast::AstNode* markDeprecatedNode(parser::ast::AstNode* node, utils::TextView since);
+
+  // Node actions of the selector, value, variable and function rules (ExpressionActions.cpp).
+  // In every selector action the first argument is the value selected from.
+  parser::ast::BinaryOpNode* createValueSelectorNode(parser::ast::AstNode* value, parser::ast::AstNode* key);
+  parser::ast::BinaryOpNode* createArrayValueSelectorNode(parser::ast::AstNode* value, parser::ast::AstNode* key);
+  parser::ast::BinaryOpNode* createDynamicArrayValueSelectorNode(parser::ast::AstNode* value, parser::ast::AstNode* key);
+  parser::ast::BinaryOpNode* createAttributeSelectorNode(parser::ast::AstNode* value, parser::ast::AstNode* name);
+  parser::ast::BinaryOpNode* createArrayAttributeSelectorNode(parser::ast::AstNode* value, parser::ast::AstNode* name);
+  parser::ast::BinaryOpNode* createSchemaSelectorNode(parser::ast::AstNode* value, parser::ast::AstNode* name);
+  parser::ast::BinaryOpNode* createObjectKeyFilterNode(parser::ast::AstNode* value, parser::ast::AstNode* key);
+  parser::ast::BinaryOpNode* createDynamicSelectorNode(parser::ast::AstNode* value, parser::ast::AstNode* expression);
+  parser::ast::BinaryOpNode* createFilterSelectorNode(parser::ast::AstNode* value, parser::ast::FunctionNode* condition);
+  parser::ast::UnaryOpNode* createDescendantsSelectorNode(parser::ast::AstNode* value);
+  parser::ast::UnaryOpNode* createAllAttributeSelectorNode(parser::ast::AstNode* value);
+  parser::ast::UnaryOpNode* createAllSchemaSelectorNode(parser::ast::AstNode* value);
+  parser::ast::UnaryOpNode* createNamespaceSelectorNode(parser::ast::AstNode* value);
+  parser::ast::NullSafeNode* createNullSafeNode(parser::ast::AstNode* chain);
+  parser::ast::NullUnSafeNode* createNullUnSafeNode(parser::ast::AstNode* chain);
+  parser::ast::ExistsSelectorNode* createExistsSelectorNode(parser::ast::AstNode* chain);
+  parser::ast::AstNode* markBracketSelector(parser::ast::AstNode* selector);
+  // Marks the node's first child as also selecting from the value itself.
+  parser::ast::AstNode* markDescendantIncludeThisSelector(parser::ast::AstNode* node);
+  parser::ast::VariableReferenceNode* createVariableReferenceNode(parser::ast::NameIdentifier* name);
+  parser::ast::UsingVariableAssignment* createVariableAssignmentNode(parser::ast::NameIdentifier* name,
+                                                                     parser::ast::AstNode* value);
+  // The segments joined with "::", with the loader.
+  parser::ast::NameIdentifier* createFullQualifiedNameIdentifier(std::optional<utils::TextView> loader,
+                                                                 const std::vector<utils::TextView>& prefix,
+                                                                 utils::TextView name);
+  parser::ast::FunctionParameter* createFunctionParameter(std::vector<parser::ast::AstNode*> annotations,
+                                                          parser::ast::NameIdentifier* name,
+                                                          std::optional<parser::ast::AstNode*> type,
+                                                          std::optional<parser::ast::AstNode*> defaultValue);
+  // The parameters, then the trailing placeholder when there is one.
+  parser::ast::FunctionParameters* createFunctionParameters(std::vector<parser::ast::FunctionParameter*> parameters,
+                                                            std::optional<parser::ast::FunctionParameter*> trailing);
+  parser::ast::FunctionNode* createFunctionNode(std::optional<parser::ast::AstNode*> typeParameterList,
+                                                parser::ast::FunctionParameters* params,
+                                                std::optional<parser::ast::AstNode*> returnType,
+                                                parser::ast::AstNode* body);
+  parser::ast::FunctionCallParametersNode* createFunctionCallParametersNode(parser::ast::NodeList args,
+                                                                           std::optional<parser::ast::AstNode*> trailing);
+  // The call of a tagged back-tick string, after the start of the tag: the tag applied to the
+  // array of the string's text parts (empty strings between adjacent embedded values and at the
+  // ends) and the array of its embedded values.
+  StartAndNode createCustomInterpolationNode(parser::ast::AstNode* tag,
+                                            parser::ast::StringInterpolationNode* string);
+  // A brace-less object of one pair: with the condition added to the pair of `object`, or of the
+  // dynamic key and the value.
+  parser::ast::ObjectNode* createConditionalSingleKeyValuePairObject(parser::ast::ObjectNode* object,
+                                                                     parser::ast::AstNode* condition);
+  parser::ast::ObjectNode* createDynamicSingleKeyValuePairObject(parser::ast::AstNode* key, parser::ast::AstNode* value);
 
   // ===========================================================================================
   // Types and structures (structure/): type expressions, objects, arrays, attributes, schemas,
-  // namespaces. To come.
+  // namespaces.
   // ===========================================================================================
+  // One whole type expression (structure/TypeExpressions.cpp).
+  bool typeExpression();
+  // "<" type arguments ">" after a name, with the white space before it.
+  bool typeParameterApplicationList();
+
 
   // ===========================================================================================
   // Documents (Document*.cpp): header directives, annotations, the script and module start
   // rules (which set documentSyntaxVersion), match patterns, update bodies, and the attachment
-  // of the recorded comments (assignCommentNodes). To come.
+  // of the recorded comments (assignCommentNodes).
   // ===========================================================================================
+  // The braces of a match with its cases, and of an update with its cases.
+  bool patterns();
+  bool updateExpressions();
+  // One or more header directives; the body expression with the comments around it.
+  bool fullHeader();
+  bool content();
 };
 
 }  // namespace korvane::grammar

@@ -1,0 +1,130 @@
+// Quoted strings. The text between the quotes is cut into text runs and embedded values; escapes
+// are recognised only to decide where a run ends and are kept exactly as written (they are
+// decoded later, by the quote recorded on the node). A name written without quotes where a
+// string may stand (keys, selector names) becomes a string node through `nameString`.
+#include "parser/annotation/Marks.h"
+#include "parser/ast/structure/StringNodes.h"
+#include "grammar/GrammarRules.h"
+
+namespace korvane::grammar {
+
+using namespace peg;
+using parser::ast::AstNode;
+using parser::ast::NodeList;
+using parser::ast::StringInterpolationNode;
+using parser::ast::StringNode;
+
+namespace {
+// The same id for every call of `string`, wherever it comes from.
+const char stringMemo = 0;
+}  // namespace
+
+// Object keys try a string before values do, and strings nest through their embedded
+// expressions: the literal at one position is parsed once and replayed afterwards, so nested
+// strings cost linear time. The node a literal of one text part is made of gets the literal's
+// quote mark and location here, once.
+bool Grammar::string() {
+  return memoized(&stringMemo, [this] {
+    return rule(u"String", seq(CALL(pushPosition),
+                               firstOf(CALL(doubleQuotedString), CALL(singleQuotedString), CALL(backTickString)),
+                               CALL(injectPosition)));
+  });
+}
+
+// The parts loop of a quoted string: text runs, "$(expression)" and "$name" not followed by '('.
+#define KORVANE_QUOTED_STRING(ruleName, displayName, quote, segment, mark)                                    \
+  bool Grammar::ruleName() {                                                                                \
+    return rule(displayName,                                                                                \
+                seq(ch(quote),                                                                              \
+                    zeroOrMoreValues(firstOf(atomic(CALL(segment)), CALL(interpolation),                    \
+                                             seq(CALL(interpolationVariableRef), notPredicate(ch(u'('))))), \
+                    ch(quote), action([this](NodeList parts) { return mark(createStringInterpolationNode(std::move(parts))); }))); \
+  }
+KORVANE_QUOTED_STRING(doubleQuotedString, u"\"", u'"', doubleQuoteStringSegment, markDoubleQuote)
+KORVANE_QUOTED_STRING(singleQuotedString, u"'", u'\'', singleQuoteStringSegment, markSingleQuote)
+#undef KORVANE_QUOTED_STRING
+
+// One text run: escapes and characters other than the quote and '$', collected in sb().
+bool Grammar::doubleQuoteStringSegment() {
+  return rule(u"doubleQuoteStringSegment",
+              seq(CALL(pushPosition), clearSB(),
+                  oneOrMore(firstOf(CALL(doubleQuoteEscapedChar), seq(noneOf(u"\"$"), appendSB()))),
+                  action([this] { return markDoubleQuote(createStringNode(sb())); }), CALL(injectPosition)));
+}
+
+bool Grammar::singleQuoteStringSegment() {
+  return rule(u"singleQuoteStringSegment",
+              seq(CALL(pushPosition), clearSB(),
+                  oneOrMore(firstOf(CALL(singleQuoteEscapedChar), seq(noneOf(u"'$"), appendSB()))),
+                  action([this] { return markSingleQuote(createStringNode(sb())); }), CALL(injectPosition)));
+}
+
+// A backslash and what it escapes, appended to sb() as written once the whole escape matched (a
+// failed escape leaves the backslash to the run as a plain character).
+bool Grammar::doubleQuoteEscapedChar() {
+  const int32_t start = cursor();
+  if (!rule(u"doubleQuoteEscapedChar",
+            seq(ch(u'\\'), firstOf(CALL(doubleQuote), CALL(escapeChar), CALL(unicode)))))
+    return false;
+  sb().append(input().sliceView(start, cursor()));
+  return true;
+}
+
+bool Grammar::singleQuoteEscapedChar() {
+  const int32_t start = cursor();
+  if (!rule(u"singleQuoteEscapedChar",
+            seq(ch(u'\\'), firstOf(CALL(singleQuote), CALL(escapeChar), CALL(unicode)))))
+    return false;
+  sb().append(input().sliceView(start, cursor()));
+  return true;
+}
+
+bool Grammar::doubleQuote() { return rule(u"doubleQuote", ch(u'"')); }
+bool Grammar::singleQuote() { return rule(u"singleQuote", ch(u'\'')); }
+bool Grammar::escapeChar() { return rule(u"escapeChar", anyOf(u"\\$/bfnrt")); }
+
+bool Grammar::unicode() {
+  const CharPredicate& hex = CharPredicate::HexDigit();
+  return rule(u"unicode", seq(ch(u'u'), cls(hex, u"HexDigit"), cls(hex, u"HexDigit"), cls(hex, u"HexDigit"),
+                              cls(hex, u"HexDigit")));
+}
+
+bool Grammar::nameString() {
+  return rule(u"NameIdentifier", seq(CALL(pushPosition), CALL(nameIdentifier),
+                                     action([this](utils::TextView name) { return createStringNode(name); }),
+                                     CALL(injectPosition)));
+}
+
+// ---- actions ----
+
+StringNode* Grammar::createStringNode(utils::TextView text) { return make<StringNode>(utils::Text(text)); }
+
+AstNode* Grammar::createStringInterpolationNode(NodeList parts) {
+  if (parts.empty()) return make<StringNode>(utils::Text());
+  if (parts.size() == 1 && parts.front()->kind() == StringNode::KIND) return parts.front();
+  return make<StringInterpolationNode>(std::move(parts));
+}
+
+StringInterpolationNode* Grammar::createForcedStringInterpolationNode(NodeList parts) {
+  return make<StringInterpolationNode>(std::move(parts));
+}
+
+namespace {
+AstNode* quoted(Grammar& g, AstNode* node, char16_t quote) {
+  return node->annotate(g.make<parser::annotation::QuotedStringAnnotation>(quote));
+}
+}  // namespace
+
+AstNode* Grammar::markDoubleQuote(AstNode* node) { return quoted(*this, node, u'"'); }
+AstNode* Grammar::markSingleQuote(AstNode* node) { return quoted(*this, node, u'\''); }
+AstNode* Grammar::markBackTickQuote(AstNode* node) { return quoted(*this, node, u'`'); }
+
+AstNode* Grammar::markInterpolationExpression(AstNode* node) {
+  return node->annotate(make<parser::annotation::InterpolationExpressionAnnotation>(true));
+}
+
+AstNode* Grammar::markVariableInterpolationExpression(AstNode* node) {
+  return node->annotate(make<parser::annotation::InterpolationExpressionAnnotation>(false));
+}
+
+}  // namespace korvane::grammar
