@@ -194,6 +194,20 @@ TEST(Expressions, PostfixForms) {
   EXPECT_EQ(parser::ast::cast<parser::ast::FunctionCallNode>(call)->typeParameters, nullptr);
 }
 
+TEST(Expressions, OperatorsStartAtTheInnermostParenthesesOfTheirLeftOperand) {
+  expectTrees({
+      {"((a)) + b", "+@1-9(a@2-3^(1-4)(0-5), b@8-9)"},
+      {"((a)) f b", "FunctionCallNode@1-9(f@6-7, FunctionCallParametersNode(a@2-3^(1-4)(0-5), b@8-9))"},
+      {"((a) or b) and c", "AndNode@0-16(OrNode@1-9^(0-10)(a@2-3^(1-4), b@8-9), c@15-16)"},
+      {"( (a) ) <~ b", "<~@2-12(a@3-4^(2-5)(0-7), b@11-12)"},
+  });
+}
+
+TEST(Expressions, OffsetsCountUtf16CodeUnits) {
+  // "é" is one code unit, the emoji two.
+  expectTrees({{"\"\xC3\xA9\xF0\x9F\x98\x80\" + a", "+@0-9(\"\xC3\xA9\xF0\x9F\x98\x80\"@0-5, a@8-9)"}});
+}
+
 TEST(Expressions, ElseEndsAnInfixChain) {
   // "else" is reserved, so the body of the if stops before it.
   EXPECT_EQ(parseTree("if (c) a else b"), "IfNode@0-15(a@7-8, c@4-5, b@14-15)");
