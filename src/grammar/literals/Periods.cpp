@@ -10,12 +10,6 @@ namespace korvane::grammar {
 using namespace peg;
 using utils::TextView;
 
-namespace {
-// The count of a component: an optional minus sign of its own, then every digit that follows
-// (any number of them, leading zeros allowed).
-auto count() { return seq(optional(ch(u'-')), oneOrMore(cls(CharPredicate::Digit(), u"Digit"))); }
-}  // namespace
-
 bool Grammar::periodLiteral() {
   return rule(u"Period<'P'('T'HH:mm:ss | YYYY'Y'MM'M'DD'D')>",
               atomic(seq(capture(CALL(duration)), action([this](TextView text) { return createPeriodNode(text); }))));
@@ -35,18 +29,21 @@ bool Grammar::dateDuration() {
   return rule(u"dateDuration", seq(optional(CALL(years)), optional(CALL(months)), optional(CALL(days))));
 }
 
-bool Grammar::years() { return rule(u"years", seq(count(), ch(u'Y'))); }
+// A component's count: an optional minus sign of its own, then every digit that follows (any
+// number of them, leading zeros allowed; the first run of `digits` takes them all), then its letter.
+bool Grammar::years() { return rule(u"years", seq(optional(ch(u'-')), oneOrMore(CALL(digits)), ch(u'Y'))); }
 
-bool Grammar::months() { return rule(u"months", seq(count(), ch(u'M'))); }
+bool Grammar::months() { return rule(u"months", seq(optional(ch(u'-')), oneOrMore(CALL(digits)), ch(u'M'))); }
 
-bool Grammar::days() { return rule(u"days", seq(count(), ch(u'D'))); }
+bool Grammar::days() { return rule(u"days", seq(optional(ch(u'-')), oneOrMore(CALL(digits)), ch(u'D'))); }
 
-bool Grammar::hours() { return rule(u"hours", seq(count(), ch(u'H'))); }
+bool Grammar::hours() { return rule(u"hours", seq(optional(ch(u'-')), oneOrMore(CALL(digits)), ch(u'H'))); }
 
-bool Grammar::minutes() { return rule(u"minutes", seq(count(), ch(u'M'))); }
+bool Grammar::minutes() { return rule(u"minutes", seq(optional(ch(u'-')), oneOrMore(CALL(digits)), ch(u'M'))); }
 
 bool Grammar::seconds() {
-  return rule(u"seconds", seq(count(), optional(seq(ch(u'.'), oneOrMore(cls(CharPredicate::Digit(), u"Digit")))), ch(u'S')));
+  return rule(u"seconds", seq(optional(ch(u'-')), oneOrMore(CALL(digits)),
+                              optional(seq(ch(u'.'), oneOrMore(CALL(digits)))), ch(u'S')));
 }
 
 }  // namespace korvane::grammar

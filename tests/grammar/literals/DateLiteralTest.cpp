@@ -194,6 +194,13 @@ TEST(DateLiterals, TheFrameCommitsAfterTheOpeningBarAndReadsNothingAfterTheClosi
     EXPECT_EQ(r.stack, "[LocalDateNode(2020-01-01) @0-12]");
   }
   {
+    // The literal dispatch hands a bar to this rule.
+    GrammarHarness h("|P1D| + 1");
+    const RuleRun r = h.run(&Grammar::literal);
+    EXPECT_EQ(r.stack, "[PeriodNode(P1D) @0-5]");
+    EXPECT_EQ(r.rest, " + 1");
+  }
+  {
     // Without a bar the rule is an ordinary mismatch that consumes nothing.
     GrammarHarness h("2020-01-01");
     const RuleRun r = h.run(&Grammar::anyDateLiteral);
