@@ -1,10 +1,12 @@
 #include "parser/MappingParser.h"
 
+#include "parser/phase/ImportsValidation.h"
 #include "parser/phase/ParsingContext.h"
 #include "parser/phase/ParsingPhase.h"
 #include "parser/phase/ParsingValidations.h"
 #include "parser/phase/ScopeGraphPhases.h"
 #include "utils/Arena.h"
+#include "versioncheck/VersionCheckerPhase.h"
 
 namespace korvane::parser {
 
@@ -24,8 +26,30 @@ ParsingContentInput& makeParsingContentInput(const TarnelResource& resource, Par
 
 TransformerArray PipelinePhases::parsingValidations() { return phase::parsingValidations(); }
 
-PhasePtr<ParsingResult, ParsingResultWithDummyScopeNavigator> PipelinePhases::canonicalPhasePhases() {
-  return std::make_unique<DummyScopesNavigatorPhases>();
+PhasePtr<ParsingResult, ParsingResultWithDummyScopeNavigator> PipelinePhases::canonicalPhasePhases(
+    TransformerArray compilationTransformations) {
+  return composite(composite(std::make_unique<versioncheck::VersionCheckerPhase>(),
+                             std::make_unique<AstNodeTransformationPhase<ParsingResult>>(compilationTransformations)),
+                   std::make_unique<DummyScopesNavigatorPhases>());
+}
+
+TransformerArray MappingParser::compilationTransformations() {
+  static const AstNodeTransformer* const transformations[] = {&ImportsValidation::instance()};
+  return transformations;
+}
+
+PhasePtr<ParsingResult, ParsingResultWithDummyScopeNavigator> MappingParser::canonicalPhasePhases() {
+  return PipelinePhases::canonicalPhasePhases(compilationTransformations());
+}
+
+TransformerArray ModuleParser::compilationTransformations() {
+  static const AstNodeTransformer* const transformations[] = {&ValidModuleDirectivesValidator::instance(),
+                                                              &ImportsValidation::instance()};
+  return transformations;
+}
+
+PhasePtr<ParsingResult, ParsingResultWithDummyScopeNavigator> ModuleParser::canonicalPhasePhases() {
+  return PipelinePhases::canonicalPhasePhases(compilationTransformations());
 }
 
 PhasePtr<ParsingResult, ScopeGraphResult> PipelinePhases::scopePhasePhases() {

@@ -8,7 +8,9 @@
 //   script:  ((ParsingPhase(script rule) → parsing validations) → canonical phases) → scope phases
 //   module:  ParsingPhase(module rule) → parsing validations, built by the module loader; the module
 //            manager runs the module's canonical phases and later its scope phases on the result
-//   canonical phases: DummyScopesNavigatorPhases
+//   canonical phases: VersionCheckerPhase → compilation transformations → DummyScopesNavigatorPhases
+//                     (script transformations: ImportsValidation; module transformations:
+//                     ValidModuleDirectivesValidator, ImportsValidation)
 //   scope phases:     ScopeGraphPhase
 #pragma once
 
@@ -41,10 +43,14 @@ class PipelinePhases {
  public:
   // The ten parsing validations, in the order they run: one array for scripts and modules.
   static phase::TransformerArray parsingValidations();
-  // From a parsed tree to the canonical tree with its provisional scope graph.
-  static phase::PhasePtr<phase::ParsingResult, phase::ParsingResultWithDummyScopeNavigator> canonicalPhasePhases();
   // From a canonical tree to the tree with its scope graph.
   static phase::PhasePtr<phase::ParsingResult, phase::ScopeGraphResult> scopePhasePhases();
+
+ protected:
+  // From a parsed tree to the canonical tree with its provisional scope graph, with the given
+  // compilation transformations.
+  static phase::PhasePtr<phase::ParsingResult, phase::ParsingResultWithDummyScopeNavigator> canonicalPhasePhases(
+      phase::TransformerArray compilationTransformations);
 };
 
 class MappingParser : public PipelinePhases {
@@ -54,6 +60,11 @@ class MappingParser : public PipelinePhases {
 
   // The parse function of the script start rule.
   const phase::DocumentParser& scriptRule() const { return scriptRule_; }
+
+  // The transformations of a script's canonical phases, in the order they run on each node.
+  static phase::TransformerArray compilationTransformations();
+  // From a parsed script to the canonical tree with its provisional scope graph.
+  static phase::PhasePtr<phase::ParsingResult, phase::ParsingResultWithDummyScopeNavigator> canonicalPhasePhases();
 
   // The script chain from text through the canonical phases.
   phase::PhasePtr<phase::ParsingContentInput, phase::ParsingResultWithDummyScopeNavigator> canonicalAstPhase() const;
@@ -77,6 +88,12 @@ class ModuleParser : public PipelinePhases {
   explicit ModuleParser(const phase::DocumentParser& moduleRule) : moduleRule_(moduleRule) {}
 
   const phase::DocumentParser& moduleRule() const { return moduleRule_; }
+
+  // The transformations of a module's canonical phases, in the order they run on each node.
+  static phase::TransformerArray compilationTransformations();
+  // From a parsed module to the canonical tree with its provisional scope graph; the module manager
+  // runs it on what the module loader read.
+  static phase::PhasePtr<phase::ParsingResult, phase::ParsingResultWithDummyScopeNavigator> canonicalPhasePhases();
 
   // The module parsing chain as the module loader runs it: ParsingPhase(module rule) → parsing
   // validations.

@@ -52,11 +52,16 @@ class OneModuleManager final : public ModuleParsingPhasesManager {
       const scope::ScopesNavigator& graph = buildScopeGraph(*root, ctx);
       outcome_.emplace(PhaseResult<ScopeGraphResult>::of(*arena_.make<ScopeGraphResult>(*input, *root, graph),
                                                          &ctx.messageCollector()));
+      parsed_.emplace(PhaseResult<ParsingResultWithDummyScopeNavigator>::of(
+          *arena_.make<ParsingResultWithDummyScopeNavigator>(*input, *root, graph), &ctx.messageCollector()));
     }
+    if (!parsed_) parsed_.emplace(PhaseResult<ParsingResultWithDummyScopeNavigator>::none(&ctx.messageCollector()));
   }
-  std::optional<PhaseResult<ParsingResultWithDummyScopeNavigator>> parseModule(const NameIdentifier&,
+  std::optional<PhaseResult<ParsingResultWithDummyScopeNavigator>> parseModule(const NameIdentifier& name,
                                                                               ParsingContext&) override {
-    return std::nullopt;
+    ++parsed;
+    if (!name.equals(&name_)) return std::nullopt;
+    return parsed_;
   }
   std::optional<PhaseResult<ScopeGraphResult>> scopeCheckModule(const NameIdentifier& name, ParsingContext&) override {
     ++asked;
@@ -64,11 +69,13 @@ class OneModuleManager final : public ModuleParsingPhasesManager {
     return outcome_;
   }
   int asked = 0;
+  int parsed = 0;
 
  private:
   utils::Arena arena_;
   NameIdentifier name_{u"zr::M"};
   std::optional<PhaseResult<ScopeGraphResult>> outcome_;
+  std::optional<PhaseResult<ParsingResultWithDummyScopeNavigator>> parsed_;
 };
 
 class ScopeGraphPhases : public PipelineFixture {
@@ -130,17 +137,20 @@ TEST_F(ScopeGraphPhases, ImportedNamesResolveAndTheModulesWarningsArriveOnce) {
   OneModuleManager manager(false);
   auto result = runImporting(manager);
   ASSERT_TRUE(result.hasResult());
-  // Asked by the provisional graph and again by the final one; its warning is recorded once.
+  // Parsed by the import validation, asked by the provisional graph and again by the final one;
+  // its warning is recorded once.
+  EXPECT_EQ(manager.parsed, 1);
   EXPECT_EQ(manager.asked, 2);
   EXPECT_EQ(recorded(), Strings{"warning 0:0 [] Duplicated variable: `noted`."});
 }
 
-TEST_F(ScopeGraphPhases, AFailedModuleStopsTheScriptAfterTheProvisionalGraph) {
+TEST_F(ScopeGraphPhases, AFailedModuleStopsTheScriptAtTheImportValidation) {
   OneModuleManager manager(true);
   auto result = runImporting(manager);
   EXPECT_FALSE(result.hasResult());
-  // The final graph never ran: `m` does not resolve, and nobody reported it.
-  EXPECT_EQ(manager.asked, 1);
+  // No graph was built: `m` does not resolve, and nobody reported it.
+  EXPECT_EQ(manager.parsed, 1);
+  EXPECT_EQ(manager.asked, 0);
   EXPECT_EQ(recorded(), Strings{"error 0:0 [] Duplicated variable: `broken`."});
 }
 

@@ -1,0 +1,74 @@
+#include "versioncheck/VersionCheckerPhase.h"
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include "parser/MessageCollector.h"
+#include "parser/ModuleMessages.h"
+#include "parser/ast/AstNodeHelper.h"
+#include "parser/ast/header/directives/VersionDirective.h"
+#include "parser/phase/ParsingContext.h"
+#include "utils/Arena.h"
+
+namespace korvane::versioncheck {
+
+using parser::phase::ParsingResult;
+using parser::phase::PhaseResult;
+
+namespace {
+
+// A version number as written: an optional "-" and decimal digits. `text` is its decimal form
+// without leading zeros (so "010" reads "10"); `value` is absent when the number does not fit in a
+// 32-bit signed integer or the text is no number at all.
+struct VersionNumber {
+  utils::Text text;
+  std::optional<int32_t> value;
+};
+
+VersionNumber readNumber(utils::TextView written) {
+  utils::TextView digits = written;
+  const bool negative = !digits.empty() && digits.front() == u'-';
+  if (negative) digits.remove_prefix(1);
+  if (digits.empty()) return {utils::Text(written), std::nullopt};
+  for (char16_t c : digits)
+    if (!utils::isAsciiDigit(c)) return {utils::Text(written), std::nullopt};
+  while (digits.size() > 1 && digits.front() == u'0') digits.remove_prefix(1);
+  const bool zero = digits == u"0";
+  utils::Text text = (negative && !zero ? utils::Text(u"-") : utils::Text()) + utils::Text(digits);
+  if (digits.size() > 10) return {std::move(text), std::nullopt};
+  int64_t value = 0;
+  for (char16_t c : digits) value = value * 10 + (c - u'0');
+  if (negative) value = -value;
+  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+    return {std::move(text), std::nullopt};
+  return {std::move(text), static_cast<int32_t>(value)};
+}
+
+}  // namespace
+
+const utils::KorvaneVersion& VersionCheckerPhase::implementedVersion() {
+  static const utils::KorvaneVersion version = *utils::KorvaneVersion::parse(u"2.7.3");
+  return version;
+}
+
+PhaseResult<ParsingResult> VersionCheckerPhase::doCall(ParsingResult& input, parser::phase::ParsingContext& ctx) const {
+  parser::MessageCollector* collector = &ctx.messageCollector();
+  std::vector<parser::ast::VersionDirective*> directives =
+      parser::ast::AstNodeHelper::collectChildrenWith<parser::ast::VersionDirective>(input.astNode);
+  if (directives.empty()) return PhaseResult<ParsingResult>::of(input, collector);
+
+  const parser::ast::VersionDirective* directive = directives.front();
+  const VersionNumber major = readNumber(directive->major->v);
+  const VersionNumber minor = readNumber(directive->minor->v);
+  const utils::KorvaneVersion& implemented = implementedVersion();
+  const bool supported =
+      major.value && minor.value && *major.value == implemented.major && *minor.value <= implemented.minor;
+  if (supported) return PhaseResult<ParsingResult>::of(input, collector);
+
+  collector->error(ctx.arena().make<parser::InvalidTarnelVersion>(implemented.toString(), major.text + u"." + minor.text),
+                   directive->location());
+  return PhaseResult<ParsingResult>::none(collector);
+}
+
+}  // namespace korvane::versioncheck
