@@ -453,13 +453,18 @@ INSTANTIATE_TEST_SUITE_P(
         VersionCase{"output application/json\n%zr 2.4", {"warning 2:1 [%zr 2.4] " + kPlacement}},
         VersionCase{"output application/json\n%zr 2.5", {"error 2:1 [%zr 2.5] " + kPlacement}},
         VersionCase{"output application/json\n%zr 3.0", {"error 2:1 [%zr 3.0] " + kPlacement}},
-        VersionCase{"output application/json\n%zr 1.9", {"warning 2:1 [%zr 1.9] " + kPlacement}},
+        // Only warnings: the version check runs next and rejects 1.9.
+        VersionCase{"output application/json\n%zr 1.9",
+                    {"error 2:1 [%zr 1.9] Invalid tarnel version `1.9`. Supported version is `2.7``",
+                     "warning 2:1 [%zr 1.9] " + kPlacement}},
         VersionCase{"%zr 2.4\n%zr 2.6", {"warning 2:1 [%zr 2.6] " + kDuplicated}},
         VersionCase{"output application/json\n%zr 3.1\n%zr 2.0\n%zr 2.1",
                     {"error 3:1 [%zr 2.0] " + kDuplicated, "error 4:1 [%zr 2.1] " + kDuplicated,
                      "error 2:1 [%zr 3.1] " + kPlacement}},
         VersionCase{"%zr 99999999999.0\n%zr 2.0", {"error 2:1 [%zr 2.0] " + kDuplicated}},
-        VersionCase{"%zr -1.-1\n%zr 2.0", {"warning 2:1 [%zr 2.0] " + kDuplicated}}));
+        VersionCase{"%zr -1.-1\n%zr 2.0",
+                    {"error 1:1 [%zr -1.-1] Invalid tarnel version `-1.-1`. Supported version is `2.7``",
+                     "warning 2:1 [%zr 2.0] " + kDuplicated}}));
 
 TEST_F(ParsingValidations, WarningsAloneLetTheChainGoOn) {
   auto result = runScript("output application/json\n%zr 2.0\n---\n1", [](TreeBuilder& b) {
