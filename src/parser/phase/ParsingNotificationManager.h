@@ -59,7 +59,7 @@ class ParsingNotificationManager {
   }
 
  private:
-  const std::vector<std::shared_ptr<ParsingNotificationListener>> listeners_;
+  std::vector<std::shared_ptr<ParsingNotificationListener>> listeners_;
 };
 
 }  // namespace korvane::parser::phase
