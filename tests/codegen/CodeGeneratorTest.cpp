@@ -2,6 +2,7 @@
 // roots, failures and the nesting bound.
 #include <pthread.h>
 
+#include "TestSupport.h"
 #include "PrinterTestSupport.h"
 #include "codegen/CodeGeneratorNodePrinter.h"
 #include "parser/ast/LocationInjectorHelper.h"
@@ -105,27 +106,17 @@ struct DeepPrint {
   bool failedCleanly = false;
 };
 
-void* printOnThread(void* argument) {
-  auto* job = static_cast<DeepPrint*>(argument);
-  try {
-    CodeGenerator::generate(*job->node, DEFAULT_SETTINGS);
-    job->printed = true;
-  } catch (const NestingTooDeepError&) {
-    job->failedCleanly = true;
-  }
-  return nullptr;
-}
-
 // Runs the print on a thread with a 512 KiB stack, the smallest a host may give the library.
 DeepPrint printOnSmallStack(const AstNode* node) {
   DeepPrint job{node};
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, 512 * 1024);
-  pthread_t thread;
-  EXPECT_EQ(pthread_create(&thread, &attributes, printOnThread, &job), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
+  korvane::test::runOnSmallStack([&job] {
+    try {
+      CodeGenerator::generate(*job.node, DEFAULT_SETTINGS);
+      job.printed = true;
+    } catch (const NestingTooDeepError&) {
+      job.failedCleanly = true;
+    }
+  });
   return job;
 }
 

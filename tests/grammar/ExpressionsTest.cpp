@@ -6,6 +6,7 @@
 #include <optional>
 #include <thread>
 
+#include "TestSupport.h"
 #include "GrammarHarness.h"
 #include "TreeText.h"
 #include "parser/annotation/Marks.h"
@@ -311,24 +312,12 @@ TEST(Expressions, AParenthesisedExpressionTriedTwiceIsParsedOnce) {
 // Parses the text as a whole expression on a thread with a 512 KiB stack, the smallest a host may
 // give the library: "ok", the syntax-error text, or the failure text.
 std::string parseOnSmallStack(const std::string& source) {
-  struct Job {
-    std::string source;
-    std::string outcome;
-  } job{source, {}};
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 512 * 1024);
-  pthread_t thread;
-  auto body = [](void* arg) -> void* {
-    auto* j = static_cast<Job*>(arg);
-    const std::string error = GrammarHarness(j->source).syntaxError(&Grammar::expr);
-    j->outcome = error.empty() ? "ok" : error.substr(0, error.find(" ("));
-    return nullptr;
-  };
-  EXPECT_EQ(pthread_create(&thread, &attr, body, &job), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
-  return job.outcome;
+  std::string outcome;
+  test::runOnSmallStack([&] {
+    const std::string error = GrammarHarness(source).syntaxError(&Grammar::expr);
+    outcome = error.empty() ? "ok" : error.substr(0, error.find(" ("));
+  });
+  return outcome;
 }
 
 std::string nestedParentheses(int depth, const char* inner = "a + 1") {

@@ -272,26 +272,14 @@ TEST(ErrorAnalysisTest, ValueStackOverflowIsAFailureWithoutAnalysis) {
 // ---- guards ----
 
 ParseResult parseCalcOnSmallStack(const std::string& source) {
-  struct Job {
-    std::string source;
-    std::optional<ParseResult> result;
-  } job{source, std::nullopt};
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 512 * 1024);
-  pthread_t thread;
-  auto body = [](void* arg) -> void* {
-    auto* j = static_cast<Job*>(arg);
-    SafeStringBasedParserInput input(u16(j->source));
+  std::optional<ParseResult> result;
+  test::runOnSmallStack([&] {
+    SafeStringBasedParserInput input(u16(source));
     utils::Arena arena;
     CalcGrammar g(input, arena);
-    j->result = g.parse();
-    return nullptr;
-  };
-  EXPECT_EQ(pthread_create(&thread, &attr, body, &job), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
-  return *job.result;
+    result = g.parse();
+  });
+  return *result;
 }
 
 TEST(GuardTest, DeepNestingFailsCleanlyOnA512KiBStack) {

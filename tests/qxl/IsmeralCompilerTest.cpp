@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "qxl/IsmeralCompiler.h"
 
 #include <pthread.h>
@@ -481,20 +482,7 @@ TEST_F(IsmeralCompilerTest, OwnFailureReturnsOperandFailureThrows) {
   EXPECT_EQ(u8(compiler.compileUnsafe(*fine, mappings, inputs, *navigator)), R"([":array", "0-3", [":nbr", "1-2", "1"]])");
 }
 
-// Runs the function on a thread whose stack has the 512 KiB a host thread may give a compile.
-void runOnSmallStack(const std::function<void()>& f) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 512 * 1024);
-  pthread_t thread;
-  auto body = [](void* arg) -> void* {
-    (*static_cast<const std::function<void()>*>(arg))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attr, body, const_cast<std::function<void()>*>(&f)), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
-}
+using korvane::test::runOnSmallStack;
 
 // The walk keeps its own stack: trees 100,000 levels deep translate, or fail at their deepest
 // node, on a small thread stack.

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "TestSupport.h"
 #include "parser/ast/patterns/PatternNodes.h"
 #include "scope/AstNavigator.h"
 #include "scope/ScopeTestSupport.h"
@@ -13,20 +14,7 @@ namespace {
 
 constexpr int kDepth = 100000;
 
-// Runs the function on a thread whose stack has the 512 KiB a host thread may give a compile.
-void runOnSmallStack(const std::function<void()>& f) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 512 * 1024);
-  pthread_t thread;
-  auto body = [](void* arg) -> void* {
-    (*static_cast<const std::function<void()>*>(arg))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attr, body, const_cast<std::function<void()>*>(&f)), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
-}
+using korvane::test::runOnSmallStack;
 
 class DeepTreeTest : public ScopeFixture {};
 
