@@ -54,6 +54,8 @@ class TarnelResourceResolver {
   virtual ~TarnelResourceResolver() = default;
   // The source of the named module, or none.
   virtual std::optional<parser::phase::TarnelResource> resolve(const parser::ast::NameIdentifier& name) const = 0;
+  // Whether resolve would find a source (nothing is read or decoded).
+  virtual bool hasSource(const parser::ast::NameIdentifier& name) const = 0;
 };
 
 // Resolves through an ordered list of providers: the first provider that holds the path gives the
@@ -73,7 +75,7 @@ class ClassLoaderTarnelResourceResolver final : public TarnelResourceResolver {
   std::optional<parser::phase::TarnelResource> resolvePath(utils::TextView path) const;
   // True when a provider holds the path (nothing is decoded).
   bool hasPath(utils::TextView path) const;
-  bool hasSource(const parser::ast::NameIdentifier& name) const;
+  bool hasSource(const parser::ast::NameIdentifier& name) const override;
 
  private:
   std::optional<StoredSource> find(utils::TextView path) const;

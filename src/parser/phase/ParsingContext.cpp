@@ -113,7 +113,7 @@ PhaseResult<ScopeGraphResult> ParsingContext::getScopeGraphForModule(const ast::
   if (moduleParserManager_ == nullptr) return PhaseResult<ScopeGraphResult>::none(messageCollector_);
   std::optional<PhaseResult<ScopeGraphResult>> outcome = moduleParserManager_->scopeCheckModule(name, *this);
   if (!outcome) return PhaseResult<ScopeGraphResult>::none(messageCollector_);
-  if (outcome->messageCollector() != nullptr && outcome->messageCollector() != messageCollector_) {
+  if (!sealed_ && outcome->messageCollector() != nullptr && outcome->messageCollector() != messageCollector_) {
     std::lock_guard<std::mutex> guard(collectorLock_);
     messageCollector_->mergeWith(*outcome->messageCollector());
   }

@@ -144,6 +144,12 @@ class ParsingContext final : public scope::ModuleScopeProvider {
   // The same for the scope graph: the module's navigator, or null (messages merged all the same).
   const scope::ScopesNavigator* scopeGraphForModule(const ast::NameIdentifier& module) override;
 
+  // Called when the module this context compiled is published to the shared caches: from then on
+  // its collector is final and read by every thread, so getScopeGraphForModule no longer merges
+  // into it (the messages of the modules it reaches were merged while it was loaded).
+  void seal() { sealed_ = true; }
+  bool sealed() const { return sealed_; }
+
   // The parsing-phase processor registered under the local name (last segment) of `name`.
   std::shared_ptr<AnnotationProcessor> parsingPhaseAnnotationProcessorFor(const ast::NameIdentifier& name) const;
 
@@ -169,6 +175,7 @@ class ParsingContext final : public scope::ModuleScopeProvider {
   AnnotationProcessorTable canonicalPhaseAnnotationProcessorFor_;
   AnnotationProcessorTable parsingPhaseAnnotationProcessorFor_;
   bool commonSubExpressionElimination_ = true;
+  bool sealed_ = false;
 
   // Held while module messages are merged into the collector: a cached module's context can be
   // reached from every thread through the module's scope graph.

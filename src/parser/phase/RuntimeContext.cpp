@@ -1,5 +1,8 @@
 #include "parser/phase/RuntimeContext.h"
 
+#include "parser/phase/DefaultModuleParsingPhasesManager.h"
+#include "parser/phase/ModuleManagerSetup.h"
+
 namespace korvane::parser::phase {
 
 RuntimeContext::RuntimeContext(StartupWork startup) {
@@ -9,9 +12,11 @@ RuntimeContext::RuntimeContext(StartupWork startup) {
 // Out of line so that the arena (and with it the module manager it holds) goes here.
 RuntimeContext::~RuntimeContext() = default;
 
-void RuntimeContext::preloadBuiltinModules(RuntimeContext&) {
-  // The module manager and its preloaded modules come with the module loading subsystem; until
-  // then a context starts empty.
+void RuntimeContext::preloadBuiltinModules(RuntimeContext& context) {
+  // Without the grammar's start rules no module can be read: the context then starts without a
+  // module manager.
+  const ModuleManagerSetup setup = ModuleManagerSetup::library();
+  if (setup.scriptRule != nullptr && setup.moduleRule != nullptr) installModuleManager(context, setup);
 }
 
 }  // namespace korvane::parser::phase

@@ -1,0 +1,263 @@
+#include "parser/phase/DefaultModuleParsingPhasesManager.h"
+
+#include <array>
+
+#include "parser/MappingParser.h"
+#include "parser/MessageCollector.h"
+#include "parser/ModuleMessages.h"
+#include "parser/ast/AstNodeHelper.h"
+#include "parser/ast/NameIdentifier.h"
+#include "parser/location/TarnelLocation.h"
+#include "parser/phase/ModuleLoader.h"
+#include "parser/phase/ParsingContext.h"
+#include "parser/phase/ParsingNotificationManager.h"
+#include "parser/phase/ParsingResult.h"
+#include "scope/ScopesNavigator.h"
+
+namespace korvane::parser::phase {
+
+using ast::NameIdentifier;
+
+// A module name as a value: name text and loader prefix, as names compare.
+struct DefaultModuleParsingPhasesManager::Key {
+  static Key of(const NameIdentifier& name) {
+    size_t hash = utils::hashText(name.name);
+    if (name.loader) hash = utils::hashCombine(hash, utils::hashText(*name.loader) + 1);
+    return Key{name.name, name.loader, hash};
+  }
+  bool operator==(const Key& other) const {
+    return hash == other.hash && name == other.name && loader == other.loader;
+  }
+
+  utils::Text name;
+  std::optional<utils::Text> loader;
+  size_t hash;
+};
+
+// What the manager holds for one module: its parse outcome and its scope outcome, both set.
+struct ModuleEntry {
+  std::optional<PhaseResult<ParsingResultWithDummyScopeNavigator>> parsed;
+  std::optional<PhaseResult<ScopeGraphResult>> scoped;
+};
+
+// The published modules: a fixed array of buckets, each a list that only grows at its head.
+// Readers walk without a lock (acquire loads); the one writer, holding the loading lock, links a
+// finished node and publishes it with a release store. A name stored again (never, in practice)
+// shadows the earlier node.
+class DefaultModuleParsingPhasesManager::Cache {
+ public:
+  const ModuleEntry* find(const Key& key) const {
+    for (const Node* n = bucket(key).load(std::memory_order_acquire); n != nullptr; n = n->next)
+      if (n->key == key) return n->entry;
+    return nullptr;
+  }
+  void put(utils::Arena& arena, const Key& key, const ModuleEntry& entry) {
+    std::atomic<const Node*>& head = bucket(key);
+    head.store(arena.make<Node>(Node{key, &entry, head.load(std::memory_order_relaxed)}), std::memory_order_release);
+  }
+
+ private:
+  struct Node {
+    Key key;
+    const ModuleEntry* entry;
+    const Node* next;
+  };
+  static constexpr size_t BUCKETS = 64;
+  std::atomic<const Node*>& bucket(const Key& key) const { return buckets_[key.hash % BUCKETS]; }
+
+  mutable std::array<std::atomic<const Node*>, BUCKETS> buckets_{};
+};
+
+namespace {
+
+bool sameName(const NameIdentifier& a, const NameIdentifier& b) { return a.name == b.name && a.loader == b.loader; }
+
+// A copy of a location that owes nothing to the source it was taken from: explicit line, column
+// and line text, and a copy of the resource name. Null for the unknown location.
+const location::TarnelLocation* detachedCopy(const location::TarnelLocation& at, utils::Arena& arena) {
+  if (at.isUnknownSingleton()) return nullptr;
+  auto copy = [&arena](const location::Position& p) {
+    if (p.isUnknown()) return location::Position();
+    return location::Position::simple(p.index(), p.line(), p.column(),
+                                      arena.make<location::FixedLineSource>(p.source()));
+  };
+  const NameIdentifier* resource =
+      at.resourceName != nullptr ? at.resourceName->doClone(arena) : NameIdentifier::ANONYMOUS_NAME();
+  return arena.make<location::TarnelLocation>(copy(at.startPosition), copy(at.endPosition), resource, at.extended);
+}
+
+// Builds the line tables of every input a collector's messages are located in.
+void prepareLines(const MessageCollector* collector) {
+  if (collector == nullptr) return;
+  for (const auto* list : {&collector->errorMessages(), &collector->warningMessages()})
+    for (const MessageEntry& entry : *list)
+      for (const location::Position* p : {&entry.first.startPosition, &entry.first.endPosition})
+        if (p->input() != nullptr) p->input()->prepareLines();
+}
+
+// Computes every container span of the tree, then freezes it.
+void freezeModuleTree(ast::AstNode* root) {
+  ast::NodeList stack{root}, kids;
+  while (!stack.empty()) {
+    ast::AstNode* node = stack.back();
+    stack.pop_back();
+    if (node == nullptr || node->isFrozen()) continue;
+    (void)node->location();
+    kids.clear();
+    node->appendChildren(kids);
+    stack.insert(stack.end(), kids.begin(), kids.end());
+  }
+  ast::AstNodeHelper::freezeTree(root);
+}
+
+}  // namespace
+
+std::span<const utils::TextView> DefaultModuleParsingPhasesManager::builtinModules() {
+  static constexpr utils::TextView modules[] = {u"zr::Core", u"zr::core::Strings", u"zr::core::Binaries",
+                                                u"zr::Runtime", u"zr::module::Mime"};
+  return modules;
+}
+
+DefaultModuleParsingPhasesManager::DefaultModuleParsingPhasesManager(
+    std::shared_ptr<const ModuleLoaderManager> moduleDefinitionLoader)
+    : moduleDefinitionLoader_(std::move(moduleDefinitionLoader)),
+      activeLoader_(moduleDefinitionLoader_.get()),
+      cache_(std::make_unique<Cache>()) {}
+
+DefaultModuleParsingPhasesManager::~DefaultModuleParsingPhasesManager() = default;
+
+size_t DefaultModuleParsingPhasesManager::arenaBytes() const { return arena_.bytesAllocated(); }
+
+std::unique_lock<std::recursive_mutex> DefaultModuleParsingPhasesManager::lockForLoading() {
+  lockAcquisitions_.fetch_add(1, std::memory_order_relaxed);
+  return std::unique_lock<std::recursive_mutex>(loadLock_);
+}
+
+const ModuleEntry* DefaultModuleParsingPhasesManager::find(const Key& key) const { return cache_->find(key); }
+
+bool DefaultModuleParsingPhasesManager::mayExist(const NameIdentifier& name, const ParsingContext& ctx) const {
+  return activeLoader_->mayKnow(name) || sameName(name, ctx.nameIdentifier()) || ctx.detectCircularImport(name);
+}
+
+std::optional<PhaseResult<ParsingResultWithDummyScopeNavigator>> DefaultModuleParsingPhasesManager::parseModule(
+    const NameIdentifier& name, ParsingContext& ctx) {
+  const Key key = Key::of(name);
+  if (const ModuleEntry* entry = find(key)) return entry->parsed;
+  if (!mayExist(name, ctx)) return std::nullopt;
+  auto lock = lockForLoading();
+  const ModuleEntry* entry = load(name, ctx);
+  return entry != nullptr ? entry->parsed : std::nullopt;
+}
+
+std::optional<PhaseResult<ScopeGraphResult>> DefaultModuleParsingPhasesManager::scopeCheckModule(
+    const NameIdentifier& name, ParsingContext& ctx) {
+  const Key key = Key::of(name);
+  if (const ModuleEntry* entry = find(key)) return entry->scoped;
+  if (!mayExist(name, ctx)) return std::nullopt;
+  auto lock = lockForLoading();
+  const ModuleEntry* entry = load(name, ctx);
+  return entry != nullptr ? entry->scoped : std::nullopt;
+}
+
+const ModuleEntry* DefaultModuleParsingPhasesManager::load(const NameIdentifier& name, ParsingContext& ctx) {
+  Key key = Key::of(name);
+  // Another thread may have published it while this one waited for the lock.
+  if (const ModuleEntry* entry = find(key)) return entry;
+  auto inProgress = std::find_if(inProgress_.begin(), inProgress_.end(), [&](const auto& p) { return *p.first == key; });
+  if (inProgress != inProgress_.end() && inProgress->second != nullptr) return inProgress->second;
+
+  // The module's own name: a long-lived copy, located where the requester names it.
+  auto* moduleName = arena_.make<NameIdentifier>(name.name, name.loader);
+  moduleName->setLocation(detachedCopy(name.location(), arena_));
+  ParsingContext& child = *ctx.child(*moduleName, arena_);
+  auto* entry = arena_.make<ModuleEntry>();
+  MessageCollector* childCollector = &child.messageCollector();
+
+  // Asked again while it is being loaded further up this thread: a cyclic import, whatever the
+  // import chain says. The outcome answers the nested requests until the outer load completes.
+  if (inProgress != inProgress_.end()) {
+    childCollector->error(arena_.make<CyclicTarnelImport>(moduleName, child.getCircularImport(*moduleName)),
+                          moduleName->location());
+    entry->parsed.emplace(PhaseResult<ParsingResultWithDummyScopeNavigator>::none(childCollector));
+    entry->scoped.emplace(PhaseResult<ScopeGraphResult>::none(childCollector));
+    inProgress->second = entry;
+    return entry;
+  }
+
+  Key* keyCopy = arena_.make<Key>(key);
+  inProgress_.emplace_back(keyCopy, nullptr);
+  struct Done {
+    std::vector<std::pair<Key*, const ModuleEntry*>>& list;
+    Key* key;
+    ~Done() {
+      std::erase_if(list, [this](const auto& p) { return p.first == key; });
+    }
+  } done{inProgress_, keyCopy};
+
+  std::optional<PhaseResult<ParsingResult>> loaded = activeLoader_->loadModule(*moduleName, child);
+  if (!loaded) return nullptr;
+
+  // The canonical phases, unless reading failed.
+  if (loaded->messageCollector()->hasErrors() || !loaded->hasResult()) {
+    entry->parsed.emplace(PhaseResult<ParsingResultWithDummyScopeNavigator>::none(loaded->messageCollector()));
+  } else {
+    entry->parsed.emplace(ModuleParser::canonicalPhasePhases()->call(loaded->getResult(), child));
+  }
+
+  // The scope phases, in a second context of their own, on the same tree.
+  ParsingContext* scopeContext = nullptr;
+  if (ParsingResultWithDummyScopeNavigator* parsed = entry->parsed->resultOrNull()) {
+    parsed->dummyScopesNavigator->prepare();
+    scopeContext = ctx.child(*moduleName, arena_);
+    entry->scoped.emplace(ModuleParser::scopePhasePhases()->call(*parsed, *scopeContext));
+  } else {
+    entry->scoped.emplace(PhaseResult<ScopeGraphResult>::none(entry->parsed->messageCollector()));
+  }
+
+  // Freeze what every thread will share, then publish.
+  if (ScopeGraphResult* scoped = entry->scoped->resultOrNull()) scoped->scope->prepare();
+  if (ParsingResultWithDummyScopeNavigator* parsed = entry->parsed->resultOrNull()) {
+    parsed->input->input.prepareLines();
+    freezeModuleTree(parsed->astNode);
+  }
+  prepareLines(entry->parsed->messageCollector());
+  prepareLines(entry->scoped->messageCollector());
+  child.seal();
+  if (scopeContext != nullptr) scopeContext->seal();
+  publish(key, *entry);
+  return entry;
+}
+
+void DefaultModuleParsingPhasesManager::publish(const Key& key, ModuleEntry& entry) {
+  cache_->put(arena_, key, entry);
+  cachedModules_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void DefaultModuleParsingPhasesManager::preload(std::span<const utils::Text> modules,
+                                                const ModuleLoaderManager& startupLoader) {
+  auto lock = lockForLoading();
+  struct Restore {
+    DefaultModuleParsingPhasesManager& manager;
+    ~Restore() { manager.activeLoader_ = manager.moduleDefinitionLoader_.get(); }
+  } restore{*this};
+  activeLoader_ = &startupLoader;
+
+  for (const utils::Text& module : modules) {
+    // Each module asked under a root context of its own, which only lives for the call: the
+    // modules keep their importers as names.
+    utils::Arena scratch;
+    ParsingContext root(scratch, *NameIdentifier::ANONYMOUS_NAME(), *scratch.make<MessageCollector>(), this, {},
+                        ParsingContext::DEFAULT_STRICT_MODE, 1, false,
+                        std::make_shared<const ParsingNotificationManager>(), std::nullopt,
+                        DefaultParsingContextSettings::instance());
+    NameIdentifier name(module);
+    std::optional<PhaseResult<ScopeGraphResult>> outcome = scopeCheckModule(name, root);
+    const std::string text = utils::utf16ToUtf8(module);
+    if (!outcome) throw ModuleStartupError("The built-in module " + text + " was not found.");
+    if (!outcome->hasResult() || outcome->messageCollector()->hasErrors())
+      throw ModuleStartupError("The built-in module " + text + " failed to load: " +
+                               utils::utf16ToUtf8(outcome->messageCollector()->errorMessageString()));
+  }
+}
+
+}  // namespace korvane::parser::phase

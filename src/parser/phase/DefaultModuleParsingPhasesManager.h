@@ -1,0 +1,107 @@
+// The module manager of a runtime context: the one object through which every compilation obtains
+// the modules it imports or names in a fully qualified reference. A module is loaded on its first
+// request (parsed by the loaders, then run through the module canonical and scope phases) and kept
+// for the life of the runtime context; later requests of any thread get the same objects back.
+//
+// Caches and locks. Two caches, parse outcomes and scope outcomes, are read without any lock: a hit
+// costs a hash and a short list walk. A miss takes one recursive loading lock, looks again and then
+// loads. One lock (not one per cache) because loading a module takes both in both orders: its
+// canonical phases ask for the scope graphs of its imports, and its scope phases parse modules named
+// in qualified references. Recursive, because loading a module loads its imports on the same
+// thread.
+//
+// Publishing. A module is loaded whole, parse and scope outcomes together, and put into the caches
+// only when it is complete and frozen: its scope graphs prepared, its line tables and container
+// spans computed, its tree frozen and its contexts sealed. From then on it is read-only and shared
+// by all threads. A request for a module that is still being loaded further up the same thread
+// (only a cyclic import does that) gets the loaders' cyclic-import outcome, kept aside until the
+// outer load completes.
+//
+// Ownership. Everything a module is made of lives in the manager's own arena, allocated under the
+// loading lock; nothing in it points into the request that caused the load: keys are name values,
+// a module context keeps its importers as name copies, and a location taken from the requester is
+// copied (line text included) before a cached message uses it.
+//
+// Names that exist nowhere are not cached: a lookup that no loader can answer returns none at once,
+// without lock, so requests with ever new names leave nothing behind.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
+#include "parser/phase/ModuleParsingPhasesManager.h"
+#include "utils/Arena.h"
+#include "utils/Text.h"
+
+namespace korvane::parser::phase {
+
+class ModuleLoaderManager;
+struct ModuleEntry;
+
+// A module that the start-up of a runtime context could not load.
+class ModuleStartupError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class DefaultModuleParsingPhasesManager final : public ModuleParsingPhasesManager {
+ public:
+  // The modules every runtime context starts with, in loading order.
+  static std::span<const utils::TextView> builtinModules();
+
+  explicit DefaultModuleParsingPhasesManager(std::shared_ptr<const ModuleLoaderManager> moduleDefinitionLoader);
+  ~DefaultModuleParsingPhasesManager() override;
+  DefaultModuleParsingPhasesManager(const DefaultModuleParsingPhasesManager&) = delete;
+  DefaultModuleParsingPhasesManager& operator=(const DefaultModuleParsingPhasesManager&) = delete;
+
+  std::optional<PhaseResult<ParsingResultWithDummyScopeNavigator>> parseModule(const ast::NameIdentifier& name,
+                                                                              ParsingContext& ctx) override;
+  std::optional<PhaseResult<ScopeGraphResult>> scopeCheckModule(const ast::NameIdentifier& name,
+                                                               ParsingContext& ctx) override;
+
+  // Start-up: loads each module with the scope outcome asked under its own root context (named
+  // "anonymous", one rule trace, no documentation attached), with `startupLoader` in place of the
+  // manager's loader (it may see texts that requests cannot). Throws ModuleStartupError naming the
+  // first module that cannot be found or fails. Call before the manager is shared.
+  void preload(std::span<const utils::Text> modules, const ModuleLoaderManager& startupLoader);
+
+  // Observations for tests and measurements.
+  uint64_t loadLockAcquisitions() const { return lockAcquisitions_.load(std::memory_order_relaxed); }
+  size_t cachedModuleCount() const { return cachedModules_.load(std::memory_order_relaxed); }
+  size_t arenaBytes() const;
+
+ private:
+  class Cache;
+  struct Key;
+  struct Loaded;
+
+  // The loading lock, counted.
+  std::unique_lock<std::recursive_mutex> lockForLoading();
+  // Whether a load could produce anything: a loader knows the name, or the name is on the import
+  // chain of the requester (the loader then reports a cyclic import).
+  bool mayExist(const ast::NameIdentifier& name, const ParsingContext& ctx) const;
+  // Loads `name` on behalf of `ctx` (loading lock held) and publishes it; the entry, or null when
+  // no module exists under the name.
+  const ModuleEntry* load(const ast::NameIdentifier& name, ParsingContext& ctx);
+  const ModuleEntry* find(const Key& key) const;
+  void publish(const Key& key, ModuleEntry& entry);
+
+  std::shared_ptr<const ModuleLoaderManager> moduleDefinitionLoader_;
+  const ModuleLoaderManager* activeLoader_;  // the start-up's loader while it runs
+
+  std::recursive_mutex loadLock_;
+  std::atomic<uint64_t> lockAcquisitions_{0};
+  std::atomic<size_t> cachedModules_{0};
+  utils::Arena arena_;  // allocated in under loadLock_ only
+  std::unique_ptr<Cache> cache_;
+  // Names being loaded on the loading thread, and the outcomes nested requests got for them.
+  std::vector<std::pair<Key*, const ModuleEntry*>> inProgress_;
+};
+
+}  // namespace korvane::parser::phase

@@ -1,0 +1,50 @@
+#include "parser/phase/ModuleManagerSetup.h"
+
+#include <mutex>
+
+#include "parser/phase/DefaultModuleParsingPhasesManager.h"
+#include "parser/phase/ModuleLoader.h"
+#include "parser/phase/RuntimeContext.h"
+#include "sdk/TarnelResourceResolver.h"
+
+namespace korvane::parser::phase {
+
+ModuleManagerSetup ModuleManagerSetup::library() {
+  ModuleManagerSetup setup;
+  setup.lookup = std::make_shared<sdk::ClassLoaderTarnelResourceResolver>(sdk::ClassLoaderTarnelResourceResolver::library());
+  setup.startupLookup =
+      std::make_shared<sdk::ClassLoaderTarnelResourceResolver>(sdk::ClassLoaderTarnelResourceResolver::library(true));
+  // Once the grammar's document and module rules exist, they go here, and the pre-load list becomes
+  // DefaultModuleParsingPhasesManager::builtinModules() as soon as they read the five texts without
+  // error.
+  return setup;
+}
+
+std::shared_ptr<const ModuleLoaderManager> makeModuleLoaderManager(
+    std::shared_ptr<const sdk::TarnelResourceResolver> resolver, const DocumentParser& moduleRule,
+    const DocumentParser& scriptRule) {
+  ModuleLoaderManager::LoadersByName loaders;
+  loaders[utils::Text(ModuleLoader::DEFAULT_LOADER_NAME)].push_back(
+      std::make_shared<ResourceBasedModuleParser>(std::move(resolver), moduleRule, scriptRule));
+  return std::make_shared<ModuleLoaderManager>(std::move(loaders));
+}
+
+DefaultModuleParsingPhasesManager& installModuleManager(RuntimeContext& context, const ModuleManagerSetup& setup) {
+  if (setup.scriptRule == nullptr || setup.moduleRule == nullptr || setup.lookup == nullptr)
+    throw ModuleStartupError("The module manager needs the script and module rules and a source lookup.");
+  DefaultModuleParsingPhasesManager* manager;
+  {
+    std::lock_guard<std::mutex> guard(context.arenaLock());
+    manager = context.arena().make<DefaultModuleParsingPhasesManager>(
+        makeModuleLoaderManager(setup.lookup, *setup.moduleRule, *setup.scriptRule));
+  }
+  context.setModuleManager(manager);
+  if (!setup.preload.empty()) {
+    std::shared_ptr<const ModuleLoaderManager> startupLoader = makeModuleLoaderManager(
+        setup.startupLookup ? setup.startupLookup : setup.lookup, *setup.moduleRule, *setup.scriptRule);
+    manager->preload(setup.preload, *startupLoader);
+  }
+  return *manager;
+}
+
+}  // namespace korvane::parser::phase

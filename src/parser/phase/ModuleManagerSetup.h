@@ -1,0 +1,47 @@
+// How a runtime context gets its module manager: which start rules read module texts, where the
+// texts come from, and which modules are loaded when the context is created.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "utils/Text.h"
+
+namespace korvane::sdk {
+class TarnelResourceResolver;
+}
+
+namespace korvane::parser::phase {
+
+class DefaultModuleParsingPhasesManager;
+class DocumentParser;
+class ModuleLoaderManager;
+class RuntimeContext;
+
+struct ModuleManagerSetup {
+  // The grammar's start rules; both must outlive the runtime context.
+  const DocumentParser* scriptRule = nullptr;
+  const DocumentParser* moduleRule = nullptr;
+  // Where requests find module sources, and where the start-up does (it also sees the texts that
+  // exist only among the pre-loaded modules).
+  std::shared_ptr<const sdk::TarnelResourceResolver> lookup;
+  std::shared_ptr<const sdk::TarnelResourceResolver> startupLookup;
+  // The modules loaded at creation, in order.
+  std::vector<utils::Text> preload;
+
+  // The library's own setup: the texts compiled into the library, the grammar's start rules, and
+  // the pre-loaded modules. The grammar does not read documents yet, so the library has no start
+  // rules and pre-loads nothing for now; its contexts then start without a module manager.
+  static ModuleManagerSetup library();
+};
+
+// The loader manager of a setup: the loader name "zr" with one resource-based loader.
+std::shared_ptr<const ModuleLoaderManager> makeModuleLoaderManager(
+    std::shared_ptr<const sdk::TarnelResourceResolver> resolver, const DocumentParser& moduleRule,
+    const DocumentParser& scriptRule);
+
+// Creates the manager in the context's arena, installs it and loads the setup's pre-load list.
+// Throws ModuleStartupError when a pre-loaded module cannot be loaded (context creation then fails).
+DefaultModuleParsingPhasesManager& installModuleManager(RuntimeContext& context, const ModuleManagerSetup& setup);
+
+}  // namespace korvane::parser::phase
