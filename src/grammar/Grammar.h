@@ -61,6 +61,31 @@ class LocalTimeNode;
 class TimeZoneNode;
 class PeriodNode;
 }  // namespace korvane::parser::ast
+// The nodes of type expressions, schemas and functions.
+namespace korvane::parser::ast {
+class AnnotationNode;
+class FunctionNode;
+class FunctionParameter;
+class FunctionParameters;
+class FunctionParameterTypeNode;
+class FunctionTypeNode;
+class KeyTypeNode;
+class KeyValueTypeNode;
+class LiteralTypeNode;
+class NameNode;
+class NameTypeNode;
+class NameValueTypeNode;
+class NamespaceNode;
+class ObjectTypeNode;
+class SchemaNode;
+class SchemaPropertyNode;
+class TarnelTypeNode;
+class TarnelTypeNodeWithSchema;
+class TypeParameterNode;
+class TypeParametersApplicationListNode;
+class TypeParametersListNode;
+class TypeReferenceNode;
+}  // namespace korvane::parser::ast
 
 namespace korvane::grammar {
 
@@ -608,15 +633,174 @@ class Grammar : public peg::Parser {
                                                                      parser::ast::AstNode* condition);
   parser::ast::ObjectNode* createDynamicSingleKeyValuePairObject(parser::ast::AstNode* key, parser::ast::AstNode* value);
 
+  // Stand-ins until the variable rules land: `namedRef` a qualified name, `namedVariable` a simple
+  // name, `variableInitialValue` "=" and an expression.
+  bool namedRef();
+  bool namedVariable();
+  bool variableInitialValue();
+
+  // -------------------------------------------------------------------------------------------
+  // Function literals, lambdas and their parameters (Functions.cpp). One node, FunctionNode, for
+  // both. A lambda that turns out not to be one (a parenthesised expression) only mismatches;
+  // the parameter list of a `fun` declaration must close.
+  // -------------------------------------------------------------------------------------------
+  // [type parameters] (parameters) [: Type] = body, after the name of a `fun` directive.
+  bool functionLiteral();
+  // [type parameters] (parameters) [: Type] -> body.
+  bool lambdaLiteral();
+  bool functionParameters();
+  bool lambdaParameters();
+  // annotations name [: Type] [= default]
+  bool parameter();
+
+
   // ===========================================================================================
   // Types and structures (structure/): type expressions, objects, arrays, attributes, schemas,
   // namespaces.
   // ===========================================================================================
-  // One whole type expression (structure/TypeExpressions.cpp).
+  // Stand-ins until these rules land: `fieldName` an optional prefix and a name or quoted string
+  // as a located NameNode; `namespacePrefix` the optional "prefix #" before a name (pushes an
+  // optional NamespaceNode).
+  bool fieldName();
+  bool namespacePrefix();
+
+  // -------------------------------------------------------------------------------------------
+  // Type expressions (structure/TypeExpressions.cpp): unions ("|"), intersections ("&", binding
+  // tighter), metadata ("<~" schema, applied to everything accumulated so far) over the basic
+  // types. Every type they yield carries the two schemas (TarnelTypeNodeWithSchema).
+  // -------------------------------------------------------------------------------------------
+  // The one entry of the type grammar; a recursive entry under the nesting guard.
   bool typeExpression();
-  // "<" type arguments ">" after a name, with the white space before it.
+  bool unionType();
+  bool unionTypeExpression();
+  bool metadataInjectorExpression();
+  bool intersectionType();
+  bool intersectionTypeExpression();
+  // A type reference or selector, an object type, a function type, a parenthesised type or a
+  // literal type, tried in this order.
+  bool basicTypeExpression();
+  // "(" type ")" [schema]: the inner node itself, marked with the span of the parentheses.
+  bool enclosedTypeExpression();
+
+  // Appends the span from `start` to the cursor as an EnclosedMarkAnnotation; returns the node.
+  parser::ast::TarnelTypeNodeWithSchema* markEnclosedTypeNode(peg::Value start, parser::ast::TarnelTypeNodeWithSchema* node);
+  // A new union (intersection) of the two, plain ones among them merged, and where it starts.
+  std::tuple<peg::Value, parser::ast::TarnelTypeNodeWithSchema*> createUnionExpression(
+      parser::ast::TarnelTypeNodeWithSchema* left, parser::ast::TarnelTypeNodeWithSchema* right);
+  std::tuple<peg::Value, parser::ast::TarnelTypeNodeWithSchema*> createIntersectionExpression(
+      parser::ast::TarnelTypeNodeWithSchema* left, parser::ast::TarnelTypeNodeWithSchema* right);
+  // The node with its "<~" schema set, and where it starts.
+  std::tuple<peg::Value, parser::ast::TarnelTypeNodeWithSchema*> createMetadataTypeExpression(
+      parser::ast::TarnelTypeNodeWithSchema* node, parser::ast::SchemaNode* schema);
+  // Refuses a second schema after a parenthesised type (RedefiningSchemaException), else
+  // injectSchemaToTarnelType.
+  parser::ast::TarnelTypeNodeWithSchema* checkSchemaDuplicatedDefinition(parser::ast::TarnelTypeNodeWithSchema* node,
+                                                                         std::optional<parser::ast::SchemaNode*> schema);
+  // Sets the node's schema when one is given; returns the node.
+  parser::ast::TarnelTypeNodeWithSchema* injectSchemaToTarnelType(parser::ast::TarnelTypeNodeWithSchema* node,
+                                                                  std::optional<parser::ast::SchemaNode*> schema);
+
+  // -------------------------------------------------------------------------------------------
+  // Type references, field selectors, literal types, the dynamic return type and declared type
+  // names (structure/TypeReferences.cpp).
+  // -------------------------------------------------------------------------------------------
+  bool typeReferenceSelectorLiteral();
+  // Name [<T, ...>] [schema]; an argument list that does not close is left to the caller.
+  bool typeReferenceLiteral();
+  bool typeFieldSelectors();
+  // "." fieldName [schema], wrapping the type on top of the stack.
+  bool typeFieldSelector();
+  // A string, boolean or number used as a type, [schema].
+  bool literalType();
+  // "?" as the result type of a `fun` declaration.
+  bool dynamicReturnTypeExpression();
+  bool typeDeclaration();
+
+  parser::ast::TypeReferenceNode* createTypeReferenceNode(
+      parser::ast::NameIdentifier* name, std::optional<std::vector<parser::ast::TarnelTypeNode*>> typeArguments,
+      std::optional<parser::ast::SchemaNode*> schema);
+  std::tuple<peg::Value, parser::ast::TarnelTypeNodeWithSchema*> createTypeReferenceSelectorNode(
+      parser::ast::TarnelTypeNode* selectedFrom, peg::Value start, parser::ast::NameNode* fieldName,
+      std::optional<parser::ast::SchemaNode*> schema);
+  parser::ast::LiteralTypeNode* createLiteralType(parser::ast::AstNode* literal, std::optional<parser::ast::SchemaNode*> schema);
+  parser::ast::TarnelTypeNode* createDynamicReturnType();
+
+  // -------------------------------------------------------------------------------------------
+  // Object types (structure/ObjectTypes.cpp): {a: T}, closed {| |}, ordered {- -}, both {-| |-};
+  // keys by name (prefix, quoted, or the any-name "_") with attribute types, or "(TypeName)";
+  // "*" repeated and "?" optional. No recovery: a mismatch fails the object type.
+  // -------------------------------------------------------------------------------------------
+  bool objectTypeExpression();
+  bool simpleObject();
+  bool exactObject();
+  bool orderedObject();
+  bool keyValuePairType();
+  bool keyType();
+  bool nameValueType();
+  bool anyNameType();
+  bool nameWithPrefix();
+  // A quoted name, pushed as the text between the quotes as written (backslashes kept).
+  bool namedString();
+  bool doubleQuotedNamedString();
+  bool singleQuotedNamedString();
+  // A backslash and the quote, both kept (display names doubleQuoteEscapedChar and
+  // singleQuoteEscapedChar; the string literals have rules of those names too).
+  bool doubleQuoteEscapedNameChar();
+  bool singleQuoteEscapedNameChar();
+
+  parser::ast::ObjectTypeNode* createSimpleObjectType(std::vector<parser::ast::TarnelTypeNode*> properties);
+  parser::ast::ObjectTypeNode* markCloseObject(parser::ast::ObjectTypeNode* node);
+  parser::ast::ObjectTypeNode* markOrderedObject(parser::ast::ObjectTypeNode* node);
+  parser::ast::KeyValueTypeNode* createKeyValuePairType(parser::ast::TarnelTypeNode* key, std::optional<bool> repeated,
+                                                        std::optional<bool> optional, parser::ast::TarnelTypeNode* value);
+  parser::ast::KeyTypeNode* createKeyType(parser::ast::NameTypeNode* name,
+                                          std::optional<std::vector<parser::ast::TarnelTypeNode*>> attrs);
+  parser::ast::NameValueTypeNode* createNameValueType(parser::ast::NameTypeNode* name, std::optional<bool> optional,
+                                                      parser::ast::TarnelTypeNode* value);
+  parser::ast::NameTypeNode* createAnyName();
+  parser::ast::NameTypeNode* createNameWithPrefix(std::optional<parser::ast::NamespaceNode*> ns, utils::TextView name);
+
+  // -------------------------------------------------------------------------------------------
+  // Function types, type parameters and type arguments (structure/FunctionTypes.cpp). None of
+  // these rules recovers or cuts, except the placeholder of a missing type argument.
+  // -------------------------------------------------------------------------------------------
+  // (a: A, B, c?: C) -> R [schema]
+  bool functionType();
+  bool functionTypeParameter();
+  // Two values: the optional name and whether "?" followed it; never fails.
+  bool functionTypeParameterName();
+  // <T, U <: Bound>, directly at the cursor.
+  bool typeParametersList();
+  bool typeParameterType();
+  // [ws] <A, B> of a call; a missing argument becomes a placeholder.
   bool typeParameterApplicationList();
 
+  parser::ast::FunctionTypeNode* createFunctionType(std::vector<parser::ast::FunctionParameterTypeNode*> args,
+                                                    parser::ast::TarnelTypeNode* returnType,
+                                                    std::optional<parser::ast::SchemaNode*> schema);
+  parser::ast::FunctionParameterTypeNode* createFunctionParameterTypeNode(std::optional<parser::ast::NameIdentifier*> name,
+                                                                          bool optional,
+                                                                          parser::ast::TarnelTypeNode* valueType);
+  parser::ast::TypeParameterNode* createTypeParameter(parser::ast::NameIdentifier* name,
+                                                      std::optional<parser::ast::TarnelTypeNode*> base);
+  parser::ast::TypeParametersListNode* createTypeParameterList(std::vector<parser::ast::TypeParameterNode*> typeParameters);
+  parser::ast::TypeParametersApplicationListNode* createTypeParameterApplicationList(
+      std::vector<parser::ast::TarnelTypeNode*> typeParameters);
+
+  // -------------------------------------------------------------------------------------------
+  // Schema literals (structure/Schemas.cpp): {name: value, "name": value, (name: value) if (c)}.
+  // Once "{" is read the schema must close, or the parse ends.
+  // -------------------------------------------------------------------------------------------
+  bool schema();
+  bool property();
+  bool conditionalProperty();
+  // ":" and an expression, or a placeholder for either; never fails.
+  bool propertyValue();
+
+  parser::ast::SchemaPropertyNode* createPropertyNode(parser::ast::AstNode* name, parser::ast::AstNode* value);
+  parser::ast::SchemaPropertyNode* createConditionalPropertyNode(parser::ast::AstNode* name, parser::ast::AstNode* value,
+                                                                 parser::ast::AstNode* condition);
+  parser::ast::SchemaNode* createSchemaNode(std::vector<parser::ast::SchemaPropertyNode*> properties);
 
   // ===========================================================================================
   // Documents (Document*.cpp): header directives, annotations, the script and module start
@@ -629,6 +813,8 @@ class Grammar : public peg::Parser {
   // One or more header directives; the body expression with the comments around it.
   bool fullHeader();
   bool content();
+  // Stand-in until this section lands: pushes an empty list of annotations.
+  bool annotations();
 };
 
 }  // namespace korvane::grammar

@@ -1,11 +1,10 @@
-// Provisional bodies of rules that belong to other rule groups (primary values, variables, type
-// expressions, dates, documents) and that the expression and literal rules call. Each is the
+// Provisional bodies of rules that belong to other rule groups (primary values, variables,
+// dates, documents) and that the expression and literal rules call. Each is the
 // smallest form that lets the ladder be exercised: a value is a variable, a literal or a
-// parenthesised expression; a type is a (qualified) name; a do block's body is an expression.
+// parenthesised expression; a do block's body is an expression.
 // Rules with no such form match nothing. Each group replaces its entries here with its real
 // rules.
 #include "parser/ast/functions/DoBlockNode.h"
-#include "parser/ast/types/TypeReferenceNode.h"
 #include "parser/ast/variables/VariableReferenceNode.h"
 #include "grammar/GrammarRules.h"
 
@@ -57,17 +56,6 @@ bool Grammar::variableAssignment() {
                   CALL(injectPosition)));
 }
 
-bool Grammar::typeExpression() {
-  return rule(u"typeExpression",
-              seq(CALL(pushPosition), CALL(pushPosition), CALL(fullQualifiedName),
-                  action([this](std::optional<utils::TextView> loader, std::vector<utils::TextView> prefix,
-                                utils::TextView name) { return createFullQualifiedNameIdentifier(loader, prefix, name); }),
-                  CALL(injectPosition), action([this](NameIdentifier* name) {
-                    return make<parser::ast::TypeReferenceNode>(name, std::nullopt, nullptr, nullptr);
-                  }),
-                  CALL(injectPosition)));
-}
-
 bool Grammar::content() {
   return rule(u"content",
               seq(CALL(ws), firstOf(CALL(expr), CALL_WITH(missingExpression,
@@ -82,7 +70,6 @@ bool matchesNothing(Grammar& g) {
 }
 }  // namespace
 
-bool Grammar::typeParameterApplicationList() { return matchesNothing(*this); }
 bool Grammar::patterns() { return matchesNothing(*this); }
 bool Grammar::updateExpressions() { return matchesNothing(*this); }
 bool Grammar::fullHeader() { return matchesNothing(*this); }

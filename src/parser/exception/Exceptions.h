@@ -35,6 +35,15 @@ class ParseException : public LocatableException {
   using LocatableException::LocatableException;
 };
 
+// A schema written after the parentheses of a type that already carries one, as in
+// "(T {a: 1}) {b: 2}"; the location is that of the second schema.
+class RedefiningSchemaException : public ParseException {
+ public:
+  static constexpr const char16_t* MESSAGE = u"Redefining schema for enclosed type expressions is not allowed.";
+  explicit RedefiningSchemaException(std::optional<location::TarnelLocation> location)
+      : ParseException(MESSAGE, std::move(location)) {}
+};
+
 class InvalidEscapeException : public ParseException {
  public:
   InvalidEscapeException(const utils::Text& kind, const utils::Text& escape, const utils::Text& text,

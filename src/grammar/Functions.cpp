@@ -1,0 +1,103 @@
+// Function values: the function literal after the name of a `fun` directive ("= body") and the
+// lambda ("-> body"), both built as FunctionNode, with their parameter lists and parameters.
+//
+// `value` tries a lambda first at every value position, so a lambda that turns out to be a
+// parenthesised expression must only mismatch: nothing before "->" is cut. Bodies and default
+// values are recursive entries under the nesting guard.
+#include "parser/ErrorMessages.h"
+#include "parser/ast/annotation/AnnotationNode.h"
+#include "parser/ast/functions/FunctionNode.h"
+#include "parser/ast/types/FunctionTypeNode.h"
+#include "grammar/GrammarRules.h"
+
+namespace korvane::grammar {
+
+using namespace peg;
+using parser::ast::AnnotationNode;
+using parser::ast::AstNode;
+using parser::ast::FunctionNode;
+using parser::ast::FunctionParameter;
+using parser::ast::FunctionParameters;
+using parser::ast::NameIdentifier;
+using parser::ast::TypeParametersListNode;
+
+namespace {
+constexpr utils::TextView kMissingBody = u"Missing Function Body Expression. i.e fun a(name: String) = 'ZR Rock $(a)'";
+constexpr utils::TextView kMissingBodySeparator =
+    u"Missing Function Body Separator. i.e fun a(name: String) = 'ZR Rock $(a)'";
+
+// The nodes of a function, its parameter list and one parameter, from the values the rules left.
+auto buildFunction(Grammar* g) {
+  return action([g](std::optional<TypeParametersListNode*> typeParameterList, FunctionParameters* params,
+                    std::optional<AstNode*> returnType, AstNode* body) {
+    return g->make<FunctionNode>(params, body, returnType.value_or(nullptr), typeParameterList.value_or(nullptr));
+  });
+}
+
+auto buildParameters(Grammar* g) {
+  return action([g](std::vector<FunctionParameter*> parameters, std::optional<FunctionParameter*> trailing) {
+    if (trailing.has_value()) parameters.push_back(*trailing);
+    return g->make<FunctionParameters>(std::move(parameters));
+  });
+}
+
+auto buildParameter(Grammar* g) {
+  return action([g](std::vector<AnnotationNode*> codeAnnotations, NameIdentifier* variable, std::optional<AstNode*> wtype,
+                    std::optional<AstNode*> defaultValue) {
+    return g->make<FunctionParameter>(variable, defaultValue.value_or(nullptr), wtype.value_or(nullptr),
+                                      std::move(codeAnnotations));
+  });
+}
+}  // namespace
+
+bool Grammar::functionLiteral() {
+  auto returnType = optionalValue(seq(CALL(objFieldSep), notPredicate(CALL(objFieldSep)),
+                                      firstOf(CALL(typeExpression), CALL(dynamicReturnTypeExpression),
+                                              CALL(missingTypeExpression))));
+  auto body = firstOf(seq(cut(CALL(assignment), CALL(ws)),
+                          nested(firstOf(CALL(expr), CALL_WITH(missingExpression, kMissingBody)))),
+                      CALL_WITH(missingToken, kMissingBodySeparator, u"="));
+  return rule(u"Function Body Definition e.g (name: String) = name",
+              seq(CALL(pushPosition), optionalValue(CALL(typeParametersList)), CALL(ws), CALL(functionParameters),
+                  CALL(ws), returnType, CALL(ws), body,
+                  buildFunction(this),
+                  CALL(injectPosition)));
+}
+
+bool Grammar::lambdaLiteral() {
+  auto returnType = optionalValue(seq(CALL(objFieldSep), notPredicate(CALL(objFieldSep)), CALL(typeExpression)));
+  return rule(u"lambdaLiteral",
+              seq(CALL(pushPosition), optionalValue(CALL(typeParametersList)), CALL(ws), CALL(lambdaParameters), CALL(ws),
+                  returnType, CALL(ws), cut(CALL(lambdaMark), CALL(ws)),
+                  nested(firstOf(CALL(expr), CALL_WITH(missingExpression, u"Missing Lambda Expression."))),
+                  buildFunction(this),
+                  CALL(injectPosition)));
+}
+
+bool Grammar::functionParameters() {
+  return rule(u"functionParameters",
+              seq(CALL(pushPosition), CALL(parenStart), zeroOrMoreValues(CALL(parameter), CALL(commaSep)),
+                  optionalValue(seq(CALL(commaSep), CALL(missingFunctionParameter))),
+                  firstOf(CALL(parenEnd), fail(u"missing `)` for the function parameters. fun a() = 1")),
+                  buildParameters(this),
+                  CALL(injectPosition)));
+}
+
+bool Grammar::lambdaParameters() {
+  return rule(u"lambdaParameters",
+              seq(CALL(pushPosition), CALL(parenStart), zeroOrMoreValues(CALL(parameter), CALL(commaSep)),
+                  optionalValue(seq(CALL(commaSep), CALL(missingFunctionParameter))), CALL(parenEnd),
+                  buildParameters(this),
+                  CALL(injectPosition)));
+}
+
+bool Grammar::parameter() {
+  return rule(u"parameter",
+              seq(CALL(pushPosition), CALL(annotations), CALL(ws), CALL(namedVariable),
+                  optionalValue(seq(CALL(ws), cut(CALL(objFieldSep), firstOf(CALL(typeExpression), CALL(missingTypeExpression))))),
+                  optionalValue(seq(CALL(ws), nested(CALL(variableInitialValue)))),
+                  buildParameter(this),
+                  CALL(injectPosition)));
+}
+
+}  // namespace korvane::grammar
