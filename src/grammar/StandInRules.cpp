@@ -53,7 +53,7 @@ bool Grammar::namespacePrefix() {
               atomic(firstOf(seq(CALL(pushPosition), CALL(nameIdentifierNode), CALL(prefixSeparatorKeyword),
                                  action([this](NameIdentifier* prefix) { return std::optional(make<NamespaceNode>(prefix)); }),
                                  CALL(injectPosition)),
-                             push(Value::absent()))));
+                             peg::push(Value::absent()))));
 }
 
 // ---- documents ----

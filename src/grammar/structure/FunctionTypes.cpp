@@ -40,9 +40,9 @@ bool Grammar::functionTypeParameterName() {
   // "?" must follow the name directly; blanks may stand before and after ":".
   return rule(u"functionTypeParameterName",
               firstOf(seq(CALL(nameIdentifierNode), action([](NameIdentifier* name) { return std::optional(name); }),
-                          firstOf(seq(ch(u'?'), push(Value::boolean(true))), push(Value::boolean(false))), CALL(ws),
+                          firstOf(seq(ch(u'?'), peg::push(Value::boolean(true))), peg::push(Value::boolean(false))), CALL(ws),
                           CALL(objFieldSep)),
-                      seq(push(Value::absent()), push(Value::boolean(false)))));
+                      seq(peg::push(Value::absent()), peg::push(Value::boolean(false)))));
 }
 
 bool Grammar::typeParametersList() {

@@ -52,8 +52,8 @@ bool Grammar::keyValuePairType() {
   return rule(u"keyValuePairType",
               seq(CALL(pushPosition), CALL(ws),
                   firstOf(seq(CALL(parenStart), CALL(typeReferenceLiteral), CALL(parenEnd)), CALL(keyType)),
-                  optionalValue(seq(CALL(ws), ch(u'*'), CALL(ws), push(Value::boolean(true)))),
-                  optionalValue(seq(CALL(ws), ch(u'?'), CALL(ws), push(Value::boolean(true)))), CALL(ws),
+                  optionalValue(seq(CALL(ws), ch(u'*'), CALL(ws), peg::push(Value::boolean(true)))),
+                  optionalValue(seq(CALL(ws), ch(u'?'), CALL(ws), peg::push(Value::boolean(true)))), CALL(ws),
                   CALL(objFieldSep), CALL(typeExpression),
                   action([this](TarnelTypeNode* key, std::optional<bool> repeated, std::optional<bool> optional,
                                 TarnelTypeNode* value) { return createKeyValuePairType(key, repeated, optional, value); }),
@@ -74,7 +74,7 @@ bool Grammar::keyType() {
 bool Grammar::nameValueType() {
   return rule(u"nameValueType",
               seq(CALL(pushPosition), CALL(ws), firstOf(CALL(nameWithPrefix), CALL(anyNameType)),
-                  optionalValue(seq(CALL(ws), ch(u'?'), push(Value::boolean(true)))), CALL(ws), CALL(objFieldSep),
+                  optionalValue(seq(CALL(ws), ch(u'?'), peg::push(Value::boolean(true)))), CALL(ws), CALL(objFieldSep),
                   CALL(ws), CALL(typeExpression),
                   action([this](NameTypeNode* name, std::optional<bool> optional, TarnelTypeNode* value) {
                     return createNameValueType(name, optional, value);
