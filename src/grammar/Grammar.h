@@ -699,6 +699,10 @@ class Grammar : public peg::Parser {
   // Sets the node's schema when one is given; returns the node.
   parser::ast::TarnelTypeNodeWithSchema* injectSchemaToTarnelType(parser::ast::TarnelTypeNodeWithSchema* node,
                                                                   std::optional<parser::ast::SchemaNode*> schema);
+  // The union or intersection that the last operator step built. The next step of the same
+  // chain drops it for a new node, and takes its member list over instead of copying it, so a
+  // chain of n operands costs linear time and memory.
+  parser::ast::TarnelTypeNodeWithSchema* lastChainNode_ = nullptr;
 
   // -------------------------------------------------------------------------------------------
   // Type references, field selectors, literal types, the dynamic return type and declared type

@@ -92,18 +92,25 @@ bool isPlain(const TarnelTypeNodeWithSchema* node, Kind kind) {
   return node->kind() == kind && node->maybeSchema == nullptr && node->maybeTypeSchema == nullptr;
 }
 
-TypeNodeList mergedMembers(TarnelTypeNodeWithSchema* left, TarnelTypeNodeWithSchema* right, Kind kind) {
+// The members of the new node. `chain` is the node the previous step of this chain built: when it
+// is the left operand, unmarked (so it is no parenthesised type, which the memo table may hand
+// out again), nothing else refers to it and its list is taken over.
+TypeNodeList mergedMembers(TarnelTypeNodeWithSchema* left, TarnelTypeNodeWithSchema* right, Kind kind,
+                           TarnelTypeNodeWithSchema* chain) {
   TypeNodeList members;
-  auto append = [&](TarnelTypeNodeWithSchema* operand) {
-    if (isPlain(operand, kind)) {
-      const TypeNodeList& of = static_cast<MemberListTypeNode*>(operand)->of;
-      members.insert(members.end(), of.begin(), of.end());
-    } else {
-      members.push_back(operand);
-    }
-  };
-  append(left);
-  append(right);
+  if (left == chain && isPlain(left, kind) && left->annotations().empty()) {
+    members = std::move(static_cast<MemberListTypeNode*>(left)->of);
+  } else if (isPlain(left, kind)) {
+    members = static_cast<MemberListTypeNode*>(left)->of;
+  } else {
+    members.push_back(left);
+  }
+  if (isPlain(right, kind)) {
+    const TypeNodeList& of = static_cast<MemberListTypeNode*>(right)->of;
+    members.insert(members.end(), of.begin(), of.end());
+  } else {
+    members.push_back(right);
+  }
   return members;
 }
 }  // namespace
@@ -111,13 +118,16 @@ TypeNodeList mergedMembers(TarnelTypeNodeWithSchema* left, TarnelTypeNodeWithSch
 std::tuple<Value, TarnelTypeNodeWithSchema*> Grammar::createUnionExpression(TarnelTypeNodeWithSchema* left,
                                                                            TarnelTypeNodeWithSchema* right) {
   const Value start = positionValue(resolveStartPosition(left));
-  return {start, make<UnionTypeNode>(mergedMembers(left, right, Kind::UnionTypeNode), nullptr, nullptr)};
+  lastChainNode_ = make<UnionTypeNode>(mergedMembers(left, right, Kind::UnionTypeNode, lastChainNode_), nullptr, nullptr);
+  return {start, lastChainNode_};
 }
 
 std::tuple<Value, TarnelTypeNodeWithSchema*> Grammar::createIntersectionExpression(TarnelTypeNodeWithSchema* left,
                                                                                   TarnelTypeNodeWithSchema* right) {
   const Value start = positionValue(resolveStartPosition(left));
-  return {start, make<IntersectionTypeNode>(mergedMembers(left, right, Kind::IntersectionTypeNode), nullptr, nullptr)};
+  lastChainNode_ =
+      make<IntersectionTypeNode>(mergedMembers(left, right, Kind::IntersectionTypeNode, lastChainNode_), nullptr, nullptr);
+  return {start, lastChainNode_};
 }
 
 std::tuple<Value, TarnelTypeNodeWithSchema*> Grammar::createMetadataTypeExpression(TarnelTypeNodeWithSchema* node,

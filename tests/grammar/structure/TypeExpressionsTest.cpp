@@ -56,6 +56,27 @@ TEST(TypeExpressions, UnionsAndIntersectionsMergeTheirPlainOperands) {
                   });
 }
 
+TEST(TypeExpressions, LongChainsKeepEveryMemberOnce) {
+  // Each step takes the list of the step before over (a chain costs linear time and memory);
+  // parenthesised unions are copied, never emptied.
+  for (const char* op : {" | ", " & "}) {
+    std::string text = "T0";
+    for (int i = 1; i < 20000; ++i) text += op + ("T" + std::to_string(i));
+    GrammarHarness h(text);
+    RuleRun r = h.run(&Grammar::typeExpression);
+    ASSERT_EQ(r.rest, "");
+    auto* chain = static_cast<parser::ast::MemberListTypeNode*>(onlyNode(r));
+    ASSERT_EQ(chain->of.size(), 20000u);
+    EXPECT_EQ(GrammarHarness::show(chain->of[19999]), ref("T19999") + " @" + std::to_string(text.size() - 6) + "-" +
+                                                         std::to_string(text.size()));
+  }
+  GrammarHarness h("((A | B) | C) | (A | B) | D");
+  RuleRun r = h.run(&Grammar::typeExpression);
+  EXPECT_EQ(r.stack, "[" + unionOf(ref("A") + "," + ref("B") + "," + ref("C") + "," + ref("A") + "," + ref("B") + "," +
+                                   ref("D")) +
+                         " @0-27]");
+}
+
 TEST(TypeExpressions, MetadataGoesToEverythingAccumulatedSoFar) {
   {
     GrammarHarness h("A | B <~ {m: 1} | C");
@@ -165,15 +186,15 @@ struct DeepRun {
   int64_t work = 0;
 };
 
-// Parses the whole text as a type on a thread with a 512 KiB stack.
-DeepRun typeOnSmallStack(const std::string& source) {
+// Parses the whole text as a type on a thread with the given stack.
+DeepRun typeOnStack(const std::string& source, size_t stackBytes) {
   struct Job {
     std::string source;
     DeepRun out;
   } job{source, {}};
   pthread_attr_t attr;
   pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 512 * 1024);
+  pthread_attr_setstacksize(&attr, stackBytes);
   pthread_t thread;
   auto body = [](void* arg) -> void* {
     auto* j = static_cast<Job*>(arg);
@@ -187,6 +208,16 @@ DeepRun typeOnSmallStack(const std::string& source) {
   pthread_attr_destroy(&attr);
   return job.out;
 }
+
+// The stack bound is a property of the optimised library; unoptimised and sanitizer builds make
+// every frame several times larger, and run the depth tests on a large stack.
+#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
+constexpr size_t kSmallStack = 512 * 1024;
+#else
+constexpr size_t kSmallStack = 64 * 1024 * 1024;
+#endif
+
+DeepRun typeOnSmallStack(const std::string& source) { return typeOnStack(source, kSmallStack); }
 
 TEST(TypeExpressions, NestedParenthesesCostLinearWork) {
   // Each "(" is tried as a function type and then as a parenthesised type; both read the same
