@@ -1,5 +1,3 @@
-#include <pthread.h>
-
 #include "grammar/structure/TypeRuleSupport.h"
 #include "parser/ast/structure/schema/MissingSchemaNode.h"
 #include "parser/ast/types/TypeReferenceNode.h"
@@ -188,25 +186,15 @@ struct DeepRun {
 
 // Parses the whole text as a type on a thread with the given stack.
 DeepRun typeOnStack(const std::string& source, size_t stackBytes) {
-  struct Job {
-    std::string source;
-    DeepRun out;
-  } job{source, {}};
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, stackBytes);
-  pthread_t thread;
-  auto body = [](void* arg) -> void* {
-    auto* j = static_cast<Job*>(arg);
-    GrammarHarness h(j->source);
-    j->out.error = h.syntaxError(&Grammar::typeExpression);
-    j->out.work = h.grammar().workDone();
-    return nullptr;
-  };
-  EXPECT_EQ(pthread_create(&thread, &attr, body, &job), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
-  return job.out;
+  DeepRun out;
+  runOnSmallStack(
+      [&] {
+        GrammarHarness h(source);
+        out.error = h.syntaxError(&Grammar::typeExpression);
+        out.work = h.grammar().workDone();
+      },
+      stackBytes);
+  return out;
 }
 
 // The stack bound is a property of the optimised library; unoptimised and sanitizer builds make
