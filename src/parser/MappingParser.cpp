@@ -1,5 +1,7 @@
 #include "parser/MappingParser.h"
 
+#include "parser/phase/FunctionAggregationPhase.h"
+#include "parser/phase/ImplicitTransformers.h"
 #include "parser/phase/ImportsValidation.h"
 #include "parser/phase/ParsingContext.h"
 #include "parser/phase/ParsingPhase.h"
@@ -28,13 +30,18 @@ TransformerArray PipelinePhases::parsingValidations() { return phase::parsingVal
 
 PhasePtr<ParsingResult, ParsingResultWithDummyScopeNavigator> PipelinePhases::canonicalPhasePhases(
     TransformerArray compilationTransformations) {
-  return composite(composite(std::make_unique<versioncheck::VersionCheckerPhase>(),
+  return composite(composite(composite(std::make_unique<versioncheck::VersionCheckerPhase>(),
+                                       std::make_unique<FunctionAggregationPhase>()),
                              std::make_unique<AstNodeTransformationPhase<ParsingResult>>(compilationTransformations)),
                    std::make_unique<DummyScopesNavigatorPhases>());
 }
 
 TransformerArray MappingParser::compilationTransformations() {
-  static const AstNodeTransformer* const transformations[] = {&ImportsValidation::instance()};
+  // The implicit import exists before the import validation reaches the root, so zr::Core is
+  // loaded and checked like a written import.
+  static const AstNodeTransformer* const transformations[] = {
+      &ImplicitOutputTransformer::instance(), &ImplicitInputsTransformer::instance(),
+      &ImplicitImportsTransformer::instance(), &ImportsValidation::instance()};
   return transformations;
 }
 
@@ -43,7 +50,9 @@ PhasePtr<ParsingResult, ParsingResultWithDummyScopeNavigator> MappingParser::can
 }
 
 TransformerArray ModuleParser::compilationTransformations() {
+  // A module never gets the implicit inputs or output of a script.
   static const AstNodeTransformer* const transformations[] = {&ValidModuleDirectivesValidator::instance(),
+                                                              &ImplicitImportsTransformer::instance(),
                                                               &ImportsValidation::instance()};
   return transformations;
 }

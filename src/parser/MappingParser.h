@@ -8,9 +8,11 @@
 //   script:  ((ParsingPhase(script rule) → parsing validations) → canonical phases) → scope phases
 //   module:  ParsingPhase(module rule) → parsing validations, built by the module loader; the module
 //            manager runs the module's canonical phases and later its scope phases on the result
-//   canonical phases: VersionCheckerPhase → compilation transformations → DummyScopesNavigatorPhases
-//                     (script transformations: ImportsValidation; module transformations:
-//                     ValidModuleDirectivesValidator, ImportsValidation)
+//   canonical phases: VersionCheckerPhase → FunctionAggregationPhase → compilation transformations
+//                     → DummyScopesNavigatorPhases
+//                     (script transformations: ImplicitOutputTransformer, ImplicitInputsTransformer,
+//                     ImplicitImportsTransformer, ImportsValidation; module transformations:
+//                     ValidModuleDirectivesValidator, ImplicitImportsTransformer, ImportsValidation)
 //   scope phases:     ScopeGraphPhase
 #pragma once
 

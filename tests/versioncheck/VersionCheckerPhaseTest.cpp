@@ -38,7 +38,7 @@ TEST_F(VersionCheck, AcceptsTheImplementedMajorUpToItsMinor) {
       {"2", "0"}, {"2", "5"}, {"2", "7"}, {"2", "07"}, {"02", "7"}, {"2", "-1"}};
   for (const auto& version : accepted) {
     SCOPED_TRACE(version.first + "." + version.second);
-    ctx_ = ParsingContext::apply(arena_, *NameIdentifier::ANONYMOUS_NAME(), nullptr);
+    ctx_ = newContext();
     EXPECT_TRUE(run({version}).hasResult());
     EXPECT_EQ(recorded(), Strings{});
   }
@@ -61,7 +61,7 @@ TEST_F(VersionCheck, RejectsOtherMajorsLaterMinorsAndNumbersThatDoNotFit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.actual);
-    ctx_ = ParsingContext::apply(arena_, *NameIdentifier::ANONYMOUS_NAME(), nullptr);
+    ctx_ = newContext();
     // The chain stops here: the provisional scope graph is not built.
     EXPECT_FALSE(run({{c.major, c.minor}}).hasResult());
     EXPECT_EQ(recorded(), Strings{"error 1:1 [%zr] Invalid tarnel version `" + c.actual +

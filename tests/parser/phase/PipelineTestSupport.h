@@ -11,9 +11,14 @@
 #include "parser/MappingParser.h"
 #include "parser/MessageCollector.h"
 #include "parser/ast/NameIdentifier.h"
+#include "parser/ast/header/directives/DeclarationDirectives.h"
+#include "parser/ast/module/ModuleNode.h"
+#include "parser/ast/structure/LiteralNodes.h"
 #include "parser/phase/DocumentParser.h"
+#include "parser/phase/ModuleParsingPhasesManager.h"
 #include "parser/phase/ParsingContext.h"
 #include "parser/phase/ParsingResult.h"
+#include "parser/phase/ScopeGraphPhases.h"
 #include "utils/Arena.h"
 
 namespace korvane::parser::phase::test {
@@ -92,8 +97,51 @@ inline std::vector<std::string> recorded(const MessageCollector& collector) {
   return out;
 }
 
+// The one module every script and module imports without saying so: a module manager that knows
+// zr::Core (declaring `var <name> = 1` for each given name, without messages) and no other module.
+class CoreModuleManager final : public ModuleParsingPhasesManager {
+ public:
+  explicit CoreModuleManager(const std::vector<utils::Text>& declaredNames = {}) {
+    ParsingContext& ctx = *ParsingContext::apply(arena_, *ast::NameIdentifier::CORE_MODULE(), nullptr);
+    std::vector<ast::DirectiveNode*> declarations;
+    for (const utils::Text& name : declaredNames)
+      declarations.push_back(arena_.make<ast::VarDirective>(arena_.make<ast::NameIdentifier>(name),
+                                                            arena_.make<ast::NumberNode>(u"1"), nullptr,
+                                                            ast::CodeAnnotations{}));
+    auto* root = arena_.make<ast::ModuleNode>(arena_.make<ast::NameIdentifier>(u"zr::Core"), std::move(declarations));
+    auto* resource = arena_.make<TarnelResource>(u"zr/Core.zrl", u"");
+    auto* input = arena_.make<ParsingContentInput>(*resource, ctx.nameIdentifier());
+    const scope::ScopesNavigator& graph = buildScopeGraph(*root, ctx);
+    parsed_.emplace(PhaseResult<ParsingResultWithDummyScopeNavigator>::of(
+        *arena_.make<ParsingResultWithDummyScopeNavigator>(*input, *root, graph), &ctx.messageCollector()));
+    scoped_.emplace(PhaseResult<ScopeGraphResult>::of(*arena_.make<ScopeGraphResult>(*input, *root, graph),
+                                                      &ctx.messageCollector()));
+  }
+  std::optional<PhaseResult<ParsingResultWithDummyScopeNavigator>> parseModule(const ast::NameIdentifier& name,
+                                                                              ParsingContext&) override {
+    if (!name.equals(ast::NameIdentifier::CORE_MODULE())) return std::nullopt;
+    return parsed_;
+  }
+  std::optional<PhaseResult<ScopeGraphResult>> scopeCheckModule(const ast::NameIdentifier& name,
+                                                                ParsingContext&) override {
+    if (!name.equals(ast::NameIdentifier::CORE_MODULE())) return std::nullopt;
+    return scoped_;
+  }
+
+ private:
+  utils::Arena arena_;
+  std::optional<PhaseResult<ParsingResultWithDummyScopeNavigator>> parsed_;
+  std::optional<PhaseResult<ScopeGraphResult>> scoped_;
+};
+
 class PipelineFixture : public ::testing::Test {
  protected:
+  // A fresh script context ("anonymous") over the given module manager, by default one that knows
+  // only zr::Core.
+  ParsingContext* newContext(ModuleParsingPhasesManager* manager = nullptr) {
+    return ParsingContext::apply(arena_, *ast::NameIdentifier::ANONYMOUS_NAME(), manager != nullptr ? manager : &core_);
+  }
+
   // Runs the script chain through the canonical phases on `source`, with a parse that builds its
   // tree with `build`.
   PhaseResult<ParsingResultWithDummyScopeNavigator> runScript(std::string_view source, std::function<ast::AstNode*(TreeBuilder&)> build) {
@@ -109,7 +157,8 @@ class PipelineFixture : public ::testing::Test {
   std::vector<std::string> recorded() const { return test::recorded(ctx_->messageCollector()); }
 
   utils::Arena arena_;
-  ParsingContext* ctx_ = ParsingContext::apply(arena_, *ast::NameIdentifier::ANONYMOUS_NAME(), nullptr);
+  CoreModuleManager core_;
+  ParsingContext* ctx_ = newContext();
   TarnelResource* resource_ = nullptr;
   std::vector<std::unique_ptr<FakeDocumentParser>> parsers_;
 };

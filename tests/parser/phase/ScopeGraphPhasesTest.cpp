@@ -32,7 +32,8 @@ VarDirective* var(TreeBuilder& b, std::string_view name, std::string_view fragme
               fragment);
 }
 
-// A module manager holding one module, zr::M, that declares `m`; its outcome may carry an error.
+// A module manager holding zr::Core and one module, zr::M, that declares `m`; the outcome of zr::M
+// may carry an error.
 class OneModuleManager final : public ModuleParsingPhasesManager {
  public:
   explicit OneModuleManager(bool failed) {
@@ -58,20 +59,24 @@ class OneModuleManager final : public ModuleParsingPhasesManager {
     if (!parsed_) parsed_.emplace(PhaseResult<ParsingResultWithDummyScopeNavigator>::none(&ctx.messageCollector()));
   }
   std::optional<PhaseResult<ParsingResultWithDummyScopeNavigator>> parseModule(const NameIdentifier& name,
-                                                                              ParsingContext&) override {
+                                                                              ParsingContext& ctx) override {
+    if (name.equals(NameIdentifier::CORE_MODULE())) return core_.parseModule(name, ctx);
     ++parsed;
     if (!name.equals(&name_)) return std::nullopt;
     return parsed_;
   }
-  std::optional<PhaseResult<ScopeGraphResult>> scopeCheckModule(const NameIdentifier& name, ParsingContext&) override {
+  std::optional<PhaseResult<ScopeGraphResult>> scopeCheckModule(const NameIdentifier& name, ParsingContext& ctx) override {
+    if (name.equals(NameIdentifier::CORE_MODULE())) return core_.scopeCheckModule(name, ctx);
     ++asked;
     if (!name.equals(&name_)) return std::nullopt;
     return outcome_;
   }
+  // How often zr::M was asked for; zr::Core, which every script imports, is not counted.
   int asked = 0;
   int parsed = 0;
 
  private:
+  CoreModuleManager core_;
   utils::Arena arena_;
   NameIdentifier name_{u"zr::M"};
   std::optional<PhaseResult<ScopeGraphResult>> outcome_;

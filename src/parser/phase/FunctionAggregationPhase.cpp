@@ -1,0 +1,112 @@
+#include "parser/phase/FunctionAggregationPhase.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "parser/ast/AstNodeHelper.h"
+#include "parser/ast/NameIdentifier.h"
+#include "parser/ast/functions/DoBlockNode.h"
+#include "parser/ast/functions/OverloadedFunctionNode.h"
+#include "parser/ast/header/HeaderNode.h"
+#include "parser/ast/header/directives/DeclarationDirectives.h"
+#include "parser/ast/module/ModuleNode.h"
+#include "parser/ast/structure/DocumentNode.h"
+#include "parser/phase/ParsingContext.h"
+#include "utils/Arena.h"
+
+namespace korvane::parser::phase {
+
+using ast::AstNode;
+using ast::DirectiveNode;
+using ast::FunctionDirectiveNode;
+using ast::Kind;
+
+namespace {
+
+// A declaration that takes part in grouping: exactly a `fun` directive whose value is exactly a
+// function literal (not a placeholder, not a group already built).
+FunctionDirectiveNode* overloadable(DirectiveNode* directive) {
+  if (directive->kind() != Kind::FunctionDirectiveNode) return nullptr;
+  auto* function = ast::cast<FunctionDirectiveNode>(directive);
+  if (function->variable == nullptr || function->literal == nullptr || function->literal->kind() != Kind::FunctionNode)
+    return nullptr;
+  return function;
+}
+
+FunctionDirectiveNode* aggregate(const std::vector<FunctionDirectiveNode*>& group, utils::Arena& arena) {
+  const FunctionDirectiveNode* first = group.front();
+  ast::NameIdentifier* name = first->variable->cloneAst(arena);
+  auto* overloads = arena.make<ast::OverloadedFunctionNode>(ast::NodeList(group.begin(), group.end()));
+  auto* declaration = arena.make<FunctionDirectiveNode>(name, overloads, ast::CodeAnnotations{});
+  for (ast::CommentNode* comment : first->comments()) declaration->addComment(comment);
+
+  location::Position start = first->location().startPosition;
+  location::Position end = first->location().endPosition;
+  for (const FunctionDirectiveNode* member : group) {
+    const location::TarnelLocation& at = member->location();
+    if (at.startPosition.index() < start.index()) start = at.startPosition;
+    if (at.endPosition.index() > end.index()) end = at.endPosition;
+  }
+  declaration->setLocation(arena.make<location::TarnelLocation>(start, end, name->location().resourceName));
+  return declaration;
+}
+
+void aggregateHeader(ast::HeaderNode* header, utils::Arena& arena) {
+  if (header != nullptr && !header->isFrozen())
+    header->directives = FunctionAggregationPhase::mapDirectives(header->directives, arena);
+}
+
+}  // namespace
+
+std::vector<DirectiveNode*> FunctionAggregationPhase::mapDirectives(const std::vector<DirectiveNode*>& directives,
+                                                                    utils::Arena& arena) {
+  std::unordered_map<utils::Text, std::vector<FunctionDirectiveNode*>> groups;
+  for (DirectiveNode* directive : directives)
+    if (FunctionDirectiveNode* function = overloadable(directive)) groups[function->variable->name].push_back(function);
+
+  // Each directive with the end offset it is ordered by.
+  std::vector<std::pair<int32_t, DirectiveNode*>> out;
+  out.reserve(directives.size());
+  std::unordered_set<utils::Text> handled;
+  for (DirectiveNode* directive : directives) {
+    FunctionDirectiveNode* function = overloadable(directive);
+    DirectiveNode* emitted = directive;
+    if (function != nullptr) {
+      if (!handled.insert(function->variable->name).second) continue;  // a member of a group already emitted
+      const auto& group = groups[function->variable->name];
+      if (group.size() > 1) emitted = aggregate(group, arena);
+    }
+    out.emplace_back(emitted->location().endPosition.index(), emitted);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+  std::vector<DirectiveNode*> result;
+  result.reserve(out.size());
+  for (const auto& entry : out) result.push_back(entry.second);
+  return result;
+}
+
+PhaseResult<ParsingResult> FunctionAggregationPhase::doCall(ParsingResult& input, ParsingContext& ctx) const {
+  utils::Arena& arena = ctx.arena();
+  AstNode* root = input.astNode;
+  if (root->kind() == Kind::DocumentNode) {
+    aggregateHeader(ast::cast<ast::DocumentNode>(root)->header, arena);
+  } else if (root->kind() == Kind::ModuleNode) {
+    auto* module = ast::cast<ast::ModuleNode>(root);
+    if (!module->isFrozen()) module->elements = mapDirectives(module->elements, arena);
+  } else {
+    throw std::logic_error(std::string("function aggregation expects a document or a module, not a ") +
+                           root->className());
+  }
+  // Every do block of the tree as it now stands (also those in the bodies of grouped declarations),
+  // all collected before any is rewritten; each block is aggregated on its own.
+  for (ast::DoBlockNode* block : ast::AstNodeHelper::collectChildrenWith<ast::DoBlockNode>(root))
+    aggregateHeader(block->header, arena);
+  return PhaseResult<ParsingResult>::of(*arena.make<ParsingResult>(*input.input, *input.astNode),
+                                        &ctx.messageCollector());
+}
+
+}  // namespace korvane::parser::phase

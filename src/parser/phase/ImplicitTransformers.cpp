@@ -1,0 +1,166 @@
+#include "parser/phase/ImplicitTransformers.h"
+
+#include "parser/MessageCollector.h"
+#include "parser/ModuleMessages.h"
+#include "parser/annotation/AstNodeAnnotation.h"
+#include "parser/ast/NameIdentifier.h"
+#include "parser/ast/header/HeaderNode.h"
+#include "parser/ast/header/directives/DeclarationDirectives.h"
+#include "parser/ast/header/directives/ImportDirective.h"
+#include "parser/ast/header/directives/InputOutputDirectives.h"
+#include "parser/ast/header/directives/NamespaceDirective.h"
+#include "parser/ast/module/ModuleNode.h"
+#include "parser/ast/structure/DocumentNode.h"
+#include "parser/phase/ParsingContext.h"
+#include "utils/Arena.h"
+
+namespace korvane::parser::phase {
+
+using ast::AstNode;
+using ast::DirectiveNode;
+using ast::Kind;
+
+namespace {
+
+template <class T>
+T* injected(utils::Arena& arena, T* node) {
+  node->annotate(arena.make<annotation::InjectedNodeAnnotation>());
+  return node;
+}
+
+// The header of a script root that may still be rewritten; null for any other node (kinds tested
+// exactly), a script without header, or a frozen tree.
+ast::HeaderNode* writableScriptHeader(AstNode* node) {
+  if (node->kind() != Kind::DocumentNode || node->isFrozen()) return nullptr;
+  ast::HeaderNode* header = ast::cast<ast::DocumentNode>(node)->header;
+  return header != nullptr && !header->isFrozen() ? header : nullptr;
+}
+
+void putFirst(ast::HeaderNode* header, DirectiveNode* directive) {
+  std::vector<DirectiveNode*> directives;
+  directives.reserve(header->directives.size() + 1);
+  directives.push_back(directive);
+  directives.insert(directives.end(), header->directives.begin(), header->directives.end());
+  header->directives = std::move(directives);
+}
+
+// The name a var, ns, type or input directive declares; null for other directives.
+const ast::NameIdentifier* clashingName(const DirectiveNode* directive) {
+  switch (directive->kind()) {
+    case Kind::VarDirective:
+      return ast::cast<ast::VarDirective>(directive)->variable;
+    case Kind::NamespaceDirective:
+      return ast::cast<ast::NamespaceDirective>(directive)->prefix;
+    case Kind::TypeDirective:
+      return ast::cast<ast::TypeDirective>(directive)->variable;
+    case Kind::InputDirective:
+      return ast::cast<ast::InputDirective>(directive)->variable;
+    default:
+      return nullptr;
+  }
+}
+
+bool declaresInput(const std::vector<DirectiveNode*>& directives, const utils::Text& name) {
+  for (const DirectiveNode* directive : directives) {
+    if (directive->kind() != Kind::InputDirective) continue;
+    const ast::NameIdentifier* variable = ast::cast<ast::InputDirective>(directive)->variable;
+    if (variable != nullptr && variable->name == name) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// ---- ImplicitOutputTransformer ----
+
+const ImplicitOutputTransformer& ImplicitOutputTransformer::instance() {
+  static const ImplicitOutputTransformer transformer;
+  return transformer;
+}
+
+void ImplicitOutputTransformer::transform(AstNode* node, ParsingContext& ctx) const {
+  addOutput(node, ctx.implicitOutputMimeType(), ctx.arena());
+}
+
+void ImplicitOutputTransformer::addOutput(AstNode* node, const std::optional<utils::Text>& mimeType,
+                                          utils::Arena& arena) {
+  ast::HeaderNode* header = writableScriptHeader(node);
+  if (header == nullptr || !mimeType) return;
+  for (const DirectiveNode* directive : header->directives)
+    if (directive->kind() == Kind::OutputDirective) return;
+  putFirst(header, injected(arena, arena.make<ast::OutputDirective>(nullptr, arena.make<ast::ContentType>(*mimeType),
+                                                                    std::nullopt, nullptr, ast::CodeAnnotations{})));
+}
+
+// ---- ImplicitInputsTransformer ----
+
+const ImplicitInputsTransformer& ImplicitInputsTransformer::instance() {
+  static const ImplicitInputsTransformer transformer;
+  return transformer;
+}
+
+ImplicitInputsTransformer::DirectivesByName ImplicitInputsTransformer::groupVariablesByNames(
+    const std::vector<DirectiveNode*>& directives) {
+  DirectivesByName groups;
+  for (DirectiveNode* directive : directives)
+    if (const ast::NameIdentifier* name = clashingName(directive); name != nullptr)
+      groups[name->name].push_back(directive);
+  return groups;
+}
+
+void ImplicitInputsTransformer::transform(AstNode* node, ParsingContext& ctx) const {
+  ast::HeaderNode* header = writableScriptHeader(node);
+  if (header == nullptr || ctx.implicitInput().empty()) return;
+  utils::Arena& arena = ctx.arena();
+  // The clashes are those of the written directives, not of the inputs added below.
+  const DirectivesByName clashes = groupVariablesByNames(header->directives);
+  for (const ImplicitInputData& input : ctx.implicitInput()) {
+    // Asked of the current list, so a name listed twice finds the directive added for it before.
+    if (declaresInput(header->directives, input.name)) continue;
+    if (auto clash = clashes.find(input.name); clash != clashes.end()) {
+      for (const DirectiveNode* directive : clash->second)
+        ctx.messageCollector().warning(arena.make<VariableNameClashedWithImplicitInputMessage>(input.name),
+                                       directive->location());
+      continue;
+    }
+    auto* name = injected(arena, arena.make<ast::NameIdentifier>(input.name));
+    auto* mime = arena.make<ast::ContentType>(input.mimeType ? *input.mimeType
+                                                             : utils::Text(INTERNAL_MIME_TYPE));
+    putFirst(header, injected(arena, arena.make<ast::InputDirective>(name, nullptr, mime, std::nullopt, nullptr,
+                                                                     ast::CodeAnnotations{})));
+  }
+}
+
+// ---- ImplicitImportsTransformer ----
+
+const ImplicitImportsTransformer& ImplicitImportsTransformer::instance() {
+  static const ImplicitImportsTransformer transformer;
+  return transformer;
+}
+
+ast::ImportDirective* ImplicitImportsTransformer::createImportDirective(utils::Arena& arena,
+                                                                        const utils::Text& moduleName) {
+  auto* module = arena.make<ast::ImportedElement>(arena.make<ast::NameIdentifier>(moduleName), nullptr);
+  auto* star = arena.make<ast::ImportedElement>(arena.make<ast::NameIdentifier>(u"*"), nullptr);
+  auto* elements = arena.make<ast::ImportedElements>(std::vector<ast::ImportedElement*>{star});
+  return injected(arena, arena.make<ast::ImportDirective>(module, elements, ast::CodeAnnotations{}));
+}
+
+void ImplicitImportsTransformer::transform(AstNode* node, ParsingContext& ctx) const {
+  if (ast::HeaderNode* header = writableScriptHeader(node)) {
+    std::vector<DirectiveNode*> directives = header->directives;
+    for (const utils::Text& module : ctx.implicitImports())
+      directives.push_back(createImportDirective(ctx.arena(), module));
+    header->directives = std::move(directives);
+  } else if (node->kind() == Kind::ModuleNode && !node->isFrozen()) {
+    auto* moduleNode = ast::cast<ast::ModuleNode>(node);
+    // A module never imports itself; names compare by text, without loader.
+    const utils::Text* own = moduleNode->name != nullptr ? &moduleNode->name->name : nullptr;
+    std::vector<DirectiveNode*> elements = moduleNode->elements;
+    for (const utils::Text& module : ctx.implicitImports())
+      if (own == nullptr || module != *own) elements.push_back(createImportDirective(ctx.arena(), module));
+    moduleNode->elements = std::move(elements);
+  }
+}
+
+}  // namespace korvane::parser::phase
