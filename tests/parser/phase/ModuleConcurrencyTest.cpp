@@ -54,8 +54,9 @@ TEST_F(ModuleLoadingFixture, EightThreadsImportingAtOnceShareOneLoadOfEachModule
   for (int m = 0; m < MODULES; ++m)
     for (int t = 1; t < THREADS; ++t)
       if (seen[t][m] != nullptr && seen[0][m] != nullptr) EXPECT_EQ(seen[t][m], seen[0][m]);
-  EXPECT_EQ(moduleRule_.parses, MODULES);
-  EXPECT_EQ(manager().cachedModuleCount(), static_cast<size_t>(MODULES));
+  // Each module once, and zr::Core, which they all import implicitly.
+  EXPECT_EQ(moduleRule_.parses, MODULES + 1);
+  EXPECT_EQ(manager().cachedModuleCount(), static_cast<size_t>(MODULES + 1));
 }
 
 }  // namespace

@@ -25,8 +25,9 @@ TEST_F(ModuleManager, LoadsAModuleOnceAndHandsEveryRequestTheSameObjects) {
   ASSERT_TRUE(parsed && parsed->hasResult() && again);
   EXPECT_EQ(&again->getResult(), &scoped->getResult());
   EXPECT_EQ(parsed->getResult().astNode, scoped->getResult().astNode);
-  EXPECT_EQ(moduleRule_.parses, 1);
-  EXPECT_EQ(manager().cachedModuleCount(), 1u);
+  // zr::A and the zr::Core it imports implicitly.
+  EXPECT_EQ(moduleRule_.parses, 2);
+  EXPECT_EQ(manager().cachedModuleCount(), 2u);
 
   // Published frozen: the tree, its graph prepared, the locations named after the module.
   const ast::AstNode* tree = scoped->getResult().astNode;
@@ -101,7 +102,7 @@ TEST_F(ModuleManager, ACyclicImportFailsEveryModuleOnTheCycleAndTheScript) {
   // Both modules are cached as failed; B alone fails the same way.
   EXPECT_FALSE(compile("import zr::B\n---\nb").hasResult());
   EXPECT_EQ(errors().size(), 1u);
-  EXPECT_EQ(manager().cachedModuleCount(), 2u);
+  EXPECT_EQ(manager().cachedModuleCount(), 3u);  // with zr::Core
 }
 
 TEST_F(ModuleManager, AQualifiedReferenceLoadsTheModuleItNames) {
@@ -110,7 +111,7 @@ TEST_F(ModuleManager, AQualifiedReferenceLoadsTheModuleItNames) {
   auto result = compile("import zr::A\n---\nzr::B::b");
   EXPECT_TRUE(result.hasResult());
   EXPECT_EQ(errors(), Strings{});
-  EXPECT_EQ(manager().cachedModuleCount(), 2u);
+  EXPECT_EQ(manager().cachedModuleCount(), 3u);  // with zr::Core
 }
 
 TEST_F(ModuleManager, ASourceThatOnlyReadsAsAScriptBecomesAModuleWithMainAndBind) {
@@ -119,8 +120,10 @@ TEST_F(ModuleManager, ASourceThatOnlyReadsAsAScriptBecomesAModuleWithMainAndBind
   module("zr/Neither.zrl", "var n = 1\n!error\n---\n1");
   auto scoped = manager().scopeCheckModule(ast::NameIdentifier(u"zr::S"), request());
   ASSERT_TRUE(scoped && scoped->hasResult());
+  // The injected imports of zr::Core (one from the script phases, one from the module phases)
+  // print nothing but their separating blank lines.
   EXPECT_EQ(u8(codegen::CodeGenerator::generate(*scoped->getResult().astNode, codegen::DEFAULT_SETTINGS)),
-            "import * from zr::A\n\n"
+            "import * from zr::A\n\n\n"
             "fun main(context) =\n"
             "  using (payload = context.payload)\n"
             "    using (x = 1, f = () -> 1)\n"
@@ -132,7 +135,7 @@ TEST_F(ModuleManager, ASourceThatOnlyReadsAsAScriptBecomesAModuleWithMainAndBind
             "        x: x,\n"
             "        f: f,\n"
             "        main: () -> main(context)\n"
-            "      }\n\n");
+            "      }\n\n\n");
   // Synthetic locations, numbered over the whole module.
   EXPECT_TRUE(scoped->getResult().astNode->children()[0]->location().extended);
   // Neither a module nor a script: the module reading's syntax error.

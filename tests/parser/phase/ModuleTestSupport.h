@@ -132,6 +132,9 @@ class LineDocumentParser final : public DocumentParser {
 // A module manager over in-memory sources read with the line language.
 class ModuleLoadingFixture : public ::testing::Test {
  protected:
+  // Every script and module imports zr::Core without saying so: an empty one is always there.
+  ModuleLoadingFixture() { module("zr/Core.zrl", ""); }
+
   // The modules a test adds before its first request: path ("zr/A.zrl") -> text.
   void module(std::string path, std::string text) { sources_->add(std::move(path), std::move(text)); }
 
