@@ -34,6 +34,7 @@ class FunctionParameters;
 class HeaderNode;
 class IfNode;
 class NameIdentifier;
+class NamespaceNode;
 class NullSafeNode;
 class NullUnSafeNode;
 class NumberNode;
@@ -530,13 +531,6 @@ class Grammar : public peg::Parser {
   bool doBlockExpr();
   bool usingExpr();
 
-  // Primary values and variables (Values.cpp, Variables.cpp).
-  bool value();
-  bool variable();
-  bool variableAssignment();
-  bool dollarNamedVariable();
-  bool dollarVariable();
-
   // Node actions of the ladder (ExpressionActions.cpp). None sets a location: an action that
   // builds an operator node returns the node's start position first, and the rule pushes both
   // for injectPosition. Binary nodes start where their left operand starts (its innermost
@@ -633,12 +627,6 @@ class Grammar : public peg::Parser {
                                                                      parser::ast::AstNode* condition);
   parser::ast::ObjectNode* createDynamicSingleKeyValuePairObject(parser::ast::AstNode* key, parser::ast::AstNode* value);
 
-  // Stand-ins until the variable rules land: `namedRef` a qualified name, `namedVariable` a simple
-  // name, `variableInitialValue` "=" and an expression.
-  bool namedRef();
-  bool namedVariable();
-  bool variableInitialValue();
-
   // -------------------------------------------------------------------------------------------
   // Function literals, lambdas and their parameters (Functions.cpp). One node, FunctionNode, for
   // both. A lambda that turns out not to be one (a parenthesised expression) only mismatches;
@@ -653,17 +641,86 @@ class Grammar : public peg::Parser {
   // annotations name [: Type] [= default]
   bool parameter();
 
+  // ===========================================================================================
+  // Values, names, calls and selectors (Values.cpp, Variables.cpp, Calls.cpp, Selectors.cpp,
+  // SelectorsDot.cpp, SelectorsBracket.cpp). Rules that extend the node on top of the stack
+  // (calls, selectors, the modifiers) pop it and push the node that replaces it.
+  // ===========================================================================================
+  // The primary value of every expression: one node.
+  bool value();
+  bool parentBasedExpr();
+  bool singleDynamicKeyValuePairObject();
+  bool conditionalSingleKeyValuePairObject();
+  // "(" expr ")": the inner expression, unmarked, or no match. Called through the memo table, so
+  // a parenthesised text that two rules read at one position is parsed once.
+  bool parenthesisedExpr();
+  // The value is exactly an ObjectNode written as one pair without braces.
+  static bool isSingleKeyValuePair(const peg::Value& value);
+  // What a second condition on a brace-less pair «((a: 1) if c) if d» meets: the parse ends.
+  static constexpr const char16_t* SECOND_CONDITION_TEXT = u"a single condition for the key-value pair";
+  // Appends the parentheses mark from `start` to the cursor, unless the node already carries the
+  // mark of these same parentheses (a memoised node read again at the same position).
+  parser::ast::AstNode* markEnclosedOnce(const parser::location::Position& start, parser::ast::AstNode* node);
+
+  // Names and variable references.
+  bool variable();
+  bool variableReference();
+  bool namedRef();
+  bool validFQN();
+  bool incompleteNameIdentifier();
+  bool dollarVariable();
+  bool dollarNameIdentifier();
+  bool dollarNamedVariable();
+  bool namedVariable();
+  bool variableDeclaration();
+  bool variableAssignment();
+  bool variableInitialValue();
+  bool invalidNameDeclaration();
+  bool invalidFieldNameDeclaration();
+
+  // Calls and tagged back-tick strings.
+  bool functionCall();
+  bool functionCallArgs();
+  bool customInterpolation();
+  bool customStringInterpolation();
+  bool filterSelectorLambda();
+
+  // Selector chains.
+  bool selectors();
+  bool baseSelector();
+  bool dotSelector();
+  bool baseDotSelector();
+  bool bracketSelector();
+  bool baseBracketSelector();
+  bool selectorModifier();
+  bool nullSafeModifier();
+  bool nullUnSafeModifier();
+  bool keyExistsModifier();
+  // Selectors after "." (some also inside brackets).
+  bool valueSelector();
+  bool valueSelectorWithoutRecovery();
+  bool arrayValueSelector();
+  bool attributeSelector();
+  bool arrayAttributeSelector();
+  bool arrayAttributeSelectorAlternative();
+  bool allAttributeSelector();
+  bool schemaSelector();
+  bool allSchemaSelector();
+  bool namespaceSelector();
+  bool objectKeyFilter();
+  bool descendantsSelector();
+  bool standaloneDescendantsSelector();
+  bool descendantChildSelector();
+  // Selectors only inside brackets.
+  bool dynamicSelector();
+  bool dynamicArrayValueSelector();
+  bool filterSelector();
+  bool objectKeyDynamicSelector();
 
   // ===========================================================================================
   // Types and structures (structure/): type expressions, objects, arrays, attributes, schemas,
   // namespaces.
   // ===========================================================================================
-  // Stand-ins until these rules land: `fieldName` an optional prefix and a name or quoted string
-  // as a located NameNode; `namespacePrefix` the optional "prefix #" before a name (pushes an
-  // optional NamespaceNode).
-  bool fieldName();
-  bool namespacePrefix();
-
   // -------------------------------------------------------------------------------------------
   // Type expressions (structure/TypeExpressions.cpp): unions ("|"), intersections ("&", binding
   // tighter), metadata ("<~" schema, applied to everything accumulated so far) over the basic
@@ -805,6 +862,77 @@ class Grammar : public peg::Parser {
   parser::ast::SchemaPropertyNode* createConditionalPropertyNode(parser::ast::AstNode* name, parser::ast::AstNode* value,
                                                                  parser::ast::AstNode* condition);
   parser::ast::SchemaNode* createSchemaNode(std::vector<parser::ast::SchemaPropertyNode*> properties);
+
+  // ===========================================================================================
+  // Structures (structure/): field names and if conditions, objects, arrays, key attributes,
+  // namespace prefixes and the ns directive.
+  // ===========================================================================================
+  // A located NameNode: optional prefix, then a name, a quoted string or an invalid name.
+  bool fieldName();
+  // "(" condition ")": the condition expression (or its placeholder).
+  bool ifCondition();
+  parser::ast::AstNode* createNameNode(std::optional<parser::ast::NamespaceNode*> ns, parser::ast::AstNode* name);
+
+  // Object literals.
+  bool multipleKeyValuePairObj();
+  bool emptyObject();
+  bool objectExpressions();
+  bool objectElement();
+  bool objectElements();
+  bool staticKeyValuePair();
+  bool key();
+  bool objectKVExpression();
+  bool objectExpansion();
+  bool dynamicKeyValuePair();
+  bool dynamicKeyExpr();
+  bool conditionalKeyValuePair();
+  bool headTailObject();
+  bool singleKeyValuePairObj();
+  // The value on top of the stack is a pair without condition.
+  bool isSimpleKvp() const;
+  parser::ast::AstNode* createKeyNode(std::optional<parser::ast::NamespaceNode*> ns, parser::ast::AstNode* name,
+                                      std::optional<parser::ast::AstNode*> attributes);
+  parser::ast::AstNode* createKeyValuePairNode(parser::ast::AstNode* key, parser::ast::AstNode* value);
+  parser::ast::AstNode* createDynamicKeyNode(parser::ast::AstNode* expression, std::optional<parser::ast::AstNode*> attributes);
+  parser::ast::AstNode* createConditionalKeyValuePairNode(parser::ast::AstNode* key, parser::ast::AstNode* value,
+                                                          parser::ast::AstNode* condition);
+  parser::ast::AstNode* createConditionalKeyValuePair(parser::ast::AstNode* object, parser::ast::AstNode* condition);
+  parser::ast::AstNode* createEmptyObjectNode();
+  parser::ast::AstNode* createObjectNode(parser::ast::AstNode* first, std::optional<std::vector<parser::ast::AstNode*>> rest,
+                                         bool trailingComma);
+  parser::ast::AstNode* createHeadTailObjectNode(parser::ast::AstNode* pair, parser::ast::AstNode* tail);
+  parser::ast::AstNode* createSingleKeyValueObjectNode(parser::ast::AstNode* pair);
+
+  // Array literals (their node actions belong to the array rule file).
+  bool array();
+  bool emptyArray();
+  bool arrayExpression();
+  bool tailArray();
+  bool arrayElements();
+  bool conditionalArrayElement();
+
+  // Key attributes.
+  bool attributes();
+  bool emptyAttributes();
+  bool fullAttributes();
+  bool attribute();
+  bool conditionalAttribute();
+  bool attributeName();
+  bool dynamicAttributeName();
+  std::optional<parser::ast::AstNode*> createAttributesNode(std::vector<parser::ast::AstNode*> items);
+  parser::ast::AstNode* createNameValuePairNode(parser::ast::AstNode* key, parser::ast::AstNode* value);
+  parser::ast::AstNode* createConditionalNameValuePairNode(parser::ast::AstNode* key, parser::ast::AstNode* value,
+                                                           parser::ast::AstNode* condition);
+  parser::ast::AstNode* createDynamicNameNode(parser::ast::AstNode* expression);
+
+  // Namespace prefixes ("namespace" is a word of C++, hence namespacePrefix) and the ns directive.
+  bool namespacePrefix();
+  bool noNamespace();
+  bool declaredNamespace();
+  bool namespaceDirective();
+  std::optional<parser::ast::NamespaceNode*> createNamespaceNode(parser::ast::NameIdentifier* prefix);
+  parser::ast::AstNode* createNamespaceDirective(std::vector<parser::ast::AstNode*> annotations,
+                                                 parser::ast::NameIdentifier* prefix, parser::ast::AstNode* uri);
 
   // ===========================================================================================
   // Documents (Document*.cpp): header directives, annotations, the script and module start

@@ -1,0 +1,77 @@
+// Selector chains: after a value, selectors (".name", "[expr]", "..", ".@", ...) and call suffixes
+// in any order, each taking the node built so far as its left operand or callee, then one
+// modifier that wraps the whole chain: "!" NullUnSafeNode, "?" ExistsSelectorNode, else
+// NullSafeNode. Every choice looks at one character to pick its small group of alternatives.
+#include "parser/ast/selectors/SelectorNodes.h"
+#include "grammar/GrammarRules.h"
+#include "grammar/RuleParts.h"
+
+namespace korvane::grammar {
+
+using namespace peg;
+using namespace parser::ast;
+
+bool Grammar::selectors() {
+  return rule(u"selectors", seq(CALL(ws), oneOrMore(seq(CALL(ws), firstOf(CALL(baseSelector), CALL(functionCall)))),
+                                optional(quiet(CALL(selectorModifier)))));
+}
+
+// Every selector node of a chain starts where the chain's first value starts (its own location,
+// not its parentheses).
+bool Grammar::baseSelector() {
+  return rule(u"baseSelector", seq(onChar(on(u".", CALL(dotSelector)), on(u"[", CALL(bracketSelector))),
+                                   CALL(injectBinaryPosition)));
+}
+
+bool Grammar::dotSelector() { return rule(u"dotSelector", cut(CALL(dot), CALL(baseDotSelector))); }
+
+bool Grammar::baseDotSelector() {
+  return rule(u"Selector Identifier",
+              onChar(on(u"#", CALL(namespaceSelector)), on(u"&", CALL(objectKeyFilter)), on(u".", CALL(descendantsSelector)),
+                     on(u"@", firstOf(CALL(arrayAttributeSelector), CALL(attributeSelector), CALL(allAttributeSelector))),
+                     on(u"^", firstOf(CALL(schemaSelector), CALL(allSchemaSelector))),
+                     otherwise(firstOf(CALL(arrayValueSelector), CALL(arrayAttributeSelectorAlternative),
+                                       CALL(valueSelector)))));
+}
+
+bool Grammar::bracketSelector() {
+  return rule(u"bracketSelector", seq(cut(CALL(squareBracketOpen), CALL(baseBracketSelector)),
+                                      firstOf(CALL(squareBracketEnd), fail(u"']' for the selector expression."))));
+}
+
+// Inside brackets a selector takes an expression where the dot form takes a name; a quoted text
+// right after "[" is always a name.
+bool Grammar::baseBracketSelector() {
+  return rule(u"baseBracketSelector",
+              seq(onChar(on(u"\"'", CALL(valueSelector)), on(u"&", CALL(objectKeyDynamicSelector)),
+                         on(u"*", firstOf(CALL(arrayValueSelector), CALL(arrayAttributeSelectorAlternative),
+                                          CALL(dynamicArrayValueSelector))),
+                         on(u"?", CALL(filterSelector)),
+                         on(u"@", firstOf(CALL(attributeSelector), CALL(arrayAttributeSelector), CALL(allAttributeSelector))),
+                         otherwise(firstOf(CALL(dynamicSelector), CALL(valueSelector)))),
+                  action([this](AstNode* selector) { return markBracketSelector(selector); })));
+}
+
+// The modifier follows the chain directly; a "!" there is always the modifier, also before "=".
+bool Grammar::selectorModifier() {
+  return rule(u"selectorModifier", seq(onChar(on(u"!", CALL(nullUnSafeModifier)), on(u"?", CALL(keyExistsModifier)),
+                                              otherwise(CALL(nullSafeModifier))),
+                                       CALL(injectBinaryPosition)));
+}
+
+bool Grammar::nullSafeModifier() {
+  return rule(u"nullSafeModifier", seq(notPredicate(CALL(exclamationMark)),
+                                       action([this](AstNode* chain) { return createNullSafeNode(chain); })));
+}
+
+bool Grammar::nullUnSafeModifier() {
+  return rule(u"nullUnSafeModifier",
+              seq(CALL(exclamationMark), action([this](AstNode* chain) { return createNullUnSafeNode(chain); })));
+}
+
+bool Grammar::keyExistsModifier() {
+  return rule(u"Key Exists e.g `payload.fieldName?`",
+              seq(quiet(CALL(questionMark)), action([this](AstNode* chain) { return createExistsSelectorNode(chain); })));
+}
+
+}  // namespace korvane::grammar

@@ -1,0 +1,118 @@
+// Names where the grammar needs a name node: references by (qualified) name or by a run of "$",
+// declared names with their initial values, and the recovery of names that break the naming rule
+// or end in "::", which become placeholder name nodes so that the parse goes on.
+#include "parser/ErrorMessages.h"
+#include "parser/NameIdentifierErrors.h"
+#include "parser/ast/NameIdentifier.h"
+#include "parser/ast/functions/DoBlockNode.h"
+#include "parser/ast/functions/FunctionNode.h"
+#include "parser/ast/variables/VariableReferenceNode.h"
+#include "grammar/GrammarRules.h"
+
+namespace korvane::grammar {
+
+using namespace peg;
+using namespace parser::ast;
+
+// ---- node actions ----
+
+// ---- references ----
+
+bool Grammar::variable() {
+  return rule(u"variable", atomic(firstOf(CALL(variableReference), CALL(dollarVariable))));
+}
+
+bool Grammar::variableReference() {
+  return rule(u"variableReference",
+              seq(CALL(pushPosition), CALL(namedRef),
+                  action([this](NameIdentifier* name) { return createVariableReferenceNode(name); }),
+                  CALL(injectPosition)));
+}
+
+bool Grammar::namedRef() {
+  return rule(u"Ref Name",
+              seq(CALL(pushPosition), firstOf(CALL(validFQN), CALL(incompleteNameIdentifier)), CALL(injectPosition)));
+}
+
+// A name followed by "!" is a loader only when a name follows the "!": in «a!=b» the name is a and
+// "!=" is left to the operators.
+bool Grammar::validFQN() {
+  return rule(u"validFQN",
+              seq(firstOf(CALL(fullQualifiedName),
+                          seq(push(Value::absent()), CALL(fullQualifiedNamePrefix), CALL(nameIdentifier),
+                              notPredicate(seq(ch(u'!'), cls(ValidStartName))))),
+                  action([this](std::optional<utils::TextView> loader, std::vector<utils::TextView> prefix,
+                                utils::TextView name) { return createFullQualifiedNameIdentifier(loader, prefix, name); })));
+}
+
+// "a::b::" (or a segment after "::" that is no name): a placeholder named after the segments read,
+// so that the parse goes on after the last "::".
+bool Grammar::incompleteNameIdentifier() {
+  return rule(u"incompleteNameIdentifier",
+              seq(oneOrMoreValues(atomic(seq(CALL(nameIdentifier), CALL(fqnSeparator)))),
+                  action([this](std::vector<utils::Text> segments) -> NameIdentifier* {
+                    return make<parser::InvalidNameIdentifierError>(utils::Text(parser::MessageText::MISSING_NAME_SEGMENT),
+                                                                   segments);
+                  })));
+}
+
+bool Grammar::dollarVariable() {
+  return rule(u"dollarVariable",
+              seq(CALL(pushPosition), CALL(dollarNameIdentifier),
+                  action([this](NameIdentifier* name) { return createVariableReferenceNode(name); }),
+                  CALL(injectPosition)));
+}
+
+bool Grammar::dollarNameIdentifier() {
+  return rule(u"dollarNameIdentifier",
+              seq(CALL(pushPosition), atomic(capture(oneOrMore(ch(u'$')))),
+                  action([this](utils::TextView run) { return createNameIdentifier(run); }), CALL(injectPosition)));
+}
+
+// "$name" inside an interpolated string: the reference spans the dollar, its name only the name.
+bool Grammar::dollarNamedVariable() {
+  return rule(u"dollarNamedVariable",
+              seq(CALL(pushPosition), ch(u'$'), CALL(namedVariable),
+                  action([this](NameIdentifier* name) { return createVariableReferenceNode(name); }),
+                  CALL(injectPosition)));
+}
+
+// ---- declared names ----
+
+bool Grammar::namedVariable() {
+  return rule(u"Variable name",
+              seq(CALL(pushPosition), CALL(nameIdentifier),
+                  action([this](utils::TextView name) { return createNameIdentifier(name); }), CALL(injectPosition)));
+}
+
+bool Grammar::variableDeclaration() { return rule(u"variableDeclaration", CALL(namedVariable)); }
+
+bool Grammar::variableAssignment() {
+  return rule(u"variableAssignment",
+              seq(CALL(pushPosition), cut(CALL(namedVariable), CALL(variableInitialValue)),
+                  action([this](NameIdentifier* name, AstNode* value) { return createVariableAssignmentNode(name, value); }),
+                  CALL(injectPosition)));
+}
+
+bool Grammar::variableInitialValue() {
+  return rule(u"variableInitialValue", seq(CALL(ws), CALL(assignment), CALL(ws), CALL(expr)));
+}
+
+// ---- invalid names ----
+
+bool Grammar::invalidNameDeclaration() {
+  return rule(u"invalidNameDeclaration",
+              seq(CALL(pushPosition), capture(oneOrMore(cls(ValidNameChar, u"ValidNameChar"))),
+                  test([this] { return !isReservedWord(valueStack().peek().asText()); }),
+                  action([this](utils::TextView text) { return createInvalidVariableNameIdentifier(text); }),
+                  CALL(injectPosition)));
+}
+
+bool Grammar::invalidFieldNameDeclaration() {
+  return rule(u"invalidFieldNameDeclaration",
+              seq(CALL(pushPosition), capture(oneOrMore(cls(ValidNameChar, u"ValidNameChar"))),
+                  action([this](utils::TextView text) { return createInvalidFieldNameIdentifier(text); }),
+                  CALL(injectPosition)));
+}
+
+}  // namespace korvane::grammar
