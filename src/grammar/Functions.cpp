@@ -5,7 +5,6 @@
 // parenthesised expression must only mismatch: nothing before "->" is cut. Bodies and default
 // values are recursive entries under the nesting guard.
 #include "parser/ErrorMessages.h"
-#include "parser/ast/annotation/AnnotationNode.h"
 #include "parser/ast/functions/FunctionNode.h"
 #include "parser/ast/types/FunctionTypeNode.h"
 #include "grammar/GrammarRules.h"
@@ -13,39 +12,32 @@
 namespace korvane::grammar {
 
 using namespace peg;
-using parser::ast::AnnotationNode;
 using parser::ast::AstNode;
-using parser::ast::FunctionNode;
 using parser::ast::FunctionParameter;
 using parser::ast::FunctionParameters;
 using parser::ast::NameIdentifier;
-using parser::ast::TypeParametersListNode;
 
 namespace {
 constexpr utils::TextView kMissingBody = u"Missing Function Body Expression. i.e fun a(name: String) = 'ZR Rock $(a)'";
 constexpr utils::TextView kMissingBodySeparator =
     u"Missing Function Body Separator. i.e fun a(name: String) = 'ZR Rock $(a)'";
 
-// The nodes of a function, its parameter list and one parameter, from the values the rules left.
+// The node actions of the grammar that build a function, its parameter list and one parameter.
 auto buildFunction(Grammar* g) {
-  return action([g](std::optional<TypeParametersListNode*> typeParameterList, FunctionParameters* params,
-                    std::optional<AstNode*> returnType, AstNode* body) {
-    return g->make<FunctionNode>(params, body, returnType.value_or(nullptr), typeParameterList.value_or(nullptr));
-  });
+  return action([g](std::optional<AstNode*> typeParameterList, FunctionParameters* params, std::optional<AstNode*> returnType,
+                    AstNode* body) { return g->createFunctionNode(typeParameterList, params, returnType, body); });
 }
 
 auto buildParameters(Grammar* g) {
   return action([g](std::vector<FunctionParameter*> parameters, std::optional<FunctionParameter*> trailing) {
-    if (trailing.has_value()) parameters.push_back(*trailing);
-    return g->make<FunctionParameters>(std::move(parameters));
+    return g->createFunctionParameters(std::move(parameters), trailing);
   });
 }
 
 auto buildParameter(Grammar* g) {
-  return action([g](std::vector<AnnotationNode*> codeAnnotations, NameIdentifier* variable, std::optional<AstNode*> wtype,
+  return action([g](std::vector<AstNode*> codeAnnotations, NameIdentifier* variable, std::optional<AstNode*> wtype,
                     std::optional<AstNode*> defaultValue) {
-    return g->make<FunctionParameter>(variable, defaultValue.value_or(nullptr), wtype.value_or(nullptr),
-                                      std::move(codeAnnotations));
+    return g->createFunctionParameter(std::move(codeAnnotations), variable, wtype, defaultValue);
   });
 }
 }  // namespace

@@ -6,6 +6,7 @@ namespace korvane::test {
 namespace {
 
 using grammar::Grammar;
+using parser::ast::AstNode;
 using parser::ast::FunctionNode;
 using parser::ast::FunctionParameters;
 
@@ -127,6 +128,36 @@ TEST(Functions, ParameterAndListLocations) {
   EXPECT_TRUE(parser::ast::isa<parser::ast::MissingFunctionParameter>(placeholder));
   EXPECT_TRUE(placeholder->hasAnnotation<parser::annotation::InjectedNodeAnnotation>());
   EXPECT_EQ(placeholder->location().startPosition.index(), 3);  // just after the comma
+}
+
+TEST(Functions, BodiesAndDefaultsAreExpressions) {
+  expectRuleCases(&Grammar::lambdaLiteral,
+                  {
+                      {"(f = (x) -> x) -> f",
+                       "[FunctionNode(FunctionParameters(FunctionParameter(f,FunctionNode(FunctionParameters(FunctionParameter(x,"
+                       "None,None)),VariableReferenceNode(x),None,None),None)),VariableReferenceNode(f),None,None) @0-19]"},
+                  });
+  GrammarHarness h("(a, b) -> a + b");
+  RuleRun r = h.run(&Grammar::lambdaLiteral);
+  EXPECT_EQ(r.rest, "");
+  const AstNode* body = parser::ast::cast<FunctionNode>(onlyNode(r))->body;
+  EXPECT_EQ(body->className(), std::string("BinaryOpNode"));
+  EXPECT_EQ(span(body), "10-15");
+}
+
+TEST(Functions, NestedBodiesAreBoundedByTheNestingGuard) {
+  auto chain = [](int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += "() -> ";
+    return text + "1";
+  };
+  std::string shallow, deep;
+  runOnSmallStack([&] {
+    shallow = GrammarHarness(chain(30)).syntaxError(&Grammar::lambdaLiteral);
+    deep = GrammarHarness(chain(5000)).syntaxError(&Grammar::lambdaLiteral);
+  }, 64 * 1024 * 1024);
+  EXPECT_EQ(shallow, "");
+  EXPECT_EQ(deep, "failure: The script is nested too deeply to compile.");
 }
 
 }  // namespace

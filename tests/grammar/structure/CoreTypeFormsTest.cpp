@@ -72,8 +72,7 @@ TEST(CoreTypeForms, EveryFunctionSignature) {
   for (const std::string& line : coreLines()) {
     if (!startsWith(line, "fun ")) continue;
     // Everything after the name; the body on the next lines is replaced by a name. Parameter
-    // annotations belong to the document rules and are left out here, and default values are
-    // expressions of the value rules: "{}" becomes "null".
+    // annotations belong to the document rules and are left out here.
     size_t start = 4;
     while (start < line.size() && line[start] != '<' && line[start] != '(') ++start;
     std::string signature;
@@ -84,7 +83,6 @@ TEST(CoreTypeForms, EveryFunctionSignature) {
       }
       signature += line[k];
     }
-    for (size_t at; (at = signature.find("= {}")) != std::string::npos;) signature.replace(at, 4, "= null");
     ASSERT_EQ(signature.back(), '=') << line;
     expectWhole(&Grammar::functionLiteral, signature + " body");
     ++signatures;
