@@ -1,0 +1,174 @@
+// The script-level cases of tests/data/scripts, each run through the built shared library the way a
+// host runs it: with compileSync and with compile, on one runtime context shared by the suite.
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "KorvaneLibrary.h"
+#include "ScriptCases.h"
+#include "TestSupport.h"
+
+namespace korvane::test {
+
+void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.label(); }
+
+namespace {
+
+struct Outcome {
+  int32_t success = -1;
+  std::string text;
+
+  bool operator==(const Outcome&) const = default;
+};
+
+void PrintTo(const Outcome& o, std::ostream* os) {
+  *os << (o.success == 1 ? "success " : o.success == 0 ? "failure " : "flag " + std::to_string(o.success) + " ")
+      << ::testing::PrintToString(o.text);
+}
+
+Outcome expectedOutcome(const ScriptCase& c) { return {c.expectSuccess ? 1 : 0, c.expected}; }
+
+Outcome compileSync(const KorvaneLibrary& lib, korvane_isolatethread_t* thread, const ScriptCase& c) {
+  CompilationResult record{};
+  record.success = -1;
+  lib.compileSync(thread, c.script.c_str(), c.mappings.c_str(), c.inputs.c_str(), &record);
+  const char* text = record.success == 1 ? record.result : record.error;
+  Outcome outcome{record.success, text != nullptr ? text : "<null>"};
+  lib.freeCompilationResult(thread, &record);
+  return outcome;
+}
+
+thread_local std::vector<Outcome>* callbackOutcomes = nullptr;
+void recordOutcome(int32_t success, char* text) {
+  callbackOutcomes->push_back({success, text != nullptr ? text : "<null>"});
+}
+
+// The outcomes of compile: the callback must run exactly once, on the calling thread.
+Outcome compileWithCallback(const KorvaneLibrary& lib, korvane_isolatethread_t* thread, const ScriptCase& c) {
+  std::vector<Outcome> outcomes;
+  callbackOutcomes = &outcomes;
+  lib.compile(thread, c.script.c_str(), c.mappings.c_str(), c.inputs.c_str(), recordOutcome);
+  callbackOutcomes = nullptr;
+  if (outcomes.size() != 1) return {-1, "the callback ran " + std::to_string(outcomes.size()) + " times"};
+  return outcomes.front();
+}
+
+// One runtime context for the whole suite, as a host keeps one for its life.
+class RuntimeContextFixture {
+ public:
+  static const KorvaneLibrary& lib() { return KorvaneLibrary::get(); }
+  static korvane_isolate_t* isolate() {
+    static korvane_isolate_t* created = []() -> korvane_isolate_t* {
+      korvane_isolate_t* isolate = nullptr;
+      korvane_isolatethread_t* thread = nullptr;
+      if (!lib().loaded() || lib().createIsolate(nullptr, &isolate, &thread) != KORVANE_OK) return nullptr;
+      return isolate;
+    }();
+    return created;
+  }
+  // The calling thread's handle, attaching it when needed.
+  static korvane_isolatethread_t* thread() {
+    korvane_isolatethread_t* handle = nullptr;
+    if (isolate() != nullptr && lib().attachThread(isolate(), &handle) != KORVANE_OK) return nullptr;
+    return handle;
+  }
+};
+
+// The reader itself: a malformed case is reported, never silently dropped, and escapes decode.
+TEST(ScriptCaseFiles, MalformedCasesAreReportedAndEscapesDecoded) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("korvane-cases-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "sample.case") << "about\n@@ case good\n@@ script escaped\na\\t\\x41\\u{e9}\n\n"
+                                        "@@ mappings\n,\n@@ inputs\n@@ qxl\n[]\n\n"
+                                        "@@ case no-outcome\n@@ script\n1\n@@ mappings\n@@ inputs\n"
+                                        "@@ case good\n@@ script\n@@ mappings\n@@ inputs\n@@ error\nx\n";
+  const ScriptCaseFiles files = loadScriptCases(dir.string());
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(files.cases.size(), 2u);
+  EXPECT_EQ(files.cases[0].script, "a\tA\xC3\xA9");
+  EXPECT_EQ(files.cases[0].mappings, ",");
+  EXPECT_EQ(files.cases[0].inputs, "");
+  EXPECT_TRUE(files.cases[0].expectSuccess);
+  EXPECT_EQ(files.problems, (std::vector<std::string>{"sample.case:12: case no-outcome needs exactly one of 'qxl' and 'error'",
+                                                      "sample.case:17: a second case named good"}));
+}
+
+TEST(ScriptCaseFiles, AreReadWithoutProblems) {
+  const ScriptCaseFiles& files = scriptCases();
+  EXPECT_TRUE(files.problems.empty()) << ::testing::PrintToString(files.problems);
+  EXPECT_FALSE(files.cases.empty());
+}
+
+class ScriptCaseTest : public ::testing::TestWithParam<ScriptCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(lib.loaded()) << lib.loadError;
+    ASSERT_NE(thread, nullptr) << "no runtime context";
+  }
+  const KorvaneLibrary& lib = RuntimeContextFixture::lib();
+  korvane_isolatethread_t* thread = RuntimeContextFixture::thread();
+};
+
+TEST_P(ScriptCaseTest, CompilesToTheExpectedOutcome) {
+  const ScriptCase& c = GetParam();
+  EXPECT_EQ(compileSync(lib, thread, c), expectedOutcome(c)) << "compileSync";
+  EXPECT_EQ(compileWithCallback(lib, thread, c), expectedOutcome(c)) << "compile";
+}
+
+std::string testName(const ::testing::TestParamInfo<ScriptCase>& info) {
+  std::string name = info.param.file + "_" + info.param.name;
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptCaseTest, ::testing::ValuesIn(scriptCases().cases), testName);
+
+// Eight host threads, each with its own handle on the shared context, compile every case in a
+// different order; each thread must get exactly what one thread alone gets.
+TEST(ScriptCasesConcurrently, EightThreadsGetWhatOneThreadGets) {
+  const KorvaneLibrary& lib = RuntimeContextFixture::lib();
+  ASSERT_TRUE(lib.loaded()) << lib.loadError;
+  const std::vector<ScriptCase>& cases = scriptCases().cases;
+  ASSERT_FALSE(cases.empty());
+
+  std::vector<Outcome> alone;
+  std::thread([&] {
+    korvane_isolatethread_t* own = RuntimeContextFixture::thread();
+    ASSERT_NE(own, nullptr);
+    for (const ScriptCase& c : cases) alone.push_back(compileSync(lib, own, c));
+    EXPECT_EQ(lib.detachThread(own), KORVANE_OK);
+  }).join();
+  ASSERT_EQ(alone.size(), cases.size());
+
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 3;
+  std::vector<std::vector<Outcome>> seen(kThreads, std::vector<Outcome>(cases.size()));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      korvane_isolatethread_t* own = RuntimeContextFixture::thread();
+      ASSERT_NE(own, nullptr);
+      for (int round = 0; round < kRounds; ++round) {
+        // Each thread starts at another case and alternates the two entry points.
+        for (size_t k = 0; k < cases.size(); ++k) {
+          const size_t i = (k + static_cast<size_t>(t) * cases.size() / kThreads) % cases.size();
+          Outcome o = (k + t + round) % 2 == 0 ? compileSync(lib, own, cases[i]) : compileWithCallback(lib, own, cases[i]);
+          if (round > 0 && !(o == seen[t][i])) o = {-1, "changed between rounds: " + o.text};
+          seen[t][i] = std::move(o);
+        }
+      }
+      EXPECT_EQ(lib.detachThread(own), KORVANE_OK);
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (int t = 0; t < kThreads; ++t)
+    for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(seen[t][i], alone[i]) << "thread " << t << ", " << cases[i].label();
+}
+
+}  // namespace
+}  // namespace korvane::test
