@@ -31,7 +31,9 @@ DirectiveNode* directiveOfLine(TreeBuilder& b, std::string_view line, int occurr
   const bool isFun = line.substr(0, 4) == "fun ";
   const size_t nameEnd = line.find_first_of(" (", 4);
   const std::string_view name = line.substr(4, nameEnd - 4);
-  if (!isFun) return b.at(b.make<VarDirective>(b.name(name), b.make<NumberNode>(u"1"), nullptr, CodeAnnotations{}), line, occurrence);
+  if (!isFun)
+    return b.at(b.make<VarDirective>(b.name(name), b.make<NumberNode>(u"1"), nullptr, CodeAnnotations{}), line,
+                occurrence);
   NameIdentifier* declared = b.name(name);
   AstNode* literal = b.make<NumberNode>(u"1");
   if (line[nameEnd] == '(') {
@@ -168,7 +170,8 @@ TEST_F(FunctionAggregation, ADeclarationOfAUniqueNameStaysTheSameObject) {
     single = directiveOfLine(b, "fun f(a) = 1", 0);
     single->setAnnotations({annotation});
     literal = cast<FunctionDirectiveNode>(single)->literal;
-    return root = b.make<DocumentNode>(b.make<HeaderNode>(std::vector<DirectiveNode*>{single}), b.make<NumberNode>(u"1"));
+    return root = b.make<DocumentNode>(b.make<HeaderNode>(std::vector<DirectiveNode*>{single}),
+                                       b.make<NumberNode>(u"1"));
   });
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->header->directives.front(), single);
@@ -224,9 +227,12 @@ TEST_F(FunctionAggregation, EachDoBlockIsGroupedOnItsOwn) {
 TEST_F(FunctionAggregation, OverloadsOfAModuleAreGroupedInItsElements) {
   auto fun = [this](std::u16string_view name, size_t params) {
     std::vector<FunctionParameter*> list;
-    for (size_t i = 0; i < params; ++i) list.push_back(arena_.make<FunctionParameter>(arena_.make<NameIdentifier>(u"p")));
-    auto* function = arena_.make<FunctionNode>(arena_.make<FunctionParameters>(std::move(list)), arena_.make<NumberNode>(u"1"));
-    return arena_.make<FunctionDirectiveNode>(arena_.make<NameIdentifier>(utils::Text(name)), function, CodeAnnotations{});
+    for (size_t i = 0; i < params; ++i)
+      list.push_back(arena_.make<FunctionParameter>(arena_.make<NameIdentifier>(u"p")));
+    auto* function =
+        arena_.make<FunctionNode>(arena_.make<FunctionParameters>(std::move(list)), arena_.make<NumberNode>(u"1"));
+    return arena_.make<FunctionDirectiveNode>(arena_.make<NameIdentifier>(utils::Text(name)), function,
+                                              CodeAnnotations{});
   };
   auto run = [this](ModuleNode& module) {
     ParsingContext& moduleCtx = *ctx_->child(*module.name, arena_);
@@ -261,7 +267,8 @@ TEST_F(FunctionAggregation, AnUnlocatedDirectiveSortsAsEndingAtTheStart) {
   auto* unlocated = arena_.make<VarDirective>(arena_.make<NameIdentifier>(u"b"), arena_.make<NumberNode>(u"1"),
                                               nullptr, CodeAnnotations{});
   const std::vector<DirectiveNode*> written{located, unlocated};
-  EXPECT_EQ(FunctionAggregationPhase::mapDirectives(written, arena_), (std::vector<DirectiveNode*>{unlocated, located}));
+  EXPECT_EQ(FunctionAggregationPhase::mapDirectives(written, arena_),
+            (std::vector<DirectiveNode*>{unlocated, located}));
   EXPECT_EQ(written, (std::vector<DirectiveNode*>{located, unlocated}));
 }
 

@@ -154,6 +154,33 @@ TEST_F(ImplicitTransformers, InputsAreDeclaredUnlessTheScriptDeclaresTheName) {
   }
 }
 
+// Headers the parsing validations would refuse (one name declared twice), given to the
+// transformations directly: a written input wins over everything, and each clashing declaration
+// gets its own warning.
+TEST_F(ImplicitTransformers, EveryDeclarationOfAClashingNameIsWarnedAbout) {
+  ctx_->addImplicitInput({u"a", std::nullopt});
+  ctx_->addImplicitInput({u"x", std::nullopt});
+  resource_ = arena_.make<TarnelResource>(
+      u"anonymous", u"input a application/json\nvar a = 1\nvar x = 1\ntype x = String");
+  auto* input = arena_.make<ParsingContentInput>(*resource_, ctx_->nameIdentifier());
+  TreeBuilder b(*input, arena_);
+  auto* header = b.make<HeaderNode>(std::vector<DirectiveNode*>{
+      b.at(b.make<InputDirective>(b.name("a"), nullptr, b.make<ContentType>(u"application/json"), std::nullopt,
+                                  nullptr, CodeAnnotations{}),
+           "input a application/json"),
+      var(b, "a", "var a = 1"), var(b, "x", "var x = 1"),
+      b.at(b.make<TypeDirective>(b.name("x"), nullptr,
+                                 b.make<TypeReferenceNode>(b.name("String"), std::nullopt, nullptr, nullptr),
+                                 CodeAnnotations{}),
+           "type x = String")});
+  auto* root = b.make<DocumentNode>(header, b.make<NumberNode>(u"1"));
+  AstNodeTransformationPhase<ParsingResult> transformations(MappingParser::compilationTransformations());
+  EXPECT_TRUE(transformations.call(*arena_.make<ParsingResult>(*input, *root), *ctx_).hasResult());
+  EXPECT_EQ(directiveLines(header->directives),
+            (Strings{"input a application/json", "var a", "var x", "type x", "import * from zr::Core (injected)"}));
+  EXPECT_EQ(recorded(), (Strings{clash("3:1", "var x = 1", "x"), clash("4:1", "type x = String", "x")}));
+}
+
 TEST_F(ImplicitTransformers, AnInputDirectiveGoesEvenBeforeTheVersionDirective) {
   ctx_->addImplicitInput({u"a", std::nullopt});
   EXPECT_EQ(scriptHeader("%zr 2.0\n---\n1",
