@@ -1,12 +1,49 @@
+#include "parser/MappingParser.h"
+#include "parser/MessageCollector.h"
+#include "parser/ast/NameIdentifier.h"
+#include "parser/ast/structure/DocumentNode.h"
+#include "parser/phase/DefaultModuleParsingPhasesManager.h"
+#include "parser/phase/ParsingContext.h"
+#include "parser/phase/RuntimeContext.h"
 #include "qxl/CompileDriver.h"
+#include "qxl/IsmeralCompiler.h"
+#include "scope/ScopeContext.h"
+#include "utils/Arena.h"
 
 namespace korvane::qxl {
 
-// Until the compilation pipeline and the translator are in place, every well-formed request ends
-// here with a failure that says so.
-IsmeralCompilationResult compileToQxl(parser::phase::RuntimeContext&, utils::Arena&, const utils::Text&,
-                                      const FunctionMappings&, const std::vector<utils::Text>&) {
-  return FailureIsmeralCompilationResult(u"The compiler pipeline is not available yet.");
+IsmeralCompilationResult compileToQxl(parser::phase::RuntimeContext& context, utils::Arena& requestArena,
+                                      const utils::Text& script, const FunctionMappings& mappings,
+                                      const std::vector<utils::Text>& inputs) {
+  using namespace parser::phase;
+  const ScriptChain* chain = context.scriptChain();
+  if (chain == nullptr || context.moduleManager() == nullptr)
+    return FailureIsmeralCompilationResult(u"The compiler pipeline is not available yet.");
+
+  // The request's own compilation: named "anonymous" (the module name of the script's own
+  // functions), on the module manager every request of the context shares, with one implicit input
+  // per name of the input list. Everything it makes lives in the request arena.
+  const parser::ast::NameIdentifier& anonymous = *parser::ast::NameIdentifier::ANONYMOUS_NAME();
+  ParsingContext& ctx = *ParsingContext::apply(requestArena, anonymous, context.moduleManager());
+  for (const utils::Text& name : inputs) ctx.addImplicitInput(ImplicitInputData{name, std::nullopt});
+
+  const auto* resource = requestArena.make<TarnelResource>(anonymous.name, script);
+  const PhaseResult<ScopeGraphResult> outcome = parser::MappingParser::parse(*chain, *resource, ctx);
+
+  // The collector decides, not the value: every error recorded, in recording order, imported
+  // modules' errors included.
+  const parser::MessageCollector& collector = ctx.messageCollector();
+  if (collector.hasErrors()) return FailureIsmeralCompilationResult::fromErrors(collector.errorMessages());
+  if (!outcome.hasResult())
+    return FailureIsmeralCompilationResult(u"Internal compiler error: the pipeline yielded no tree and no error.");
+  auto* document = parser::ast::dyn_cast<parser::ast::DocumentNode>(outcome.getResult().astNode);
+  if (document == nullptr)
+    return FailureIsmeralCompilationResult(u"Internal compiler error: the script did not parse into a document.");
+
+  // The translator resolves calls through a scope graph of its own over the final tree (the tree the
+  // phases left), reaching other modules through this compilation's context.
+  const auto* scopeContext = requestArena.make<scope::ScopeContext>(anonymous, &ctx);
+  return translateScript(*document, mappings, inputs, *scopeContext, requestArena);
 }
 
 }  // namespace korvane::qxl

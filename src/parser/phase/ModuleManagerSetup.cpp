@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "parser/MappingParser.h"
 #include "parser/phase/DefaultModuleParsingPhasesManager.h"
 #include "parser/phase/ModuleLoader.h"
 #include "parser/phase/RuntimeContext.h"
@@ -39,6 +40,7 @@ DefaultModuleParsingPhasesManager& installModuleManager(RuntimeContext& context,
         makeModuleLoaderManager(setup.lookup, *setup.moduleRule, *setup.scriptRule));
   }
   context.setModuleManager(manager);
+  context.setScriptChain(parser::MappingParser(*setup.scriptRule).scopePhase());
   if (!setup.preload.empty()) {
     std::shared_ptr<const ModuleLoaderManager> startupLoader = makeModuleLoaderManager(
         setup.startupLookup ? setup.startupLookup : setup.lookup, *setup.moduleRule, *setup.scriptRule);

@@ -40,7 +40,8 @@ std::shared_ptr<const ModuleLoaderManager> makeModuleLoaderManager(
     std::shared_ptr<const sdk::TarnelResourceResolver> resolver, const DocumentParser& moduleRule,
     const DocumentParser& scriptRule);
 
-// Creates the manager in the context's arena, installs it and loads the setup's pre-load list.
+// Creates the manager in the context's arena, installs it with the script chain of the setup's script
+// rule, and loads the setup's pre-load list.
 // Throws ModuleStartupError when a pre-loaded module cannot be loaded (context creation then fails).
 DefaultModuleParsingPhasesManager& installModuleManager(RuntimeContext& context, const ModuleManagerSetup& setup);
 

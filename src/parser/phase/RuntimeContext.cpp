@@ -1,5 +1,6 @@
 #include "parser/phase/RuntimeContext.h"
 
+#include "parser/phase/CompilationPhase.h"
 #include "parser/phase/DefaultModuleParsingPhasesManager.h"
 #include "parser/phase/ModuleManagerSetup.h"
 
@@ -11,6 +12,8 @@ RuntimeContext::RuntimeContext(StartupWork startup) {
 
 // Out of line so that the arena (and with it the module manager it holds) goes here.
 RuntimeContext::~RuntimeContext() = default;
+
+void RuntimeContext::setScriptChain(std::unique_ptr<const ScriptChain> chain) { scriptChain_ = std::move(chain); }
 
 void RuntimeContext::preloadBuiltinModules(RuntimeContext& context) {
   // Without the grammar's start rules no module can be read: the context then starts without a

@@ -3,6 +3,7 @@
 // scripts import; everything else belongs to a single request.
 #pragma once
 
+#include <memory>
 #include <mutex>
 
 #include "utils/Arena.h"
@@ -10,6 +11,13 @@
 namespace korvane::parser::phase {
 
 class DefaultModuleParsingPhasesManager;
+template <class In, class Out>
+class CompilationPhase;
+struct ParsingContentInput;
+class ScopeGraphResult;
+
+// The whole script chain, from text to the tree with its scope graph.
+using ScriptChain = CompilationPhase<ParsingContentInput, ScopeGraphResult>;
 
 class RuntimeContext {
  public:
@@ -34,6 +42,11 @@ class RuntimeContext {
   DefaultModuleParsingPhasesManager* moduleManager() const { return moduleManager_; }
   void setModuleManager(DefaultModuleParsingPhasesManager* manager) { moduleManager_ = manager; }
 
+  // The script chain every request of this context runs, built once with the grammar's script rule
+  // when the module manager is installed; null until then. Stateless: all threads share it.
+  const ScriptChain* scriptChain() const { return scriptChain_.get(); }
+  void setScriptChain(std::unique_ptr<const ScriptChain> chain);
+
   // The default start-up work: creates the module manager and parses and scopes the built-in
   // modules into its caches, so that no request pays for them. Runs here, at context creation,
   // and never in a static constructor of the library.
@@ -43,6 +56,7 @@ class RuntimeContext {
   std::mutex arenaLock_;
   utils::Arena arena_;
   DefaultModuleParsingPhasesManager* moduleManager_ = nullptr;
+  std::unique_ptr<const ScriptChain> scriptChain_;
 };
 
 }  // namespace korvane::parser::phase
