@@ -53,7 +53,9 @@ TEST_F(ModuleLoadingFixture, EightThreadsImportingAtOnceShareOneLoadOfEachModule
   for (int t = 0; t < THREADS; ++t) EXPECT_EQ(failures[t], 0) << "thread " << t;
   for (int m = 0; m < MODULES; ++m)
     for (int t = 1; t < THREADS; ++t)
-      if (seen[t][m] != nullptr && seen[0][m] != nullptr) EXPECT_EQ(seen[t][m], seen[0][m]);
+      if (seen[t][m] != nullptr && seen[0][m] != nullptr) {
+        EXPECT_EQ(seen[t][m], seen[0][m]);
+      }
   // Each module once, and zr::Core, which they all import implicitly.
   EXPECT_EQ(moduleRule_.parses, MODULES + 1);
   EXPECT_EQ(manager().cachedModuleCount(), static_cast<size_t>(MODULES + 1));

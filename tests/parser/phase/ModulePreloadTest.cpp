@@ -98,7 +98,9 @@ TEST_F(ModulePreload, TheLibraryContextStartsWithoutModulesUntilTheGrammarReadsT
   const ModuleManagerSetup library = ModuleManagerSetup::library();
   EXPECT_TRUE(library.preload.empty());
   RuntimeContext context;
-  if (library.scriptRule == nullptr) EXPECT_EQ(context.moduleManager(), nullptr);
+  if (library.scriptRule == nullptr) {
+    EXPECT_EQ(context.moduleManager(), nullptr);
+  }
 }
 
 TEST_F(ModulePreload, ACachedModuleIsFoundWhileAnotherThreadHoldsTheLoadingLock) {
