@@ -51,6 +51,34 @@ TEST(Calls, NoCallWithoutArgumentsOrTypeArguments) {
   EXPECT_FALSE(r.matched);
 }
 
+TEST(Calls, TypeArgumentsFromSyntaxTwoPointFive) {
+  const std::string typeArguments = "TypeParametersApplicationListNode@1-9(TypeReferenceNode@2-8(NameIdentifier:String@2-8))";
+  struct Case {
+    const char* source;
+    std::string newer;  // syntax 2.5
+    std::string older;  // syntax 2.4: "<" is left to the operators
+    const char* rest;
+  } cases[] = {
+      {"f<String>(x)", "FunctionCallNode@0-12(" + ref("f", 0) + ", FunctionCallParametersNode@9-12(" + ref("x", 10) + "), " + typeArguments + ")",
+       ref("f", 0), ""},
+      // Type arguments without arguments: a call of the placeholder alone, neither located; the
+      // call ends after the white space that follows the type arguments.
+      {"f<String> x", "FunctionCallNode@0-10(" + ref("f", 0) +
+                          ", FunctionCallParametersNode@?(MissingExpressionErrorAstNode:missing function call@?+injected), " +
+                          typeArguments + ")",
+       ref("f", 0), "x"},
+  };
+  for (const Case& c : cases) {
+    for (const bool newer : {true, false}) {
+      GrammarHarness h(c.source);
+      h.grammar().documentSyntaxVersion = newer ? utils::KorvaneVersion(2, 5) : utils::KorvaneVersion(2, 4);
+      RuleRun r = h.run(&Grammar::value);
+      EXPECT_EQ(onlyNode(r.values), newer ? c.newer : c.older) << c.source << " " << newer;
+      EXPECT_EQ(r.rest, newer ? std::string(c.rest) : std::string(c.source).substr(1)) << c.source << " " << newer;
+    }
+  }
+}
+
 TEST(Calls, TaggedBackTickStrings) {
   struct Case {
     const char* source;

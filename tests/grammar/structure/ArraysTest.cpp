@@ -44,6 +44,10 @@ TEST(Arrays, ConditionalElements) {
                   {"[(a) if (c)]", "ArrayNode@0-12(ConditionalNode@1-11(" + ref("a", 2) + ", " + ref("c", 9) + "))"},
                   {"[(a) if(c)]", "ArrayNode@0-11(ConditionalNode@1-10(" + ref("a", 2) + ", " + ref("c", 8) + "))"},
                   {"[b, ( a ) if c]", "ArrayNode@0-15(" + ref("b", 1) + ", ConditionalNode@4-14(" + ref("a", 6) + ", " + ref("c", 13) + "))"},
+                  // A conditional pair as a conditional element keeps both conditions.
+                  {"[((a: 1) if c) if d]",
+                   "ArrayNode@0-20(ConditionalNode@1-19(ObjectNode@3-13+single(KeyValuePairNode@3-13(KeyNode@3-4(StringNode:a@3-4), "
+                   "NumberNode:1@6-7, " + ref("c", 12) + ")), " + ref("d", 18) + "))"},
                   // Without white space before "if" the element is a parenthesised expression.
                   {"[(a)]", "ArrayNode@0-5(VariableReferenceNode@2-3+enclosed[1-4](NameIdentifier:a@2-3))"},
               });
