@@ -87,6 +87,29 @@ class TypeParametersApplicationListNode;
 class TypeParametersListNode;
 class TypeReferenceNode;
 }  // namespace korvane::parser::ast
+// The nodes of documents: roots, headers, directives, annotations, match cases and update cases.
+namespace korvane::parser::ast {
+class AnnotationArgumentNode;
+class AnnotationArgumentsNode;
+class AnnotationParameterNode;
+class AnnotationParametersNode;
+class DirectiveNode;
+class DirectiveOption;
+class DirectiveOptionName;
+class DocumentNode;
+class HeaderNode;
+class ImportDirective;
+class ImportedElement;
+class ImportedElements;
+class ModuleNode;
+class PatternExpressionNode;
+class PatternExpressionsNode;
+class UpdateExpressionNode;
+class UpdateExpressionsNode;
+class UpdateSelectorNode;
+class VersionMajor;
+class VersionMinor;
+}  // namespace korvane::parser::ast
 
 namespace korvane::grammar {
 
@@ -935,18 +958,211 @@ class Grammar : public peg::Parser {
                                                  parser::ast::NameIdentifier* prefix, parser::ast::AstNode* uri);
 
   // ===========================================================================================
-  // Documents (Document*.cpp): header directives, annotations, the script and module start
-  // rules (which set documentSyntaxVersion), match patterns, update bodies, and the attachment
-  // of the recorded comments (assignCommentNodes).
+  // Documents: the script and module start rules (Documents.cpp), header directives
+  // (Directives*.cpp), annotations (Annotations.cpp), match patterns (Patterns.cpp), update
+  // bodies (Updates.cpp) and the attachment of the recorded comments (CommentAttachment.cpp).
   // ===========================================================================================
-  // The braces of a match with its cases, and of an update with its cases.
-  bool patterns();
-  bool updateExpressions();
-  // One or more header directives; the body expression with the comments around it.
+
+  // -------------------------------------------------------------------------------------------
+  // Start rules (Documents.cpp). Both first fix documentSyntaxVersion by a look-ahead, and both
+  // end at the end of the input. The do block reuses fullHeader and content.
+  // -------------------------------------------------------------------------------------------
+  // A script: an optional header, "---", one body expression. Pushes a located DocumentNode.
+  bool document();
+  // A module: one or more directives and nothing else. Pushes a located ModuleNode.
+  bool module();
+  bool moduleDefinition();
+  bool mappingWithHeader();
+  bool mappingNoHeader();
+  // One or more directives as a located HeaderNode (from before the leading white space to after
+  // the white space that follows the last directive).
   bool fullHeader();
+  // [start, end, node] -> [node] located from start to end.
+  bool injectPosition2();
+  // A body expression, or the missing-body placeholder; never fails.
   bool content();
-  // Stand-in until this section lands: pushes an empty list of annotations.
+
+  parser::ast::DocumentNode* createDocumentNode(parser::ast::HeaderNode* header, parser::ast::AstNode* body);
+  // The header and, below it, its end position (for injectPosition2).
+  std::tuple<peg::Value, parser::ast::HeaderNode*> createHeaderNode(std::vector<parser::ast::DirectiveNode*> directives,
+                                                                    peg::Value end);
+  parser::ast::ModuleNode* createModule(std::vector<parser::ast::DirectiveNode*> directives);
+
+  // -------------------------------------------------------------------------------------------
+  // The directive frame and the version directive (Directives.cpp).
+  // -------------------------------------------------------------------------------------------
+  // directive (ws directive)*, as a list; the white space after the last one stays unread.
+  bool directives();
+  // Annotations, then one directive chosen by its first character; the directive gets the
+  // annotations and the location from its first annotation on.
+  bool directive();
+  bool directiveSwitch();
+  // Look-ahead of the start rules: reads a leading version directive (or takes 2.0) into
+  // documentSyntaxVersion; leaves nothing on the value stack.
+  bool setSyntaxVersion();
+  bool versionDirective();
+  bool versionMajor();
+  bool versionMinor();
+
+  parser::ast::VersionMajor* createVersionMajorNode(utils::TextView text);
+  parser::ast::VersionMinor* createVersionMinorNode(utils::TextView text);
+  // A VersionDirective when the mark and the separator were written whole, else an
+  // ErrorDirectiveNode of the error nodes among the four parts.
+  parser::ast::DirectiveNode* createVersionDirective(std::optional<parser::ast::AstNode*> nameError,
+                                                     parser::ast::VersionMajor* major,
+                                                     std::optional<parser::ast::AstNode*> separatorError,
+                                                     parser::ast::VersionMinor* minor);
+
+  // -------------------------------------------------------------------------------------------
+  // Input and output directives, their formats and options (DirectivesInputOutput.cpp).
+  // -------------------------------------------------------------------------------------------
+  bool inputDirective();
+  bool outputDirective();
+  bool contentType();
+  bool dataFormat();
+  // The MIME text (type "/" subtype, then "-+._"-separated letters and digits); pushes it.
+  bool mime();
+  // Letters and digits; pushes them.
+  bool id();
+  // option (, option)* [,]: pushes the list.
+  bool options();
+  bool option();
+  bool optionName();
+  // An option's value: a literal, or the missing-value placeholder (display name "value").
+  bool optionValue();
+
+  parser::ast::AstNode* createInputDirective(parser::ast::NameIdentifier* name, std::optional<parser::ast::AstNode*> type,
+                                             std::optional<parser::ast::AstNode*> format,
+                                             std::optional<std::vector<parser::ast::DirectiveOption*>> options);
+  parser::ast::AstNode* createOutputDirective(std::optional<parser::ast::AstNode*> type, parser::ast::AstNode* format,
+                                              std::optional<parser::ast::AstNode*> withDataFormat,
+                                              std::optional<std::vector<parser::ast::DirectiveOption*>> options);
+  parser::ast::AstNode* createMimeNode(utils::TextView text);
+  parser::ast::AstNode* createIdNode(utils::TextView text);
+  parser::ast::DirectiveOptionName* createOptionNameNode(utils::TextView text);
+  parser::ast::DirectiveOption* createOptionNode(parser::ast::DirectiveOptionName* name, parser::ast::AstNode* value);
+
+  // -------------------------------------------------------------------------------------------
+  // The declaring directives var, fun, type and annotation (DirectivesDeclarations.cpp).
+  // -------------------------------------------------------------------------------------------
+  bool varDirective();
+  bool functionDirective();
+  bool typeDirective();
+  // A type, "???", or the missing-type placeholder; never fails.
+  bool typeValue();
+  bool annotationDirective();
+  bool annotationParameters();
+  bool annotationParameter();
+
+  parser::ast::AstNode* createVarDirective(parser::ast::NameIdentifier* name, std::optional<parser::ast::AstNode*> type,
+                                           parser::ast::AstNode* value);
+  // A TypeDirective, or an ErrorDirectiveNode when the name or the "=" is missing.
+  parser::ast::AstNode* createTypeDirective(parser::ast::NameIdentifier* name,
+                                            std::optional<parser::ast::AstNode*> typeParameters,
+                                            parser::ast::AstNode* value);
+  parser::ast::AstNode* createFunctionDirective(parser::ast::NameIdentifier* name, parser::ast::AstNode* literal);
+  parser::ast::AstNode* createAnnotationDirective(parser::ast::NameIdentifier* name,
+                                                  parser::ast::AnnotationParametersNode* params);
+  parser::ast::AnnotationParametersNode* createAnnotationParametersNode(
+      std::optional<std::vector<parser::ast::AnnotationParameterNode*>> params);
+  parser::ast::AnnotationParameterNode* createAnnotationParameterNode(parser::ast::NameIdentifier* name,
+                                                                      parser::ast::AstNode* type,
+                                                                      std::optional<parser::ast::AstNode*> defaultValue);
+
+  // -------------------------------------------------------------------------------------------
+  // The import directive (DirectivesImport.cpp): names from a module, "*" from a module, a module
+  // alone, a module under an alias.
+  // -------------------------------------------------------------------------------------------
+  bool importDirective();
+  bool importWithSubElements();
+  bool importedElements();
+  bool importedElement();
+  bool startImport();
+  bool importedModuleNoAlias();
+  bool importModuleOnly();
+  bool importModule();
+
+  parser::ast::AstNode* createImportWithSubElementsDirective(parser::ast::ImportedElements* elements,
+                                                             parser::ast::ImportedElement* module);
+  parser::ast::AstNode* createImportModuleDirective(parser::ast::ImportedElement* module);
+  parser::ast::ImportedElements* createImportedElements(std::vector<parser::ast::ImportedElement*> elements);
+  parser::ast::ImportedElement* createImportedElement(parser::ast::NameIdentifier* name,
+                                                      std::optional<parser::ast::NameIdentifier*> alias);
+  parser::ast::ImportedElement* createImportedElementNoAlias(parser::ast::NameIdentifier* name);
+
+  // -------------------------------------------------------------------------------------------
+  // Annotations (Annotations.cpp): @Name or @Name(arg = value, ...) before a directive or a
+  // parameter.
+  // -------------------------------------------------------------------------------------------
+  // Zero or more annotations separated by white space; pushes their list; never fails.
   bool annotations();
+  bool annotation();
+  bool annotationArgs();
+  bool annotationArg();
+
+  parser::ast::AnnotationNode* createAnnotation(parser::ast::NameIdentifier* name,
+                                                std::optional<parser::ast::AnnotationArgumentsNode*> args);
+  parser::ast::AnnotationArgumentsNode* createAnnotationArgs(
+      std::optional<std::vector<parser::ast::AnnotationArgumentNode*>> args);
+  parser::ast::AnnotationArgumentNode* createAnnotationArg(parser::ast::NameIdentifier* name, parser::ast::AstNode* value);
+  // Sets the annotations as the directive's code annotations; returns the directive.
+  parser::ast::DirectiveNode* injectAnnotations(std::vector<parser::ast::AnnotationNode*> annotations,
+                                                parser::ast::DirectiveNode* directive);
+
+  // -------------------------------------------------------------------------------------------
+  // Match patterns (Patterns.cpp): the braces after "match" with their cases.
+  // -------------------------------------------------------------------------------------------
+  // "{" cases "}": pushes a located PatternExpressionsNode; fails without "{"; a recursive entry.
+  bool patterns();
+  bool pattern();
+  bool regexPattern();
+  bool namedRegexPattern();
+  bool typePattern();
+  bool namedTypePattern();
+  bool literalPattern();
+  bool namedLiteralPattern();
+  bool namedExpressionPattern();
+  bool deconstructPattern();
+  bool emptyArrayPattern();
+  bool deconstructArrayPattern();
+  bool emptyObjectPattern();
+  bool deconstructObjectPattern();
+  bool defaultPattern();
+
+  parser::ast::PatternExpressionsNode* createPatternsNode(
+      std::optional<std::vector<parser::ast::PatternExpressionNode*>> patterns);
+
+  // -------------------------------------------------------------------------------------------
+  // Update bodies (Updates.cpp): the braces after "update" with their cases.
+  // -------------------------------------------------------------------------------------------
+  // "{" cases "}": pushes a located UpdateExpressionsNode; fails without "{" and a first case; a
+  // recursive entry.
+  bool updateExpressions();
+  bool updateExpr();
+  // Two names: the value's, then the index's (injected "$" and "$$" where none is written).
+  bool updateArg();
+  // One step of the path, chosen by "." or "["; the steps nest to the right.
+  bool updateSelectorExpression();
+  bool propertyUpdateSelector();
+  bool attributeNameUpdaterSelector();
+  bool multiFieldNameUpdaterSelector();
+  bool fieldNameUpdaterSelector();
+  bool arrayIndexSelector();
+
+  parser::ast::UpdateExpressionsNode* createUpdateExpressions(std::vector<parser::ast::UpdateExpressionNode*> cases);
+  parser::ast::UpdateExpressionNode* createUpdateExpression(parser::ast::NameIdentifier* name,
+                                                            parser::ast::NameIdentifier* indexId,
+                                                            parser::ast::AstNode* selector,
+                                                            std::optional<bool> forceCreate,
+                                                            std::optional<parser::ast::AstNode*> condition,
+                                                            parser::ast::AstNode* updateExpression);
+
+  // -------------------------------------------------------------------------------------------
+  // Comment attachment (CommentAttachment.cpp).
+  // -------------------------------------------------------------------------------------------
+  // Hands every recorded comment to one node of the tree under `root` (the root at worst) and
+  // empties _comments; returns `root`. Comments are taken in the order of their offsets.
+  parser::ast::AstNode* assignCommentNodes(parser::ast::AstNode* root);
 };
 
 }  // namespace korvane::grammar

@@ -65,7 +65,7 @@ class ArrayIndexUpdateSelectorNode final : public UpdateSelectorNode {
 class UpdateExpressionNode final : public AstNode {
  public:
   KORVANE_NODE_CLASS(UpdateExpressionNode)
-  UpdateExpressionNode(NameIdentifier* name, NameIdentifier* indexId, UpdateSelectorNode* selector, bool forceCreate,
+  UpdateExpressionNode(NameIdentifier* name, NameIdentifier* indexId, AstNode* selector, bool forceCreate,
                        AstNode* condition, AstNode* updateExpression)
       : AstNode(KIND),
         name(name),
@@ -86,7 +86,7 @@ class UpdateExpressionNode final : public AstNode {
 
   NameIdentifier* name;       // the injected `$` when the case names nothing
   NameIdentifier* indexId;    // the injected `$$` when not written
-  UpdateSelectorNode* selector;  // the first step of the path
+  AstNode* selector;          // the first step of the path, or the missing-selector placeholder
   bool forceCreate;           // "!" after the path: create the part when it does not exist
   AstNode* condition;         // optional guard
   AstNode* updateExpression;  // the new value
