@@ -1,6 +1,4 @@
-// Every module text of the standard library parses with the module start rule. Texts that use
-// syntax of rule groups still to come are listed and skipped, so that the list shrinks as the
-// grammar grows.
+// Every module text of the standard library parses with the module start rule.
 #include <set>
 
 #include "GrammarHarness.h"
@@ -26,9 +24,8 @@ TEST(StandardLibraryParse, ModuleTextsParse) {
     std::string why = r.isSyntaxError() ? u8(peg::ErrorFormatter().format(r.error(), input)) : u8(r.failure().message);
     failing.push_back(std::string(source.path) + ": " + why.substr(0, why.find('\n')));
   }
-  EXPECT_GT(parsed + failing.size(), 20u);
-  for (const std::string& f : failing) std::cout << "  not yet: " << f << "\n";
-  std::cout << "  " << parsed << " module texts parse, " << failing.size() << " wait for other rule groups\n";
+  EXPECT_EQ(parsed, 23u);
+  EXPECT_EQ(failing, std::vector<std::string>{});
 }
 
 }  // namespace
