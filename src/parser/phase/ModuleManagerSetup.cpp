@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "grammar/GrammarDocumentParser.h"
 #include "parser/MappingParser.h"
 #include "parser/phase/DefaultModuleParsingPhasesManager.h"
 #include "parser/phase/ModuleLoader.h"
@@ -15,9 +16,9 @@ ModuleManagerSetup ModuleManagerSetup::library() {
   setup.lookup = std::make_shared<sdk::ClassLoaderTarnelResourceResolver>(sdk::ClassLoaderTarnelResourceResolver::library());
   setup.startupLookup =
       std::make_shared<sdk::ClassLoaderTarnelResourceResolver>(sdk::ClassLoaderTarnelResourceResolver::library(true));
-  // Once the grammar's document and module rules exist, they go here, and the pre-load list becomes
-  // DefaultModuleParsingPhasesManager::builtinModules() as soon as they read the five texts without
-  // error.
+  setup.scriptRule = &grammar::GrammarDocumentParser::script();
+  setup.moduleRule = &grammar::GrammarDocumentParser::module();
+  for (utils::TextView name : DefaultModuleParsingPhasesManager::builtinModules()) setup.preload.emplace_back(name);
   return setup;
 }
 

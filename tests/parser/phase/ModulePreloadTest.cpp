@@ -94,13 +94,15 @@ TEST_F(ModulePreload, AModuleThatFailsToLoadFailsTheCreation) {
   EXPECT_THROW(RuntimeContext context(&installTestManager), ModuleStartupError);
 }
 
-TEST_F(ModulePreload, TheLibraryContextStartsWithoutModulesUntilTheGrammarReadsThem) {
+TEST_F(ModulePreload, TheLibraryContextPreloadsTheFiveBuiltInModules) {
   const ModuleManagerSetup library = ModuleManagerSetup::library();
-  EXPECT_TRUE(library.preload.empty());
+  ASSERT_EQ(library.preload.size(), 5u);
+  EXPECT_EQ(library.preload.front(), u"zr::Core");
+  // Creating the context runs the start-up; it throws when a module is missing or reads with an
+  // error, so a context that exists has all five, parsed and scoped.
   RuntimeContext context;
-  if (library.scriptRule == nullptr) {
-    EXPECT_EQ(context.moduleManager(), nullptr);
-  }
+  ASSERT_NE(context.moduleManager(), nullptr);
+  EXPECT_EQ(context.moduleManager()->cachedModuleCount(), 5u);
 }
 
 TEST_F(ModulePreload, ACachedModuleIsFoundWhileAnotherThreadHoldsTheLoadingLock) {
