@@ -29,9 +29,8 @@ struct ModuleManagerSetup {
   // The modules loaded at creation, in order.
   std::vector<utils::Text> preload;
 
-  // The library's own setup: the texts compiled into the library, the grammar's start rules, and
-  // the pre-loaded modules. The grammar does not read documents yet, so the library has no start
-  // rules and pre-loads nothing for now; its contexts then start without a module manager.
+  // The library's own setup: the texts compiled into the library, the grammar's script and module
+  // start rules, and the built-in modules as the pre-load list.
   static ModuleManagerSetup library();
 };
 

@@ -16,10 +16,7 @@ RuntimeContext::~RuntimeContext() = default;
 void RuntimeContext::setScriptChain(std::unique_ptr<const ScriptChain> chain) { scriptChain_ = std::move(chain); }
 
 void RuntimeContext::preloadBuiltinModules(RuntimeContext& context) {
-  // Without the grammar's start rules no module can be read: the context then starts without a
-  // module manager.
-  const ModuleManagerSetup setup = ModuleManagerSetup::library();
-  if (setup.scriptRule != nullptr && setup.moduleRule != nullptr) installModuleManager(context, setup);
+  installModuleManager(context, ModuleManagerSetup::library());
 }
 
 }  // namespace korvane::parser::phase

@@ -103,6 +103,7 @@ TEST_F(ModulePreload, TheLibraryContextPreloadsTheFiveBuiltInModules) {
   RuntimeContext context;
   ASSERT_NE(context.moduleManager(), nullptr);
   EXPECT_EQ(context.moduleManager()->cachedModuleCount(), 5u);
+  EXPECT_NE(context.scriptChain(), nullptr);
 }
 
 TEST_F(ModulePreload, ACachedModuleIsFoundWhileAnotherThreadHoldsTheLoadingLock) {
