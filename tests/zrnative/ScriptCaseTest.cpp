@@ -128,6 +128,51 @@ std::string testName(const ::testing::TestParamInfo<ScriptCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptCaseTest, ::testing::ValuesIn(scriptCases().cases), testName);
 
+// The stack a host thread may give a compile: 512 KiB. Unoptimised and sanitizer builds have larger
+// frames, so they get more.
+#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+constexpr size_t kHostStack = 512 * 1024;
+#else
+constexpr size_t kHostStack = 8 * 1024 * 1024;
+#endif
+
+// Scripts too deep for the library end in a failure that says so, on a host thread with a small
+// stack; a script inside the limits compiles there.
+TEST(DeepScripts, FailCleanlyOnASmallHostStack) {
+  const KorvaneLibrary& lib = RuntimeContextFixture::lib();
+  ASSERT_TRUE(lib.loaded()) << lib.loadError;
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const std::string tooDeep = "The script is nested too deeply to compile.";
+  const std::string tooDeepTree = "The script is nested too deeply to compile: its syntax tree is deeper than 500 levels.";
+  const std::vector<std::pair<ScriptCase, Outcome>> cases = {
+      {{"deep", "parentheses", repeat("(", 300) + "1" + repeat(")", 300), ",", "", false, ""}, {0, tooDeep}},
+      {{"deep", "arrays", repeat("[", 300) + "1" + repeat("]", 300), ",", "", false, ""}, {0, tooDeep}},
+      {{"deep", "selectors", "payload" + repeat(".a", 600), ",", "payload", false, ""}, {0, tooDeepTree}},
+      {{"deep", "and-chain", "payload" + repeat(" and payload", 2000), ",", "payload", false, ""}, {0, tooDeepTree}},
+      // Within the limits: the outcome starts with the outermost array.
+      {{"deep", "shallow-enough", repeat("[", 40) + "1" + repeat("]", 40), ",", "", true, ""},
+       {1, "[\":array\", \"0-81\", [\":array\", \"1-80\", "}},
+  };
+  runOnSmallStack([&] {
+    korvane_isolatethread_t* own = RuntimeContextFixture::thread();
+    ASSERT_NE(own, nullptr);
+    for (const auto& [c, expected] : cases) {
+      const Outcome outcome = compileSync(lib, own, c);
+      if (c.expectSuccess) {
+        EXPECT_EQ(outcome.success, 1) << c.label() << ": " << outcome.text;
+        EXPECT_EQ(outcome.text.rfind(expected.text, 0), 0u) << c.label() << ": " << outcome.text;
+      } else {
+        EXPECT_EQ(outcome, expected) << c.label();
+      }
+    }
+    EXPECT_EQ(lib.detachThread(own), KORVANE_OK);
+  }, kHostStack);
+}
+
 // Eight host threads, each with its own handle on the shared context, compile every case in a
 // different order; each thread must get exactly what one thread alone gets.
 TEST(ScriptCasesConcurrently, EightThreadsGetWhatOneThreadGets) {
