@@ -173,8 +173,9 @@ TEST(DeepScripts, FailCleanlyOnASmallHostStack) {
   }, kHostStack);
 }
 
-// Eight host threads, each with its own handle on the shared context, compile every case in a
-// different order; each thread must get exactly what one thread alone gets.
+// Eight host threads, each with its own handle on one new context, compile every case in a different
+// order, so that they also race to load the modules the cases import; each thread must get exactly
+// what one thread alone gets.
 TEST(ScriptCasesConcurrently, EightThreadsGetWhatOneThreadGets) {
   const KorvaneLibrary& lib = RuntimeContextFixture::lib();
   ASSERT_TRUE(lib.loaded()) << lib.loadError;
@@ -190,14 +191,18 @@ TEST(ScriptCasesConcurrently, EightThreadsGetWhatOneThreadGets) {
   }).join();
   ASSERT_EQ(alone.size(), cases.size());
 
+  korvane_isolate_t* fresh = nullptr;
+  korvane_isolatethread_t* creator = nullptr;
+  ASSERT_EQ(lib.createIsolate(nullptr, &fresh, &creator), KORVANE_OK);
+
   constexpr int kThreads = 8;
   constexpr int kRounds = 3;
   std::vector<std::vector<Outcome>> seen(kThreads, std::vector<Outcome>(cases.size()));
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
-      korvane_isolatethread_t* own = RuntimeContextFixture::thread();
-      ASSERT_NE(own, nullptr);
+      korvane_isolatethread_t* own = nullptr;
+      ASSERT_EQ(lib.attachThread(fresh, &own), KORVANE_OK);
       for (int round = 0; round < kRounds; ++round) {
         // Each thread starts at another case and alternates the two entry points.
         for (size_t k = 0; k < cases.size(); ++k) {
@@ -211,6 +216,7 @@ TEST(ScriptCasesConcurrently, EightThreadsGetWhatOneThreadGets) {
     });
   }
   for (auto& t : threads) t.join();
+  EXPECT_EQ(lib.detachAllAndTearDown(creator), KORVANE_OK);
   for (int t = 0; t < kThreads; ++t)
     for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(seen[t][i], alone[i]) << "thread " << t << ", " << cases[i].label();
 }
