@@ -44,22 +44,6 @@ void putFirst(ast::HeaderNode* header, DirectiveNode* directive) {
   header->directives = std::move(directives);
 }
 
-// The name a var, ns, type or input directive declares; null for other directives.
-const ast::NameIdentifier* clashingName(const DirectiveNode* directive) {
-  switch (directive->kind()) {
-    case Kind::VarDirective:
-      return ast::cast<ast::VarDirective>(directive)->variable;
-    case Kind::NamespaceDirective:
-      return ast::cast<ast::NamespaceDirective>(directive)->prefix;
-    case Kind::TypeDirective:
-      return ast::cast<ast::TypeDirective>(directive)->variable;
-    case Kind::InputDirective:
-      return ast::cast<ast::InputDirective>(directive)->variable;
-    default:
-      return nullptr;
-  }
-}
-
 bool declaresInput(const std::vector<DirectiveNode*>& directives, const utils::Text& name) {
   for (const DirectiveNode* directive : directives) {
     if (directive->kind() != Kind::InputDirective) continue;
@@ -103,7 +87,7 @@ ImplicitInputsTransformer::DirectivesByName ImplicitInputsTransformer::groupVari
     const std::vector<DirectiveNode*>& directives) {
   DirectivesByName groups;
   for (DirectiveNode* directive : directives)
-    if (const ast::NameIdentifier* name = clashingName(directive); name != nullptr)
+    if (const ast::NameIdentifier* name = ast::declaredVariableName(directive); name != nullptr)
       groups[name->name].push_back(directive);
   return groups;
 }

@@ -73,22 +73,6 @@ const std::vector<DirectiveNode*>* directiveList(const AstNode* node) {
   return nullptr;
 }
 
-// The name a var, ns, type or input directive declares; null for other directives.
-const ast::NameIdentifier* declaredVariableName(const DirectiveNode* directive) {
-  switch (directive->kind()) {
-    case Kind::VarDirective:
-      return ast::cast<ast::VarDirective>(directive)->variable;
-    case Kind::NamespaceDirective:
-      return ast::cast<ast::NamespaceDirective>(directive)->prefix;
-    case Kind::TypeDirective:
-      return ast::cast<ast::TypeDirective>(directive)->variable;
-    case Kind::InputDirective:
-      return ast::cast<ast::InputDirective>(directive)->variable;
-    default:
-      return nullptr;
-  }
-}
-
 void recordTypeDeclaration(ParsingContext& ctx, const AstNode* at, utils::TextView pattern, const utils::Text& name) {
   recordError<DefaultMessage>(ctx, at, utils::Text(MessageKind::INVALID_TYPE_DECLARATION_MESSAGE_KIND),
                               formatMessage(pattern, {name}), MessageCategory::TypePhaseCategory);
@@ -254,7 +238,7 @@ void UniqueNameVariablesDeclarationValidation::transform(AstNode* node, ParsingC
   // var, ns, type and input share one name space.
   NameGroups<const DirectiveNode*> declarations;
   for (const DirectiveNode* directive : *directives)
-    if (const ast::NameIdentifier* name = declaredVariableName(directive)) declarations.add(name->name, directive);
+    if (const ast::NameIdentifier* name = ast::declaredVariableName(directive)) declarations.add(name->name, directive);
   for (const auto& [name, group] : declarations.groups())
     if (group.size() > 1)
       for (const DirectiveNode* directive : group) recordError<DuplicatedVariableMessage>(ctx, directive, name);

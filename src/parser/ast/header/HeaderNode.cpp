@@ -1,6 +1,9 @@
 #include "parser/ast/header/HeaderNode.h"
 
 #include "parser/ast/header/DirectiveNode.h"
+#include "parser/ast/header/directives/DeclarationDirectives.h"
+#include "parser/ast/header/directives/InputOutputDirectives.h"
+#include "parser/ast/header/directives/NamespaceDirective.h"
 #include "parser/ast/header/directives/VersionDirective.h"
 #include "utils/Arena.h"
 
@@ -22,6 +25,21 @@ void HeaderNode::appendChildren(NodeList& out) const { pushAll(out, directives);
 
 void HeaderNode::appendFieldStrings(std::vector<utils::Text>& out, int depth) const {
   out.push_back(listFieldString(directives, depth));
+}
+
+const NameIdentifier* declaredVariableName(const DirectiveNode* directive) {
+  switch (directive->kind()) {
+    case Kind::VarDirective:
+      return cast<VarDirective>(directive)->variable;
+    case Kind::NamespaceDirective:
+      return cast<NamespaceDirective>(directive)->prefix;
+    case Kind::TypeDirective:
+      return cast<TypeDirective>(directive)->variable;
+    case Kind::InputDirective:
+      return cast<InputDirective>(directive)->variable;
+    default:
+      return nullptr;
+  }
 }
 
 }  // namespace korvane::parser::ast

@@ -36,4 +36,10 @@ class HeaderNode final : public ContainerAstNode {
   void appendFieldStrings(std::vector<utils::Text>& out, int depth) const override;
 };
 
+class DirectiveNode;
+class NameIdentifier;
+
+// The name a var, ns, type or input directive declares; null for other directives.
+const NameIdentifier* declaredVariableName(const DirectiveNode* directive);
+
 }  // namespace korvane::parser::ast
