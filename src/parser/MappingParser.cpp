@@ -1,6 +1,7 @@
 #include "parser/MappingParser.h"
 
 #include "parser/phase/FunctionAggregationPhase.h"
+#include "parser/phase/ImplicitFunctionTransformer.h"
 #include "parser/phase/ImplicitTransformers.h"
 #include "parser/phase/ImportsValidation.h"
 #include "parser/phase/ParsingContext.h"
@@ -30,10 +31,12 @@ TransformerArray PipelinePhases::parsingValidations() { return phase::parsingVal
 
 PhasePtr<ParsingResult, ParsingResultWithDummyScopeNavigator> PipelinePhases::canonicalPhasePhases(
     TransformerArray compilationTransformations) {
-  return composite(composite(composite(std::make_unique<versioncheck::VersionCheckerPhase>(),
-                                       std::make_unique<FunctionAggregationPhase>()),
-                             std::make_unique<AstNodeTransformationPhase<ParsingResult>>(compilationTransformations)),
-                   std::make_unique<DummyScopesNavigatorPhases>());
+  return composite(
+      composite(composite(composite(std::make_unique<versioncheck::VersionCheckerPhase>(),
+                                    std::make_unique<FunctionAggregationPhase>()),
+                          std::make_unique<AstNodeTransformationPhase<ParsingResult>>(compilationTransformations)),
+                std::make_unique<DummyScopesNavigatorPhases>()),
+      std::make_unique<ImplicitFunctionTransformer>());
 }
 
 TransformerArray MappingParser::compilationTransformations() {

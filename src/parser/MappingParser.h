@@ -9,7 +9,7 @@
 //   module:  ParsingPhase(module rule) → parsing validations, built by the module loader; the module
 //            manager runs the module's canonical phases and later its scope phases on the result
 //   canonical phases: VersionCheckerPhase → FunctionAggregationPhase → compilation transformations
-//                     → DummyScopesNavigatorPhases
+//                     → DummyScopesNavigatorPhases → ImplicitFunctionTransformer
 //                     (script transformations: ImplicitOutputTransformer, ImplicitInputsTransformer,
 //                     ImplicitImportsTransformer, ImportsValidation; module transformations:
 //                     ValidModuleDirectivesValidator, ImplicitImportsTransformer, ImportsValidation)
