@@ -1,5 +1,6 @@
 #include "parser/MappingParser.h"
 
+#include "parser/phase/ForwardReferenceValidationPhase.h"
 #include "parser/phase/FunctionAggregationPhase.h"
 #include "parser/phase/ImplicitFunctionTransformer.h"
 #include "parser/phase/ImplicitTransformers.h"
@@ -65,7 +66,8 @@ PhasePtr<ParsingResult, ParsingResultWithDummyScopeNavigator> ModuleParser::cano
 }
 
 PhasePtr<ParsingResult, ScopeGraphResult> PipelinePhases::scopePhasePhases() {
-  return std::make_unique<ScopeGraphPhase>();
+  // The phases after the scope graph enrich its result.
+  return enriched(std::make_unique<ScopeGraphPhase>(), std::make_unique<ForwardReferenceValidationPhase>());
 }
 
 PhasePtr<ParsingContentInput, ParsingResultWithDummyScopeNavigator> MappingParser::canonicalAstPhase() const {

@@ -13,7 +13,7 @@
 //                     (script transformations: ImplicitOutputTransformer, ImplicitInputsTransformer,
 //                     ImplicitImportsTransformer, ImportsValidation; module transformations:
 //                     ValidModuleDirectivesValidator, ImplicitImportsTransformer, ImportsValidation)
-//   scope phases:     ScopeGraphPhase
+//   scope phases:     ScopeGraphPhase ⇒ ForwardReferenceValidationPhase (A ⇒ B: B enriches A's result)
 #pragma once
 
 #include "parser/phase/AstNodeTransformer.h"

@@ -108,7 +108,7 @@ class ScopeGraphPhases : public PipelineFixture {
 TEST_F(ScopeGraphPhases, AScriptWhoseNamesResolveGetsItsGraph) {
   AstNode* root = nullptr;
   auto result = runWhole("var a = 1\n---\n[a]", [&root](TreeBuilder& b) {
-    root = document(b, {var(b, "a", "var a = 1")}, b.make<ArrayNode>(NodeList{ref(b, "a", 1)}));
+    root = document(b, {var(b, "a", "var a = 1")}, b.make<ArrayNode>(NodeList{ref(b, "a", 2)}));
     return root;
   });
   ASSERT_TRUE(result.hasResult());
@@ -119,13 +119,20 @@ TEST_F(ScopeGraphPhases, AScriptWhoseNamesResolveGetsItsGraph) {
 }
 
 TEST_F(ScopeGraphPhases, EveryUseOfAnUnresolvedNameIsReported) {
-  auto result = runWhole("[x, x]", [](TreeBuilder& b) {
+  auto build = [](TreeBuilder& b) {
     return document(b, {}, b.make<ArrayNode>(NodeList{ref(b, "x", 0), ref(b, "x", 1)}));
-  });
-  // The graph is still yielded; the stopping rule ends the chain after this phase.
-  EXPECT_TRUE(result.hasResult());
-  EXPECT_EQ(recorded(), (Strings{"error 1:2 [x] Unable to resolve reference of: `x`.",
-                                 "error 1:5 [x] Unable to resolve reference of: `x`."}));
+  };
+  const Strings expected{"error 1:2 [x] Unable to resolve reference of: `x`.",
+                         "error 1:5 [x] Unable to resolve reference of: `x`."};
+  // The phase still yields the graph...
+  auto canonical = runScript("[x, x]", build);
+  ASSERT_TRUE(canonical.hasResult());
+  EXPECT_TRUE(ScopeGraphPhase().call(canonical.getResult(), *ctx_).hasResult());
+  EXPECT_EQ(recorded(), expected);
+  // ...and in the script chain the stopping rule ends the chain after it.
+  ctx_ = newContext();
+  EXPECT_FALSE(runWhole("[x, x]", build).hasResult());
+  EXPECT_EQ(recorded(), expected);
 }
 
 TEST_F(ScopeGraphPhases, TheProvisionalGraphReportsNothing) {

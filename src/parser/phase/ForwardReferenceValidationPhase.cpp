@@ -1,0 +1,63 @@
+#include "parser/phase/ForwardReferenceValidationPhase.h"
+
+#include "parser/MessageCollector.h"
+#include "parser/ScopeMessages.h"
+#include "parser/ast/AstNodeHelper.h"
+#include "parser/ast/NameIdentifier.h"
+#include "parser/ast/functions/DoBlockNode.h"
+#include "parser/ast/header/directives/DeclarationDirectives.h"
+#include "parser/ast/variables/VariableReferenceNode.h"
+#include "parser/phase/ParsingContext.h"
+#include "scope/AstNavigator.h"
+#include "scope/ScopesNavigator.h"
+#include "scope/VariableScope.h"
+#include "utils/Arena.h"
+
+namespace korvane::parser::phase {
+
+using ast::AstNode;
+using ast::VariableReferenceNode;
+
+namespace {
+
+// Whether the use `name` (the name of a reference) comes too early for the declaration it
+// resolved to (`declared`, of the use's own scope, whose parent node is `declaringNode`).
+bool isForwardReference(const ast::NameIdentifier& name, const ast::NameIdentifier& declared,
+                        const AstNode* declaringNode) {
+  if (ast::isa<ast::VarDirective>(declaringNode) || ast::isa<ast::UsingVariableAssignment>(declaringNode))
+    // Usable anywhere in the scope but inside the own definition.
+    return ast::AstNodeHelper::containsChild(declaringNode, &name);
+  // A declaration without a location (injected) starts at offset 0: never after a use.
+  return declared.location().startPosition.index() > name.location().startPosition.index();
+}
+
+}  // namespace
+
+PhaseResult<ScopeGraphResult> ForwardReferenceValidationPhase::doCall(ScopeGraphResult& input,
+                                                                      ParsingContext& ctx) const {
+  const scope::ScopesNavigator& scopes = *input.scope;
+  const scope::AstNavigator& tree = scopes.rootScope().astNavigator();
+  MessageCollector& messages = ctx.messageCollector();
+  for (AstNode* node : tree.allWithType<VariableReferenceNode>()) {
+    const auto& reference = *ast::cast<VariableReferenceNode>(node);
+    const ast::NameIdentifier* name = reference.variable;
+    // The implicit parameters of a lambda ($, $$, ...) are never early.
+    if (name == nullptr || name->name.starts_with(u'$')) continue;
+    // A name the compiler wrote has no place in the source, so it comes before nothing.
+    if (name->storedLocation() == nullptr) continue;
+    const scope::VariableScope* scope = scopes.scopeOf(&reference);
+    if (scope == nullptr) continue;
+    // A name that resolves to nothing was reported by the scope-graph phase.
+    std::optional<scope::Reference> resolved = scopes.resolveVariable(*name);
+    if (!resolved || resolved->scope == nullptr || resolved->referencedNode == nullptr) continue;
+    // Only declarations of the use's own scope: an enclosing scope's, an imported module's or a
+    // qualified name's declaration is made before anything in this scope runs.
+    if (resolved->scope->astNode() != scope->astNode()) continue;
+    const ast::NameIdentifier& declared = *resolved->referencedNode;
+    if (!isForwardReference(*name, declared, tree.parentOf(&declared))) continue;
+    messages.error(ctx.arena().make<ForwardReference>(name), reference.location());
+  }
+  return PhaseResult<ScopeGraphResult>::of(input, &messages);
+}
+
+}  // namespace korvane::parser::phase
