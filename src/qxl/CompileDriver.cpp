@@ -2,6 +2,9 @@
 
 #include <new>
 
+#include "ts/TypeLimits.h"
+#include "ts/TypeStore.h"
+
 namespace korvane::qxl {
 
 namespace {
@@ -30,9 +33,14 @@ IsmeralCompilationResult getIsmeralCompilationResult(parser::phase::RuntimeConte
                                                      utils::Arena& requestArena, const char* script,
                                                      const char* mappings, const char* inputs) {
   try {
+    // Type values the request makes live in its arena.
+    ts::TypeStore requestTypes(requestArena);
+    ts::TypeStoreScope typeScope(requestTypes);
     return runRequest(context, requestArena, script, mappings, inputs);
   } catch (const CompilationException& e) {
     return FailureIsmeralCompilationResult(e.message());
+  } catch (const ts::TypeLimitExceeded& e) {
+    return FailureIsmeralCompilationResult(e.text());
   } catch (const std::bad_alloc&) {
     return FailureIsmeralCompilationResult(u"Out of memory while compiling the script.");
   } catch (const std::exception& e) {

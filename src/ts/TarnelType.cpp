@@ -1,0 +1,245 @@
+#include "ts/TarnelType.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "parser/location/TarnelLocation.h"
+#include "ts/Metadata.h"
+#include "ts/ScalarTypes.h"
+#include "ts/TypeHash.h"
+#include "ts/TypeLimits.h"
+#include "ts/TypeStore.h"
+
+namespace korvane::ts {
+
+namespace {
+
+constexpr utils::TextView KIND_NAMES[] = {
+#define KORVANE_TYPE(Class, Families) u## #Class,
+#include "ts/TypeKinds.def"
+#undef KORVANE_TYPE
+};
+
+using namespace typefamily;
+constexpr uint32_t KIND_FAMILIES[] = {
+#define KORVANE_TYPE(Class, Families) (Families),
+#include "ts/TypeKinds.def"
+#undef KORVANE_TYPE
+};
+
+const MetadataList EMPTY_METADATA;
+const MetadataConstraintList EMPTY_CONSTRAINTS;
+
+std::atomic<TarnelType::Printer> installedPrinter{nullptr};
+
+constexpr uint64_t HASH_PRESENT = uint64_t{1} << 32;
+
+}  // namespace
+
+utils::TextView typeKindName(TypeKind kind) { return KIND_NAMES[static_cast<size_t>(kind)]; }
+uint32_t typeKindFamilies(TypeKind kind) { return KIND_FAMILIES[static_cast<size_t>(kind)]; }
+
+void throwProductIndex(int index) { throw std::out_of_range(std::to_string(index)); }
+
+TarnelType::TarnelType(TypeKind kind)
+    : store_(&TypeStoreScope::currentStore()),
+      scopeSerial_(TypeStoreScope::currentSerial()),
+      location_(&parser::location::TarnelLocation::unknown()),
+      kind_(kind) {}
+
+// ---- identity ----
+
+bool TarnelType::equals(const TarnelType* other) const {
+  if (other == this) return true;
+  if (other == nullptr || other->kind_ != kind_) return false;
+  if (is(Plain)) return true;
+  TypeDepthGuard guard;
+  return fieldsEqual(*other);
+}
+
+int32_t TarnelType::hashCode() const {
+  if (cachesHash_) {
+    uint64_t cached = hash_.load(std::memory_order_relaxed);
+    if (cached != 0) return static_cast<int32_t>(static_cast<uint32_t>(cached));
+  }
+  int32_t h;
+  if (is(Plain)) {
+    h = static_cast<int32_t>(hashing::textHash(productPrefix()));
+  } else {
+    TypeDepthGuard guard;
+    h = fieldsHash();
+  }
+  // Every thread computes the same value, so a race only repeats the work.
+  if (cachesHash_) hash_.store(HASH_PRESENT | static_cast<uint32_t>(h), std::memory_order_relaxed);
+  return h;
+}
+
+int32_t TarnelType::fieldsHash() const { return static_cast<int32_t>(hashing::textHash(productPrefix())); }
+
+bool optionalTypeEquals(const TarnelType* a, const TarnelType* b) {
+  return a == nullptr ? b == nullptr : a->equals(b);
+}
+uint32_t optionalTypeHash(const TarnelType* t) { return t == nullptr ? 0u : static_cast<uint32_t>(t->hashCode()); }
+
+// ---- product view and text ----
+
+ProductElement TarnelType::productElement(int index) const { throwProductIndex(index); }
+
+std::vector<ProductElement> TarnelType::productIterator() const {
+  std::vector<ProductElement> out;
+  const int n = productArity();
+  out.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) out.push_back(productElement(i));
+  return out;
+}
+
+utils::Text TarnelType::toString() const {
+  Printer printer = installedPrinter.load(std::memory_order_acquire);
+  return printer != nullptr ? printer(*this) : utils::Text(productPrefix());
+}
+
+void TarnelType::installPrinter(Printer printer) { installedPrinter.store(printer, std::memory_order_release); }
+
+// ---- attributes ----
+
+void TarnelType::checkWritable() const {
+#ifndef NDEBUG
+  if (!isWritable(this)) throw std::logic_error("a published type value of a shared store was written");
+#endif
+}
+
+void TarnelType::checkField([[maybe_unused]] const TarnelType* field) const {
+#ifndef NDEBUG
+  if (field != nullptr && !store_->isRequest() && field->store_->isRequest())
+    throw std::logic_error("a type value of a shared store points into a request store");
+#endif
+}
+
+std::optional<utils::TextView> TarnelType::label() const {
+  if (label_ != nullptr) return utils::TextView(*label_);
+  return defaultLabel();
+}
+
+const MetadataList& TarnelType::metadata() const { return metadata_ != nullptr ? *metadata_ : EMPTY_METADATA; }
+
+const MetadataConstraintList& TarnelType::metadataConstraints() const {
+  return metadataConstraints_ != nullptr ? *metadataConstraints_ : EMPTY_CONSTRAINTS;
+}
+
+TarnelType* TarnelType::label(utils::TextView text) {
+  checkWritable();
+  label_ = store_->make<utils::Text>(text);
+  return this;
+}
+
+TarnelType* TarnelType::label(std::optional<utils::TextView> text) {
+  if (text) return label(*text);
+  checkWritable();
+  label_ = nullptr;
+  return this;
+}
+
+TarnelType* TarnelType::withOptional(bool optional) {
+  checkWritable();
+  optional_ = optional;
+  return this;
+}
+
+TarnelType* TarnelType::withLocation(const parser::location::TarnelLocation& location) {
+  checkWritable();
+  location_ = &location;
+  return this;
+}
+
+TarnelType* TarnelType::withMetadata(const Metadata* entry) {
+  checkWritable();
+  if (metadata_ == nullptr) metadata_ = store_->make<MetadataList>();
+  metadata_->push_back(entry);
+  return this;
+}
+
+TarnelType* TarnelType::withMetadataConstraint(const MetadataConstraint* entry) {
+  checkWritable();
+  if (metadataConstraints_ == nullptr) metadataConstraints_ = store_->make<MetadataConstraintList>();
+  metadataConstraints_->push_back(entry);
+  return this;
+}
+
+TarnelType* TarnelType::withDocumentation(utils::TextView text, const parser::location::TarnelLocation& location) {
+  checkWritable();
+  // The entry lives where the receiver lives.
+  TypeStoreScope scope(*store_);
+  const auto* value = LiteralMetadataValue::create(utils::Text(text), StringType::create(), location);
+  return withMetadata(Metadata::create(Metadata::DOCUMENTATION_ANNOTATION, value));
+}
+
+TarnelType* TarnelType::withDocumentation(const std::optional<utils::Text>& text,
+                                          const parser::location::TarnelLocation& location) {
+  return text ? withDocumentation(utils::TextView(*text), location) : this;
+}
+
+void TarnelType::markWithEmptyMetadata() {
+  checkWritable();
+  metadata_ = store_->make<MetadataList>();
+}
+
+void TarnelType::markWithEmptyMetadataConstraint() {
+  checkWritable();
+  metadataConstraints_ = store_->make<MetadataConstraintList>();
+}
+
+void TarnelType::copyMetadataTo(TarnelType* target) const {
+  if (metadata_ == nullptr) return;
+  // Index loop: the target may be the receiver itself.
+  for (size_t i = 0, n = metadata_->size(); i < n; ++i) target->withMetadata((*metadata_)[i]);
+}
+
+void TarnelType::copyMetadataConstraintsTo(TarnelType* target) const {
+  if (metadataConstraints_ == nullptr) return;
+  for (size_t i = 0, n = metadataConstraints_->size(); i < n; ++i)
+    target->withMetadataConstraint((*metadataConstraints_)[i]);
+}
+
+void TarnelType::setParentKey(TarnelType* key) {
+  checkWritable();
+  checkField(key);
+  parentKey_ = key;
+}
+
+void TarnelType::setRawMetadata(MetadataList* list) {
+  checkWritable();
+  metadata_ = list;
+}
+
+void TarnelType::setRawMetadataConstraints(MetadataConstraintList* list) {
+  checkWritable();
+  metadataConstraints_ = list;
+}
+
+// ---- references ----
+
+const MetadataList& ReferenceType::metadata() const {
+  return rawMetadata() != nullptr ? *rawMetadata() : resolveType()->metadata();
+}
+
+const MetadataConstraintList& ReferenceType::metadataConstraints() const {
+  return rawMetadataConstraints() != nullptr ? *rawMetadataConstraints() : resolveType()->metadataConstraints();
+}
+
+void ReferenceType::copyMetadataTo(TarnelType* target) const {
+  if (rawMetadata() != nullptr) {
+    TarnelType::copyMetadataTo(target);
+  } else if (!isa<ReferenceType>(target)) {
+    resolveType()->copyMetadataTo(target);
+  }
+}
+
+void ReferenceType::copyMetadataConstraintsTo(TarnelType* target) const {
+  if (rawMetadataConstraints() != nullptr) {
+    TarnelType::copyMetadataConstraintsTo(target);
+  } else if (!isa<ReferenceType>(target)) {
+    resolveType()->copyMetadataConstraintsTo(target);
+  }
+}
+
+}  // namespace korvane::ts

@@ -1,0 +1,247 @@
+// The base of every type value.
+//
+// A type value has constructor fields, fixed at construction (each kind's own const members), and
+// six attributes that travel with it without being part of what the type is: metadata
+// constraints, metadata, location, label, optional flag and parent key. Equality and the hash
+// cover the exact kind and the constructor fields only; setters change the value in place and
+// return it. Values live in a TypeStore (TypeStore.h) and hold plain pointers to each other; a
+// value of a shared store is read by many threads, so its hash is cached in an atomic and its
+// attributes are written only before it is published (isWritable).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "utils/Text.h"
+
+namespace korvane::parser::location {
+class TarnelLocation;
+}
+namespace korvane::parser::ast {
+class NameIdentifier;
+class QName;
+}  // namespace korvane::parser::ast
+
+namespace korvane::ts {
+
+enum class TypeKind : uint8_t {
+#define KORVANE_TYPE(Class, Families) Class,
+#include "ts/TypeKinds.def"
+#undef KORVANE_TYPE
+};
+
+inline constexpr int TYPE_KIND_COUNT = 0
+#define KORVANE_TYPE(Class, Families) +1
+#include "ts/TypeKinds.def"
+#undef KORVANE_TYPE
+    ;
+
+// Groups of kinds, as the kind table lists them.
+namespace typefamily {
+enum : uint32_t {
+  Plain = 1u << 0,      // no constructor fields
+  Temporal = 1u << 1,   // the date and time kinds
+  Scalar = 1u << 2,     // may carry a literal value
+  Reference = 1u << 3,  // a named reference, resolved lazily (ReferenceType)
+};
+}  // namespace typefamily
+
+// The class name of the kind, also its product prefix ("AnyType").
+utils::TextView typeKindName(TypeKind kind);
+uint32_t typeKindFamilies(TypeKind kind);
+
+class TypeStore;
+class TarnelType;
+class Metadata;
+class MetadataConstraint;
+class MetadataValue;
+class KeyValuePairMetadataValue;
+
+using TypeList = std::vector<TarnelType*>;
+using MetadataList = std::vector<const Metadata*>;
+using MetadataConstraintList = std::vector<const MetadataConstraint*>;
+using MetadataValueList = std::vector<const MetadataValue*>;
+using KeyValuePairMetadataValueList = std::vector<const KeyValuePairMetadataValue*>;
+
+// One constructor field as the product view shows it; monostate is an absent optional field.
+using ProductElement =
+    std::variant<std::monostate, bool, utils::Text, TarnelType*, const parser::ast::QName*, const MetadataValue*,
+                 const TypeList*, const MetadataValueList*, const KeyValuePairMetadataValueList*,
+                 const parser::location::TarnelLocation*>;
+
+// The failure of productElement for a position outside the fields: a std::out_of_range whose text
+// is the position in decimal.
+[[noreturn]] void throwProductIndex(int index);
+
+class TarnelType {
+ public:
+  TarnelType(const TarnelType&) = delete;
+  TarnelType& operator=(const TarnelType&) = delete;
+
+  TypeKind kind() const { return kind_; }
+  bool is(uint32_t families) const { return (typeKindFamilies(kind_) & families) == families; }
+  TypeStore& store() const { return *store_; }
+
+  // ---- identity ----
+  // Same exact kind and pairwise equal constructor fields; false for null.
+  bool equals(const TarnelType* other) const;
+  // Computed once, then read from the cache (safe from many threads).
+  int32_t hashCode() const;
+
+  // ---- product view ----
+  utils::TextView productPrefix() const { return typeKindName(kind_); }
+  virtual int productArity() const { return 0; }
+  // The field at the position; std::out_of_range with the position as text outside them.
+  virtual ProductElement productElement(int index) const;
+  std::vector<ProductElement> productIterator() const;
+
+  // The text of the type. The type printer provides it; until one is installed a type prints as
+  // its product prefix.
+  utils::Text toString() const;
+  using Printer = utils::Text (*)(const TarnelType& type);
+  static void installPrinter(Printer printer);
+
+  // ---- derived values ----
+  // The kind's base type: the receiver unless the kind says otherwise.
+  virtual TarnelType* baseType() { return this; }
+  // A new value of the same kind over the same field objects, every attribute initial; allocated
+  // in the current store.
+  virtual TarnelType* cloneType() const = 0;
+  virtual std::optional<utils::TextView> defaultLabel() const { return std::nullopt; }
+
+  // ---- attributes: reading ----
+  bool isOptional() const { return optional_; }
+  // The label when one is set, else defaultLabel().
+  std::optional<utils::TextView> label() const;
+  const parser::location::TarnelLocation& location() const { return *location_; }
+  // The key (a KeyType) of the property whose value this is; null when none.
+  TarnelType* parentKey() const { return parentKey_; }
+  // The held list itself when present; an empty list (not stored) when absent.
+  virtual const MetadataList& metadata() const;
+  virtual const MetadataConstraintList& metadataConstraints() const;
+  // The raw holders: null when absent.
+  const MetadataList* rawMetadata() const { return metadata_; }
+  const MetadataConstraintList* rawMetadataConstraints() const { return metadataConstraints_; }
+  const utils::Text* rawLabel() const { return label_; }
+
+  // ---- attributes: writing (in place; the receiver is returned) ----
+  TarnelType* label(utils::TextView text);
+  TarnelType* label(const utils::Text& text) { return label(utils::TextView(text)); }
+  TarnelType* label(const char16_t* text) { return label(utils::TextView(text)); }
+  TarnelType* label(std::optional<utils::TextView> text);
+  TarnelType* markOptional() { return withOptional(true); }
+  TarnelType* withOptional(bool optional);
+  TarnelType* withLocation(const parser::location::TarnelLocation& location);
+  TarnelType* withMetadata(const Metadata* entry);
+  TarnelType* withMetadataConstraint(const MetadataConstraint* entry);
+  // Appends the "Documentation" entry: the text, a value-less StringType and the location.
+  TarnelType* withDocumentation(utils::TextView text, const parser::location::TarnelLocation& location);
+  TarnelType* withDocumentation(const std::optional<utils::Text>& text,
+                                const parser::location::TarnelLocation& location);
+  // The holder becomes a present, empty list.
+  void markWithEmptyMetadata();
+  void markWithEmptyMetadataConstraint();
+  // Appends the receiver's entries to the target (nothing when the holder is absent).
+  virtual void copyMetadataTo(TarnelType* target) const;
+  virtual void copyMetadataConstraintsTo(TarnelType* target) const;
+  void setParentKey(TarnelType* key);
+  void setRawMetadata(MetadataList* list);
+  void setRawMetadataConstraints(MetadataConstraintList* list);
+
+ protected:
+  explicit TarnelType(TypeKind kind);
+  ~TarnelType() = default;
+
+  // Same kind guaranteed; the kinds with fields compare them.
+  virtual bool fieldsEqual(const TarnelType& /*other*/) const { return true; }
+  // The kinds with fields hash them (ProductHasher); the others hash their kind name.
+  virtual int32_t fieldsHash() const;
+  // Kinds whose hash covers a field that can change turn the cache off.
+  void disableHashCache() { cachesHash_ = false; }
+  // Refuses (in debug builds, with a logic error) a field in a request store when this value
+  // lives in a shared or static store.
+  void checkField(const TarnelType* field) const;
+
+ private:
+  friend bool isWritable(const TarnelType* type);
+  void checkWritable() const;
+
+  TypeStore* store_;
+  uint64_t scopeSerial_;
+  const parser::location::TarnelLocation* location_;
+  const utils::Text* label_ = nullptr;
+  MetadataList* metadata_ = nullptr;
+  MetadataConstraintList* metadataConstraints_ = nullptr;
+  TarnelType* parentKey_ = nullptr;
+  mutable std::atomic<uint64_t> hash_{0};  // 0: not computed yet; else 1 << 32 | hash
+  const TypeKind kind_;
+  bool optional_ = false;
+  bool cachesHash_ = true;
+};
+
+// The two named-reference kinds. A reference whose own metadata holder is absent answers, and
+// copies to a non-reference, the metadata of the type it resolves to; a present holder, even an
+// empty one, stands for the reference's own metadata.
+class ReferenceType : public TarnelType {
+ public:
+  static bool classof(const TarnelType* t) { return t->is(typefamily::Reference); }
+
+  virtual const parser::ast::NameIdentifier* nameIdentifier() const = 0;
+  virtual utils::Text referenceName() const = 0;
+  virtual utils::Text referenceTypeName() const = 0;
+  virtual TarnelType* resolveType() const = 0;
+
+  const MetadataList& metadata() const override;
+  const MetadataConstraintList& metadataConstraints() const override;
+  void copyMetadataTo(TarnelType* target) const override;
+  void copyMetadataConstraintsTo(TarnelType* target) const override;
+
+ protected:
+  using TarnelType::TarnelType;
+  ~ReferenceType() = default;
+};
+
+// ---- LLVM-style casts ----
+template <class T>
+bool isa(const TarnelType* t) {
+  return t != nullptr && T::classof(t);
+}
+template <class T>
+T* dyn_cast(TarnelType* t) {
+  return isa<T>(t) ? static_cast<T*>(t) : nullptr;
+}
+template <class T>
+const T* dyn_cast(const TarnelType* t) {
+  return isa<T>(t) ? static_cast<const T*>(t) : nullptr;
+}
+template <class T>
+T* cast(TarnelType* t) {
+  return static_cast<T*>(t);
+}
+template <class T>
+const T* cast(const TarnelType* t) {
+  return static_cast<const T*>(t);
+}
+
+// The kind constant and classof of a concrete kind.
+#define KORVANE_TYPE_CLASS(Class)                                              \
+  static constexpr ::korvane::ts::TypeKind KIND = ::korvane::ts::TypeKind::Class; \
+  static bool classof(const ::korvane::ts::TarnelType* t) { return t->kind() == KIND; }
+
+// Functors for containers keyed by type value (structural); identity keys use
+// utils::IdentityHashMap.
+struct TypeValueHash {
+  size_t operator()(const TarnelType* t) const { return t == nullptr ? 0 : static_cast<uint32_t>(t->hashCode()); }
+};
+struct TypeValueEqual {
+  bool operator()(const TarnelType* a, const TarnelType* b) const { return a == b || (a != nullptr && a->equals(b)); }
+};
+
+// Field helpers of the kinds.
+bool optionalTypeEquals(const TarnelType* a, const TarnelType* b);
+uint32_t optionalTypeHash(const TarnelType* t);
+
+}  // namespace korvane::ts

@@ -1,0 +1,36 @@
+#include "ts/TarnelTypeCloneHelper.h"
+
+#include "parser/location/TarnelLocation.h"
+#include "ts/TarnelType.h"
+
+namespace korvane::ts::TarnelTypeCloneHelper {
+
+TarnelType* clone(const TarnelType* type, const parser::location::TarnelLocation& location) {
+  TarnelType* copy = type->cloneType();
+  copy->label(type->label());
+  doCopyAdditionalTypeInformation(type, copy, location);
+  return copy;
+}
+
+void copyAdditionalTypeInformation(const TarnelType* from, TarnelType* to) {
+  doCopyAdditionalTypeInformation(from, to, from->location());
+}
+
+void doCopyAdditionalTypeInformation(const TarnelType* from, TarnelType* to,
+                                     const parser::location::TarnelLocation& location) {
+  if (to->parentKey() == nullptr) to->setParentKey(from->parentKey());
+  to->withOptional(from->isOptional());
+  copyLocation(to, location);
+  copyMetadataTo(from, to);
+}
+
+void copyLocation(TarnelType* type, const parser::location::TarnelLocation& location) {
+  if (!location.isUnknownSingleton()) type->withLocation(location);
+}
+
+void copyMetadataTo(const TarnelType* from, TarnelType* to) {
+  from->copyMetadataConstraintsTo(to);
+  from->copyMetadataTo(to);
+}
+
+}  // namespace korvane::ts::TarnelTypeCloneHelper

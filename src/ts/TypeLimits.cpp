@@ -1,0 +1,9 @@
+#include "ts/TypeLimits.h"
+
+namespace korvane::ts {
+
+thread_local int32_t TypeDepthGuard::depth_ = 0;
+
+utils::Text TypeLimitExceeded::text() const { return utils::ascii(what()); }
+
+}  // namespace korvane::ts
