@@ -9,8 +9,10 @@
 #include "parser/phase/ParsingPhase.h"
 #include "parser/phase/ParsingValidations.h"
 #include "parser/phase/ScopeGraphPhases.h"
+#include "parser/phase/TypeParameterCheckerPhase.h"
 #include "utils/Arena.h"
 #include "versioncheck/VersionCheckerPhase.h"
+#include "visibility/AccessCheckPhase.h"
 
 namespace korvane::parser {
 
@@ -67,7 +69,9 @@ PhasePtr<ParsingResult, ParsingResultWithDummyScopeNavigator> ModuleParser::cano
 
 PhasePtr<ParsingResult, ScopeGraphResult> PipelinePhases::scopePhasePhases() {
   // The phases after the scope graph enrich its result.
-  return enriched(std::make_unique<ScopeGraphPhase>(), std::make_unique<ForwardReferenceValidationPhase>());
+  return enriched(enriched(enriched(std::make_unique<ScopeGraphPhase>(), std::make_unique<ForwardReferenceValidationPhase>()),
+                           std::make_unique<TypeParameterCheckerPhase>()),
+                  std::make_unique<visibility::AccessCheckPhase>());
 }
 
 PhasePtr<ParsingContentInput, ParsingResultWithDummyScopeNavigator> MappingParser::canonicalAstPhase() const {

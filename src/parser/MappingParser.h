@@ -13,7 +13,8 @@
 //                     (script transformations: ImplicitOutputTransformer, ImplicitInputsTransformer,
 //                     ImplicitImportsTransformer, ImportsValidation; module transformations:
 //                     ValidModuleDirectivesValidator, ImplicitImportsTransformer, ImportsValidation)
-//   scope phases:     ScopeGraphPhase ⇒ ForwardReferenceValidationPhase (A ⇒ B: B enriches A's result)
+//   scope phases:     ScopeGraphPhase ⇒ ForwardReferenceValidationPhase ⇒ TypeParameterCheckerPhase
+//                     ⇒ AccessCheckPhase (A ⇒ B: B enriches A's result)
 #pragma once
 
 #include "parser/phase/AstNodeTransformer.h"

@@ -1,5 +1,6 @@
 #include "scope/ScopesNavigator.h"
 
+#include <cassert>
 #include <utility>
 
 #include "parser/ast/NameIdentifier.h"
@@ -80,8 +81,14 @@ std::vector<NameIdentifier*> ScopesNavigator::resolveInvalidReference(const Vari
 }
 
 const ScopesNavigator::NodeScopeMap& ScopesNavigator::astNodeToScope() const {
-  std::call_once(mapOnce_, [this] { astNodeToScope_ = std::make_unique<NodeScopeMap>(resolveAstNodeToScope(*rootScope_)); });
-  return *astNodeToScope_;
+  MapSlot& slot = *astNodeToScope_;
+  std::call_once(slot.once, [this, &slot] { slot.map = std::make_unique<NodeScopeMap>(resolveAstNodeToScope(*rootScope_)); });
+  return *slot.map;
+}
+
+void ScopesNavigator::dropAstNodeToScope() const {
+  assert(!prepared_.load(std::memory_order_relaxed) && "the node-to-scope map of a prepared navigator is shared");
+  astNodeToScope_ = std::make_unique<MapSlot>();
 }
 
 const VariableScope* ScopesNavigator::scopeOf(const AstNode* node) const {
@@ -110,6 +117,7 @@ const std::vector<NameIdentifier*>& ScopesNavigator::invalidRefs() const {
 }
 
 void ScopesNavigator::prepare() const {
+  prepared_.store(true, std::memory_order_relaxed);
   astNodeToScope();
   invalidRefs();
   rootScope_->rootScope().prepare();

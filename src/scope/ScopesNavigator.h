@@ -4,8 +4,11 @@
 // The node-to-scope map and the list of unresolved references are built once under std::call_once
 // and read without a lock afterwards. A module's navigator is shared by every thread; the module
 // manager calls prepare() before publishing it, so that nothing is built on a shared graph.
+// A phase that adds nodes to the tree may drop the map (dropAstNodeToScope) so that its next use
+// covers them; only before prepare(), while the navigator is private to one compilation.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -53,6 +56,12 @@ class ScopesNavigator {
   // the root scope's tree navigator and reverse index. Called before a module's graph is shared.
   void prepare() const;
 
+  // Forgets the node-to-scope map, so that the next scopeOf rebuilds it over the tree as it then
+  // stands (nodes added since are found, in the scope of their nearest ancestor that opened one).
+  // Not thread-safe: allowed only before prepare(), on a navigator no other thread can reach (a
+  // script's, or a module's during its own scope phases).
+  void dropAstNodeToScope() const;
+
   // The node-to-scope map of a scope tree (see the .cpp for the two walks).
   static NodeScopeMap resolveAstNodeToScope(const VariableScope& root);
   // The unresolved references of a scope and its descendants.
@@ -73,8 +82,13 @@ class ScopesNavigator {
 
   const VariableScope* rootScope_;
   Resolver resolver_{*this};
-  mutable std::once_flag mapOnce_;
-  mutable std::unique_ptr<NodeScopeMap> astNodeToScope_;
+  // The map and its once flag, replaced together when the map is dropped.
+  struct MapSlot {
+    std::once_flag once;
+    std::unique_ptr<NodeScopeMap> map;
+  };
+  mutable std::unique_ptr<MapSlot> astNodeToScope_ = std::make_unique<MapSlot>();
+  mutable std::atomic<bool> prepared_{false};
   mutable std::once_flag invalidOnce_;
   mutable std::unique_ptr<std::vector<parser::ast::NameIdentifier*>> invalidRefs_;
 };

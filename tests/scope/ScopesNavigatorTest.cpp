@@ -101,6 +101,25 @@ TEST_F(ScopesNavigatorTest, PrepareBuildsWhatQueriesReadLater) {
   EXPECT_EQ(nav->scopeOf(y), &nav->rootScope());
 }
 
+// A node added to the tree after the map was built has no scope until the map is dropped; then
+// the next query rebuilds it, and the new node belongs to the scope of its parent.
+TEST_F(ScopesNavigatorTest, DroppingTheMapRebuildsItOverTheTreeAsItNowStands) {
+  FunctionNode* f = lambda({param(u"x")}, ref(u"x"));
+  FunctionDirectiveNode* directive = fun(u"f", f);
+  DocumentNode* root = doc({directive}, lit(u"1"));
+  ScopesNavigator* nav = scopes(root);
+  const VariableScope* signature = nav->scopeOf(f);
+  ASSERT_NE(signature, nullptr);
+
+  VariableReferenceNode* added = ref(u"f");
+  f->params->paramList.push_back(make<FunctionParameter>(name(u"y"), added));
+  EXPECT_EQ(nav->scopeOf(added), nullptr);
+  nav->dropAstNodeToScope();
+  EXPECT_EQ(nav->scopeOf(added), signature);
+  EXPECT_EQ(nav->scopeOf(root), &nav->rootScope());
+  EXPECT_EQ(target(*nav, added->variable), directive->variable);
+}
+
 // The tree queries ask the navigator whether a call is native or recursive.
 TEST_F(ScopesNavigatorTest, ServesTheTreeQueries) {
   modules.define(u"zr::Core", {fun(u"native", lambda({param(u"id")}, lit(u"0")))});
