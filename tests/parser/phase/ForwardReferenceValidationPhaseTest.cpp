@@ -7,6 +7,7 @@
 #include "parser/ast/structure/DocumentNode.h"
 #include "parser/ast/variables/VariableReferenceNode.h"
 #include "parser/phase/DefaultModuleParsingPhasesManager.h"
+#include "parser/phase/ForwardReferenceValidationPhase.h"
 #include "parser/phase/ModuleManagerSetup.h"
 #include "PipelineTestSupport.h"
 #include "sdk/InMemorySources.h"
@@ -31,13 +32,19 @@ struct Case {
 
 class ForwardReferences : public PipelineFixture {
  protected:
-  // The whole script chain over the grammar's script rule, in a fresh context whose zr::Core
-  // declares the functions the scripts call.
+  // The script chain through the forward-reference validation (the phases after it left out, so
+  // that its result is seen also after an error), with a parse by `rule`.
+  static PhasePtr<ParsingContentInput, ScopeGraphResult> chainThroughForwardReferences(const DocumentParser& rule) {
+    return composite(MappingParser(rule).canonicalAstPhase(),
+                     enriched(std::make_unique<ScopeGraphPhase>(), std::make_unique<ForwardReferenceValidationPhase>()));
+  }
+
+  // The script chain over the grammar's script rule, in a fresh context whose zr::Core declares the
+  // functions the scripts call.
   PhaseResult<ScopeGraphResult> compile(const Case& c) {
     ctx_ = newContext(&core_);
     if (c.implicitInput != nullptr) ctx_->addImplicitInput({c.implicitInput, std::nullopt});
-    MappingParser parser(grammar::GrammarDocumentParser::script());
-    auto chain = parser.scopePhase();
+    auto chain = chainThroughForwardReferences(grammar::GrammarDocumentParser::script());
     resource_ = arena_.make<TarnelResource>(u"anonymous", u16(c.script));
     return MappingParser::parse(*chain, *resource_, *ctx_);
   }
@@ -97,8 +104,7 @@ TEST_F(ForwardReferences, NamesTheSourceDoesNotHoldAreNeverReported) {
       return DocumentParser::Outcome::tree(
           b.make<DocumentNode>(b.make<HeaderNode>(std::vector<DirectiveNode*>{var}), use(2)));
     }));
-    MappingParser parser(*parsers_.back());
-    auto chain = parser.scopePhase();
+    auto chain = chainThroughForwardReferences(*parsers_.back());
     resource_ = arena_.make<TarnelResource>(u"anonymous", u16("var " + name + " = " + name + "\n---\n" + name));
     auto result = MappingParser::parse(*chain, *resource_, *ctx_);
     EXPECT_TRUE(result.hasResult());
