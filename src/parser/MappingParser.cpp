@@ -1,5 +1,7 @@
 #include "parser/MappingParser.h"
 
+#include "parser/phase/AnnotationProcessorPhases.h"
+#include "parser/phase/AnnotationScopePhases.h"
 #include "parser/phase/ForwardReferenceValidationPhase.h"
 #include "parser/phase/FunctionAggregationPhase.h"
 #include "parser/phase/ImplicitFunctionTransformer.h"
@@ -11,6 +13,7 @@
 #include "parser/phase/ScopeGraphPhases.h"
 #include "parser/phase/TypeParameterCheckerPhase.h"
 #include "utils/Arena.h"
+#include "versioncheck/LanguageLevelVersionCheckPhase.h"
 #include "versioncheck/VersionCheckerPhase.h"
 #include "visibility/AccessCheckPhase.h"
 
@@ -19,10 +22,29 @@ namespace korvane::parser {
 using namespace phase;
 
 namespace {
-// ParsingPhase(rule) → AstNodeTransformationPhase(parsing validations)
+// (ParsingPhase(rule) → AstNodeTransformationPhase(parsing validations)) → ParsingAnnotationProcessorPhase
 PhasePtr<ParsingContentInput, ParsingResult> parseAndValidate(const DocumentParser& rule) {
-  return composite(std::make_unique<ParsingPhase>(rule),
-                   std::make_unique<AstNodeTransformationPhase<ParsingResult>>(phase::parsingValidations()));
+  auto chain = composite(std::make_unique<ParsingPhase>(rule),
+                         std::make_unique<AstNodeTransformationPhase<ParsingResult>>(phase::parsingValidations()));
+  return composite(std::move(chain), std::make_unique<ParsingAnnotationProcessorPhase>());
+}
+
+enum class ScopeChainOf { Script, Module };
+
+// The scope phases, one link per phase in run order. The links right behind the scope-graph phase
+// (up to the type-parameter checker) are enriched ones; the rest are composite.
+PhasePtr<ParsingResult, ScopeGraphResult> scopeChain(ScopeChainOf unit) {
+  PhasePtr<ParsingResult, ScopeGraphResult> chain = std::make_unique<ScopeGraphPhase>();
+  chain = enriched(std::move(chain), std::make_unique<ForwardReferenceValidationPhase>());
+  chain = enriched(std::move(chain), std::make_unique<TypeParameterCheckerPhase>());
+  // (to come here: the materialize, streaming-capable and tail-recursion markers)
+  chain = composite(std::move(chain), std::make_unique<AnnotationArgumentNodeDefaultValuePhase>());
+  chain = composite(std::move(chain), std::make_unique<AnnotationProcessingPhase>());
+  if (unit == ScopeChainOf::Script)
+    chain = composite(std::move(chain), std::make_unique<versioncheck::LanguageLevelVersionCheckPhase>());
+  chain = composite(std::move(chain), std::make_unique<visibility::AccessCheckPhase>());
+  // (to come here: TypeSelectorValidation)
+  return chain;
 }
 }  // namespace
 
@@ -34,12 +56,16 @@ TransformerArray PipelinePhases::parsingValidations() { return phase::parsingVal
 
 PhasePtr<ParsingResult, ParsingResultWithDummyScopeNavigator> PipelinePhases::canonicalPhasePhases(
     TransformerArray compilationTransformations) {
-  return composite(
-      composite(composite(composite(std::make_unique<versioncheck::VersionCheckerPhase>(),
-                                    std::make_unique<FunctionAggregationPhase>()),
-                          std::make_unique<AstNodeTransformationPhase<ParsingResult>>(compilationTransformations)),
-                std::make_unique<DummyScopesNavigatorPhases>()),
-      std::make_unique<ImplicitFunctionTransformer>());
+  // One link per phase, in run order.
+  PhasePtr<ParsingResult, ParsingResult> upToGraph = std::make_unique<versioncheck::VersionCheckerPhase>();
+  upToGraph = composite(std::move(upToGraph), std::make_unique<FunctionAggregationPhase>());
+  upToGraph = composite(std::move(upToGraph),
+                        std::make_unique<AstNodeTransformationPhase<ParsingResult>>(compilationTransformations));
+  PhasePtr<ParsingResult, ParsingResultWithDummyScopeNavigator> chain =
+      composite(std::move(upToGraph), std::make_unique<DummyScopesNavigatorPhases>());
+  chain = composite(std::move(chain), std::make_unique<CanonicalAnnotationProcessorPhase>());
+  chain = composite(std::move(chain), std::make_unique<ImplicitFunctionTransformer>());
+  return chain;
 }
 
 TransformerArray MappingParser::compilationTransformations() {
@@ -67,12 +93,9 @@ PhasePtr<ParsingResult, ParsingResultWithDummyScopeNavigator> ModuleParser::cano
   return PipelinePhases::canonicalPhasePhases(compilationTransformations());
 }
 
-PhasePtr<ParsingResult, ScopeGraphResult> PipelinePhases::scopePhasePhases() {
-  // The phases after the scope graph enrich its result.
-  return enriched(enriched(enriched(std::make_unique<ScopeGraphPhase>(), std::make_unique<ForwardReferenceValidationPhase>()),
-                           std::make_unique<TypeParameterCheckerPhase>()),
-                  std::make_unique<visibility::AccessCheckPhase>());
-}
+PhasePtr<ParsingResult, ScopeGraphResult> MappingParser::scopePhasePhases() { return scopeChain(ScopeChainOf::Script); }
+
+PhasePtr<ParsingResult, ScopeGraphResult> ModuleParser::scopePhasePhases() { return scopeChain(ScopeChainOf::Module); }
 
 PhasePtr<ParsingContentInput, ParsingResultWithDummyScopeNavigator> MappingParser::canonicalAstPhase() const {
   // The canonical phases are nested as one unit behind the parse and its validations.

@@ -5,16 +5,21 @@
 // runs its phases in order and ends after the first phase that leaves an error in the collector.
 //
 // The chains hold the phases that exist so far (docs/ARCHITECTURE.md lists those to come):
-//   script:  ((ParsingPhase(script rule) → parsing validations) → canonical phases) → scope phases
-//   module:  ParsingPhase(module rule) → parsing validations, built by the module loader; the module
-//            manager runs the module's canonical phases and later its scope phases on the result
+//   script:  (((ParsingPhase(script rule) → parsing validations) → ParsingAnnotationProcessorPhase)
+//            → canonical phases) → script scope phases
+//   module:  (ParsingPhase(module rule) → parsing validations) → ParsingAnnotationProcessorPhase,
+//            built by the module loader; the module manager runs the module's canonical phases and
+//            later its scope phases on the result
 //   canonical phases: VersionCheckerPhase → FunctionAggregationPhase → compilation transformations
-//                     → DummyScopesNavigatorPhases → ImplicitFunctionTransformer
+//                     → DummyScopesNavigatorPhases → CanonicalAnnotationProcessorPhase
+//                     → ImplicitFunctionTransformer
 //                     (script transformations: ImplicitOutputTransformer, ImplicitInputsTransformer,
 //                     ImplicitImportsTransformer, ImportsValidation; module transformations:
 //                     ValidModuleDirectivesValidator, ImplicitImportsTransformer, ImportsValidation)
-//   scope phases:     ScopeGraphPhase ⇒ ForwardReferenceValidationPhase ⇒ TypeParameterCheckerPhase
-//                     ⇒ AccessCheckPhase (A ⇒ B: B enriches A's result)
+//   scope phases:     ((ScopeGraphPhase ⇒ ForwardReferenceValidationPhase) ⇒ TypeParameterCheckerPhase)
+//                     → AnnotationArgumentNodeDefaultValuePhase → AnnotationProcessingPhase
+//                     → LanguageLevelVersionCheckPhase (scripts only) → AccessCheckPhase
+//                     (A ⇒ B: B enriches A's result; A → B: composite)
 #pragma once
 
 #include "parser/phase/AstNodeTransformer.h"
@@ -46,8 +51,6 @@ class PipelinePhases {
  public:
   // The ten parsing validations, in the order they run: one array for scripts and modules.
   static phase::TransformerArray parsingValidations();
-  // From a canonical tree to the tree with its scope graph.
-  static phase::PhasePtr<phase::ParsingResult, phase::ScopeGraphResult> scopePhasePhases();
 
  protected:
   // From a parsed tree to the canonical tree with its provisional scope graph, with the given
@@ -68,6 +71,8 @@ class MappingParser : public PipelinePhases {
   static phase::TransformerArray compilationTransformations();
   // From a parsed script to the canonical tree with its provisional scope graph.
   static phase::PhasePtr<phase::ParsingResult, phase::ParsingResultWithDummyScopeNavigator> canonicalPhasePhases();
+  // From a canonical script tree to the tree with its scope graph.
+  static phase::PhasePtr<phase::ParsingResult, phase::ScopeGraphResult> scopePhasePhases();
 
   // The script chain from text through the canonical phases.
   phase::PhasePtr<phase::ParsingContentInput, phase::ParsingResultWithDummyScopeNavigator> canonicalAstPhase() const;
@@ -97,9 +102,12 @@ class ModuleParser : public PipelinePhases {
   // From a parsed module to the canonical tree with its provisional scope graph; the module manager
   // runs it on what the module loader read.
   static phase::PhasePtr<phase::ParsingResult, phase::ParsingResultWithDummyScopeNavigator> canonicalPhasePhases();
+  // From a canonical module tree to the tree with its scope graph; the module manager runs it
+  // while it holds the module's scope lock. The script list without the language-level check.
+  static phase::PhasePtr<phase::ParsingResult, phase::ScopeGraphResult> scopePhasePhases();
 
   // The module parsing chain as the module loader runs it: ParsingPhase(module rule) → parsing
-  // validations.
+  // validations → ParsingAnnotationProcessorPhase.
   phase::PhasePtr<phase::ParsingContentInput, phase::ParsingResult> parsingPhases() const;
 
   template <class Out>

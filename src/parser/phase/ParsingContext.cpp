@@ -2,6 +2,8 @@
 
 #include "parser/MessageCollector.h"
 #include "parser/ast/NameIdentifier.h"
+#include "parser/phase/AnnotationProcessorPhases.h"
+#include "parser/phase/AnnotationScopePhases.h"
 #include "parser/phase/ModuleParsingPhasesManager.h"
 #include "parser/phase/ParsingNotificationManager.h"
 #include "parser/phase/ParsingResult.h"
@@ -17,6 +19,11 @@ const DefaultParsingContextSettings& DefaultParsingContextSettings::instance() {
 namespace {
 bool sameName(const ast::NameIdentifier& a, const ast::NameIdentifier& b) {
   return a.name == b.name && a.loader == b.loader;
+}
+
+// A name of the core module, "zr::Core::<segment>": shared for the life of the process.
+const ast::NameIdentifier* coreName(const char16_t* segment) {
+  return new ast::NameIdentifier(ast::NameIdentifier::CORE_MODULE()->name + ast::NameIdentifier::SEPARATOR + segment);
 }
 }  // namespace
 
@@ -49,8 +56,13 @@ ParsingContext::ParsingContext(utils::Arena& arena, const ast::NameIdentifier& n
       settings_(&settings) {
   importers_.reserve(importers.size());
   for (const ast::NameIdentifier* name : importers) importers_.push_back(name->doClone(arena));
-  // The annotation processors of the language's own annotations are registered here once their
-  // phases exist; until then the three tables start empty.
+  // The processors of the language's own annotations; the parsing-stage table starts empty.
+  static const ast::NameIdentifier* const since = coreName(u"Since");
+  static const ast::NameIdentifier* const labels = coreName(u"Labels");
+  scopePhaseAnnotationProcessors_.put(*since, SinceAnnotationProcessor::instance());
+  canonicalPhaseAnnotationProcessorFor_.put(*labels, LabelsAnnotationProcessor::instance());
+  canonicalPhaseAnnotationProcessorFor_.put(*ast::NameIdentifier::INTERNAL_ANNOTATION(),
+                                            InternalAnnotationProcessor::instance());
 }
 
 ParsingContext::~ParsingContext() = default;
@@ -86,12 +98,12 @@ void ParsingContext::copyElements(ParsingContext& target) const {
   target.implicitInput_ = implicitInput_;
   target.implicitOutputMimeType_ = implicitOutputMimeType_;
   target.commonSubExpressionElimination_ = commonSubExpressionElimination_;
-  for (const auto& [key, processor] : parsingPhaseAnnotationProcessorFor_)
-    target.parsingPhaseAnnotationProcessorFor_[key] = processor;
-  for (const auto& [key, processor] : scopePhaseAnnotationProcessors_)
-    target.scopePhaseAnnotationProcessors_[key] = processor;
-  for (const auto& [key, processor] : canonicalPhaseAnnotationProcessorFor_)
-    target.canonicalPhaseAnnotationProcessorFor_[key] = processor;
+  for (const auto& entry : parsingPhaseAnnotationProcessorFor_.entries())
+    target.parsingPhaseAnnotationProcessorFor_.put(*entry.name, *entry.processor);
+  for (const auto& entry : scopePhaseAnnotationProcessors_.entries())
+    target.scopePhaseAnnotationProcessors_.put(*entry.name, *entry.processor);
+  for (const auto& entry : canonicalPhaseAnnotationProcessorFor_.entries())
+    target.canonicalPhaseAnnotationProcessorFor_.put(*entry.name, *entry.processor);
 }
 
 bool ParsingContext::detectCircularImport(const ast::NameIdentifier& name) const {
@@ -125,12 +137,8 @@ const scope::ScopesNavigator* ParsingContext::scopeGraphForModule(const ast::Nam
   return outcome.hasResult() ? outcome.getResult().scope : nullptr;
 }
 
-std::shared_ptr<AnnotationProcessor> ParsingContext::parsingPhaseAnnotationProcessorFor(
-    const ast::NameIdentifier& name) const {
-  auto found = parsingPhaseAnnotationProcessorFor_.find(NameKey(utils::Text(name.localNameText()), std::nullopt));
-  return found != parsingPhaseAnnotationProcessorFor_.end() ? found->second : nullptr;
+const AnnotationProcessor* ParsingContext::parsingPhaseAnnotationProcessorFor(const ast::NameIdentifier& name) const {
+  return parsingPhaseAnnotationProcessorFor_.find(name.localNameText());
 }
-
-ParsingContext::NameKey ParsingContext::keyOf(const ast::NameIdentifier& name) { return {name.name, name.loader}; }
 
 }  // namespace korvane::parser::phase

@@ -10,13 +10,13 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "parser/phase/AnnotationProcessor.h"
 #include "parser/phase/PhaseResult.h"
 #include "scope/ScopeContext.h"
 #include "utils/Text.h"
@@ -34,7 +34,6 @@ class NameIdentifier;
 
 namespace korvane::parser::phase {
 
-class AnnotationProcessor;
 class ModuleParsingPhasesManager;
 class ParsingNotificationManager;
 class ScopeGraphResult;
@@ -68,13 +67,10 @@ class ParsingContext final : public scope::ModuleScopeProvider {
   static constexpr int32_t DEFAULT_ERROR_TRACE = 5;
   static constexpr bool DEFAULT_ATTACH_DOCUMENTATION = true;
 
-  // The processor tables, keyed by annotation name (name text and loader prefix, as names compare).
-  using NameKey = std::pair<utils::Text, std::optional<utils::Text>>;
-  using AnnotationProcessorTable = std::map<NameKey, std::shared_ptr<AnnotationProcessor>>;
-
   // The root context of a compilation: a new empty collector (in `arena`), no importer, strict
   // mode, 5 error traces, documentation attached, a new notification manager without listeners,
-  // no language level, the default settings, the implicit import of zr::Core and no implicit input.
+  // no language level, the default settings, the implicit import of zr::Core, no implicit input
+  // and the processor registrations every context starts with.
   // Everything the compilation makes lives in `arena`; the name and the manager must outlive it.
   static ParsingContext* apply(utils::Arena& arena, const ast::NameIdentifier& name,
                                ModuleParsingPhasesManager* manager);
@@ -114,6 +110,11 @@ class ParsingContext final : public scope::ModuleScopeProvider {
   AnnotationProcessorTable& scopePhaseAnnotationProcessors() { return scopePhaseAnnotationProcessors_; }
   AnnotationProcessorTable& canonicalPhaseAnnotationProcessorFor() { return canonicalPhaseAnnotationProcessorFor_; }
   AnnotationProcessorTable& parsingPhaseAnnotationProcessors() { return parsingPhaseAnnotationProcessorFor_; }
+  const AnnotationProcessorTable& scopePhaseAnnotationProcessors() const { return scopePhaseAnnotationProcessors_; }
+  const AnnotationProcessorTable& canonicalPhaseAnnotationProcessorFor() const {
+    return canonicalPhaseAnnotationProcessorFor_;
+  }
+  const AnnotationProcessorTable& parsingPhaseAnnotationProcessors() const { return parsingPhaseAnnotationProcessorFor_; }
 
   // --- operations ---
   // Appends an implicit input (order and duplicates kept); returns this context.
@@ -150,10 +151,8 @@ class ParsingContext final : public scope::ModuleScopeProvider {
   void seal() { sealed_ = true; }
   bool sealed() const { return sealed_; }
 
-  // The parsing-phase processor registered under the local name (last segment) of `name`.
-  std::shared_ptr<AnnotationProcessor> parsingPhaseAnnotationProcessorFor(const ast::NameIdentifier& name) const;
-
-  static NameKey keyOf(const ast::NameIdentifier& name);
+  // The parsing-phase processor registered under the local name (last segment) of `name`, or null.
+  const AnnotationProcessor* parsingPhaseAnnotationProcessorFor(const ast::NameIdentifier& name) const;
 
  private:
   utils::Arena& arena_;

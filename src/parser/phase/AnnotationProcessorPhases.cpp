@@ -1,0 +1,88 @@
+#include "parser/phase/AnnotationProcessorPhases.h"
+
+#include "parser/MessageCollector.h"
+#include "parser/annotation/Marks.h"
+#include "parser/ast/AstNodeHelper.h"
+#include "parser/ast/annotation/AnnotationNode.h"
+#include "parser/ast/annotation/AnnotationNodeHelper.h"
+#include "parser/ast/functions/FunctionNode.h"
+#include "parser/ast/functions/OverloadedFunctionNode.h"
+#include "parser/ast/header/directives/DeclarationDirectives.h"
+#include "parser/phase/ParsingContext.h"
+#include "scope/AstNavigator.h"
+#include "scope/ScopesNavigator.h"
+#include "utils/Arena.h"
+
+namespace korvane::parser::phase {
+
+PhaseResult<ParsingResult> ParsingAnnotationProcessorPhase::doCall(ParsingResult& input, ParsingContext& ctx) const {
+  auto done = PhaseResult<ParsingResult>::of(input, &ctx.messageCollector());
+  if (ctx.parsingPhaseAnnotationProcessors().empty()) return done;
+  std::vector<ast::AnnotationNode*> annotations = ast::AstNodeHelper::collectChildrenWith<ast::AnnotationNode>(input.astNode);
+  if (annotations.empty()) return done;
+  scope::AstNavigator navigator(input.astNode);
+  for (ast::AnnotationNode* annotation : annotations) {
+    const AnnotationProcessor* processor = ctx.parsingPhaseAnnotationProcessorFor(*annotation->name);
+    ast::AstNode* annotated = navigator.parentOf(annotation);
+    if (processor != nullptr && annotated != nullptr)
+      processor->run(*annotated, navigator, nullptr, ctx.messageCollector(), *annotation, ctx.arena());
+  }
+  return done;
+}
+
+PhaseResult<ParsingResultWithDummyScopeNavigator> CanonicalAnnotationProcessorPhase::doCall(
+    ParsingResultWithDummyScopeNavigator& input, ParsingContext& ctx) const {
+  auto done = PhaseResult<ParsingResultWithDummyScopeNavigator>::of(input, &ctx.messageCollector());
+  const AnnotationProcessorTable& table = ctx.canonicalPhaseAnnotationProcessorFor();
+  if (table.empty()) return done;
+  std::vector<ast::AnnotationNode*> annotations = ast::AstNodeHelper::collectChildrenWith<ast::AnnotationNode>(input.astNode);
+  if (annotations.empty()) return done;
+  const scope::ScopesNavigator& scopes = *input.dummyScopesNavigator;
+  scope::AstNavigator navigator(input.astNode);
+  for (ast::AnnotationNode* annotation : annotations) {
+    std::optional<scope::Reference> reference = scopes.resolveVariable(*annotation->name);
+    if (!reference) continue;
+    const AnnotationProcessor* processor = table.find(reference->fqnReferenceName());
+    ast::AstNode* annotated = navigator.parentOf(annotation);
+    if (processor != nullptr && annotated != nullptr)
+      processor->run(*annotated, navigator, &scopes, ctx.messageCollector(), *annotation, ctx.arena());
+  }
+  return done;
+}
+
+const InternalAnnotationProcessor& InternalAnnotationProcessor::instance() {
+  static const InternalAnnotationProcessor processor;
+  return processor;
+}
+
+void InternalAnnotationProcessor::run(ast::AstNode& node, const scope::AstNavigator&, const scope::ScopesNavigator*,
+                                      MessageCollector&, const ast::AnnotationNode&, utils::Arena& arena) const {
+  appendMark(node, *arena.make<annotation::InternalAstNodeAnnotation>());
+}
+
+const LabelsAnnotationProcessor& LabelsAnnotationProcessor::instance() {
+  static const LabelsAnnotationProcessor processor;
+  return processor;
+}
+
+void LabelsAnnotationProcessor::run(ast::AstNode& node, const scope::AstNavigator&, const scope::ScopesNavigator*,
+                                    MessageCollector&, const ast::AnnotationNode& annotation,
+                                    utils::Arena& arena) const {
+  std::vector<utils::Text> labels =
+      ast::AnnotationNodeHelper::argStringSeq(u"labels", annotation).value_or(std::vector<utils::Text>{});
+  const auto& mark = *arena.make<annotation::LabelsAstNodeAnnotation>(std::move(labels));
+  auto* directive = ast::dyn_cast<ast::FunctionDirectiveNode>(&node);
+  if (directive == nullptr || directive->literal == nullptr) {
+    appendMark(node, mark);
+  } else if (auto* function = ast::dyn_cast<ast::FunctionNode>(directive->literal)) {
+    appendMark(*function, mark);
+  } else if (auto* group = ast::dyn_cast<ast::OverloadedFunctionNode>(directive->literal)) {
+    // One mark object for the whole group.
+    for (ast::FunctionNode* overload : group->functions())
+      if (overload != nullptr) appendMark(*overload, mark);
+  } else {
+    appendMark(node, mark);
+  }
+}
+
+}  // namespace korvane::parser::phase
