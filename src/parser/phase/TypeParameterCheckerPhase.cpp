@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <unordered_set>
 #include <vector>
 
 #include "parser/MessageCollector.h"
@@ -31,8 +32,8 @@ namespace {
 // A bound's arguments are completed like any reference, and their own types may have bounded
 // parameters in turn, so bound completion recurses. It stops nesting (the arguments of the bound
 // are then taken as written) when a parameter comes back while its own bound is being completed,
-// past a depth, or past a number of bounds per type reference, so that cyclic or explosive
-// declarations cost bounded time and stack.
+// at a reference whose arguments are being built, past a depth, or past a number of bounds per
+// type reference, so that cyclic or explosive declarations cost bounded time and stack.
 constexpr size_t MAX_BOUND_DEPTH = 32;
 constexpr size_t MAX_BOUNDS_PER_REFERENCE = 1024;
 
@@ -92,12 +93,38 @@ class Checker {
     bool requalified = false;
     TypeNodeList arguments;
     arguments.reserve(parameters.size());
+    completing_.push_back(&ref);
     for (const ast::TypeParameterNode* parameter : parameters) {
-      arguments.push_back(parameter->base == nullptr ? anyArgument()
-                                                     : boundArgument(*parameter, decl, module, requalified));
+      if (parameter->base == nullptr) {
+        arguments.push_back(anyArgument());
+        continue;
+      }
+      TarnelTypeNode* argument = boundArgument(*parameter, decl, module, requalified);
+      // A bound that holds this very reference (a type bounded by itself, `A<T <: Array<A>>`)
+      // would make the tree cyclic: the argument is `Any` then.
+      arguments.push_back(reaches(argument, &ref) ? anyArgument() : argument);
     }
+    completing_.pop_back();
     ref.typeArguments = std::move(arguments);
     return requalified;
+  }
+
+  // Whether `target` lies in the subtree of `root` (nodes shared within it walked once).
+  static bool reaches(const ast::AstNode* root, const ast::AstNode* target) {
+    std::vector<const ast::AstNode*> stack{root};
+    std::unordered_set<const ast::AstNode*> seen;
+    ast::NodeList children;
+    while (!stack.empty()) {
+      const ast::AstNode* node = stack.back();
+      stack.pop_back();
+      if (node == target) return true;
+      if (!seen.insert(node).second) continue;
+      children.clear();
+      node->appendChildren(children);
+      for (const ast::AstNode* child : children)
+        if (child != nullptr) stack.push_back(child);
+    }
+    return false;
   }
 
   // The argument of an unbounded parameter: a new `Any`, marked injected.
@@ -133,7 +160,8 @@ class Checker {
       inProgress_.push_back(&parameter);
       for (TarnelTypeNode*& element : *arguments) {
         if (foreign) element = element->cloneAst(arena_);
-        if (auto* nested = ast::dyn_cast<TypeReferenceNode>(element); nested != nullptr && nest)
+        auto* nested = ast::dyn_cast<TypeReferenceNode>(element);
+        if (nested != nullptr && nest && std::find(completing_.begin(), completing_.end(), nested) == completing_.end())
           (void)inject(module, *decl.scope, *nested);
       }
       inProgress_.pop_back();
@@ -145,7 +173,8 @@ class Checker {
   ParsingContext& ctx_;
   utils::Arena& arena_;
   const VariableScope* compiledRoot_;
-  std::vector<const ast::TypeParameterNode*> inProgress_;
+  std::vector<const ast::TypeParameterNode*> inProgress_;  // parameters whose bound is being completed
+  std::vector<const TypeReferenceNode*> completing_;        // references whose arguments are being built
   size_t depth_ = 0;
   size_t bounds_ = 0;
 };

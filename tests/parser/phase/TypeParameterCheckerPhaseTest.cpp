@@ -75,6 +75,10 @@ TEST(TypeParameterChecker, CompletesOmittedArgumentsAndLeavesTheRestAsWritten) {
       {"type Opt<T <: String | Number> = {v: T}\nfun f(a: Opt) = a", "Opt<#UnionTypeNode>"},
       {"var inserted_Tarnel_Fake_Variable_______ = 1\nfun f(a: inserted_Tarnel_Fake_Variable_______) = a",
        "inserted_Tarnel_Fake_Variable_______"},
+      // Types bounded by themselves: the bound's own reference to the type stays finite.
+      {"type A<T <: A<A>> = {v: T}\nfun f(a: A) = a", "A<anonymous::A<A<Any!>>>"},
+      {"type L<T <: Array<L> | String> = {v: T}\nfun f(a: L) = a", "L<#UnionTypeNode>"},
+      {"type P<T <: Q> = {v: T}\ntype Q<U <: Array<P>> = {w: U}\nfun f(a: P) = a", "P<anonymous::Q>"},
   };
   for (const CompletionCase& c : cases) {
     SCOPED_TRACE(c.header);
