@@ -142,6 +142,8 @@ TEST_F(ImplicitLambdas, SecondOperandsOfInfixCallsBecomeFunctionLiterals) {
        std::string(APPLY2) + "---\n[1, 2] apply (item) -> item", {"fn@13-27 (item@14-18, $$@13*) -> item"}},
       {"a literal with as many parameters or more is left alone",
        std::string(APPLY2) + "---\n[1] apply (a, b, c) -> a", {"fn@10-24 (a@11-12, b@14-15, c@17-18) -> a"}},
+      {"a literal with exactly as many", std::string(APPLY2) + "---\n[1] apply (a, b) -> a",
+       {"fn@10-21 (a@11-12, b@14-15) -> a"}},
       {"array elements: wrapped at their own start, appended names carry the count, nothing marked",
        std::string(EACH2) + "var total = 1\n---\n[1] each [total, (item) -> item]",
        {"[fn@10-15! ($@10, $$@10) -> total, fn@17-31 (item@18-22, $1@17) -> item]"}},
