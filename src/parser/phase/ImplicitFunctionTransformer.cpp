@@ -18,6 +18,7 @@
 #include "parser/ast/types/FunctionTypeNode.h"
 #include "parser/ast/types/TypeReferenceNode.h"
 #include "parser/ast/variables/VariableReferenceNode.h"
+#include "parser/phase/AnnotationProcessor.h"
 #include "parser/phase/ParsingContext.h"
 #include "scope/AstNavigator.h"
 #include "scope/ScopesNavigator.h"
@@ -87,7 +88,7 @@ ast::FunctionParameter* newParameter(utils::Arena& arena, utils::Text name, cons
   auto* variable = arena.make<ast::NameIdentifier>(std::move(name));
   variable->setLocation(arena.make<location::TarnelLocation>(at.startPosition, at.startPosition, at.resourceName));
   auto* parameter = arena.make<ast::FunctionParameter>(variable);
-  if (injected) parameter->annotate(arena.make<annotation::InjectedNodeAnnotation>());
+  if (injected) appendMark(*parameter, *arena.make<annotation::InjectedNodeAnnotation>());
   return parameter;
 }
 
@@ -118,7 +119,7 @@ ast::FunctionNode* wrap(utils::Arena& arena, AstNode* wrapped, size_t arity, con
   const location::TarnelLocation& own = wrapped->location();
   const bool lasting = own.isUnknownSingleton() || wrapped->storedLocation() == &own;
   literal->setLocation(lasting ? &own : arena.make<location::TarnelLocation>(own));
-  literal->annotate(arena.make<annotation::InjectedNodeAnnotation>());
+  appendMark(*literal, *arena.make<annotation::InjectedNodeAnnotation>());
   return literal;
 }
 

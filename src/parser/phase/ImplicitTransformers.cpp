@@ -11,6 +11,7 @@
 #include "parser/ast/header/directives/NamespaceDirective.h"
 #include "parser/ast/module/ModuleNode.h"
 #include "parser/ast/structure/DocumentNode.h"
+#include "parser/phase/AnnotationProcessor.h"
 #include "parser/phase/ParsingContext.h"
 #include "utils/Arena.h"
 
@@ -24,7 +25,7 @@ namespace {
 
 template <class T>
 T* injected(utils::Arena& arena, T* node) {
-  node->annotate(arena.make<annotation::InjectedNodeAnnotation>());
+  appendMark(*node, *arena.make<annotation::InjectedNodeAnnotation>());
   return node;
 }
 

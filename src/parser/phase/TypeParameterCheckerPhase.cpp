@@ -12,6 +12,7 @@
 #include "parser/ast/header/directives/DeclarationDirectives.h"
 #include "parser/ast/types/FunctionTypeNode.h"
 #include "parser/ast/types/TypeReferenceNode.h"
+#include "parser/phase/AnnotationProcessor.h"
 #include "parser/phase/ParsingContext.h"
 #include "scope/AstNavigator.h"
 #include "scope/ScopesNavigator.h"
@@ -130,7 +131,7 @@ class Checker {
   // The argument of an unbounded parameter: a new `Any`, marked injected.
   TarnelTypeNode* anyArgument() {
     auto* any = arena_.make<TypeReferenceNode>(arena_.make<NameIdentifier>(u"Any"), std::nullopt, nullptr, nullptr);
-    any->annotate(arena_.make<annotation::InjectedNodeAnnotation>());
+    appendMark(*any, *arena_.make<annotation::InjectedNodeAnnotation>());
     return any;
   }
 
