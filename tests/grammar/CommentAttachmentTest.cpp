@@ -46,6 +46,12 @@ TEST(CommentAttachment, EachCommentFindsItsNode) {
       {"var x = 0\n/** doc */ var a = 1\nvar b = 2", &Grammar::module, {"doc -> VarDirective @31-40"}},
       // Nothing around and nothing after it: the innermost node containing it.
       {"%zr 2.0\n---\n1\n// trailing\n", &Grammar::document, {"trailing -> DocumentNode @0-26"}},
+      // Several on one line: each to the first node after it, the last one to the node before it.
+      {"%zr 2.0\n---\n[1 /* x */, 2 /* y */, 3 /* z */]", &Grammar::document,
+       {"x -> NumberNode @24-25", "y -> NumberNode @35-36", "z -> NumberNode @35-36"}},
+      // Documentation comments with no later line, inside nested arrays: the innermost array.
+      {"%zr 2.0\n---\n[1, [2 /** a */ /** b */]]", &Grammar::document,
+       {"a -> ArrayNode @16-37", "b -> ArrayNode @16-37"}},
       // Two comments on one node keep the order of their offsets.
       {"var a = 1 // one\n// two\n", &Grammar::module, {"two -> ModuleNode @0-24", "one -> VarDirective @0-9"}},
   };
