@@ -59,8 +59,12 @@ class Metadata;
 class MetadataConstraint;
 class MetadataValue;
 class KeyValuePairMetadataValue;
+class KeyValuePairType;
+class NameValuePairType;
 
 using TypeList = std::vector<TarnelType*>;
+using PropertyList = std::vector<KeyValuePairType*>;
+using AttributeList = std::vector<NameValuePairType*>;
 using MetadataList = std::vector<const Metadata*>;
 using MetadataConstraintList = std::vector<const MetadataConstraint*>;
 using MetadataValueList = std::vector<const MetadataValue*>;
@@ -69,8 +73,8 @@ using KeyValuePairMetadataValueList = std::vector<const KeyValuePairMetadataValu
 // One constructor field as the product view shows it; monostate is an absent optional field.
 using ProductElement =
     std::variant<std::monostate, bool, utils::Text, TarnelType*, const parser::ast::QName*, const MetadataValue*,
-                 const TypeList*, const MetadataValueList*, const KeyValuePairMetadataValueList*,
-                 const parser::location::TarnelLocation*>;
+                 const TypeList*, const PropertyList*, const AttributeList*, const MetadataValueList*,
+                 const KeyValuePairMetadataValueList*, const parser::location::TarnelLocation*>;
 
 // The failure of productElement for a position outside the fields: a std::out_of_range whose text
 // is the position in decimal.

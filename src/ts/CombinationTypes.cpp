@@ -1,0 +1,53 @@
+#include "ts/CombinationTypes.h"
+
+#include "ts/TypeHash.h"
+#include "ts/TypeHelper.h"
+#include "ts/TypeLimits.h"
+#include "ts/TypeStore.h"
+
+namespace korvane::ts {
+
+CombinationType::CombinationType(TypeKind kind, TypeList of) : TarnelType(kind), of(std::move(of)) {
+  for (const TarnelType* t : this->of) checkField(t);
+}
+
+ProductElement CombinationType::productElement(int index) const {
+  if (index != 0) throwProductIndex(index);
+  return &of;
+}
+
+bool CombinationType::fieldsEqual(const TarnelType& other) const {
+  const TypeList& o = static_cast<const CombinationType&>(other).of;
+  if (of.size() != o.size()) return false;
+  for (size_t i = 0; i < of.size(); ++i)
+    if (!of[i]->equals(o[i])) return false;
+  return true;
+}
+
+int32_t CombinationType::fieldsHash() const {
+  return hashing::ProductHasher()
+      .add(hashing::listHash(of, [](const TarnelType* t) { return optionalTypeHash(t); }))
+      .finish();
+}
+
+namespace {
+TypeList baseTypes(const TypeList& of) {
+  TypeDepthGuard guard;
+  TypeList out;
+  out.reserve(of.size());
+  for (TarnelType* t : of) out.push_back(t->baseType());
+  return out;
+}
+}  // namespace
+
+UnionType* UnionType::create(TypeList of) { return TypeStoreScope::currentStore().make<UnionType>(std::move(of)); }
+TarnelType* UnionType::baseType() { return TypeHelper::unify(baseTypes(of)); }
+TarnelType* UnionType::cloneType() const { return create(of); }
+
+IntersectionType* IntersectionType::create(TypeList of) {
+  return TypeStoreScope::currentStore().make<IntersectionType>(std::move(of));
+}
+TarnelType* IntersectionType::baseType() { return create(baseTypes(of)); }
+TarnelType* IntersectionType::cloneType() const { return create(of); }
+
+}  // namespace korvane::ts

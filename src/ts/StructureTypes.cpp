@@ -1,0 +1,188 @@
+#include "ts/StructureTypes.h"
+
+#include "parser/location/TarnelLocation.h"
+#include "ts/TarnelTypeCloneHelper.h"
+#include "ts/TypeHash.h"
+#include "ts/TypeLimits.h"
+#include "ts/TypeStore.h"
+
+namespace korvane::ts {
+
+namespace {
+
+template <class List>
+bool typeListEquals(const List& a, const List& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!optionalTypeEquals(a[i], b[i])) return false;
+  return true;
+}
+
+template <class List>
+uint32_t typeListHash(const List& list) {
+  return hashing::listHash(list, [](const TarnelType* t) { return optionalTypeHash(t); });
+}
+
+// The value a new property holds: the value itself when this thread may write its parent key,
+// else a clone of it (attributes kept) in the current store.
+TarnelType* writableValue(TarnelType* value) {
+  if (isWritable(value)) return value;
+  return TarnelTypeCloneHelper::clone(value, value->location());
+}
+
+}  // namespace
+
+// ---- Array ----
+
+ArrayType::ArrayType(TarnelType* of) : TarnelType(KIND), of(of) { checkField(of); }
+ArrayType* ArrayType::create(TarnelType* of) { return TypeStoreScope::currentStore().make<ArrayType>(of); }
+TarnelType* ArrayType::baseType() {
+  TypeDepthGuard guard;
+  return create(of->baseType());
+}
+TarnelType* ArrayType::cloneType() const { return create(of); }
+ProductElement ArrayType::productElement(int index) const {
+  if (index != 0) throwProductIndex(index);
+  return of;
+}
+bool ArrayType::fieldsEqual(const TarnelType& other) const { return of->equals(static_cast<const ArrayType&>(other).of); }
+int32_t ArrayType::fieldsHash() const { return hashing::ProductHasher().add(optionalTypeHash(of)).finish(); }
+
+// ---- Object ----
+
+ObjectType::ObjectType(PropertyList properties, bool close, bool ordered)
+    : TarnelType(KIND), properties(std::move(properties)), close(close), ordered(ordered) {
+  for (const KeyValuePairType* p : this->properties) checkField(p);
+}
+ObjectType* ObjectType::create(PropertyList properties, bool close, bool ordered) {
+  return TypeStoreScope::currentStore().make<ObjectType>(std::move(properties), close, ordered);
+}
+TarnelType* ObjectType::baseType() {
+  TypeDepthGuard guard;
+  PropertyList base;
+  base.reserve(properties.size());
+  for (KeyValuePairType* p : properties) base.push_back(cast<KeyValuePairType>(p->baseType()));
+  return create(std::move(base), close, ordered);
+}
+TarnelType* ObjectType::cloneType() const { return create(properties, close, ordered); }
+ProductElement ObjectType::productElement(int index) const {
+  switch (index) {
+    case 0: return &properties;
+    case 1: return close;
+    case 2: return ordered;
+    default: throwProductIndex(index);
+  }
+}
+bool ObjectType::fieldsEqual(const TarnelType& other) const {
+  const auto& o = static_cast<const ObjectType&>(other);
+  return typeListEquals(properties, o.properties) && close == o.close && ordered == o.ordered;
+}
+int32_t ObjectType::fieldsHash() const {
+  return hashing::ProductHasher()
+      .add(typeListHash(properties))
+      .add(hashing::boolHash(close))
+      .add(hashing::boolHash(ordered))
+      .finish();
+}
+
+// ---- Property ----
+
+KeyValuePairType::KeyValuePairType(TarnelType* key, TarnelType* value, bool optional, bool repeated)
+    : TarnelType(KIND), key(key), value(writableValue(value)), optional(optional), repeated(repeated) {
+  checkField(key);
+  checkField(this->value);
+  setParentKeyOfValue();
+}
+KeyValuePairType* KeyValuePairType::create(TarnelType* key, TarnelType* value, bool optional, bool repeated) {
+  return TypeStoreScope::currentStore().make<KeyValuePairType>(key, value, optional, repeated);
+}
+void KeyValuePairType::setParentKeyOfValue() {
+  // A value that was published after this property was built is left alone.
+  if (isWritable(value)) value->setParentKey(isa<KeyType>(key) ? key : nullptr);
+}
+utils::Text KeyValuePairType::getKeyName() const {
+  const TarnelType* subject = isa<KeyType>(key) ? cast<KeyType>(key)->name : key;
+  return subject->toString();
+}
+TarnelType* KeyValuePairType::baseType() {
+  TypeDepthGuard guard;
+  return create(key, value->baseType(), optional, repeated);
+}
+TarnelType* KeyValuePairType::cloneType() const { return create(key, value, optional, repeated); }
+ProductElement KeyValuePairType::productElement(int index) const {
+  switch (index) {
+    case 0: return key;
+    case 1: return value;
+    case 2: return optional;
+    case 3: return repeated;
+    default: throwProductIndex(index);
+  }
+}
+bool KeyValuePairType::fieldsEqual(const TarnelType& other) const {
+  const auto& o = static_cast<const KeyValuePairType&>(other);
+  return key->equals(o.key) && value->equals(o.value) && optional == o.optional && repeated == o.repeated;
+}
+int32_t KeyValuePairType::fieldsHash() const {
+  return hashing::ProductHasher()
+      .add(optionalTypeHash(key))
+      .add(optionalTypeHash(value))
+      .add(hashing::boolHash(optional))
+      .add(hashing::boolHash(repeated))
+      .finish();
+}
+
+// ---- Key ----
+
+KeyType::KeyType(TarnelType* name, AttributeList attrs) : TarnelType(KIND), name(name), attrs(std::move(attrs)) {
+  checkField(name);
+  for (const NameValuePairType* a : this->attrs) checkField(a);
+}
+KeyType* KeyType::create(TarnelType* name, AttributeList attrs) {
+  return TypeStoreScope::currentStore().make<KeyType>(name, std::move(attrs));
+}
+TarnelType* KeyType::cloneType() const { return create(name, attrs); }
+ProductElement KeyType::productElement(int index) const {
+  if (index == 0) return name;
+  if (index == 1) return &attrs;
+  throwProductIndex(index);
+}
+bool KeyType::fieldsEqual(const TarnelType& other) const {
+  const auto& o = static_cast<const KeyType&>(other);
+  return name->equals(o.name) && typeListEquals(attrs, o.attrs);
+}
+int32_t KeyType::fieldsHash() const {
+  return hashing::ProductHasher().add(optionalTypeHash(name)).add(typeListHash(attrs)).finish();
+}
+
+// ---- Attribute ----
+
+NameValuePairType::NameValuePairType(TarnelType* name, TarnelType* value, bool optional)
+    : TarnelType(KIND), name(name), value(value), optional(optional) {
+  checkField(name);
+  checkField(value);
+}
+NameValuePairType* NameValuePairType::create(TarnelType* name, TarnelType* value, bool optional) {
+  return TypeStoreScope::currentStore().make<NameValuePairType>(name, value, optional);
+}
+TarnelType* NameValuePairType::cloneType() const { return create(name, value, optional); }
+ProductElement NameValuePairType::productElement(int index) const {
+  switch (index) {
+    case 0: return name;
+    case 1: return value;
+    case 2: return optional;
+    default: throwProductIndex(index);
+  }
+}
+bool NameValuePairType::fieldsEqual(const TarnelType& other) const {
+  const auto& o = static_cast<const NameValuePairType&>(other);
+  return name->equals(o.name) && value->equals(o.value) && optional == o.optional;
+}
+int32_t NameValuePairType::fieldsHash() const {
+  return hashing::ProductHasher()
+      .add(optionalTypeHash(name))
+      .add(optionalTypeHash(value))
+      .add(hashing::boolHash(optional))
+      .finish();
+}
+
+}  // namespace korvane::ts
