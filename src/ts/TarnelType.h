@@ -21,6 +21,7 @@ namespace korvane::parser::location {
 class TarnelLocation;
 }
 namespace korvane::parser::ast {
+class AstNode;
 class NameIdentifier;
 class QName;
 }  // namespace korvane::parser::ast
@@ -61,20 +62,29 @@ class MetadataValue;
 class KeyValuePairMetadataValue;
 class KeyValuePairType;
 class NameValuePairType;
+class TypeParameter;
+class FunctionType;
+class FunctionTypeParameter;
 
 using TypeList = std::vector<TarnelType*>;
 using PropertyList = std::vector<KeyValuePairType*>;
 using AttributeList = std::vector<NameValuePairType*>;
+using TypeParameterList = std::vector<TypeParameter*>;
+using FunctionTypeList = std::vector<FunctionType*>;
+using FunctionTypeParameterList = std::vector<const FunctionTypeParameter*>;
 using MetadataList = std::vector<const Metadata*>;
 using MetadataConstraintList = std::vector<const MetadataConstraint*>;
 using MetadataValueList = std::vector<const MetadataValue*>;
 using KeyValuePairMetadataValueList = std::vector<const KeyValuePairMetadataValue*>;
 
-// One constructor field as the product view shows it; monostate is an absent optional field.
+// One constructor field as the product view shows it; monostate is an absent optional field, and
+// `const void*` an opaque field compared by identity (graphs, navigators, resolvers).
 using ProductElement =
-    std::variant<std::monostate, bool, utils::Text, TarnelType*, const parser::ast::QName*, const MetadataValue*,
-                 const TypeList*, const PropertyList*, const AttributeList*, const MetadataValueList*,
-                 const KeyValuePairMetadataValueList*, const parser::location::TarnelLocation*>;
+    std::variant<std::monostate, bool, int32_t, utils::Text, TarnelType*, const parser::ast::QName*,
+                 const parser::ast::AstNode*, const MetadataValue*, const FunctionTypeParameter*, const TypeList*,
+                 const PropertyList*, const AttributeList*, const TypeParameterList*, const FunctionTypeList*,
+                 const FunctionTypeParameterList*, const MetadataValueList*, const KeyValuePairMetadataValueList*,
+                 const parser::location::TarnelLocation*, const void*>;
 
 // The failure of productElement for a position outside the fields: a std::out_of_range whose text
 // is the position in decimal.
@@ -168,10 +178,11 @@ class TarnelType {
   // Refuses (in debug builds, with a logic error) a field in a request store when this value
   // lives in a shared or static store.
   void checkField(const TarnelType* field) const;
+  // Refuses (in debug builds, with a logic error) a write to a value this thread may not write.
+  void checkWritable() const;
 
  private:
   friend bool isWritable(const TarnelType* type);
-  void checkWritable() const;
 
   TypeStore* store_;
   uint64_t scopeSerial_;
