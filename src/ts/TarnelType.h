@@ -65,6 +65,7 @@ class NameValuePairType;
 class TypeParameter;
 class FunctionType;
 class FunctionTypeParameter;
+class VariableConstraints;
 
 using TypeList = std::vector<TarnelType*>;
 using PropertyList = std::vector<KeyValuePairType*>;
@@ -84,7 +85,7 @@ using ProductElement =
                  const parser::ast::AstNode*, const MetadataValue*, const FunctionTypeParameter*, const TypeList*,
                  const PropertyList*, const AttributeList*, const TypeParameterList*, const FunctionTypeList*,
                  const FunctionTypeParameterList*, const MetadataValueList*, const KeyValuePairMetadataValueList*,
-                 const parser::location::TarnelLocation*, const void*>;
+                 const parser::location::TarnelLocation*, const VariableConstraints*, const void*>;
 
 // The failure of productElement for a position outside the fields: a std::out_of_range whose text
 // is the position in decimal.
