@@ -73,13 +73,7 @@ TEST_F(FunctionTypesTest, FunctionTypeEqualityCloneAndBase) {
   const auto* custom = reinterpret_cast<const CustomTypeResolver*>(&arena);
   const auto* otherCustom = reinterpret_cast<const CustomTypeResolver*>(&store);
   FunctionType* f = function(StringType::create(u"lit"));
-  struct Case {
-    const char* what;
-    TarnelType* left;
-    TarnelType* right;
-    bool equal;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<test::EqualityCase<TarnelType>> cases = {
       {"equal signatures", f, function(StringType::create(u"lit")), true},
       {"named and unnamed", function(AnyType::create(), u"f"), function(AnyType::create()), false},
       {"other custom resolvers", function(AnyType::create(), std::nullopt, custom),
@@ -95,13 +89,7 @@ TEST_F(FunctionTypesTest, FunctionTypeEqualityCloneAndBase) {
                             AnyType::create(), {}, std::nullopt, nullptr),
        false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(c.left->equals(c.right), c.equal);
-    if (c.equal) {
-      EXPECT_EQ(c.left->hashCode(), c.right->hashCode());
-    }
-  }
+  test::expectEqualityTable(cases);
 
   EXPECT_EQ(f->baseType(), f);
   f->label(u"F");
@@ -112,7 +100,7 @@ TEST_F(FunctionTypesTest, FunctionTypeEqualityCloneAndBase) {
   EXPECT_EQ(clone->params, f->params);
   EXPECT_FALSE(f->defaultLabel());
   EXPECT_EQ(f->productArity(), 6);
-  EXPECT_THROW((void)f->productElement(6), std::out_of_range);
+  test::expectProductIndexFailure(f, 6);
 }
 
 TEST_F(FunctionTypesTest, DynamicReturnTypesCompareGraphsByIdentity) {
@@ -138,12 +126,7 @@ TEST_F(FunctionTypesTest, FunctionTypeParameterRecord) {
   EXPECT_FALSE(a->equals(FunctionTypeParameter::create(u"a", StringType::create(), false, AnyType::create())));
   EXPECT_EQ(a->productArity(), 4);
   EXPECT_EQ(std::get<bool>(a->productElement(2)), false);
-  try {
-    (void)a->productElement(4);
-    ADD_FAILURE() << "position 4 answered";
-  } catch (const std::out_of_range& e) {
-    EXPECT_STREQ(e.what(), "4");
-  }
+  test::expectProductIndexFailure(a, 4);
 }
 
 }  // namespace

@@ -20,13 +20,7 @@ TEST_F(MetadataTest, ValueEqualityAndHash) {
   TarnelType* decoratedString = StringType::create()->label(u"x")->markOptional();
   const MetadataValue* a1 = LiteralMetadataValue::create(u"a", StringType::create(), here);
   const KeyValuePairMetadataValue* kv = KeyValuePairMetadataValue::create(u"k", a1, here);
-  struct Case {
-    const char* what;
-    const MetadataValue* left;
-    const MetadataValue* right;
-    bool equal;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<test::EqualityCase<MetadataValue>> cases = {
       {"literals at equal locations", a1, LiteralMetadataValue::create(u"a", StringType::create(), hereAgain), true},
       {"literals at different locations", a1, LiteralMetadataValue::create(u"a", StringType::create(), there), false},
       {"decorated and plain literal types", a1, LiteralMetadataValue::create(u"a", decoratedString, here), true},
@@ -50,14 +44,7 @@ TEST_F(MetadataTest, ValueEqualityAndHash) {
       {"unknowns at one place", UnknownMetadataValue::create(here), UnknownMetadataValue::create(hereAgain), true},
       {"unknowns at two places", UnknownMetadataValue::create(here), UnknownMetadataValue::create(there), false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(c.left->equals(c.right), c.equal);
-    EXPECT_EQ(c.right->equals(c.left), c.equal);
-    if (c.equal) {
-      EXPECT_EQ(c.left->hashCode(), c.right->hashCode());
-    }
-  }
+  test::expectEqualityTable(cases);
   EXPECT_FALSE(a1->equals(nullptr));
 }
 
@@ -103,12 +90,7 @@ TEST_F(MetadataTest, ProductView) {
     EXPECT_EQ(c.value->productArity(), c.arity);
     // The location is the last field.
     EXPECT_EQ(std::get<const parser::location::TarnelLocation*>(c.value->productElement(c.arity - 1)), &here);
-    try {
-      (void)c.value->productElement(c.arity);
-      ADD_FAILURE() << "position " << c.arity << " answered";
-    } catch (const std::out_of_range& e) {
-      EXPECT_EQ(e.what(), std::to_string(c.arity));
-    }
+    test::expectProductIndexFailure(c.value, c.arity);
   }
   EXPECT_EQ(std::get<utils::Text>(kv->productElement(0)), u"k");
   EXPECT_EQ(std::get<const MetadataValue*>(kv->productElement(1)), literal);

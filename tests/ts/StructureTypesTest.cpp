@@ -46,13 +46,7 @@ TEST_F(StructureTypesTest, Equality) {
   TarnelType* b = NumberType::create();
   KeyValuePairType* pa = property(u"a", StringType::create());
   KeyValuePairType* pb = property(u"b", NumberType::create());
-  struct Case {
-    const char* what;
-    TarnelType* left;
-    TarnelType* right;
-    bool equal;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<test::EqualityCase<TarnelType>> cases = {
       {"objects with properties in two orders", ObjectType::create({pa, pb}, false, true),
        ObjectType::create({pb, pa}, false, true), false},
       {"objects differing in close", ObjectType::create({pa}, true, false), ObjectType::create({pa}, false, false),
@@ -75,14 +69,7 @@ TEST_F(StructureTypesTest, Equality) {
       {"decorated and plain union", UnionType::create({a, b})->label(u"U")->markOptional(),
        UnionType::create({StringType::create(u"a"), NumberType::create()}), true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(c.left->equals(c.right), c.equal);
-    EXPECT_EQ(c.right->equals(c.left), c.equal);
-    if (c.equal) {
-      EXPECT_EQ(c.left->hashCode(), c.right->hashCode());
-    }
-  }
+  test::expectEqualityTable(cases);
 }
 
 TEST_F(StructureTypesTest, APropertySetsItsValuesParentKey) {
@@ -203,12 +190,7 @@ TEST_F(StructureTypesTest, ProductViews) {
                         static_cast<TarnelType*>(ArrayType::create(v))}) {
     EXPECT_EQ(t->productArity(), 1);
     EXPECT_FALSE(t->defaultLabel());
-    try {
-      (void)t->productElement(1);
-      ADD_FAILURE() << "position 1 answered";
-    } catch (const std::out_of_range& e) {
-      EXPECT_STREQ(e.what(), "1");
-    }
+    test::expectProductIndexFailure(t, 1);
   }
 }
 

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include "parser/location/TarnelLocation.h"
 #include "ts/TypeStore.h"
 #include "utils/Arena.h"
@@ -22,5 +26,36 @@ class TypeTest : public ::testing::Test {
   ts::TypeStore store{arena};
   ts::TypeStoreScope scope{store};
 };
+
+// One row of an equality table: equality is checked both ways, and equal values must hash alike.
+template <class T>
+struct EqualityCase {
+  const char* what;
+  const T* left;
+  const T* right;
+  bool equal;
+};
+template <class T>
+void expectEqualityTable(const std::vector<EqualityCase<T>>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.left->equals(c.right), c.equal);
+    EXPECT_EQ(c.right->equals(c.left), c.equal);
+    if (c.equal) {
+      EXPECT_EQ(c.left->hashCode(), c.right->hashCode());
+    }
+  }
+}
+
+// productElement(index) of the record fails with std::out_of_range whose text is the index.
+template <class Record>
+void expectProductIndexFailure(const Record* record, int index) {
+  try {
+    (void)record->productElement(index);
+    ADD_FAILURE() << "position " << index << " answered";
+  } catch (const std::out_of_range& e) {
+    EXPECT_EQ(e.what(), std::to_string(index));
+  }
+}
 
 }  // namespace korvane::test

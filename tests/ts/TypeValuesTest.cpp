@@ -133,23 +133,18 @@ TEST_F(TypeValuesTest, ProductElementOutOfRangeFailsWithTheIndex) {
   struct Case {
     TarnelType* type;
     int index;
-    const char* text;
   };
   const std::vector<Case> cases = {
-      {AnyType::create(), 0, "0"},
-      {PeriodType::create(), 0, "0"},
-      {StringType::create(u"a"), 1, "1"},
-      {NumberType::create(), -1, "-1"},
-      {NamespaceType::create(u"p", nullptr), 2, "2"},
-      {TypeType::create(AnyType::create()), 1, "1"},
+      {AnyType::create(), 0},
+      {PeriodType::create(), 0},
+      {StringType::create(u"a"), 1},
+      {NumberType::create(), -1},
+      {NamespaceType::create(u"p", nullptr), 2},
+      {TypeType::create(AnyType::create()), 1},
   };
   for (const auto& c : cases) {
-    try {
-      (void)c.type->productElement(c.index);
-      ADD_FAILURE() << u8(c.type->productPrefix()) << " answered position " << c.index;
-    } catch (const std::out_of_range& e) {
-      EXPECT_STREQ(e.what(), c.text);
-    }
+    SCOPED_TRACE(u8(c.type->productPrefix()));
+    test::expectProductIndexFailure(c.type, c.index);
   }
 }
 
@@ -165,15 +160,9 @@ TEST_F(TypeValuesTest, NullSelectionMissStaysOutOfEqualityAndClones) {
 TEST_F(TypeValuesTest, ScalarEqualityComparesValuesExactly) {
   parser::ast::QName a(u"a", std::nullopt), a2(u"a", std::nullopt), aNs(u"a", u"urn:x");
   a2.matchesAllNs = true;
-  struct Case {
-    const char* what;
-    TarnelType* left;
-    TarnelType* right;
-    bool equal;
-  };
   UriType* u1 = UriType::create(u"u");
   UriType* u2 = cast<UriType>(UriType::create(u"u")->label(u"other")->markOptional());
-  const std::vector<Case> cases = {
+  const std::vector<test::EqualityCase<TarnelType>> cases = {
       {"numbers 1 and 1.0", NumberType::create(u"1"), NumberType::create(u"1.0"), false},
       {"numbers 10 and 1e1", NumberType::create(u"10"), NumberType::create(u"1e1"), false},
       {"numbers 1 and 1", NumberType::create(u"1"), NumberType::create(u"1"), true},
@@ -196,14 +185,7 @@ TEST_F(TypeValuesTest, ScalarEqualityComparesValuesExactly) {
       {"date-time and local date-time", DateTimeType::create(), LocalDateTimeType::create(), false},
       {"time and local time", TimeType::create(), LocalTimeType::create(), false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(c.left->equals(c.right), c.equal);
-    EXPECT_EQ(c.right->equals(c.left), c.equal);
-    if (c.equal) {
-      EXPECT_EQ(c.left->hashCode(), c.right->hashCode());
-    }
-  }
+  test::expectEqualityTable(cases);
 }
 
 TEST_F(TypeValuesTest, KindsWithEqualFieldsHashAlikeButDiffer) {
