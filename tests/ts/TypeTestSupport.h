@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "parser/ast/NameIdentifier.h"
 #include "parser/location/TarnelLocation.h"
 #include "ts/TypeStore.h"
 #include "utils/Arena.h"
@@ -19,7 +20,8 @@ class TypeTest : public ::testing::Test {
   const parser::location::TarnelLocation& at(int32_t start, int32_t end) {
     return *arena.make<parser::location::TarnelLocation>(
         parser::location::Position::simple(start, 1, start + 1, nullptr),
-        parser::location::Position::simple(end, 1, end + 1, nullptr), nullptr);
+        parser::location::Position::simple(end, 1, end + 1, nullptr),
+        parser::ast::NameIdentifier::ANONYMOUS_NAME());
   }
 
   utils::Arena arena;
