@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_set>
 
 #include "codegen/CodeGenerator.h"
 #include "codegen/CodeGeneratorError.h"
@@ -282,8 +284,10 @@ class Translation {
   void checkHeader(const parser::ast::HeaderNode* header) const {
     if (header == nullptr) return;
     Text invalid;
+    // The request's inputs by name, built at the first input directive.
+    std::unordered_set<std::u16string_view> inputs;
     for (const parser::ast::DirectiveNode* directive : header->directives) {
-      if (allowedDirective(directive)) continue;
+      if (allowedDirective(directive, inputs)) continue;
       if (!invalid.empty()) invalid += u'\n';
       invalid += directive->name();
       invalid += u". Invalid directive at location ";
@@ -295,14 +299,16 @@ class Translation {
     }
   }
 
-  bool allowedDirective(const parser::ast::DirectiveNode* directive) const {
+  bool allowedDirective(const parser::ast::DirectiveNode* directive, std::unordered_set<std::u16string_view>& inputs) const {
     switch (directive->kind()) {
       case Kind::VersionDirective:
       case Kind::ImportDirective:
         return true;
       case Kind::InputDirective: {
         const parser::ast::NameIdentifier* variable = static_cast<const parser::ast::InputDirective*>(directive)->variable;
-        return variable != nullptr && std::find(inputs_.begin(), inputs_.end(), variable->name) != inputs_.end();
+        if (variable == nullptr) return false;
+        if (inputs.empty()) inputs.insert(inputs_.begin(), inputs_.end());
+        return inputs.contains(variable->name);
       }
       default:
         return false;

@@ -1,5 +1,7 @@
 #include "parser/phase/ImplicitTransformers.h"
 
+#include <unordered_set>
+
 #include "parser/MessageCollector.h"
 #include "parser/ModuleMessages.h"
 #include "parser/annotation/AstNodeAnnotation.h"
@@ -45,13 +47,14 @@ void putFirst(ast::HeaderNode* header, DirectiveNode* directive) {
   header->directives = std::move(directives);
 }
 
-bool declaresInput(const std::vector<DirectiveNode*>& directives, const utils::Text& name) {
+// The names the input directives of the list declare.
+std::unordered_set<utils::Text> declaredInputs(const std::vector<DirectiveNode*>& directives) {
+  std::unordered_set<utils::Text> names;
   for (const DirectiveNode* directive : directives) {
     if (directive->kind() != Kind::InputDirective) continue;
-    const ast::NameIdentifier* variable = ast::cast<ast::InputDirective>(directive)->variable;
-    if (variable != nullptr && variable->name == name) return true;
+    if (const ast::NameIdentifier* variable = ast::cast<ast::InputDirective>(directive)->variable) names.insert(variable->name);
   }
-  return false;
+  return names;
 }
 
 }  // namespace
@@ -99,9 +102,12 @@ void ImplicitInputsTransformer::transform(AstNode* node, ParsingContext& ctx) co
   utils::Arena& arena = ctx.arena();
   // The clashes are those of the written directives, not of the inputs added below.
   const DirectivesByName clashes = groupVariablesByNames(header->directives);
+  // Grows with the inputs added, so a name listed twice finds the directive added for it before.
+  std::unordered_set<utils::Text> declared = declaredInputs(header->directives);
+  // Each added input goes before the ones added earlier and before the written directives.
+  std::vector<DirectiveNode*> added;
   for (const ImplicitInputData& input : ctx.implicitInput()) {
-    // Asked of the current list, so a name listed twice finds the directive added for it before.
-    if (declaresInput(header->directives, input.name)) continue;
+    if (declared.contains(input.name)) continue;
     if (auto clash = clashes.find(input.name); clash != clashes.end()) {
       for (const DirectiveNode* directive : clash->second)
         ctx.messageCollector().warning(arena.make<VariableNameClashedWithImplicitInputMessage>(input.name),
@@ -111,9 +117,13 @@ void ImplicitInputsTransformer::transform(AstNode* node, ParsingContext& ctx) co
     auto* name = injected(arena, arena.make<ast::NameIdentifier>(input.name));
     auto* mime = arena.make<ast::ContentType>(input.mimeType ? *input.mimeType
                                                              : utils::Text(INTERNAL_MIME_TYPE));
-    putFirst(header, injected(arena, arena.make<ast::InputDirective>(name, nullptr, mime, std::nullopt, nullptr,
-                                                                     ast::CodeAnnotations{})));
+    added.push_back(injected(arena, arena.make<ast::InputDirective>(name, nullptr, mime, std::nullopt, nullptr,
+                                                                    ast::CodeAnnotations{})));
+    declared.insert(input.name);
   }
+  if (added.empty()) return;
+  added.insert(added.begin(), header->directives.rbegin(), header->directives.rend());
+  header->directives.assign(added.rbegin(), added.rend());
 }
 
 // ---- ImplicitImportsTransformer ----

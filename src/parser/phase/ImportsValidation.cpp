@@ -1,5 +1,7 @@
 #include "parser/phase/ImportsValidation.h"
 
+#include <functional>
+#include <unordered_set>
 #include <vector>
 
 #include "parser/ErrorMessages.h"
@@ -40,6 +42,17 @@ bool sameModule(const ast::NameIdentifier& a, const ast::NameIdentifier& b) {
   return a.name == b.name && a.loader == b.loader;
 }
 
+// Module names keyed by name and loader, for the repeated-name test.
+struct ModuleNameHash {
+  size_t operator()(const ast::NameIdentifier* n) const {
+    const size_t name = std::hash<utils::Text>{}(n->name);
+    return n->loader ? name * 31 + std::hash<utils::Text>{}(*n->loader) : name;
+  }
+};
+struct SameModuleName {
+  bool operator()(const ast::NameIdentifier* a, const ast::NameIdentifier* b) const { return sameModule(*a, *b); }
+};
+
 }  // namespace
 
 const ImportsValidation& ImportsValidation::instance() {
@@ -53,12 +66,11 @@ void ImportsValidation::transform(ast::AstNode* node, ParsingContext& ctx) const
 
   // The module names in source order, a repeated one kept at its first occurrence.
   std::vector<ast::NameIdentifier*> modules;
+  std::unordered_set<const ast::NameIdentifier*, ModuleNameHash, SameModuleName> seen;
   for (ast::DirectiveNode* directive : *directives) {
     if (directive == nullptr || directive->kind() != Kind::ImportDirective) continue;
     ast::NameIdentifier* name = ast::cast<ast::ImportDirective>(directive)->importedModule->elementName;
-    bool seen = false;
-    for (const ast::NameIdentifier* earlier : modules) seen = seen || sameModule(*earlier, *name);
-    if (!seen) modules.push_back(name);
+    if (seen.insert(name).second) modules.push_back(name);
   }
 
   MessageCollector& collector = ctx.messageCollector();
