@@ -133,7 +133,7 @@ PhaseResult<ParsingResultWithDummyScopeNavigator> ImplicitFunctionTransformer::d
   const ast::NodeList calls = ast::AstNodeHelper::collectChildren(input.astNode, [](const AstNode* node) {
     if (node->kind() != Kind::FunctionCallNode || !ast::AstNodeHelper::isInfixFunctionCall(node)) return false;
     const auto* call = ast::cast<ast::FunctionCallNode>(node);
-    return call->args != nullptr && call->args->args.size() >= 2;
+    return call->args != nullptr && call->args->args.size() >= 2 && call->args->args[1] != nullptr;
   });
   for (AstNode* node : calls) {
     auto* call = ast::cast<ast::FunctionCallNode>(node);
@@ -194,7 +194,7 @@ void ImplicitFunctionTransformer::injectInOverloadedFunction(const Navigator& na
   if (!anyArray && !anyFunction) return;
 
   utils::Arena& arena = ctx.arena();
-  const utils::Text& name = declaration.variable->name;
+  const utils::Text name = declaration.variable != nullptr ? declaration.variable->name : utils::Text();
   if (anyArray) {
     if (ast::ArrayNode* array = getArrayNodeExpression(argument)) {
       const bool blocked = std::any_of(members.begin(), members.end(), [](const Member& m) {
@@ -245,6 +245,7 @@ void ImplicitFunctionTransformer::injectArrayFunctions(utils::Arena& arena, cons
   if (array.isFrozen()) return;
   const size_t arity = functionType.args.size();
   for (AstNode*& element : array.elements) {
+    if (element == nullptr) continue;
     if (isExactly(element, Kind::FunctionNode)) {
       appendMissingParameters(arena, *ast::cast<ast::FunctionNode>(element), arity, false, [](size_t i, size_t k) {
         const std::string digits = std::to_string(k);
