@@ -18,7 +18,7 @@ bool Grammar::annotations() {
   // The white space before "(" belongs to the argument list, so that the white space after an
   // annotation without arguments separates it from the next one.
   return rule(u"annotations", seq(optionalValue(oneOrMoreValues(CALL(annotation), CALL(fws))),
-                                  action([this](std::optional<std::vector<AnnotationNode*>> list) {
+                                  action([](std::optional<std::vector<AnnotationNode*>> list) {
                                     return list.value_or(std::vector<AnnotationNode*>{});
                                   })));
 }

@@ -27,7 +27,8 @@ GrammarDocumentParser::Outcome GrammarDocumentParser::parse(parser::phase::Parsi
       grammar->runRule(startRule_ == StartRule::Document ? &Grammar::document : &Grammar::module);
   if (result.isSyntaxError()) return Outcome::syntaxError(result.error());
   if (result.isFailure()) return Outcome::failure(result.failure());
-  return Outcome::tree(result.value().asNode());
+  // Every tree that nesting builds within the parser's nesting limit passes the depth check.
+  return Outcome::tree(result.value().asNode(), utils::kTreeLevelsPerNesting * grammar->nestingLimit());
 }
 
 }  // namespace korvane::grammar

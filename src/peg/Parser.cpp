@@ -1,7 +1,5 @@
 #include "peg/Parser.h"
 
-#include <pthread.h>
-
 #include <cstring>
 #include <stdexcept>
 
@@ -244,45 +242,17 @@ void Parser::store(const MemoKey& key, bool matched, int32_t stackStart, int32_t
 
 // ---- limits ----
 
-namespace {
-struct StackBounds {
-  uintptr_t low = 0;
-  uintptr_t high = 0;
-};
-
-StackBounds currentThreadStack() {
-  thread_local StackBounds bounds = [] {
-    StackBounds b;
-    pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-      void* addr = nullptr;
-      size_t size = 0;
-      if (pthread_attr_getstack(&attr, &addr, &size) == 0) {
-        b.low = reinterpret_cast<uintptr_t>(addr);
-        b.high = b.low + size;
-      }
-      pthread_attr_destroy(&attr);
-    }
-    return b;
-  }();
-  return bounds;
-}
-}  // namespace
-
 void Parser::prepareLimits() {
   const int64_t perChar = limits_.workPerChar;
   const int64_t chars = static_cast<int64_t>(input_.length()) + 1;
   workLimit_ = perChar > 0 && chars > (INT64_MAX - limits_.workBase) / perChar ? INT64_MAX
                                                                                 : limits_.workBase + perChar * chars;
   work_ = 0;
-  // The stack guard applies only when the parse runs on the thread's own stack.
-  const StackBounds b = currentThreadStack();
-  const uintptr_t sp = stackPointer();
-  stackLimit_ = 0;
-  if (b.low != 0 && sp > b.low && sp <= b.high) {
-    const size_t reserve = std::min(limits_.stackReserve, static_cast<size_t>(b.high - b.low) / 4);
-    stackLimit_ = b.low + reserve;
-  }
+  // The stack guard applies on every stack: one the system cannot describe is assumed small.
+  const size_t usable = utils::usableStack(utils::stackPointer(), limits_.stackReserve, limits_.describeStack,
+                                           &stackLimit_);
+  nestingLimit_ = static_cast<int32_t>(
+      std::min<size_t>(static_cast<size_t>(std::max(limits_.maxNesting, 0)), usable / utils::kStackPerNestingLevel));
 }
 
 utils::Text Parser::failureMessage(ParseFailureKind kind) {

@@ -25,6 +25,7 @@
 #include "peg/ValueStack.h"
 #include "utils/Arena.h"
 #include "utils/Text.h"
+#include "utils/ThreadStack.h"
 
 namespace korvane::peg {
 
@@ -155,12 +156,19 @@ struct Mark {
 
 // Bounds on one parse. The work budget counts rule invocations and repetition steps over all the
 // runs of a parse (the error analysis included): base + perChar * (input length + 1).
+// The nesting of the grammar's recursive entry rules follows the stack: one level per
+// utils::kStackPerNestingLevel bytes left above the reserve when the parse starts.
 struct ParserLimits {
-  int32_t maxNesting = 100;
+  // A further bound on the nesting, below the one the stack sets.
+  int32_t maxNesting = INT32_MAX;
   int64_t workBase = 1'000'000;
   int64_t workPerChar = 2'000;
   // Stack space kept free below the deepest rule (and at most a quarter of the thread's stack).
-  size_t stackReserve = 128 * 1024;
+  size_t stackReserve = kParserStackReserve;
+  // Describes the calling thread's stack; null for the system's description (pthread_getattr_np).
+  utils::StackDescriber describeStack = nullptr;
+
+  static constexpr size_t kParserStackReserve = 128 * 1024;
 };
 
 class Parser {
@@ -314,12 +322,12 @@ class Parser {
       throw LimitExceeded(ParseFailureKind::WorkBudgetExceeded);
   }
   void checkStack() {
-    if (stackPointer() < stackLimit_) [[unlikely]]
+    if (utils::stackPointer() < stackLimit_) [[unlikely]]
       throw LimitExceeded(ParseFailureKind::NestingTooDeep);
   }
   // Nesting of the grammar's recursive entry rules (see `nested` in Rules.h).
   void enterNesting() {
-    if (++depth_ > limits_.maxNesting) [[unlikely]] {
+    if (++depth_ > nestingLimit_) [[unlikely]] {
       --depth_;
       throw LimitExceeded(ParseFailureKind::NestingTooDeep);
     }
@@ -327,6 +335,8 @@ class Parser {
   }
   void exitNesting() { --depth_; }
   int32_t nestingDepth() const { return depth_; }
+  // The nesting the current parse allows (set when it starts).
+  int32_t nestingLimit() const { return nestingLimit_; }
 
   // ---- rules ----
   // The body of a rule method: counts the invocation, checks the stack, and runs the expression's
@@ -371,16 +381,6 @@ class Parser {
       b.prepend(NonTerminalKey::named(name), offset);
       throw;
     }
-  }
-
-  static uintptr_t stackPointer() {
-#if defined(__x86_64__)
-    uintptr_t sp;
-    asm volatile("mov %%rsp, %0" : "=r"(sp));
-    return sp;
-#else
-    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-#endif
   }
 
   enum class RunOutcome : uint8_t { Matched, Mismatched };
@@ -431,6 +431,7 @@ class Parser {
   int64_t work_ = 0;
   int64_t workLimit_ = INT64_MAX;
   uintptr_t stackLimit_ = 0;
+  int32_t nestingLimit_ = 0;
   int32_t depth_ = 0;
 
   std::unordered_map<MemoKey, MemoEntry, MemoKeyHash> memo_;

@@ -29,6 +29,22 @@ IsmeralCompilationResult runRequest(parser::phase::RuntimeContext& context, util
 
 }  // namespace
 
+utils::Text currentExceptionMessage() {
+  try {
+    throw;
+  } catch (const CompilationException& e) {
+    return e.message();
+  } catch (const ts::TypeLimitExceeded& e) {
+    return e.text();
+  } catch (const std::bad_alloc&) {
+    return u"Out of memory while compiling the script.";
+  } catch (const std::exception& e) {
+    return u"Internal compiler error: " + utils::utf8ToUtf16(e.what());
+  } catch (...) {
+    return u"Internal compiler error.";
+  }
+}
+
 IsmeralCompilationResult getIsmeralCompilationResult(parser::phase::RuntimeContext& context,
                                                      utils::Arena& requestArena, const char* script,
                                                      const char* mappings, const char* inputs) {
@@ -37,16 +53,8 @@ IsmeralCompilationResult getIsmeralCompilationResult(parser::phase::RuntimeConte
     ts::TypeStore requestTypes(requestArena);
     ts::TypeStoreScope typeScope(requestTypes);
     return runRequest(context, requestArena, script, mappings, inputs);
-  } catch (const CompilationException& e) {
-    return FailureIsmeralCompilationResult(e.message());
-  } catch (const ts::TypeLimitExceeded& e) {
-    return FailureIsmeralCompilationResult(e.text());
-  } catch (const std::bad_alloc&) {
-    return FailureIsmeralCompilationResult(u"Out of memory while compiling the script.");
-  } catch (const std::exception& e) {
-    return FailureIsmeralCompilationResult(u"Internal compiler error: " + utils::utf8ToUtf16(e.what()));
   } catch (...) {
-    return FailureIsmeralCompilationResult(u"Internal compiler error.");
+    return FailureIsmeralCompilationResult(currentExceptionMessage());
   }
 }
 

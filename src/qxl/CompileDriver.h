@@ -26,6 +26,13 @@ IsmeralCompilationResult getIsmeralCompilationResult(parser::phase::RuntimeConte
                                                      utils::Arena& requestArena, const char* script,
                                                      const char* mappings, const char* inputs);
 
+// The message for the exception being handled (call it only inside a catch block): its own message
+// for a CompilationException, the text of a type limit (ts::TypeLimitExceeded), "Out of memory
+// while compiling the script." for std::bad_alloc,
+// "Internal compiler error: " and the text of any other std::exception, "Internal compiler error."
+// for anything else. May itself throw std::bad_alloc.
+utils::Text currentExceptionMessage();
+
 // Compiles a decoded script with the request's mappings and input names: runs the script pipeline
 // under a fresh parsing context on the context's module manager, turns its errors into a failure,
 // and otherwise translates the accepted tree into QXL text. The one point where the pipeline and

@@ -17,8 +17,9 @@ IsmeralCompilationResult compileToQxl(parser::phase::RuntimeContext& context, ut
                                       const std::vector<utils::Text>& inputs) {
   using namespace parser::phase;
   const ScriptChain* chain = context.scriptChain();
+  // Every context the library hands out has both (its start-up installs them or fails).
   if (chain == nullptr || context.moduleManager() == nullptr)
-    return FailureIsmeralCompilationResult(u"The compiler pipeline is not available yet.");
+    return FailureIsmeralCompilationResult(u"Internal compiler error: the runtime context has no module manager.");
 
   // The request's own compilation: named "anonymous" (the module name of the script's own
   // functions), on the module manager every request of the context shares, with one implicit input

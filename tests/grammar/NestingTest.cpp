@@ -1,6 +1,7 @@
 // Nested parenthesised text that two rules read at one position (a conditional array element and
 // the plain element after it; an attribute, a conditional attribute and an enclosed item) is
 // parsed once: the work of a parse grows linearly with the nesting.
+#include <cerrno>
 #include <functional>
 
 #include "NodeTree.h"
@@ -59,15 +60,72 @@ TEST(Nesting, ParenthesesInBraceLessPairs) {
   expectLinear("enclosed pairs", [](int n) { return repeat("[(a: ", n) + "1" + repeat(")]", n); });
 }
 
-TEST(Nesting, TooDeepNestingFailsOnTheDepthGuard) {
-  // Each "[(" level counts two levels against the nesting limit: the parentheses and the
-  // expression inside them.
+// Whether the text parses as a value, with the parser's limits changed by `adjust`: "" or the
+// error text.
+std::string errorWithLimits(const std::string& source, const std::function<void(peg::ParserLimits&)>& adjust) {
+  GrammarHarness h(source);
+  peg::ParserLimits limits;
+  adjust(limits);
+  h.grammar().setLimits(limits);
+  return h.syntaxError(&Grammar::value);
+}
+
+const std::string kTooDeep = "failure: The script is nested too deeply to compile.";
+
+// The figures the limits are made for are those of optimised frames; unoptimised and sanitizer
+// frames are several times larger, and the stack guard may stop a parse before the limit does.
+#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+constexpr bool kOptimisedBuild = true;
+#else
+constexpr bool kOptimisedBuild = false;
+#endif
+
+// The nesting limit follows the stack: the default thread's 8 MiB hold at least 256 levels of every
+// bracket, alone and mixed; far deeper text fails on the guard, and the failed parse stops at the
+// limit (it costs no more than the deepest text that parses).
+TEST(Nesting, TheLimitFollowsTheStack) {
+  struct Case {
+    std::string open;
+    std::string close;
+    int perRepeat;  // brackets per repetition of open
+  } cases[] = {{"(", ")", 1}, {"[", "]", 1}, {"{a: ", "}", 1}, {"f(", ")", 1}, {"[({a: ", "})]", 3}};
+  for (const Case& c : cases) {
+    auto text = [&](int n) { return repeat(c.open, n) + "1" + repeat(c.close, n); };
+    if (kOptimisedBuild) {
+      EXPECT_EQ(errorOf(&Grammar::value, text((256 + c.perRepeat - 1) / c.perRepeat)), "") << c.open;
+    }
+    EXPECT_EQ(errorOf(&Grammar::value, text(100'000)), kTooDeep) << c.open;
+    // The deepest text that parses.
+    int low = 1, high = 100'000;
+    while (high - low > 1) {
+      const int mid = low + (high - low) / 2;
+      (errorOf(&Grammar::value, text(mid)).empty() ? low : high) = mid;
+    }
+    EXPECT_LT(workOf(text(100'000)), 2 * workOf(text(low))) << c.open;
+  }
+}
+
+// A limit set below the stack's bounds the nesting on its own: each "[(" level counts two levels
+// (the parentheses and the expression inside them).
+TEST(Nesting, AnExplicitLimitBoundsTheNesting) {
   auto text = [](int n) { return repeat("[(", n) + "1" + repeat(")]", n); };
-  EXPECT_EQ(errorOf(&Grammar::value, text(49)), "");
-  EXPECT_EQ(errorOf(&Grammar::value, text(50)), "failure: The script is nested too deeply to compile.");
-  EXPECT_EQ(errorOf(&Grammar::value, text(5000)), "failure: The script is nested too deeply to compile.");
-  // The failed parse stops at the limit: it costs no more than the deepest text that parses.
-  EXPECT_LT(workOf(text(5000)), 2 * workOf(text(49)));
+  auto atMost100 = [](peg::ParserLimits& l) { l.maxNesting = 100; };
+  EXPECT_EQ(errorWithLimits(text(49), atMost100), "");
+  EXPECT_EQ(errorWithLimits(text(50), atMost100), kTooDeep);
+}
+
+// A thread whose stack the system cannot describe still has the guard: the parse assumes a small
+// stack below the point where it starts.
+TEST(Nesting, AStackTheSystemCannotDescribeIsAssumedSmall) {
+  auto undescribed = [](peg::ParserLimits& l) { l.describeStack = [](pthread_t, pthread_attr_t*) { return ENOSYS; }; };
+  auto text = [](int n) { return repeat("(", n) + "1" + repeat(")", n); };
+  EXPECT_EQ(errorWithLimits(text(100'000), undescribed), kTooDeep);
+  // Less than the thread's own 8 MiB allow.
+  EXPECT_EQ(errorWithLimits(text(256), undescribed), kTooDeep);
+  if (kOptimisedBuild) {
+    EXPECT_EQ(errorWithLimits(text(5), undescribed), "");
+    EXPECT_EQ(errorOf(&Grammar::value, text(256)), "");
+  }
 }
 
 // Parses the text as a whole expression on a thread with a 512 KiB stack, the smallest a host may
@@ -80,12 +138,6 @@ std::string parseOnSmallStack(const std::string& source) {
   });
   return outcome;
 }
-
-#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
-constexpr bool kOptimisedBuild = true;
-#else
-constexpr bool kOptimisedBuild = false;
-#endif
 
 TEST(Nesting, DeepStructuresEndCleanlyOnASmallStack) {
   const std::string tooDeep = "failure: The script is nested too deeply to compile.";
@@ -107,10 +159,13 @@ TEST(Nesting, DeepStructuresEndCleanlyOnASmallStack) {
       {"(a: ", "1", ") if c", ""},
   };
   for (const Case& c : cases) {
-    for (int depth : {10, 30, 60, 200}) {
+    for (int depth : {10, 30, 60, 200, 100'000}) {
       const std::string outcome = parseOnSmallStack(repeat(c.open, depth) + c.inner + repeat(c.close, depth));
       const std::string expected = c.error.empty() ? "ok" : c.error;
       EXPECT_TRUE(outcome == expected || outcome == tooDeep) << c.open << " x " << depth << ": " << outcome;
+      if (depth == 100'000) {
+        EXPECT_EQ(outcome, tooDeep) << c.open;
+      }
       // Shallow texts fit the stack of an optimised build (debug and sanitizer frames are larger).
       if (kOptimisedBuild && depth == 10) {
         EXPECT_EQ(outcome, expected) << c.open;

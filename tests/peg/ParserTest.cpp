@@ -290,7 +290,8 @@ TEST(GuardTest, DeepNestingFailsCleanlyOnA512KiBStack) {
     EXPECT_EQ(r.failure().kind, ParseFailureKind::NestingTooDeep);
     EXPECT_EQ(u8(r.failure().message), "The script is nested too deeply to compile.");
   }
-  ParseResult ok = parseCalcOnSmallStack(std::string(40, '(') + "1" + std::string(40, ')'));
+  // Within the nesting a 512 KiB stack allows in every build.
+  ParseResult ok = parseCalcOnSmallStack(std::string(30, '(') + "1" + std::string(30, ')'));
   ASSERT_TRUE(ok.succeeded());
   EXPECT_EQ(ok.value().asInt(), 1);
   // A nesting error in a shallower text is still a syntax error, found by the error analysis.

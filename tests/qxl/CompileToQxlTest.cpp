@@ -99,12 +99,12 @@ TEST_F(CompileToQxl, RequestsLeaveNothingInTheSharedModuleManager) {
   EXPECT_EQ(context_->moduleManager()->arenaBytes(), bytes);
 }
 
-TEST(CompileToQxlWithoutGrammar, AContextWithoutScriptChainSaysThePipelineIsMissing) {
+TEST(CompileToQxlWithoutGrammar, AContextWithoutModuleManagerIsAnInternalError) {
   RuntimeContext context(nullptr);
   utils::Arena requestArena;
   const IsmeralCompilationResult result = getIsmeralCompilationResult(context, requestArena, "1", ",", "");
   ASSERT_FALSE(result.success());
-  EXPECT_EQ(result.errors().front().message, u"The compiler pipeline is not available yet.");
+  EXPECT_EQ(result.errors().front().message, u"Internal compiler error: the runtime context has no module manager.");
 }
 
 }  // namespace

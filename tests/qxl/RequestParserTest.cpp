@@ -5,6 +5,10 @@
 #include "qxl/CompileDriver.h"
 #include "utils/Arena.h"
 
+#include <functional>
+#include <new>
+#include <stdexcept>
+
 namespace korvane::qxl {
 namespace {
 
@@ -150,6 +154,25 @@ TEST(GetIsmeralCompilationResult, ReportsProblemsInRequestOrder) {
   EXPECT_EQ(message("this is { not Korvane", "f->g, h", nullptr), kMappingSyntax + u" h\".");
   EXPECT_EQ(message("1", nullptr, ""), u"The mapping list must not be a null pointer.");
   EXPECT_EQ(message("1", "f->g", nullptr), u"The input list must not be a null pointer.");
+}
+
+// What any exception ends in, wherever it is caught on the way to the host.
+TEST(CurrentExceptionMessage, NamesWhatWasThrown) {
+  const std::vector<std::pair<std::function<void()>, utils::Text>> cases = {
+      {[] { throw CompilationException(u"Cannot translate this."); }, u"Cannot translate this."},
+      {[] { throw std::bad_alloc(); }, u"Out of memory while compiling the script."},
+      {[] { throw std::logic_error("the scope graph lost a node"); },
+       u"Internal compiler error: the scope graph lost a node"},
+      {[] { throw 42; }, u"Internal compiler error."},
+  };
+  for (const auto& [raise, expected] : cases) {
+    try {
+      raise();
+      ADD_FAILURE() << "nothing thrown";
+    } catch (...) {
+      EXPECT_EQ(currentExceptionMessage(), expected);
+    }
+  }
 }
 
 }  // namespace

@@ -147,12 +147,13 @@ TEST(DeepScripts, FailCleanlyOnASmallHostStack) {
     return out;
   };
   const std::string tooDeep = "The script is nested too deeply to compile.";
-  const std::string tooDeepTree = "The script is nested too deeply to compile: its syntax tree is deeper than 500 levels.";
+  const std::string tooDeepTree = "The script is nested too deeply to compile: its syntax tree is deeper than ";
   const std::vector<std::pair<ScriptCase, Outcome>> cases = {
-      {{"deep", "parentheses", repeat("(", 300) + "1" + repeat(")", 300), ",", "", false, ""}, {0, tooDeep}},
-      {{"deep", "arrays", repeat("[", 300) + "1" + repeat("]", 300), ",", "", false, ""}, {0, tooDeep}},
-      {{"deep", "selectors", "payload" + repeat(".a", 600), ",", "payload", false, ""}, {0, tooDeepTree}},
-      {{"deep", "and-chain", "payload" + repeat(" and payload", 2000), ",", "payload", false, ""}, {0, tooDeepTree}},
+      {{"deep", "parentheses", repeat("(", 100'000) + "1" + repeat(")", 100'000), ",", "", false, ""}, {0, tooDeep}},
+      {{"deep", "arrays", repeat("[", 100'000) + "1" + repeat("]", 100'000), ",", "", false, ""}, {0, tooDeep}},
+      {{"deep", "objects", repeat("{a: ", 100'000) + "1" + repeat("}", 100'000), ",", "", false, ""}, {0, tooDeep}},
+      {{"deep", "selectors", "payload" + repeat(".a", 20'000), ",", "payload", false, ""}, {0, tooDeepTree}},
+      {{"deep", "and-chain", "payload" + repeat(" and payload", 20'000), ",", "payload", false, ""}, {0, tooDeepTree}},
       // Within the limits: the outcome starts with the outermost array.
       {{"deep", "shallow-enough", repeat("[", 40) + "1" + repeat("]", 40), ",", "", true, ""},
        {1, "[\":array\", \"0-81\", [\":array\", \"1-80\", "}},
@@ -162,13 +163,55 @@ TEST(DeepScripts, FailCleanlyOnASmallHostStack) {
     ASSERT_NE(own, nullptr);
     for (const auto& [c, expected] : cases) {
       const Outcome outcome = compileSync(lib, own, c);
-      if (c.expectSuccess) {
-        EXPECT_EQ(outcome.success, 1) << c.label() << ": " << outcome.text;
+      if (c.expectSuccess || expected.text == tooDeepTree) {
+        EXPECT_EQ(outcome.success, expected.success) << c.label() << ": " << outcome.text;
         EXPECT_EQ(outcome.text.rfind(expected.text, 0), 0u) << c.label() << ": " << outcome.text;
       } else {
         EXPECT_EQ(outcome, expected) << c.label();
       }
     }
+    EXPECT_EQ(lib.detachThread(own), KORVANE_OK);
+  }, kHostStack);
+}
+
+// What the parser accepts, the depth check and the walkers after it accept too: the deepest nesting
+// of each kind that parses compiles, and so does a chain just within the tree's limit (a chain is
+// deep without nesting, so its limit is the depth check's own), on the small host stack.
+TEST(DeepScripts, WhatTheParserAcceptsCompiles) {
+#if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the stack figures are those of optimised frames";
+#endif
+  const KorvaneLibrary& lib = RuntimeContextFixture::lib();
+  ASSERT_TRUE(lib.loaded()) << lib.loadError;
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const std::string tooDeep = "The script is nested too deeply to compile.";
+  const std::string tooDeepTree = "The script is nested too deeply to compile: its syntax tree is deeper than ";
+  runOnSmallStack([&] {
+    korvane_isolatethread_t* own = RuntimeContextFixture::thread();
+    ASSERT_NE(own, nullptr);
+    auto compile = [&](const std::string& script) {
+      return compileSync(lib, own, ScriptCase{"deep", "probe", script, ",", "payload", false, ""});
+    };
+    for (const auto& [open, close] : std::vector<std::pair<std::string, std::string>>{
+             {"(", ")"}, {"[", "]"}, {"{a: ", "}"}, {"[({a: ", "})]"}, {"payload[", "]"}}) {
+      auto text = [&](int n) { return repeat(open, n) + "1" + repeat(close, n); };
+      int low = 1, high = 100'000;  // text(low) parses, text(high) does not
+      while (high - low > 1) {
+        const int mid = low + (high - low) / 2;
+        (compile(text(mid)).text != tooDeep ? low : high) = mid;
+      }
+      const Outcome deepest = compile(text(low));
+      EXPECT_EQ(deepest.success, 1) << open << " x " << low << ": " << deepest.text;
+    }
+    const Outcome tooLong = compile("payload" + repeat(" and payload", 100'000));
+    ASSERT_EQ(tooLong.text.rfind(tooDeepTree, 0), 0u) << tooLong.text;
+    const int limit = std::stoi(tooLong.text.substr(tooDeepTree.size()));
+    const Outcome withinLimit = compile("payload" + repeat(" and payload", limit - 8));
+    EXPECT_EQ(withinLimit.success, 1) << "a chain of " << limit - 8 << ": " << withinLimit.text;
     EXPECT_EQ(lib.detachThread(own), KORVANE_OK);
   }, kHostStack);
 }

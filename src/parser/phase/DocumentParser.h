@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "peg/ParseError.h"
+#include "parser/phase/TreeDepthCheck.h"
 #include "peg/Parser.h"
 
 namespace korvane::parser::ast {
@@ -22,13 +23,22 @@ class DocumentParser {
  public:
   // The outcome of one parse: exactly one of the three is set.
   struct Outcome {
-    static Outcome tree(ast::AstNode* root) { return Outcome{root, std::nullopt, std::nullopt}; }
-    static Outcome syntaxError(peg::ParseError error) { return Outcome{nullptr, std::move(error), std::nullopt}; }
-    static Outcome failure(peg::ParseFailure failure) { return Outcome{nullptr, std::nullopt, std::move(failure)}; }
+    static Outcome tree(ast::AstNode* root, int32_t maxTreeDepth = MAX_TREE_DEPTH) {
+      return Outcome{root, std::nullopt, std::nullopt, maxTreeDepth};
+    }
+    static Outcome syntaxError(peg::ParseError error) {
+      return Outcome{nullptr, std::move(error), std::nullopt, MAX_TREE_DEPTH};
+    }
+    static Outcome failure(peg::ParseFailure failure) {
+      return Outcome{nullptr, std::nullopt, std::move(failure), MAX_TREE_DEPTH};
+    }
 
     ast::AstNode* root;                         // the root node (a DocumentNode or a ModuleNode)
     std::optional<peg::ParseError> syntaxErrorValue;  // an error that recovery could not absorb
     std::optional<peg::ParseFailure> failureValue;    // the parse hit one of the runtime's limits
+    // The depth the tree may have: what the stack that the parse had left allows the walkers after
+    // it. A parser whose nesting does not follow the stack leaves the fixed default.
+    int32_t maxTreeDepth = MAX_TREE_DEPTH;
   };
 
   virtual ~DocumentParser() = default;

@@ -57,9 +57,9 @@ ast::AstNode* ParsingPhase::doParse(ParsingContentInput& input, ParsingContext& 
     return nullptr;
   }
   if (outcome.root == nullptr) throw std::logic_error("the document parser yielded neither a tree nor an error");
-  if (std::optional<TreeTooDeep> tooDeep = checkTreeDepth(outcome.root)) {
-    recordTooComplex(formatMessage(MessageText::TREE_TOO_DEEP, {utils::toText(MAX_TREE_DEPTH)}), *tooDeep->location,
-                     ctx);
+  if (std::optional<TreeTooDeep> tooDeep = checkTreeDepth(outcome.root, outcome.maxTreeDepth)) {
+    recordTooComplex(formatMessage(MessageText::TREE_TOO_DEEP, {utils::toText(outcome.maxTreeDepth)}),
+                     *tooDeep->location, ctx);
     return nullptr;
   }
   return outcome.root;

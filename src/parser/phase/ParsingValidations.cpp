@@ -24,10 +24,8 @@
 #include "parser/phase/ParsingContext.h"
 #include "utils/Arena.h"
 
-#ifdef KORVANE_HAVE_PCRE2
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
-#endif
 
 namespace korvane::parser::phase {
 
@@ -148,7 +146,6 @@ void ErrorsNodeValidation::transform(AstNode* node, ParsingContext& ctx) const {
 namespace {
 // The engine's description of why the pattern does not compile; none when it compiles.
 std::optional<utils::Text> regexCompileError(const utils::Text& pattern) {
-#ifdef KORVANE_HAVE_PCRE2
   int errorCode = 0;
   PCRE2_SIZE errorOffset = 0;
   pcre2_code_16* code = pcre2_compile_16(reinterpret_cast<PCRE2_SPTR16>(pattern.data()), pattern.size(), 0,
@@ -161,11 +158,6 @@ std::optional<utils::Text> regexCompileError(const utils::Text& pattern) {
   int length = pcre2_get_error_message_16(errorCode, buffer, sizeof buffer / sizeof buffer[0]);
   if (length < 0) return utils::Text(u"error ") + utils::toText(errorCode);
   return utils::Text(reinterpret_cast<const char16_t*>(buffer), static_cast<size_t>(length));
-#else
-  // Built without a regular-expression engine: every literal is accepted as written.
-  (void)pattern;
-  return std::nullopt;
-#endif
 }
 }  // namespace
 

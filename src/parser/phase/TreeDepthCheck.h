@@ -1,12 +1,14 @@
 // The guard that keeps deep trees away from the recursive walkers (scope builder, printer,
-// translator, type phases): a finished tree deeper than MAX_TREE_DEPTH levels is refused right
-// after parsing. The parser bounds the nesting of its own rules, but a left-associative chain such
-// as 1 + 2 + ... + n builds a tree as deep as it is long without deep parsing, so the tree itself
-// is measured too.
+// translator, type phases): a finished tree deeper than its limit is refused right after parsing.
+// The parser bounds the nesting of its own rules, but a left-associative chain such as
+// 1 + 2 + ... + n builds a tree as deep as it is long without deep parsing, so the tree itself is
+// measured too.
 //
-// The limit: a compile must succeed or fail cleanly on a host thread with a 512 KiB stack. 500
-// levels leave every walker about 1 KiB of stack per level, which is several times what a
-// recursive visit of one node takes; no script written by hand comes near 500 levels.
+// The limit follows the stack, as the parser's nesting limit does: utils::kTreeLevelsPerNesting
+// tree levels per nesting level the parser allowed (see utils/ThreadStack.h), so a tree that the
+// parser built by nesting always passes. MAX_TREE_DEPTH is the limit for a document parser whose
+// nesting does not follow the stack: 500 levels leave the walkers about 1 KiB of stack per level on
+// a host thread with a 512 KiB stack.
 #pragma once
 
 #include <cstdint>

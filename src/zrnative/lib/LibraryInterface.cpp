@@ -19,8 +19,8 @@ struct Outcome {
   utils::Text text;
 };
 
-Outcome runCompilation(korvane_isolatethread_t* thread, const char* script, const char* mappings,
-                       const char* inputs) {
+Outcome attemptCompilation(korvane_isolatethread_t* thread, const char* script, const char* mappings,
+                           const char* inputs) {
   RuntimeRegistry::Call call(RuntimeRegistry::instance(), thread);
   if (call.context() == nullptr) return {false, call.errorMessage()};
   // Declared after the call, so the request is released while its context is still held.
@@ -29,6 +29,18 @@ Outcome runCompilation(korvane_isolatethread_t* thread, const char* script, cons
       qxl::getIsmeralCompilationResult(*call.context(), requestArena, script, mappings, inputs);
   if (result.success()) return {true, result.qxlExpression()};
   return {false, result.errors().front().message};
+}
+
+// The compilation, or the failure that an exception on the way ends in, with the exception's own
+// text (taking the context or handing back the outcome can throw too, outside the request's own
+// handling). Throws only when not even that text can be made.
+Outcome runCompilation(korvane_isolatethread_t* thread, const char* script, const char* mappings,
+                       const char* inputs) {
+  try {
+    return attemptCompilation(thread, script, mappings, inputs);
+  } catch (...) {
+    return {false, qxl::currentExceptionMessage()};
+  }
 }
 
 // The text as NUL-terminated UTF-8 in a block from malloc of exactly its size; a lone surrogate
@@ -130,6 +142,7 @@ KORVANE_API void compileSync(korvane_isolatethread_t* thread, const char* script
       result->error = copy;
     }
   } catch (...) {
+    // Out of memory for the very text of the failure.
     result->success = 0;
     result->error = nullptr;
   }

@@ -1,0 +1,43 @@
+#include "utils/ThreadStack.h"
+
+#include <algorithm>
+
+namespace korvane::utils {
+
+namespace {
+
+// The stack as `describe` reports it; low == high == 0 when it cannot.
+StackBounds describedStack(StackDescriber describe) {
+  StackBounds b;
+  pthread_attr_t attr;
+  if (describe(pthread_self(), &attr) == 0) {
+    void* addr = nullptr;
+    size_t size = 0;
+    if (pthread_attr_getstack(&attr, &addr, &size) == 0) {
+      b.low = reinterpret_cast<uintptr_t>(addr);
+      b.high = b.low + size;
+    }
+    pthread_attr_destroy(&attr);
+  }
+  return b;
+}
+
+}  // namespace
+
+StackBounds threadStackBounds(uintptr_t sp, StackDescriber describe) {
+  // pthread_getattr_np reads /proc for the main thread: asked once per thread.
+  thread_local const StackBounds own = describedStack(pthread_getattr_np);
+  const StackBounds b = describe == nullptr ? own : describedStack(describe);
+  if (b.low != 0 && sp > b.low && sp <= b.high) return b;
+  const uintptr_t low = sp > kAssumedStackSize ? sp - kAssumedStackSize : 0;
+  return StackBounds{low, sp, true};
+}
+
+size_t usableStack(uintptr_t sp, size_t reserve, StackDescriber describe, uintptr_t* limit) {
+  const StackBounds b = threadStackBounds(sp, describe);
+  const uintptr_t lowest = b.low + std::min(reserve, static_cast<size_t>(b.high - b.low) / 4);
+  if (limit != nullptr) *limit = lowest;
+  return sp > lowest ? sp - lowest : 0;
+}
+
+}  // namespace korvane::utils
