@@ -326,12 +326,18 @@ std::string nestedParentheses(int depth, const char* inner = "a + 1") {
 
 #if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
 TEST(Expressions, TheDeepestNestingAllowedFitsA512KiBStack) {
-  // A pair of parentheses counts twice against the nesting limit (the parentheses and the
-  // expression inside), so 49 pairs is the deepest text that parses.
-  EXPECT_EQ(parseOnSmallStack(nestedParentheses(49)), "ok");
-  EXPECT_EQ(parseOnSmallStack(nestedParentheses(50)), "failure: The script is nested too deeply to compile.");
+  // The nesting limit follows the stack (a pair of parentheses counts twice: the parentheses and
+  // the expression inside): find the deepest text that parses there.
+  const std::string tooDeep = "failure: The script is nested too deeply to compile.";
+  int low = 1, high = 1000;
+  while (high - low > 1) {
+    const int mid = low + (high - low) / 2;
+    (parseOnSmallStack(nestedParentheses(mid)) == "ok" ? low : high) = mid;
+  }
+  EXPECT_GE(low, 40);
+  EXPECT_EQ(parseOnSmallStack(nestedParentheses(low + 1)), tooDeep);
   // A failed parse runs the error analysis at the same depth.
-  EXPECT_EQ(parseOnSmallStack(nestedParentheses(49, "a +* 1")), "Invalid input '*', expected ')' for the enclosed expression.");
+  EXPECT_EQ(parseOnSmallStack(nestedParentheses(low, "a +* 1")), "Invalid input '*', expected ')' for the enclosed expression.");
   std::string minus(45, '-');
   for (size_t i = 1; i < minus.size(); i += 2) minus[i] = ' ';
   EXPECT_EQ(parseOnSmallStack(minus + "a"), "ok");

@@ -154,7 +154,7 @@ TEST(Functions, NestedBodiesAreBoundedByTheNestingGuard) {
   std::string shallow, deep;
   runOnSmallStack([&] {
     shallow = GrammarHarness(chain(30)).syntaxError(&Grammar::lambdaLiteral);
-    deep = GrammarHarness(chain(5000)).syntaxError(&Grammar::lambdaLiteral);
+    deep = GrammarHarness(chain(100'000)).syntaxError(&Grammar::lambdaLiteral);
   }, 64 * 1024 * 1024);
   EXPECT_EQ(shallow, "");
   EXPECT_EQ(deep, "failure: The script is nested too deeply to compile.");

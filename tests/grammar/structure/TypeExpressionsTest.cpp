@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "grammar/structure/TypeRuleSupport.h"
 #include "parser/ast/structure/schema/MissingSchemaNode.h"
 #include "parser/ast/types/TypeReferenceNode.h"
@@ -225,12 +227,28 @@ TEST(TypeExpressions, NestedParenthesesCostLinearWork) {
 }
 
 TEST(TypeExpressions, DepthIsBoundedByTheNestingGuard) {
-  // Each nested type counts one level: 99 fit on a small stack, also in the error analysis.
-  EXPECT_EQ(typeOnSmallStack(repeat("(", 99) + "A" + repeat(")", 99)).error, "");
-  EXPECT_EQ(typeOnSmallStack(repeat("(", 99) + "A" + repeat(") -> B", 99)).error, "");
-  EXPECT_EQ(typeOnSmallStack(repeat("(", 99) + "A").error.rfind("Unexpected end of input", 0), 0u);
-  for (const std::string& deep : {repeat("(", 100) + "A" + repeat(")", 100), repeat("{a: ", 5000),
-                                  repeat("A<", 5000) + "A" + repeat(">", 5000)}) {
+  // Each nested type counts one level, also in the error analysis: with the nesting bounded to 100
+  // levels (below what the stack allows), 99 fit and 100 do not.
+  auto boundedTo100 = [](const std::string& source) {
+    DeepRun out;
+    runOnSmallStack(
+        [&] {
+          GrammarHarness h(source);
+          peg::ParserLimits limits;
+          limits.maxNesting = 100;
+          h.grammar().setLimits(limits);
+          out.error = h.syntaxError(&Grammar::typeExpression);
+        },
+        std::max<size_t>(kSmallStack, 8 * 1024 * 1024));
+    return out.error;
+  };
+  EXPECT_EQ(boundedTo100(repeat("(", 99) + "A" + repeat(")", 99)), "");
+  EXPECT_EQ(boundedTo100(repeat("(", 99) + "A" + repeat(") -> B", 99)), "");
+  EXPECT_EQ(boundedTo100(repeat("(", 99) + "A").rfind("Unexpected end of input", 0), 0u);
+  EXPECT_EQ(boundedTo100(repeat("(", 100) + "A" + repeat(")", 100)), "failure: The script is nested too deeply to compile.");
+  // Without the bound, the stack ends the nesting.
+  for (const std::string& deep : {repeat("(", 100'000) + "A" + repeat(")", 100'000), repeat("{a: ", 100'000),
+                                  repeat("A<", 100'000) + "A" + repeat(">", 100'000)}) {
     EXPECT_EQ(typeOnSmallStack(deep).error, "failure: The script is nested too deeply to compile.");
   }
 }
