@@ -4,10 +4,15 @@ namespace korvane::grammar {
 
 using peg::CharPredicate;
 
+namespace {
+constexpr int32_t kMaxValueStackSize = 65'536;
+constexpr int32_t kMaxNesting = 4'000;
+}  // namespace
+
 Grammar::Grammar(const parser::SafeStringBasedParserInput& input, utils::Arena& arena,
                  const parser::ast::NameIdentifier* resourceName, int32_t errorTraceCollectionLimit,
                  bool attachDocumentation)
-    : Parser(input, arena, 16, 1024),
+    : Parser(input, arena, 16, kMaxValueStackSize),
       resourceName(resourceName),
       attachDocumentation(attachDocumentation),
       whiteSpaceChar(CharPredicate::fromChars(u" \f\t")),
@@ -17,6 +22,11 @@ Grammar::Grammar(const parser::SafeStringBasedParserInput& input, utils::Arena& 
       ValidNameChar(CharPredicate::AlphaNum() + u"_") {
   setErrorTraceCollectionLimit(errorTraceCollectionLimit);
   sb().reserve(16);
+  // The nesting follows the stack, up to kMaxNesting levels: within that the value stack never
+  // fills before the nesting limit is reached, so deep text always fails as nested too deeply.
+  peg::ParserLimits bounded = limits();
+  bounded.maxNesting = kMaxNesting;
+  setLimits(bounded);
 }
 
 }  // namespace korvane::grammar

@@ -60,7 +60,7 @@ TEST(GrammarDocumentParser, SyntaxErrorsBecomeOneMessage) {
 TEST(GrammarDocumentParser, DeepUpdatePathsFailCleanly) {
   // A long update path nests one level per step, under the parser's nesting guard.
   std::string path = "{ case ";
-  for (int i = 0; i < 2000; ++i) path += ".a";
+  for (int i = 0; i < 100'000; ++i) path += ".a";
   path += " -> 1 }";
   utils::Arena arena;
   SafeStringBasedParserInput input(u16(path));

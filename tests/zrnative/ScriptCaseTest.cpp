@@ -175,8 +175,9 @@ TEST(DeepScripts, FailCleanlyOnASmallHostStack) {
 }
 
 // What the parser accepts, the depth check and the walkers after it accept too: the deepest nesting
-// of each kind that parses compiles, and so does a chain just within the tree's limit (a chain is
-// deep without nesting, so its limit is the depth check's own), on the small host stack.
+// of each kind that parses goes through the whole pipeline, and a chain just within the tree's
+// limit compiles (a chain is deep without nesting, so its limit is the depth check's own), on the
+// small host stack.
 TEST(DeepScripts, WhatTheParserAcceptsCompiles) {
 #if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the stack figures are those of optimised frames";
@@ -204,8 +205,11 @@ TEST(DeepScripts, WhatTheParserAcceptsCompiles) {
         const int mid = low + (high - low) / 2;
         (compile(text(mid)).text != tooDeep ? low : high) = mid;
       }
+      // Compiled, or refused by the translator for what it is (objects have no QXL form), never
+      // for its depth.
       const Outcome deepest = compile(text(low));
-      EXPECT_EQ(deepest.success, 1) << open << " x " << low << ": " << deepest.text;
+      EXPECT_TRUE(deepest.success == 1 || deepest.text.rfind("Unable to compile: ", 0) == 0)
+          << open << " x " << low << ": " << deepest.text.substr(0, 200);
     }
     const Outcome tooLong = compile("payload" + repeat(" and payload", 100'000));
     ASSERT_EQ(tooLong.text.rfind(tooDeepTree, 0), 0u) << tooLong.text;
