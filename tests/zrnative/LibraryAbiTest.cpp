@@ -68,12 +68,15 @@ TEST_F(LibraryAbi, AContextServesEveryAttachedThreadUntilTornDown) {
 
   // Tear-down never waits for other threads: it refuses while one is attached.
   EXPECT_EQ(lib.tearDown(thread), KORVANE_CONTEXT_BUSY);
-  // Only the handle's own thread may detach it.
+  // Only the handle's own thread may detach it; once that thread has ended no thread may, not even
+  // a later one the system gives the ended thread's id. Detaching all threads releases it.
   EXPECT_EQ(lib.detachThread(other), KORVANE_WRONG_THREAD);
-  std::thread([&] { EXPECT_EQ(lib.detachThread(other), KORVANE_OK); }).join();
-  EXPECT_EQ(lib.isolateOf(other), nullptr);
+  std::thread([&] { EXPECT_EQ(lib.detachThread(other), KORVANE_WRONG_THREAD); }).join();
+  EXPECT_EQ(lib.isolateOf(other), isolate);
+  EXPECT_EQ(lib.tearDown(thread), KORVANE_CONTEXT_BUSY);
 
-  EXPECT_EQ(lib.tearDown(thread), KORVANE_OK);
+  EXPECT_EQ(lib.detachAllAndTearDown(thread), KORVANE_OK);
+  EXPECT_EQ(lib.isolateOf(other), nullptr);
   // Every handle of the context is now refused, not read.
   EXPECT_EQ(lib.isolateOf(thread), nullptr);
   EXPECT_EQ(lib.currentThread(isolate), nullptr);
@@ -92,6 +95,23 @@ TEST_F(LibraryAbi, DetachingAllThreadsTearsDownWhateverIsAttached) {
   EXPECT_EQ(lib.detachAllAndTearDown(thread), KORVANE_OK);
   EXPECT_EQ(lib.isolateOf(thread), nullptr);
   isolate = nullptr;
+}
+
+TEST_F(LibraryAbi, AHandleEndsWithItsThread) {
+  korvane_isolatethread_t* ended = nullptr;
+  std::thread([&] { ASSERT_EQ(lib.attachThread(isolate, &ended), KORVANE_OK); }).join();
+  // Later threads (the system may give one of them the ended thread's id) are refused its handle
+  // and get one of their own when they attach.
+  for (int i = 0; i < 4; ++i) {
+    std::thread([&] {
+      EXPECT_EQ(lib.currentThread(isolate), nullptr);
+      EXPECT_EQ(compileSync(ended, "1", "a->b", ""), std::make_pair(0, kOtherThread));
+      korvane_isolatethread_t* own = nullptr;
+      ASSERT_EQ(lib.attachThread(isolate, &own), KORVANE_OK);
+      EXPECT_NE(own, ended);
+      EXPECT_EQ(lib.detachThread(own), KORVANE_OK);
+    }).join();
+  }
 }
 
 TEST_F(LibraryAbi, AHandleIsRefusedOnAnotherThread) {

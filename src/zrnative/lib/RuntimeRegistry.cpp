@@ -1,5 +1,6 @@
 #include "zrnative/lib/RuntimeRegistry.h"
 
+#include <atomic>
 #include <new>
 #include <vector>
 
@@ -12,8 +13,8 @@ using parser::phase::RuntimeContext;
 struct IsolateState {
   uint64_t id;
   std::unique_ptr<RuntimeContext> context;
-  // The attached threads: the calling thread's id to its handle's id.
-  std::unordered_map<std::thread::id, uint64_t> threads;
+  // The attached threads: a thread's token to its handle's id.
+  std::unordered_map<uint64_t, uint64_t> threads;
   // Calls running in this context right now; tear-down waits for none and refuses instead.
   int activeCalls = 0;
 };
@@ -35,7 +36,14 @@ uint64_t toId(Handle* handle) {
   return bits >> kHandleShift;
 }
 
+std::atomic<uint64_t> nextToken{1};
+
 }  // namespace
+
+uint64_t RuntimeRegistry::currentToken() {
+  thread_local const uint64_t token = nextToken.fetch_add(1, std::memory_order_relaxed);
+  return token;
+}
 
 RuntimeRegistry& RuntimeRegistry::instance() {
   static RuntimeRegistry registry;
@@ -55,7 +63,7 @@ RuntimeRegistry::ThreadState* RuntimeRegistry::findThread(korvane_isolatethread_
 }
 
 korvane_isolatethread_t* RuntimeRegistry::attachLocked(IsolateState& isolate) {
-  const std::thread::id self = std::this_thread::get_id();
+  const uint64_t self = currentToken();
   const auto existing = isolate.threads.find(self);
   if (existing != isolate.threads.end()) return toHandle<korvane_isolatethread_t>(existing->second);
   const uint64_t id = newId();
@@ -109,7 +117,7 @@ korvane_isolatethread_t* RuntimeRegistry::currentThread(korvane_isolate_t* isola
   std::lock_guard<std::mutex> lock(mutex_);
   IsolateState* state = findIsolate(isolate);
   if (state == nullptr) return nullptr;
-  const auto found = state->threads.find(std::this_thread::get_id());
+  const auto found = state->threads.find(currentToken());
   return found == state->threads.end() ? nullptr : toHandle<korvane_isolatethread_t>(found->second);
 }
 
@@ -123,7 +131,7 @@ int RuntimeRegistry::detachThread(korvane_isolatethread_t* thread) {
   std::lock_guard<std::mutex> lock(mutex_);
   ThreadState* state = findThread(thread);
   if (state == nullptr) return KORVANE_INVALID_ARGUMENT;
-  if (state->owner != std::this_thread::get_id()) return KORVANE_WRONG_THREAD;
+  if (state->owner != currentToken()) return KORVANE_WRONG_THREAD;
   state->isolate->threads.erase(state->owner);
   threads_.erase(toId(thread));
   return KORVANE_OK;
@@ -135,7 +143,7 @@ int RuntimeRegistry::tearDown(korvane_isolatethread_t* thread, bool detachAll) {
     std::lock_guard<std::mutex> lock(mutex_);
     ThreadState* state = findThread(thread);
     if (state == nullptr) return KORVANE_INVALID_ARGUMENT;
-    if (state->owner != std::this_thread::get_id()) return KORVANE_WRONG_THREAD;
+    if (state->owner != currentToken()) return KORVANE_WRONG_THREAD;
     IsolateState* isolate = state->isolate;
     if (isolate->activeCalls != 0) return KORVANE_CONTEXT_BUSY;
     if (!detachAll && isolate->threads.size() != 1) return KORVANE_CONTEXT_BUSY;
@@ -154,7 +162,7 @@ RuntimeRegistry::Call::Call(RuntimeRegistry& registry, korvane_isolatethread_t* 
   ThreadState* state = registry_.findThread(thread);
   if (state == nullptr) {
     status_ = KORVANE_INVALID_ARGUMENT;
-  } else if (state->owner != std::this_thread::get_id()) {
+  } else if (state->owner != currentToken()) {
     status_ = KORVANE_WRONG_THREAD;
   } else {
     isolate_ = state->isolate;

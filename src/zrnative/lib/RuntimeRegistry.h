@@ -56,8 +56,11 @@ class RuntimeRegistry {
  private:
   struct ThreadState {
     IsolateState* isolate;
-    std::thread::id owner;
+    uint64_t owner;  // the owning thread's token
   };
+  // The calling thread's token: a number no other thread ever had, so the handles of a thread that
+  // ended belong to no thread, even one the system gave the same thread id.
+  static uint64_t currentToken();
 
   RuntimeRegistry() = default;
   uint64_t newId() { return nextId_++; }
