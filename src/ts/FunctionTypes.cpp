@@ -143,9 +143,9 @@ int32_t FunctionType::fieldsHash() const {
 TypeParameter::TypeParameter(utils::TextView name, TarnelType* top, TarnelType* bottom,
                              std::optional<int32_t> instanceId, bool noImplicitBounds)
     : TarnelType(KIND), name(name), top(top), bottom(bottom), instanceId(instanceId), noImplicitBounds_(noImplicitBounds) {
+  disableHashCache();
   checkField(top);
   checkField(bottom);
-  disableHashCache();
 }
 
 TypeParameter* TypeParameter::create(utils::TextView name, TarnelType* top, TarnelType* bottom,

@@ -108,7 +108,8 @@ void TarnelType::checkWritable() const {
 #endif
 }
 
-void TarnelType::checkField([[maybe_unused]] const TarnelType* field) const {
+void TarnelType::checkField(const TarnelType* field) {
+  if (field != nullptr && !field->cachesHash_) cachesHash_ = false;
 #ifndef NDEBUG
   if (field != nullptr && !store_->isRequest() && field->store_->isRequest())
     throw std::logic_error("a type value of a shared store points into a request store");

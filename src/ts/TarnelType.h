@@ -176,9 +176,10 @@ class TarnelType {
   virtual int32_t fieldsHash() const;
   // Kinds whose hash covers a field that can change turn the cache off.
   void disableHashCache() { cachesHash_ = false; }
-  // Refuses (in debug builds, with a logic error) a field in a request store when this value
-  // lives in a shared or static store.
-  void checkField(const TarnelType* field) const;
+  // Every constructor passes each type field here. A value over a field whose hash may change (a
+  // type parameter, or a value over one) does not cache its hash either. Debug builds refuse, with
+  // a logic error, a field in a request store when this value lives in a shared or static store.
+  void checkField(const TarnelType* field);
   // Refuses (in debug builds, with a logic error) a write to a value this thread may not write.
   void checkWritable() const;
 

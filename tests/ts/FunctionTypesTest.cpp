@@ -4,6 +4,7 @@
 #include "ts/FunctionTypes.h"
 #include "ts/PlainTypes.h"
 #include "ts/ScalarTypes.h"
+#include "ts/StructureTypes.h"
 #include "ts/TypeStore.h"
 #include "ts/TypeTestSupport.h"
 
@@ -67,6 +68,15 @@ TEST_F(FunctionTypesTest, TypeParameterIdentityAndFlag) {
   EXPECT_TRUE(t->equals(twin));
   EXPECT_EQ(t->hashCode(), before);
   EXPECT_EQ(std::get<bool>(t->productElement(4)), false);
+
+  // A value over a type parameter follows the flag too: its hash is never stale.
+  FunctionType* over = FunctionType::create({t}, {}, ArrayType::create(t), {}, std::nullopt, nullptr);
+  FunctionType* overTwin = FunctionType::create({twin}, {}, ArrayType::create(twin), {}, std::nullopt, nullptr);
+  EXPECT_EQ(over->hashCode(), overTwin->hashCode());
+  t->setNoImplicitBounds(true);
+  EXPECT_FALSE(over->equals(overTwin));
+  EXPECT_NE(over->hashCode(), overTwin->hashCode());
+  t->setNoImplicitBounds(false);
 }
 
 TEST_F(FunctionTypesTest, FunctionTypeEqualityCloneAndBase) {
