@@ -311,7 +311,7 @@ TEST(Expressions, AParenthesisedExpressionTriedTwiceIsParsedOnce) {
 
 // Parses the text as a whole expression on a thread with a 512 KiB stack, the smallest a host may
 // give the library: "ok", the syntax-error text, or the failure text.
-std::string parseOnSmallStack(const std::string& source) {
+[[maybe_unused]] std::string parseOnSmallStack(const std::string& source) {
   std::string outcome;
   test::runOnSmallStack([&] {
     const std::string error = GrammarHarness(source).syntaxError(&Grammar::expr);
@@ -320,7 +320,7 @@ std::string parseOnSmallStack(const std::string& source) {
   return outcome;
 }
 
-std::string nestedParentheses(int depth, const char* inner = "a + 1") {
+[[maybe_unused]] std::string nestedParentheses(int depth, const char* inner = "a + 1") {
   return std::string(depth, '(') + inner + std::string(depth, ')');
 }
 
