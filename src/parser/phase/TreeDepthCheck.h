@@ -34,8 +34,8 @@ struct TreeTooDeep {
 };
 
 // Measures the tree of `root` (which counts as level 1); none when it is at most `maxDepth` levels
-// deep. Iterative, and linear in the number of distinct nodes: a node reached through several
-// parents is measured once.
+// deep. Iterative; a node reached through several parents is walked again only when it stands
+// deeper than before (a tree costs one visit per node).
 std::optional<TreeTooDeep> checkTreeDepth(const ast::AstNode* root, int32_t maxDepth = MAX_TREE_DEPTH);
 
 }  // namespace korvane::parser::phase
