@@ -7,10 +7,12 @@
 #include "parser/phase/ImplicitFunctionTransformer.h"
 #include "parser/phase/ImplicitTransformers.h"
 #include "parser/phase/ImportsValidation.h"
+#include "parser/phase/MaterializeVariableMarkerPhase.h"
 #include "parser/phase/ParsingContext.h"
 #include "parser/phase/ParsingPhase.h"
 #include "parser/phase/ParsingValidations.h"
 #include "parser/phase/ScopeGraphPhases.h"
+#include "parser/phase/TailRecursiveMarkerPhase.h"
 #include "parser/phase/TypeParameterCheckerPhase.h"
 #include "utils/Arena.h"
 #include "versioncheck/LanguageLevelVersionCheckPhase.h"
@@ -37,7 +39,9 @@ PhasePtr<ParsingResult, ScopeGraphResult> scopeChain(ScopeChainOf unit) {
   PhasePtr<ParsingResult, ScopeGraphResult> chain = std::make_unique<ScopeGraphPhase>();
   chain = enriched(std::move(chain), std::make_unique<ForwardReferenceValidationPhase>());
   chain = enriched(std::move(chain), std::make_unique<TypeParameterCheckerPhase>());
-  // (to come here: the materialize, streaming-capable and tail-recursion markers)
+  chain = composite(std::move(chain), std::make_unique<MaterializeVariableMarkerPhase>());
+  // (to come here: the streaming-capable marker)
+  chain = composite(std::move(chain), std::make_unique<TailRecursiveMarkerPhase>());
   chain = composite(std::move(chain), std::make_unique<AnnotationArgumentNodeDefaultValuePhase>());
   chain = composite(std::move(chain), std::make_unique<AnnotationProcessingPhase>());
   if (unit == ScopeChainOf::Script)

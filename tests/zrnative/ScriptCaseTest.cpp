@@ -157,6 +157,11 @@ TEST(DeepScripts, FailCleanlyOnASmallHostStack) {
       // Within the limits: the outcome starts with the outermost array.
       {{"deep", "shallow-enough", repeat("[", 40) + "1" + repeat("]", 40), ",", "", true, ""},
        {1, "[\":array\", \"0-81\", [\":array\", \"1-80\", "}},
+      // One input read 20,000 times, and read in alternatives nested as deep as the tree may be.
+      {{"deep", "many-reads", "[" + repeat("payload, ", 19'999) + "payload]", ",", "payload", true, ""},
+       {1, "[\":array\", \"0-180000\", [\":ref\", \"1-8\", \"payload\"]"}},
+      {{"deep", "nested-alternatives", repeat("if (payload) payload else ", 95) + "payload", ",", "payload", true, ""},
+       {1, "[\":if\", "}},
   };
   runOnSmallStack([&] {
     korvane_isolatethread_t* own = RuntimeContextFixture::thread();

@@ -4,10 +4,15 @@
 // Marks never take part in node equality: two nodes that differ only in a mark are equal.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "parser/annotation/AstNodeAnnotation.h"
 #include "versioncheck/SVersion.h"
+
+namespace korvane::parser {
+class Message;
+}
 
 namespace korvane::parser::annotation {
 
@@ -150,6 +155,33 @@ class SinceAstNodeAnnotation final : public WithValueAstNodeAnnotation {
   bool fieldsEqual(const AstNodeAnnotation& o) const override {
     return version == static_cast<const SinceAstNodeAnnotation&>(o).version;
   }
+};
+
+// On the name node that declares a variable, input or parameter: whether its value must be held
+// whole (read more than once on one path, read inside a nested function literal, a module's
+// variable, or the name an expression pattern binds), with the reasons, each at the declaring name.
+// The reasons are empty when the flag is false.
+class MaterializeVariableAnnotation final : public AstNodeAnnotation {
+ public:
+  using Reason = std::pair<location::TarnelLocation, const Message*>;
+  KORVANE_MARK_CLASS(MaterializeVariableAnnotation)
+  MaterializeVariableAnnotation(bool needMaterialize, std::vector<Reason> reasons)
+      : AstNodeAnnotation(KIND), needMaterialize(needMaterialize), reasons(std::move(reasons)) {}
+  size_t hash() const override;
+  utils::Text toString() const override;
+  const bool needMaterialize;
+  const std::vector<Reason> reasons;
+
+ protected:
+  bool fieldsEqual(const AstNodeAnnotation& o) const override;
+};
+
+// On the name node of a `fun`, or of a `var` bound to a function literal, whose body produces its
+// value by calling that very declaration in a result position.
+class TailRecFunctionAnnotation final : public AstNodeAnnotation {
+ public:
+  KORVANE_MARK_CLASS(TailRecFunctionAnnotation)
+  TailRecFunctionAnnotation() : AstNodeAnnotation(KIND) {}
 };
 
 // On an object written as one key-value pair without braces where a value is expected.

@@ -7,6 +7,7 @@
 #include "parser/phase/ModuleParsingPhasesManager.h"
 #include "parser/phase/ParsingNotificationManager.h"
 #include "parser/phase/ParsingResult.h"
+#include "parser/phase/TailRecursiveMarkerPhase.h"
 #include "utils/Arena.h"
 
 namespace korvane::parser::phase {
@@ -59,7 +60,9 @@ ParsingContext::ParsingContext(utils::Arena& arena, const ast::NameIdentifier& n
   // The processors of the language's own annotations; the parsing-stage table starts empty.
   static const ast::NameIdentifier* const since = coreName(u"Since");
   static const ast::NameIdentifier* const labels = coreName(u"Labels");
+  static const ast::NameIdentifier* const tailRec = coreName(u"TailRec");
   scopePhaseAnnotationProcessors_.put(*since, SinceAnnotationProcessor::instance());
+  scopePhaseAnnotationProcessors_.put(*tailRec, TailRecValidatorAnnotationProcessor::instance());
   canonicalPhaseAnnotationProcessorFor_.put(*labels, LabelsAnnotationProcessor::instance());
   canonicalPhaseAnnotationProcessorFor_.put(*ast::NameIdentifier::INTERNAL_ANNOTATION(),
                                             InternalAnnotationProcessor::instance());

@@ -1,0 +1,109 @@
+// Decides, for each variable a script or module binds, whether its value must be held whole rather
+// than consumed once while it is produced, and records the decision on the declaring name node as a
+// MaterializeVariableAnnotation (flag and reasons). A value is held whole when
+//  - it can be read two or more times on one path of evaluation (the alternatives of `if`, `unless`
+//    and `match` count as their largest one): VariableReferencedMoreThanOnce, listing the reads of
+//    the branches that alone reach two;
+//  - otherwise, it is read from inside a function literal nested in the part of the tree the
+//    decision examines (its search root): VariableReferencedInOtherScope, listing the literals;
+//  - it is a module's `var`: VariableModuleOpenAccess, without analysis;
+//  - it is the name an expression pattern binds: always, without reasons.
+//
+// The variables and their search roots: a script's `var`s, then its `input`s (the document); the
+// parameters of every function literal (its body); the `var`s of every `do` block (the block); the
+// names of every `using` (the `using`); the names a `match` case binds (the case's result). The
+// reasons live only in the marks: nothing is recorded in the compilation's collector, and the phase
+// never fails. Marks go only on nodes of the tree being compiled.
+#pragma once
+
+#include <memory>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "parser/location/TarnelLocation.h"
+#include "parser/phase/CompilationPhase.h"
+#include "parser/phase/ParsingResult.h"
+
+namespace korvane::utils {
+class Arena;
+}
+namespace korvane::parser {
+class Message;
+}
+namespace korvane::parser::ast {
+class AstNode;
+class NameIdentifier;
+}  // namespace korvane::parser::ast
+namespace korvane::scope {
+class AstNavigator;
+class ScopesNavigator;
+}  // namespace korvane::scope
+
+namespace korvane::parser::phase {
+
+// One part of a search root's evaluation while one variable is decided. The children of an
+// exclusive branch are alternatives of which at most one is evaluated; reads are only added to
+// non-exclusive branches. A branch owns its children.
+class BranchReferenceNode {
+ public:
+  BranchReferenceNode(BranchReferenceNode* parent, bool exclusive) : parent(parent), exclusive(exclusive) {}
+  ~BranchReferenceNode();
+  BranchReferenceNode(const BranchReferenceNode&) = delete;
+  BranchReferenceNode& operator=(const BranchReferenceNode&) = delete;
+
+  // A new branch under this one, appended to `children`.
+  BranchReferenceNode& newChildBranch(bool exclusive);
+  template <class F>
+  void runInNewBranch(F&& f) {
+    f(newChildBranch(false));
+  }
+  template <class F>
+  void runInExclusiveBranch(F&& f) {
+    f(newChildBranch(true));
+  }
+
+  // The most reads one path of evaluation through this branch makes: its own reads, plus the largest
+  // share of its children when exclusive, else their sum.
+  int maxReferences() const;
+  // This branch and its whole subtree in pre-order.
+  std::vector<const BranchReferenceNode*> allBranches() const;
+  // maxReferences of every branch of `preorder` (a whole subtree in pre-order, as allBranches gives
+  // it), in one pass and in the same order.
+  static std::vector<int> maxReferencesOf(const std::vector<const BranchReferenceNode*>& preorder);
+
+  BranchReferenceNode* const parent;
+  const bool exclusive;
+  std::vector<const ast::NameIdentifier*> localBranchReferences;
+  std::vector<std::unique_ptr<BranchReferenceNode>> children;
+
+ private:
+  mutable int computed_ = 0;  // scratch of maxReferencesOf
+};
+
+class MaterializeVariableMarkerPhase final : public CompilationPhase<ScopeGraphResult, ScopeGraphResult> {
+ public:
+  using ReferenceSet = std::unordered_set<const ast::AstNode*>;
+
+  // (location, message) pairs, as a collector holds its errors.
+  using Reasons = std::vector<std::pair<location::TarnelLocation, const Message*>>;
+
+  // Decides one variable; appends at most one reason, at the variable, to `reasons`, a list private
+  // to this decision (a collector's duplicate test would only hash every listed location).
+  static bool variableNeedsMaterialization(const ast::NameIdentifier& variable, const ast::AstNode& searchRoot,
+                                           const scope::AstNavigator& astNavigator,
+                                           const scope::ScopesNavigator& scopesNavigator, Reasons& reasons,
+                                           utils::Arena& arena);
+
+  // Distributes the reads under `node` (those in `references`) over the branch tree growing from
+  // `branch`, and returns `branch`. Conditions and the left side of a `match` are read in the
+  // enclosing branch; the two results of `if`/`unless` and every child of every `match` case are
+  // alternatives of one exclusive branch. Walks with an explicit stack.
+  static BranchReferenceNode& collectReferenceByBranch(const ast::AstNode& node, const ReferenceSet& references,
+                                                       BranchReferenceNode& branch);
+
+ protected:
+  PhaseResult<ScopeGraphResult> doCall(ScopeGraphResult& input, ParsingContext& ctx) const override;
+};
+
+}  // namespace korvane::parser::phase
