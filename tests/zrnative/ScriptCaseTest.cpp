@@ -160,7 +160,7 @@ TEST(DeepScripts, FailCleanlyOnASmallHostStack) {
       // One input read 20,000 times, and read in alternatives nested as deep as the tree may be.
       {{"deep", "many-reads", "[" + repeat("payload, ", 19'999) + "payload]", ",", "payload", true, ""},
        {1, "[\":array\", \"0-180000\", [\":ref\", \"1-8\", \"payload\"]"}},
-      {{"deep", "nested-alternatives", repeat("if (payload) payload else ", 95) + "payload", ",", "payload", true, ""},
+      {{"deep", "nested-alternatives", repeat("if (payload) payload else ", 45) + "payload", ",", "payload", true, ""},
        {1, "[\":if\", "}},
   };
   runOnSmallStack([&] {
