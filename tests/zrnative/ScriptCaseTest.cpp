@@ -136,18 +136,20 @@ constexpr size_t kHostStack = 512 * 1024;
 constexpr size_t kHostStack = 8 * 1024 * 1024;
 #endif
 
+// `s` written `n` times, and the two texts a script too deep for the library fails with.
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+const std::string tooDeep = "The script is nested too deeply to compile.";
+const std::string tooDeepTree = "The script is nested too deeply to compile: its syntax tree is deeper than ";
+
 // Scripts too deep for the library end in a failure that says so, on a host thread with a small
 // stack; a script inside the limits compiles there.
 TEST(DeepScripts, FailCleanlyOnASmallHostStack) {
   const KorvaneLibrary& lib = RuntimeContextFixture::lib();
   ASSERT_TRUE(lib.loaded()) << lib.loadError;
-  auto repeat = [](const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-  };
-  const std::string tooDeep = "The script is nested too deeply to compile.";
-  const std::string tooDeepTree = "The script is nested too deeply to compile: its syntax tree is deeper than ";
   const std::vector<std::pair<ScriptCase, Outcome>> cases = {
       {{"deep", "parentheses", repeat("(", 100'000) + "1" + repeat(")", 100'000), ",", "", false, ""}, {0, tooDeep}},
       {{"deep", "arrays", repeat("[", 100'000) + "1" + repeat("]", 100'000), ",", "", false, ""}, {0, tooDeep}},
@@ -189,13 +191,6 @@ TEST(DeepScripts, WhatTheParserAcceptsCompiles) {
 #endif
   const KorvaneLibrary& lib = RuntimeContextFixture::lib();
   ASSERT_TRUE(lib.loaded()) << lib.loadError;
-  auto repeat = [](const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-  };
-  const std::string tooDeep = "The script is nested too deeply to compile.";
-  const std::string tooDeepTree = "The script is nested too deeply to compile: its syntax tree is deeper than ";
   runOnSmallStack([&] {
     korvane_isolatethread_t* own = RuntimeContextFixture::thread();
     ASSERT_NE(own, nullptr);
