@@ -33,14 +33,20 @@ utils::Text invalidNameReason(utils::TextView name, utils::TextView namingRule) 
 InvalidNameIdentifierError::InvalidNameIdentifierError(utils::Text literalValue, const std::vector<utils::Text>& parts)
     : NameIdentifier(KIND, joinedSegments(parts), std::nullopt), literalValue_(std::move(literalValue)) {}
 
-InvalidVariableNameIdentifierError::InvalidVariableNameIdentifierError(utils::Text offending)
-    : NameIdentifier(KIND, std::move(offending), std::nullopt),
-      reason(invalidNameReason(name, MessageText::VARIABLE_NAMING_RULE_REASON)),
-      message_(formatMessage(MessageText::INVALID_VARIABLE_NAME, {reason})) {}
+utils::Text InvalidVariableNameIdentifierError::reason() const {
+  return invalidNameReason(name, MessageText::VARIABLE_NAMING_RULE_REASON);
+}
 
-InvalidFieldNameIdentifierError::InvalidFieldNameIdentifierError(utils::Text offending)
-    : NameIdentifier(KIND, std::move(offending), std::nullopt),
-      reason(invalidNameReason(name, MessageText::FIELD_NAMING_RULE_REASON)),
-      message_(formatMessage(MessageText::INVALID_FIELD_NAME, {reason, name})) {}
+const utils::Text* InvalidVariableNameIdentifierError::errorMessage() const {
+  return message_.get([this] { return formatMessage(MessageText::INVALID_VARIABLE_NAME, {reason()}); });
+}
+
+utils::Text InvalidFieldNameIdentifierError::reason() const {
+  return invalidNameReason(name, MessageText::FIELD_NAMING_RULE_REASON);
+}
+
+const utils::Text* InvalidFieldNameIdentifierError::errorMessage() const {
+  return message_.get([this] { return formatMessage(MessageText::INVALID_FIELD_NAME, {reason(), name}); });
+}
 
 }  // namespace korvane::parser

@@ -1,4 +1,5 @@
 #include <memory>
+#include <thread>
 
 #include "TestSupport.h"
 #include "parser/ErrorAstNode.h"
@@ -98,6 +99,25 @@ TEST_F(Placeholders, EveryCallMakesANewDiagnostic) {
   EXPECT_EQ(first->category, second->category);
 }
 
+// The invalid-name placeholders make their text when it is first asked for; every later request,
+// from any thread, gets that same text.
+TEST_F(Placeholders, InvalidNameTextsAreMadeOnceAndSharedByAllThreads) {
+  const AstNode* nodes[] = {arena.make<InvalidFieldNameIdentifierError>(u"9lives"),
+                            arena.make<InvalidVariableNameIdentifierError>(u"var")};
+  for (const AstNode* node : nodes) {
+    SCOPED_TRACE(node->className());
+    constexpr int kThreads = 8;
+    const utils::Text* seen[kThreads] = {};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) threads.emplace_back([&seen, node, i] { seen[i] = node->errorMessage(); });
+    for (auto& t : threads) t.join();
+    ASSERT_NE(seen[0], nullptr);
+    for (const utils::Text* text : seen) EXPECT_EQ(text, seen[0]);
+    EXPECT_EQ(node->errorMessage(), seen[0]);
+    EXPECT_EQ(ErrorAstNode::message(*node, arena)->message(), *seen[0]);
+  }
+}
+
 TEST_F(Placeholders, StandaloneOnesCompareOverTheirFields) {
   auto* a = arena.make<MissingTokenErrorAstNode>(u"Missing Else", u"else");
   auto* sameFields = arena.make<MissingTokenErrorAstNode>(u"Missing Else", u"else");
@@ -129,7 +149,7 @@ TEST_F(Placeholders, NamePlaceholdersAreNamesWithTheirOwnTexts) {
   EXPECT_EQ(empty->name, u"::" + fake);
 
   auto* field = arena.make<InvalidFieldNameIdentifierError>(u"if");
-  EXPECT_EQ(field->reason, u"The name `if` is a reserved word. List of reserved words: \n - " + kReservedList);
+  EXPECT_EQ(field->reason(), u"The name `if` is a reserved word. List of reserved words: \n - " + kReservedList);
 
   // Equality, hash and text form are those of a plain name with the same name and no loader.
   NameIdentifier plainFake(fake);
