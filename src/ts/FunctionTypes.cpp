@@ -1,6 +1,7 @@
 #include "ts/FunctionTypes.h"
 
 #include "parser/ast/functions/FunctionNode.h"
+#include "ts/TarnelTypeResolutionContext.h"
 #include "ts/TypeHash.h"
 #include "ts/TypeLimits.h"
 #include "ts/TypeStore.h"
@@ -9,7 +10,7 @@ namespace korvane::ts {
 
 namespace {
 
-uint32_t identityHash(const void* p) { return hashing::fold(reinterpret_cast<uintptr_t>(p)); }
+using hashing::identityHash;
 uint32_t optionalIntHash(const std::optional<int32_t>& v) { return v ? static_cast<uint32_t>(*v) : 0u; }
 ProductElement optionalText(const std::optional<utils::Text>& t) {
   return t ? ProductElement(*t) : ProductElement(std::monostate{});
@@ -266,6 +267,14 @@ TypeParameter* FunctionTypeHelper::createDynamicParameter(int32_t index) {
 bool FunctionTypeHelper::isDynamicTypeParameter(const TarnelType* type) {
   const auto* p = dyn_cast<TypeParameter>(type);
   return p != nullptr && p->name.starts_with(u"Undefined");
+}
+
+const TypeGraph* FunctionTypeHelper::getFunctionSubGraphFor(const DynamicReturnType& dynamicReturnType,
+                                                           TarnelTypeResolutionContext& context) {
+  TypeList parameterTypes;
+  parameterTypes.reserve(dynamicReturnType.typeParameters.size());
+  for (const FunctionTypeParameter* p : dynamicReturnType.typeParameters) parameterTypes.push_back(p->wtype);
+  return context.functionSubGraphFor(dynamicReturnType, parameterTypes);
 }
 
 }  // namespace korvane::ts

@@ -19,6 +19,7 @@ namespace korvane::ts {
 // Handles owned by the type-graph inference; the type model only holds them and compares them by
 // identity.
 class TypeGraph;
+class TarnelTypeResolutionContext;
 class CustomTypeResolver;
 class ReferenceResolver;
 
@@ -135,6 +136,11 @@ inline constexpr char16_t ANONYMOUS_FUNCTION_NAME[] = u"AnonymousFunction";
 TypeParameter* createDynamicParameter(int32_t index);
 // A TypeParameter whose name starts with "Undefined".
 bool isDynamicTypeParameter(const TarnelType* type);
+// The type sub-graph of the function literal behind the dynamic return type for its parameters'
+// types (each parameter's wtype, in order), as the context's type graph offers it; null when the
+// context has no graph or the graph has no such sub-graph.
+const TypeGraph* getFunctionSubGraphFor(const DynamicReturnType& dynamicReturnType,
+                                        TarnelTypeResolutionContext& context);
 }  // namespace FunctionTypeHelper
 
 }  // namespace korvane::ts

@@ -2,11 +2,15 @@
 
 #include "parser/location/TarnelLocation.h"
 #include "ts/TarnelType.h"
+#include "ts/TypeStore.h"
 
 namespace korvane::ts::TarnelTypeCloneHelper {
 
 TarnelType* clone(const TarnelType* type, const parser::location::TarnelLocation& location) {
   TarnelType* copy = type->cloneType();
+  // A kind that is its own clone (a type parameter) takes the writes itself, unless this thread
+  // may not write it (a published value of a shared store): then it is answered as it is.
+  if (copy == type && !isWritable(copy)) return copy;
   copy->label(type->label());
   doCopyAdditionalTypeInformation(type, copy, location);
   return copy;
@@ -29,6 +33,8 @@ void copyLocation(TarnelType* type, const parser::location::TarnelLocation& loca
 }
 
 void copyMetadataTo(const TarnelType* from, TarnelType* to) {
+  // Onto itself the entries would only be repeated.
+  if (from == to) return;
   from->copyMetadataConstraintsTo(to);
   from->copyMetadataTo(to);
 }

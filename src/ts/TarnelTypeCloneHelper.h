@@ -14,7 +14,8 @@ class TarnelType;
 namespace TarnelTypeCloneHelper {
 
 // type.cloneType() with the type's label() (own or default), then the rest of its attributes; the
-// copy is placed at the location unless it is the unknown location.
+// copy is placed at the location unless it is the unknown location. A kind that is its own clone
+// receives these writes itself; when this thread may not write it, it is answered unchanged.
 TarnelType* clone(const TarnelType* type, const parser::location::TarnelLocation& location);
 // Onto `to`, in place: doCopyAdditionalTypeInformation with the location of `from`. The label
 // is not copied.
@@ -25,7 +26,7 @@ void doCopyAdditionalTypeInformation(const TarnelType* from, TarnelType* to,
                                      const parser::location::TarnelLocation& location);
 // Stores the location unless it is the unknown location (an identity test).
 void copyLocation(TarnelType* type, const parser::location::TarnelLocation& location);
-// Constraints first, then metadata; both append.
+// Constraints first, then metadata; both append. Nothing when `from` is `to`.
 void copyMetadataTo(const TarnelType* from, TarnelType* to);
 
 }  // namespace TarnelTypeCloneHelper

@@ -21,6 +21,8 @@ inline uint32_t optionalTextHash(const std::optional<utils::Text>& text) { retur
 inline uint32_t boolHash(bool b) { return b ? 1231u : 1237u; }
 // A hash of another family (nodes, names, locations) folded to 32 bits.
 inline uint32_t fold(size_t h) { return static_cast<uint32_t>(h ^ (static_cast<uint64_t>(h) >> 32)); }
+// The hash of an object compared by identity: its address folded to 32 bits, 0 for none.
+inline uint32_t identityHash(const void* p) { return fold(reinterpret_cast<uintptr_t>(p)); }
 
 class ProductHasher {
  public:

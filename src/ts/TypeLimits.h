@@ -33,6 +33,14 @@ class TypeTooComplex final : public TypeLimitExceeded {
   TypeTooComplex() : TypeLimitExceeded(MESSAGE) {}
 };
 
+// A fault of the code that drives the type model (a result asked for before it is stored, a
+// context asked for a frame it does not have): never a problem of the script. The compile driver
+// reports it as an internal compiler error with this text.
+class TypeInternalError final : public std::logic_error {
+ public:
+  explicit TypeInternalError(const utils::Text& text);
+};
+
 // One level of a recursive type operation. The limit leaves room for the deepest frames the type
 // operations use on a 512 KiB thread (measured by the type limit tests).
 class TypeDepthGuard {

@@ -52,6 +52,15 @@ class TypeStore {
     return arena_->make<T>(std::forward<Args>(args)...);
   }
 
+  // f(arena) over the store's arena, under its lock when it has one: for the objects of other
+  // families (name nodes) that a value makes in its own store.
+  template <class F>
+  auto withArena(F&& f) {
+    if (lock_ == nullptr) return f(*arena_);
+    std::lock_guard<std::recursive_mutex> hold(*lock_);
+    return f(*arena_);
+  }
+
  private:
   Kind kind_;
   std::unique_ptr<utils::Arena> owned_;

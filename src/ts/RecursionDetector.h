@@ -1,0 +1,179 @@
+// The guards that make every walk over recursive types terminate.
+//
+// A cycle among types always runs through a reference (a named type or a type-level selection),
+// and a reference answers the very same target object every time it is asked. So a walk over one
+// type asks its RecursionDetector at every reference it meets; the guard resolves the reference
+// and answers the result already computed for that target, or, when the target is being computed
+// further up the same walk, the short-circuit value the walk chose for a cycle. Operations over
+// two types do the same with pairs of targets (DoubleRecursionDetector).
+//
+// A guard is made by one operation, passed by reference to everything that operation calls, and
+// dropped with it; it belongs to one thread. Keys are identities (the target objects), never
+// structural equality. Results are only added. The short-circuit function receives a deferred
+// result: a function that reads the result stored for the key at the moment it is called, so a
+// rebuilding walk can close its cycle through a placeholder that reaches the finished result
+// later. Deferred results share the result map, so they may outlive the guard (inside placeholder
+// references); once the operation has finished the map is only read.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+
+#include "ts/TarnelType.h"
+#include "ts/TarnelTypePair.h"
+#include "ts/TypeLimits.h"
+#include "utils/IdentityHashMap.h"
+#include "utils/SmallStack.h"
+
+namespace korvane::ts {
+
+// A result that is read when it is called, not when it is made.
+template <class R>
+using DeferredResult = std::function<R()>;
+
+namespace recursion {
+
+// Pushes a key for the duration of one computation. The key also leaves the stack when the
+// computation fails, so the guard stays consistent; nothing is stored for it then.
+template <class Stack, class Key>
+class Frame {
+ public:
+  Frame(Stack& stack, const Key& key) : stack_(stack) { stack_.push(key); }
+  ~Frame() { stack_.pop(); }
+  Frame(const Frame&) = delete;
+  Frame& operator=(const Frame&) = delete;
+
+ private:
+  Stack& stack_;
+};
+
+// The failure of a result asked for before it is stored: "Unable to find result for : " and the
+// key's text.
+[[noreturn]] void throwMissingResult(const utils::Text& keyText);
+
+inline constexpr size_t INLINE_DEPTH = 8;
+
+}  // namespace recursion
+
+template <class R>
+class RecursionDetector {
+  using Results = utils::IdentityHashMap<const TarnelType*, R>;
+
+ public:
+  using Deferred = DeferredResult<R>;
+  // Given the name of the reference met again and the deferred result of its target; answers the
+  // value the walk uses in place of the result that is still being computed.
+  using ShortCircuit = std::function<R(const parser::ast::NameIdentifier* name, Deferred deferred)>;
+
+  explicit RecursionDetector(ShortCircuit recursionShortCircuit)
+      : recursionShortCircuit_(std::move(recursionShortCircuit)), references_(std::make_shared<Results>()) {}
+  RecursionDetector(const RecursionDetector&) = delete;
+  RecursionDetector& operator=(const RecursionDetector&) = delete;
+
+  // f(target) computes the result for the reference's target (f receives the target, never the
+  // reference). A target computed before answers its stored result without calling f; a target
+  // under computation answers the short-circuit value, and nothing is stored for that visit.
+  template <class F>
+  R resolve(const ReferenceType* reference, F&& f) {
+    TypeDepthGuard depth;
+    TarnelType* target = reference->resolveType();
+    if (const R* stored = references_->find(target)) return *stored;
+    if (alreadyInStack(target)) return recursionShortCircuit_(reference->nameIdentifier(), deferredFor(target));
+    R result = runFrame(target, f);
+    references_->insertOrAssign(target, result);
+    return result;
+  }
+
+  // True when the very object is under computation.
+  bool alreadyInStack(const TarnelType* type) const {
+    return stack_.any([type](const TarnelType* t) { return t == type; });
+  }
+
+  // The result stored for the target, if any.
+  const R* storedResult(const TarnelType* target) const { return references_->find(target); }
+
+ private:
+  template <class F>
+  R runFrame(TarnelType* target, F& f) {
+    recursion::Frame<decltype(stack_), const TarnelType*> frame(stack_, target);
+    return f(target);
+  }
+
+  Deferred deferredFor(const TarnelType* target) const {
+    return [results = std::shared_ptr<const Results>(references_), target]() -> R {
+      if (const R* stored = results->find(target)) return *stored;
+      recursion::throwMissingResult(target->toString());
+    };
+  }
+
+  ShortCircuit recursionShortCircuit_;
+  utils::SmallStack<const TarnelType*, recursion::INLINE_DEPTH> stack_;
+  std::shared_ptr<Results> references_;
+};
+
+template <class R>
+class DoubleRecursionDetector {
+  using Results = std::unordered_map<TarnelTypePair, R, TarnelTypePairHash>;
+
+ public:
+  using Deferred = DeferredResult<R>;
+  // Given the operands exactly as passed (references unresolved) and the deferred result of the
+  // pair of their targets.
+  using ShortCircuit = std::function<R(const TarnelTypePair& operands, Deferred deferred)>;
+
+  DoubleRecursionDetector(ShortCircuit recursionShortCircuit, bool storeResults)
+      : recursionShortCircuit_(std::move(recursionShortCircuit)),
+        storeResults_(storeResults),
+        resultForReference_(std::make_shared<Results>()) {}
+  DoubleRecursionDetector(const DoubleRecursionDetector&) = delete;
+  DoubleRecursionDetector& operator=(const DoubleRecursionDetector&) = delete;
+
+  // Both operands present. A reference on either side is replaced by its target; f receives the
+  // pair of those members.
+  template <class F>
+  R resolve(TarnelType* left, TarnelType* right, F&& f) {
+    TypeDepthGuard depth;
+    const TarnelTypePair key(targetOf(left), targetOf(right));
+    if (resultForReference_->count(key) != 0) return getResult(key);
+    if (stack_.any([&key](const TarnelTypePair& p) { return p == key; }))
+      return recursionShortCircuit_(TarnelTypePair(left, right), deferredFor(key));
+    R result = runFrame(key, f);
+    if (storeResults_) resultForReference_->insert_or_assign(key, result);
+    return result;
+  }
+
+  // The result stored for the pair; a TypeInternalError "Unable to find result for : " and the
+  // pair's text when there is none.
+  R getResult(const TarnelTypePair& pair) const { return find(*resultForReference_, pair); }
+
+ private:
+  static TarnelType* targetOf(TarnelType* t) {
+    const auto* reference = dyn_cast<ReferenceType>(t);
+    return reference != nullptr ? reference->resolveType() : t;
+  }
+
+  static R find(const Results& results, const TarnelTypePair& pair) {
+    auto it = results.find(pair);
+    if (it == results.end()) recursion::throwMissingResult(pair.toString());
+    return it->second;
+  }
+
+  template <class F>
+  R runFrame(const TarnelTypePair& key, F& f) {
+    recursion::Frame<decltype(stack_), TarnelTypePair> frame(stack_, key);
+    return f(key);
+  }
+
+  Deferred deferredFor(const TarnelTypePair& key) const {
+    return [results = std::shared_ptr<const Results>(resultForReference_), key]() -> R { return find(*results, key); };
+  }
+
+  ShortCircuit recursionShortCircuit_;
+  const bool storeResults_;
+  std::shared_ptr<Results> resultForReference_;
+  utils::SmallStack<TarnelTypePair, recursion::INLINE_DEPTH> stack_;
+};
+
+}  // namespace korvane::ts

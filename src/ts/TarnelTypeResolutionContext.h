@@ -1,0 +1,99 @@
+// The context handed to type operations that may need to know where they run: the root type
+// graph (none for the contexts the type-reference resolution makes) and a stack of executor
+// frames. The current frame names the propagator, scopes navigator, parsing context and per-node
+// message collector in force; error and warning record there.
+//
+// The type graph, its propagators and its vertices belong to the type-graph inference; the type
+// model holds them as opaque handles. A context lives as long as the operation that made it and
+// belongs to its thread.
+#pragma once
+
+#include <vector>
+
+#include "ts/TarnelType.h"
+
+namespace korvane::parser {
+class Message;
+}
+namespace korvane::parser::phase {
+class ParsingContext;
+}
+namespace korvane::scope {
+class ScopesNavigator;
+}
+
+namespace korvane::ts {
+
+class TypeGraph;
+class BaseTarnelTypePropagator;
+class NodeBaseMessageCollector;
+class TypeNode;
+class DynamicReturnType;
+
+// One executor frame; fixed once pushed.
+struct TarnelTypeResolutionContextValues {
+  const TypeGraph* tg;
+  BaseTarnelTypePropagator* bwtp;
+  const scope::ScopesNavigator* sn;
+  parser::phase::ParsingContext* pc;
+  NodeBaseMessageCollector* nbmc;
+
+  bool operator==(const TarnelTypeResolutionContextValues& o) const {
+    return tg == o.tg && bwtp == o.bwtp && sn == o.sn && pc == o.pc && nbmc == o.nbmc;
+  }
+};
+
+class TarnelTypeResolutionContext {
+ public:
+  // The type sub-graph of the function literal behind a dynamic return type, for the given
+  // parameter types (in order); null when there is none. The type-graph inference provides it.
+  using FunctionSubGraphLookup = const TypeGraph* (*)(const DynamicReturnType& function, const TypeList& parameterTypes,
+                                                      TarnelTypeResolutionContext& context);
+
+  explicit TarnelTypeResolutionContext(const TypeGraph* rootGraph = nullptr,
+                                       FunctionSubGraphLookup functionSubGraphLookup = nullptr)
+      : rootGraph_(rootGraph), functionSubGraphLookup_(functionSubGraphLookup) {}
+  TarnelTypeResolutionContext(const TarnelTypeResolutionContext&) = delete;
+  TarnelTypeResolutionContext& operator=(const TarnelTypeResolutionContext&) = delete;
+
+  const TypeGraph* rootGraph() const { return rootGraph_; }
+  bool hasCurrentFrame() const { return !executors_.empty(); }
+
+  // Pushes a frame for its own lifetime.
+  class ExecutorFrame {
+   public:
+    ExecutorFrame(TarnelTypeResolutionContext& context, const TarnelTypeResolutionContextValues& values)
+        : context_(context) {
+      context_.executors_.push_back(values);
+    }
+    ~ExecutorFrame() { context_.executors_.pop_back(); }
+    ExecutorFrame(const ExecutorFrame&) = delete;
+    ExecutorFrame& operator=(const ExecutorFrame&) = delete;
+
+   private:
+    TarnelTypeResolutionContext& context_;
+  };
+
+  // Members of the current frame. Asking without a frame is a fault of the caller: a
+  // TypeInternalError.
+  const TarnelTypeResolutionContextValues& currentFrame() const;
+  BaseTarnelTypePropagator* currentExecutor() const { return currentFrame().bwtp; }
+  const scope::ScopesNavigator* currentScopeNavigator() const { return currentFrame().sn; }
+  parser::phase::ParsingContext* currentParsingContext() const { return currentFrame().pc; }
+  NodeBaseMessageCollector* currentNodeMessageCollector() const { return currentFrame().nbmc; }
+
+  // Recorded in the current frame's per-node collector.
+  void error(const parser::Message* message, const TypeNode& node);
+  void error(const parser::Message* message, const TypeNode& node, const parser::location::TarnelLocation& location);
+  void warning(const parser::Message* message, const TypeNode& node);
+
+  // None without a root graph (or without a lookup); otherwise what the lookup answers.
+  const TypeGraph* functionSubGraphFor(const DynamicReturnType& function, const TypeList& parameterTypes);
+
+ private:
+  const TypeGraph* rootGraph_;
+  FunctionSubGraphLookup functionSubGraphLookup_;
+  std::vector<TarnelTypeResolutionContextValues> executors_;
+};
+
+}  // namespace korvane::ts
