@@ -26,7 +26,7 @@ N* injected(Grammar* g, N* node) {
 
 bool Grammar::functionCall() {
   return rule(u"Function Call",
-              seq(optionalValue(seq(CALL_WITH(since, u"2.5"), CALL(typeParameterApplicationList), CALL(ws))),
+              seq(optionalValue(seq(CALL_WITH(since, SYNTAX_2_5), CALL(typeParameterApplicationList), CALL(ws))),
                   optionalValue(CALL(functionCallArgs)),
                   // Neither type arguments nor arguments: no call.
                   silentTest([this] { return !(valueStack().peek(0).isAbsent() && valueStack().peek(1).isAbsent()); }),

@@ -74,7 +74,7 @@ KORVANE_BINARY_SUB_RULE(metadataInjectorSubExpr, u"<~", CALL(metadataInjector), 
 bool Grammar::binaryFunction() {
   return rule(u"Infix Function Call",
               seq(cut(seq(CALL(variable), CALL(ws),
-                          optionalValue(seq(CALL_WITH(since, u"2.5"), CALL(typeParameterApplicationList))), CALL(ws),
+                          optionalValue(seq(CALL_WITH(since, SYNTAX_2_5), CALL(typeParameterApplicationList))), CALL(ws),
                           notPredicate(ch(u'`'))),
                       firstOf(CALL(booleanOrExpr), CALL_WITH(missingExpression, MISSING_EXPRESSION))),
                   action([this](AstNode* lhs, parser::ast::VariableReferenceNode* function,

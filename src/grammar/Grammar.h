@@ -315,8 +315,11 @@ class Grammar : public peg::Parser {
   // ===========================================================================================
   // Syntax-version gating (VersionControl.cpp)
   // ===========================================================================================
-  // Matches, consuming nothing, when the document's version is at least `version` ("2.5").
+  // Matches, consuming nothing, when the document's version is at least `version` ("2.5"). Rules
+  // pass the version as a constant, so that nothing is parsed per call.
+  static constexpr utils::KorvaneVersion SYNTAX_2_5{2, 5};
   bool since(utils::TextView version);
+  bool since(const utils::KorvaneVersion& version);
 
   // ===========================================================================================
   // Error recovery (ErrorRecovery.cpp)
@@ -911,6 +914,7 @@ class Grammar : public peg::Parser {
   bool conditionalKeyValuePair();
   bool headTailObject();
   bool singleKeyValuePairObj();
+  bool mayStartBraceLessPair() const;
   // The value on top of the stack is a pair without condition.
   bool isSimpleKvp() const;
   parser::ast::AstNode* createKeyNode(std::optional<parser::ast::NamespaceNode*> ns, parser::ast::AstNode* name,

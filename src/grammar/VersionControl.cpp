@@ -6,12 +6,18 @@ namespace korvane::grammar {
 
 using namespace peg;
 
-bool Grammar::since(utils::TextView version) {
+bool Grammar::since(const utils::KorvaneVersion& version) {
   // Before the document rules set the version nothing newer is tried, and nothing is reported.
   if (!documentSyntaxVersion) return false;
-  // An argument that is no version never matches (every caller passes a constant).
+  return rule(u"since", test([&] { return documentSyntaxVersion->compare(version) >= 0; }));
+}
+
+bool Grammar::since(utils::TextView version) {
+  if (!documentSyntaxVersion) return false;
+  // An argument that is no version never matches.
   const std::optional<utils::KorvaneVersion> required = utils::KorvaneVersion::parse(version);
-  return rule(u"since", test([&] { return required && documentSyntaxVersion->compare(*required) >= 0; }));
+  if (required) return since(*required);
+  return rule(u"since", test([] { return false; }));
 }
 
 }  // namespace korvane::grammar

@@ -237,7 +237,62 @@ void Parser::replay(const MemoEntry& e) {
 void Parser::store(const MemoKey& key, bool matched, int32_t stackStart, int32_t effect) {
   const auto begin = static_cast<uint32_t>(memoValues_.size());
   for (int32_t i = stackStart; i < stack_.size(); ++i) memoValues_.push_back(stack_[i]);
-  memo_[key] = MemoEntry{matched, cursor_, begin, static_cast<uint32_t>(stack_.size() - stackStart), effect};
+  memo_.put(key, MemoEntry{matched, cursor_, begin, static_cast<uint32_t>(stack_.size() - stackStart), effect});
+}
+
+void Parser::MemoTable::reset(size_t expected) {
+  size_t capacity = 64;
+  while (capacity < 2 * expected) capacity *= 2;
+  if (slots_.size() < capacity) {
+    slots_.assign(capacity, Slot{});
+  } else if (used_ > 0) {
+    for (Slot& slot : slots_) slot.key.id = nullptr;
+  }
+  used_ = 0;
+}
+
+size_t Parser::MemoTable::indexOf(const MemoKey& key) const {
+  uint64_t h = reinterpret_cast<uintptr_t>(key.id) ^ (static_cast<uint64_t>(static_cast<uint32_t>(key.position)) << 20) ^
+               (static_cast<uint64_t>(key.context) << 56);
+  h ^= h >> 29;
+  h *= 0x9E3779B97F4A7C15ull;
+  h ^= h >> 32;
+  return static_cast<size_t>(h) & (slots_.size() - 1);
+}
+
+const Parser::MemoEntry* Parser::MemoTable::find(const MemoKey& key) const {
+  if (used_ == 0) return nullptr;
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = indexOf(key);; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.key.id == nullptr) return nullptr;
+    if (slot.key == key) return &slot.entry;
+  }
+}
+
+void Parser::MemoTable::put(const MemoKey& key, const MemoEntry& entry) {
+  if (2 * (used_ + 1) > slots_.size()) grow();
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = indexOf(key);; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.key.id == nullptr) {
+      slot = Slot{key, entry};
+      ++used_;
+      return;
+    }
+    if (slot.key == key) {
+      slot.entry = entry;
+      return;
+    }
+  }
+}
+
+void Parser::MemoTable::grow() {
+  std::vector<Slot> old(std::max<size_t>(64, slots_.size() * 2), Slot{});
+  old.swap(slots_);
+  used_ = 0;
+  for (const Slot& slot : old)
+    if (slot.key.id != nullptr) put(slot.key, slot.entry);
 }
 
 // ---- limits ----
@@ -279,7 +334,8 @@ Parser::RunOutcome Parser::runOnce(const std::function<bool()>& start, const Err
   advance();
   stack_.clear();
   scratch_.clear();
-  memo_.clear();
+  // A memoised call every few characters is typical of scripts.
+  memo_.reset(static_cast<size_t>(length_) / 8);
   memoValues_.clear();
   depth_ = 0;
   try {

@@ -395,18 +395,31 @@ class Parser {
     uint32_t context;
     bool operator==(const MemoKey&) const = default;
   };
-  struct MemoKeyHash {
-    size_t operator()(const MemoKey& k) const {
-      return utils::hashCombine(std::hash<const void*>()(k.id),
-                                (static_cast<size_t>(static_cast<uint32_t>(k.position)) << 3) ^ k.context);
-    }
-  };
   struct MemoEntry {
     bool matched;
     int32_t end;
     uint32_t valuesBegin;
     uint32_t valuesCount;
     int32_t effect;  // what the call did to the error-analysis phase
+  };
+  // Open addressing with linear probing over a power-of-two array: one probe sequence per look-up,
+  // no allocation per entry. Sized from the input when a run starts; grows at half load.
+  class MemoTable {
+   public:
+    // Empties the table, keeping room for about `expected` entries.
+    void reset(size_t expected);
+    const MemoEntry* find(const MemoKey& key) const;
+    void put(const MemoKey& key, const MemoEntry& entry);
+
+   private:
+    struct Slot {
+      MemoKey key;  // id null: empty
+      MemoEntry entry;
+    };
+    size_t indexOf(const MemoKey& key) const;
+    void grow();
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
   };
   uint32_t memoContext() const;
   // Starts measuring the phase effect of a call; returns what endProbe needs.
@@ -434,7 +447,7 @@ class Parser {
   int32_t nestingLimit_ = 0;
   int32_t depth_ = 0;
 
-  std::unordered_map<MemoKey, MemoEntry, MemoKeyHash> memo_;
+  MemoTable memo_;
   std::vector<Value> memoValues_;
 
  public:
@@ -527,9 +540,9 @@ void Parser::pushResult(T&& result) {
 template <class F>
 bool Parser::memoized(const void* id, F&& call) {
   const MemoKey key{id, cursor_, memoContext()};
-  if (auto it = memo_.find(key); it != memo_.end() && replayable(it->second)) {
+  if (const MemoEntry* found = memo_.find(key); found != nullptr && replayable(*found)) {
     countWork();
-    const MemoEntry entry = it->second;
+    const MemoEntry entry = *found;
     replay(entry);
     return entry.matched;
   }

@@ -24,6 +24,11 @@ const char stringMemo = 0;
 // strings cost linear time. The node a literal of one text part is made of gets the literal's
 // quote mark and location here, once.
 bool Grammar::string() {
+  // Most callers meet no quote: a plain parse answers them without the memo table.
+  if (!inErrorAnalysis() && !charIs(u'"') && !charIs(u'\'') && !charIs(u'`')) {
+    countWork();
+    return false;
+  }
   return memoized(&stringMemo, [this] {
     return rule(u"String", seq(CALL(pushPosition),
                                firstOf(CALL(doubleQuotedString), CALL(singleQuotedString), CALL(backTickString)),

@@ -173,7 +173,31 @@ bool Grammar::headTailObject() {
                   action([this](AstNode* pair, AstNode* tail) { return createHeadTailObjectNode(pair, tail); })));
 }
 
+// `value` tries a brace-less pair before anything else, so a plain parse first looks at the text:
+// a key is a name, a string or a namespace prefix, and after a name only ':', attributes or a
+// comment can follow. Where the pair plainly cannot start, the key is not read at all (reading it
+// builds nodes that are thrown away). The error analysis always runs the rule.
+bool Grammar::mayStartBraceLessPair() const {
+  const utils::Text& text = input().content();
+  const int32_t length = input().length();
+  auto nameChar = [](char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+  };
+  int32_t i = cursor();
+  if (i >= length) return false;
+  if (!nameChar(text[i])) return text[i] == u'"' || text[i] == u'\'' || text[i] == u'`' || text[i] == u'+' || text[i] == u'-';
+  while (i < length && nameChar(text[i])) ++i;
+  while (i < length && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\f' || text[i] == u'\r' || text[i] == u'\n')) ++i;
+  if (i >= length) return false;
+  const char16_t next = text[i];
+  return next == u':' || next == u'@' || next == u'#' || next == u'/';
+}
+
 bool Grammar::singleKeyValuePairObj() {
+  if (!inErrorAnalysis() && !mayStartBraceLessPair()) {
+    countWork();
+    return false;
+  }
   return rule(u"Single Key Value Object. e.g a: 123",
               seq(CALL(pushPosition), notPredicate(CALL(curlyBracketsStart)), CALL(staticKeyValuePair),
                   action([this](AstNode* pair) { return createSingleKeyValueObjectNode(pair); }), CALL(injectPosition)));
