@@ -41,10 +41,9 @@ IsmeralCompilationResult compileToQxl(parser::phase::RuntimeContext& context, ut
   if (document == nullptr)
     return FailureIsmeralCompilationResult(u"Internal compiler error: the script did not parse into a document.");
 
-  // The translator resolves calls through a scope graph of its own over the final tree (the tree the
-  // phases left), reaching other modules through this compilation's context.
-  const auto* scopeContext = requestArena.make<scope::ScopeContext>(anonymous, &ctx);
-  return translateScript(*document, mappings, inputs, *scopeContext, requestArena);
+  // The translator resolves calls through the request's own scope graph (built by the scope phase
+  // over this tree), reaching other modules through this compilation's context.
+  return translateScript(*document, mappings, inputs, *outcome.getResult().scope);
 }
 
 }  // namespace korvane::qxl

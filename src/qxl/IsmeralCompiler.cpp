@@ -363,9 +363,13 @@ IsmeralCompilationResult translateScript(parser::ast::DocumentNode& document, co
                                          const std::vector<Text>& inputs, const scope::ScopeContext& scopeContext,
                                          utils::Arena& requestArena) {
   scope::VariableScope* root = scope::ScopeFactory(scopeContext, requestArena).create(&document);
-  const auto* navigator = requestArena.make<scope::ScopesNavigator>(*root);
+  return translateScript(document, mappings, inputs, *requestArena.make<scope::ScopesNavigator>(*root));
+}
+
+IsmeralCompilationResult translateScript(parser::ast::DocumentNode& document, const FunctionMappings& mappings,
+                                         const std::vector<Text>& inputs, const scope::ScopesNavigator& navigator) {
   try {
-    return IsmeralCompiler().compile(document, mappings, inputs, *navigator);
+    return IsmeralCompiler().compile(document, mappings, inputs, navigator);
   } catch (const CompilationException& e) {
     return FailureIsmeralCompilationResult(e.message());
   }

@@ -76,5 +76,11 @@ class IsmeralCompiler {
 IsmeralCompilationResult translateScript(parser::ast::DocumentNode& document, const FunctionMappings& mappings,
                                          const std::vector<utils::Text>& inputs,
                                          const scope::ScopeContext& scopeContext, utils::Arena& requestArena);
+// The same over the scope graph the pipeline already built for this document (the request's
+// own graph): the phases after it add marks and messages but keep the tree's scopes, and the
+// node-to-scope map is built on first use, over the tree as the translator sees it.
+IsmeralCompilationResult translateScript(parser::ast::DocumentNode& document, const FunctionMappings& mappings,
+                                         const std::vector<utils::Text>& inputs,
+                                         const scope::ScopesNavigator& navigator);
 
 }  // namespace korvane::qxl

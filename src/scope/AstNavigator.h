@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "parser/ast/AstNode.h"
-#include "utils/IdentityHashMap.h"
+#include "utils/PointerMap.h"
 
 namespace korvane::scope {
 
 class AstNavigator {
  public:
-  using ChildParentMap = utils::IdentityHashMap<const parser::ast::AstNode*, parser::ast::AstNode*>;
+  using ChildParentMap = utils::PointerMap<const parser::ast::AstNode*, parser::ast::AstNode*>;
 
   explicit AstNavigator(parser::ast::AstNode* documentNode);
   ~AstNavigator();

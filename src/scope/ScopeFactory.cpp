@@ -36,6 +36,7 @@ enum class Op : uint8_t {
   Visit,         // apply the rules to a node in a scope
   Declare,       // append a name to the scope's declarations
   Record,        // append a name to the scope's references
+  RecordListed,  // the same for a name an import lists
   FunctionBody,  // open a function's body scope below its signature scope and walk the body
   UsingStep,     // open the scope of the next assignment of a using block (or of its body)
 };
@@ -83,6 +84,9 @@ class Walker {
   void record(NameIdentifier* name, VariableScope* scope) {
     if (name != nullptr) pending_.push_back({Op::Record, name, scope});
   }
+  void recordListed(NameIdentifier* name, VariableScope* scope) {
+    if (name != nullptr) pending_.push_back({Op::RecordListed, name, scope});
+  }
   void visitChildren(const AstNode* node, VariableScope* scope) {
     kids_.clear();
     node->appendChildren(kids_);
@@ -103,6 +107,9 @@ class Walker {
         break;
       case Op::Record:
         step.scope->addReference(cast<NameIdentifier>(step.node));
+        break;
+      case Op::RecordListed:
+        step.scope->addReference(cast<NameIdentifier>(step.node), true);
         break;
       case Op::FunctionBody:
         functionBody(cast<FunctionNode>(step.node), step.scope);
@@ -232,7 +239,7 @@ class Walker {
       if (n->subElements != nullptr) {
         for (ImportedElement* element : n->subElements->elements) {
           NameIdentifier* name = element->elementName;
-          if (!(name->name == u"*" && !name->loader)) record(name, scope);  // aliases are not recorded
+          if (!(name->name == u"*" && !name->loader)) recordListed(name, scope);  // aliases are not recorded
         }
       }
     }

@@ -35,7 +35,7 @@ ScopesNavigator::NodeScopeMap ScopesNavigator::resolveAstNodeToScope(const Varia
     for (size_t i = children.size(); i-- > 0;) scopes.push_back(children[i]);
   }
 
-  NodeScopeMap result;
+  NodeScopeMap result(1024);
   std::vector<std::pair<const AstNode*, const VariableScope*>> stack{{root.astNode(), &root}};
   NodeList kids;
   while (!stack.empty()) {
@@ -56,15 +56,14 @@ ScopesNavigator::NodeScopeMap ScopesNavigator::resolveAstNodeToScope(const Varia
 // imports that the imported module does not resolve.
 std::vector<NameIdentifier*> ScopesNavigator::resolveInvalidReference(const VariableScope& scope) {
   std::vector<NameIdentifier*> out;
-  const AstNavigator& navigator = scope.astNavigator();
   std::vector<const VariableScope*> stack{&scope};
   while (!stack.empty()) {
     const VariableScope* s = stack.back();
     stack.pop_back();
-    for (NameIdentifier* ref : s->references()) {
-      const AstNode* parent = navigator.parentOf(ref);
-      if (parent != nullptr && parent->kind() == Kind::ImportedElement) continue;
-      if (!s->resolveVariable(*ref)) out.push_back(ref);
+    const std::vector<NameIdentifier*>& references = s->references();
+    for (size_t i = 0; i < references.size(); ++i) {
+      if (s->isListedInImport(i)) continue;
+      if (!s->resolveVariable(*references[i])) out.push_back(references[i]);
     }
     for (const auto& [directive, moduleScope] : s->importedModules()) {
       if (directive->subElements == nullptr) continue;

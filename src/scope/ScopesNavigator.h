@@ -16,7 +16,7 @@
 
 #include "parser/ast/ReferenceResolver.h"
 #include "scope/Reference.h"
-#include "utils/IdentityHashMap.h"
+#include "utils/PointerMap.h"
 
 namespace korvane::parser::ast {
 class AstNode;
@@ -30,7 +30,7 @@ class VariableScope;
 
 class ScopesNavigator {
  public:
-  using NodeScopeMap = utils::IdentityHashMap<const parser::ast::AstNode*, const VariableScope*>;
+  using NodeScopeMap = utils::PointerMap<const parser::ast::AstNode*, const VariableScope*>;
 
   explicit ScopesNavigator(const VariableScope& rootScope);
   ~ScopesNavigator();

@@ -90,7 +90,10 @@ void VariableScope::addDeclaration(NameIdentifier* name) {
   declarationIndex_.try_emplace(name->name, name);  // the first declaration of a text wins
 }
 
-void VariableScope::addReference(NameIdentifier* name) { references_.push_back(name); }
+void VariableScope::addReference(NameIdentifier* name, bool listedInImport) {
+  references_.push_back(name);
+  listedInImport_.push_back(listedInImport);
+}
 
 const AstNavigator& VariableScope::astNavigator() const {
   const VariableScope& root = *root_;

@@ -60,7 +60,8 @@ class VariableScope {
   VariableScope* createChild(utils::Arena& arena, utils::Text name, parser::ast::AstNode* node);
   VariableScope* addImportedModule(parser::ast::ImportDirective* directive, const VariableScope* moduleRootScope);
   void addDeclaration(parser::ast::NameIdentifier* name);
-  void addReference(parser::ast::NameIdentifier* name);
+  // `listedInImport`: the name is one an import lists (its parent is an imported element).
+  void addReference(parser::ast::NameIdentifier* name, bool listedInImport = false);
 
   // --- fields ---
   const ScopeContext& parsingContext() const { return *parsingContext_; }
@@ -70,6 +71,8 @@ class VariableScope {
   int32_t index() const { return index_; }
   const std::vector<VariableScope*>& children() const { return children_; }
   const std::vector<parser::ast::NameIdentifier*>& references() const { return references_; }
+  // Whether references()[i] is a name an import lists.
+  bool isListedInImport(size_t i) const { return listedInImport_[i]; }
   const std::vector<parser::ast::NameIdentifier*>& declarations() const { return declarations_; }
   const std::vector<ImportedModule>& importedModules() const { return importedModules_; }
 
@@ -136,6 +139,7 @@ class VariableScope {
 
   std::vector<VariableScope*> children_;
   std::vector<parser::ast::NameIdentifier*> references_;
+  std::vector<bool> listedInImport_;  // parallel to references_
   std::vector<parser::ast::NameIdentifier*> declarations_;
   std::vector<ImportedModule> importedModules_;
   // Declared text -> first declaration of that text; filled with the declarations.
