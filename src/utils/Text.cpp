@@ -66,35 +66,67 @@ Text utf8ToUtf16(std::string_view input) {
   return out;
 }
 
-std::string utf16ToUtf8(TextView input) {
-  std::string out;
-  out.reserve(input.size());
+namespace {
+bool isHighSurrogate(uint32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLowSurrogate(uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+}  // namespace
+
+size_t utf8Length(TextView input) {
+  const size_t n = input.size();
+  size_t length = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t c = input[i];
+    if (c < 0x80) {
+      ++length;
+    } else if (c < 0x800) {
+      length += 2;
+    } else if (isHighSurrogate(c) && i + 1 < n && isLowSurrogate(input[i + 1])) {
+      length += 4;
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      ++length;  // "?"
+    } else {
+      length += 3;
+    }
+  }
+  return length;
+}
+
+char* writeUtf8(TextView input, char* out) {
   const size_t n = input.size();
   for (size_t i = 0; i < n; ++i) {
     uint32_t c = input[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && input[i + 1] >= 0xDC00 && input[i + 1] <= 0xDFFF) {
+    if (c < 0x80) {
+      *out++ = static_cast<char>(c);
+      continue;
+    }
+    if (isHighSurrogate(c) && i + 1 < n && isLowSurrogate(input[i + 1])) {
       c = 0x10000 + ((c - 0xD800) << 10) + (input[i + 1] - 0xDC00);
       ++i;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
-      out.push_back('?');
+      *out++ = '?';
       continue;
     }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    if (c < 0x800) {
+      *out++ = static_cast<char>(0xC0 | (c >> 6));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      *out++ = static_cast<char>(0xE0 | (c >> 12));
+      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      *out++ = static_cast<char>(0xF0 | (c >> 18));
+      *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
+  return out;
+}
+
+std::string utf16ToUtf8(TextView input) {
+  std::string out(utf8Length(input), '\0');
+  writeUtf8(input, out.data());
   return out;
 }
 

@@ -18,6 +18,10 @@ Text utf8ToUtf16(std::string_view input);
 
 // Encodes UTF-16 into UTF-8. A lone surrogate becomes "?".
 std::string utf16ToUtf8(TextView input);
+// The same in two steps, for a caller that owns the output block: the length of the encoding,
+// then the encoding written at `out` (room for utf8Length(input) bytes); returns the end.
+size_t utf8Length(TextView input);
+char* writeUtf8(TextView input, char* out);
 
 // Widens ASCII text; only for literals and numbers the library writes itself.
 Text ascii(std::string_view input);

@@ -13,22 +13,33 @@ namespace korvane::zrnative::lib {
 
 namespace {
 
-// What a call hands back: the QXL text (success) or the first error's message.
+// The text as NUL-terminated UTF-8, written once into a block from malloc of exactly its size; a
+// lone surrogate is written as "?". Null when memory runs out.
+char* toCString(utils::TextView text) noexcept {
+  const size_t length = utils::utf8Length(text);
+  auto* copy = static_cast<char*>(std::malloc(length + 1));
+  if (copy == nullptr) return nullptr;
+  *utils::writeUtf8(text, copy) = '\0';
+  return copy;
+}
+
+// What a call hands back: the QXL text (success) or the first error's message, as UTF-8 from
+// malloc (null when memory ran out).
 struct Outcome {
   bool success = false;
-  utils::Text text;
+  char* text = nullptr;
 };
 
 Outcome attemptCompilation(korvane_isolatethread_t* thread, const char* script, const char* mappings,
                            const char* inputs) {
   RuntimeRegistry::Call call(RuntimeRegistry::instance(), thread);
-  if (call.context() == nullptr) return {false, call.errorMessage()};
+  if (call.context() == nullptr) return {false, toCString(call.errorMessage())};
   // Declared after the call, so the request is released while its context is still held.
   utils::Arena requestArena;
   const qxl::IsmeralCompilationResult result =
       qxl::getIsmeralCompilationResult(*call.context(), requestArena, script, mappings, inputs);
-  if (result.success()) return {true, result.qxlExpression()};
-  return {false, result.errors().front().message};
+  if (result.success()) return {true, toCString(result.qxlExpression())};
+  return {false, toCString(result.errors().front().message)};
 }
 
 // The compilation, or the failure that an exception on the way ends in, with the exception's own
@@ -39,21 +50,7 @@ Outcome runCompilation(korvane_isolatethread_t* thread, const char* script, cons
   try {
     return attemptCompilation(thread, script, mappings, inputs);
   } catch (...) {
-    return {false, qxl::currentExceptionMessage()};
-  }
-}
-
-// The text as NUL-terminated UTF-8 in a block from malloc of exactly its size; a lone surrogate
-// is written as "?". Null when memory runs out.
-char* toCString(utils::TextView text) noexcept {
-  try {
-    const std::string utf8 = utils::utf16ToUtf8(text);
-    auto* copy = static_cast<char*>(std::malloc(utf8.size() + 1));
-    if (copy == nullptr) return nullptr;
-    std::memcpy(copy, utf8.c_str(), utf8.size() + 1);
-    return copy;
-  } catch (...) {
-    return nullptr;
+    return {false, toCString(qxl::currentExceptionMessage())};
   }
 }
 
@@ -132,7 +129,7 @@ KORVANE_API void compileSync(korvane_isolatethread_t* thread, const char* script
   try {
     const Outcome outcome = runCompilation(thread, script, mappings, inputs);
     result->success = outcome.success ? 1 : 0;
-    char* copy = toCString(outcome.text);
+    char* copy = outcome.text;
     if (copy == nullptr) {
       result->success = 0;
       result->error = nullptr;
@@ -157,7 +154,7 @@ KORVANE_API void compile(korvane_isolatethread_t* thread, const char* script, co
   try {
     const Outcome outcome = runCompilation(thread, script, mappings, inputs);
     success = outcome.success ? 1 : 0;
-    copy = toCString(outcome.text);
+    copy = outcome.text;
   } catch (...) {
     copy = nullptr;
   }
