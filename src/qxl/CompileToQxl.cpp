@@ -7,7 +7,7 @@
 #include "parser/phase/RuntimeContext.h"
 #include "qxl/CompileDriver.h"
 #include "qxl/IsmeralCompiler.h"
-#include "scope/ScopeContext.h"
+#include "scope/ScopesNavigator.h"
 #include "utils/Arena.h"
 
 namespace korvane::qxl {
@@ -42,8 +42,11 @@ IsmeralCompilationResult compileToQxl(parser::phase::RuntimeContext& context, ut
     return FailureIsmeralCompilationResult(u"Internal compiler error: the script did not parse into a document.");
 
   // The translator resolves calls through the request's own scope graph (built by the scope phase
-  // over this tree), reaching other modules through this compilation's context.
-  return translateScript(*document, mappings, inputs, *outcome.getResult().scope);
+  // over this tree), reaching other modules through this compilation's context. Phases after the
+  // scope phase may have added nodes, so the node-to-scope map is built again, over the final tree.
+  const scope::ScopesNavigator& navigator = *outcome.getResult().scope;
+  navigator.dropAstNodeToScope();
+  return translateScript(*document, mappings, inputs, navigator);
 }
 
 }  // namespace korvane::qxl
