@@ -19,21 +19,13 @@ namespace {
 
 using parser::ast::NameIdentifier;
 
-// A TypeRef whose target the test sets, so cycles can be tied after the reference is made.
-class SettableTypeRef final : public TypeRef {
- public:
-  TarnelType* ref() const override { return target; }
-  TarnelType* target = nullptr;
-};
-
 class RecursionDetectorTest : public test::TypeTest {
  protected:
   SimpleReferenceType* reference(const char16_t* name, TarnelType* target) {
-    auto* typeRef = store.make<SettableTypeRef>();
-    typeRef->target = target;
+    auto* typeRef = store.make<test::TargetTypeRef>(target);
     return SimpleReferenceType::create(arena.make<NameIdentifier>(utils::Text(name)), nullptr, typeRef);
   }
-  void retarget(SimpleReferenceType* ref, TarnelType* target) { static_cast<SettableTypeRef*>(ref->typeRef)->target = target; }
+  void retarget(SimpleReferenceType* ref, TarnelType* target) { static_cast<test::TargetTypeRef*>(ref->typeRef)->target = target; }
 
   template <class Call>
   void expectMissingResult(Call&& call, const std::string& keyText) {

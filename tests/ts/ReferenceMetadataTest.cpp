@@ -1,29 +1,19 @@
 #include "TestSupport.h"
 #include "ts/Metadata.h"
 #include "ts/PlainTypes.h"
+#include "ts/ReferenceTypes.h"
 #include "ts/TypeStore.h"
 #include "ts/TypeTestSupport.h"
 
 namespace korvane::ts {
 namespace {
 
-// A reference that always resolves to one target; enough to exercise the metadata rules that both
-// reference kinds share.
-class FixedReference final : public ReferenceType {
- public:
-  explicit FixedReference(TarnelType* target) : ReferenceType(TypeKind::SimpleReferenceType), target(target) {}
-  const parser::ast::NameIdentifier* nameIdentifier() const override { return nullptr; }
-  utils::Text referenceName() const override { return u"R"; }
-  utils::Text referenceTypeName() const override { return u"R"; }
-  TarnelType* resolveType() const override { return target; }
-  TarnelType* cloneType() const override { return TypeStoreScope::currentStore().make<FixedReference>(target); }
-
-  TarnelType* const target;
-};
-
 class ReferenceMetadataTest : public test::TypeTest {
  protected:
-  FixedReference* reference(TarnelType* target) { return store.make<FixedReference>(target); }
+  SimpleReferenceType* reference(TarnelType* target) {
+    return SimpleReferenceType::create(arena.make<parser::ast::NameIdentifier>(utils::Text(u"R")), nullptr,
+                                       store.make<test::TargetTypeRef>(target));
+  }
   const Metadata* entry(const char16_t* name) { return Metadata::create(name, UnknownMetadataValue::create(at(0, 1))); }
 };
 
@@ -31,7 +21,7 @@ TEST_F(ReferenceMetadataTest, AReferenceWithoutItsOwnHolderAnswersItsTargets) {
   const Metadata* onTarget = entry(u"target");
   const auto* constraint = MetadataConstraint::create(u"c", u"v");
   TarnelType* target = AnyType::create()->withMetadata(onTarget)->withMetadataConstraint(constraint);
-  FixedReference* ref = reference(target);
+  SimpleReferenceType* ref = reference(target);
   EXPECT_TRUE(isa<ReferenceType>(ref));
   EXPECT_EQ(ref->metadata(), MetadataList{onTarget});
   EXPECT_EQ(ref->metadataConstraints(), MetadataConstraintList{constraint});
@@ -46,13 +36,13 @@ TEST_F(ReferenceMetadataTest, AReferenceWithoutItsOwnHolderAnswersItsTargets) {
 
 TEST_F(ReferenceMetadataTest, CopyingFromAReferenceNeverCarriesTheTargetsEntriesIntoAnotherReference) {
   const Metadata* onTarget = entry(u"target");
-  FixedReference* ref = reference(AnyType::create()->withMetadata(onTarget));
+  SimpleReferenceType* ref = reference(AnyType::create()->withMetadata(onTarget));
 
   TarnelType* plain = AnyType::create();
   ref->copyMetadataTo(plain);
   EXPECT_EQ(plain->metadata(), MetadataList{onTarget});
 
-  FixedReference* otherRef = reference(AnyType::create());
+  SimpleReferenceType* otherRef = reference(AnyType::create());
   ref->copyMetadataTo(otherRef);
   EXPECT_EQ(otherRef->rawMetadata(), nullptr);
 

@@ -253,6 +253,26 @@ TEST_F(ReferenceTypesTest, CopyingATargetNeverWritesAPublishedTypeParameterNorRe
   EXPECT_EQ(&local->location(), &nameAt);
 }
 
+TEST_F(ReferenceTypesTest, OwnMetadataIsAnsweredWithoutResolving) {
+  const Metadata* onTarget = Metadata::create(u"target", UnknownMetadataValue::create(at(0, 1)));
+  resolver.types[u"T"] = StringType::create()->withMetadata(onTarget);
+
+  SimpleReferenceType* emptyOwn = reference(u"T");
+  emptyOwn->markWithEmptyMetadata();
+  EXPECT_TRUE(emptyOwn->metadata().empty());
+  TypeSelectorType* selection = selector(reference(u"T"), u"a");
+  selection->markWithEmptyMetadata();
+  EXPECT_TRUE(selection->metadata().empty());
+  EXPECT_EQ(resolver.typeQuestions, 0);
+
+  SimpleReferenceType* without = reference(u"T");
+  EXPECT_EQ(without->metadata(), MetadataList{onTarget});
+  TarnelType* object = ObjectType::create({}, false, false);
+  without->copyMetadataTo(object);
+  EXPECT_EQ(object->metadata(), MetadataList{onTarget});
+  EXPECT_EQ(resolver.typeQuestions, 1);
+}
+
 TEST_F(ReferenceTypesTest, AReferenceInASharedStoreCachesAValueOfThatStore) {
   TypeStore shared(TypeStore::Kind::Shared);
   SimpleReferenceType* ref;

@@ -9,6 +9,7 @@
 
 #include "parser/ast/NameIdentifier.h"
 #include "parser/location/TarnelLocation.h"
+#include "ts/ReferenceTypes.h"
 #include "ts/TypeStore.h"
 #include "utils/Arena.h"
 
@@ -27,6 +28,15 @@ class TypeTest : public ::testing::Test {
   utils::Arena arena;
   ts::TypeStore store{arena};
   ts::TypeStoreScope scope{store};
+};
+
+// A TypeRef that answers the target the test gives it (settable, so a cycle can be tied after the
+// reference is made).
+class TargetTypeRef final : public ts::TypeRef {
+ public:
+  explicit TargetTypeRef(ts::TarnelType* target = nullptr) : target(target) {}
+  ts::TarnelType* ref() const override { return target; }
+  ts::TarnelType* target;
 };
 
 // One row of an equality table: equality is checked both ways, and equal values must hash alike.
