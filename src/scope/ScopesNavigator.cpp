@@ -35,7 +35,8 @@ ScopesNavigator::NodeScopeMap ScopesNavigator::resolveAstNodeToScope(const Varia
     for (size_t i = children.size(); i-- > 0;) scopes.push_back(children[i]);
   }
 
-  NodeScopeMap result(1024);
+  // Sized from the scopes (a few nodes each), so that a small tree does not pay for a large table.
+  NodeScopeMap result(8 * owners.size());
   std::vector<std::pair<const AstNode*, const VariableScope*>> stack{{root.astNode(), &root}};
   NodeList kids;
   while (!stack.empty()) {

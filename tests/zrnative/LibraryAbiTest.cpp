@@ -1,5 +1,6 @@
 // The C interface exercised through the built shared library, the way a host uses it.
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -295,6 +296,57 @@ TEST_F(LibraryAbi, ThreadsCompileAtTheSameTime) {
   EXPECT_EQ(completed.load(), kThreads * kRequests);
   EXPECT_EQ(lib.tearDown(thread), KORVANE_OK);
   isolate = nullptr;
+}
+
+// A thread calling again with the handle that served it last is not checked under the lock; the
+// handle must still be refused as soon as it is detached or its context torn down, even from
+// another thread, and a new context (which may reuse the old one's memory) does not revive it.
+TEST_F(LibraryAbi, AHandleThatServedCallsIsRefusedOnceDetachedOrTornDown) {
+  const std::string served = kMappingSyntax + "f\".";
+  std::thread([&] {
+    korvane_isolatethread_t* own = nullptr;
+    ASSERT_EQ(lib.attachThread(isolate, &own), KORVANE_OK);
+    EXPECT_EQ(compileSync(own, "1", "f", "").second, served);
+    ASSERT_EQ(lib.detachThread(own), KORVANE_OK);
+    EXPECT_EQ(compileSync(own, "1", "f", ""), std::make_pair(0, kNotAttached));
+    korvane_isolatethread_t* again = nullptr;
+    ASSERT_EQ(lib.attachThread(isolate, &again), KORVANE_OK);
+    EXPECT_NE(again, own);
+    EXPECT_EQ(compileSync(again, "1", "f", "").second, served);
+    EXPECT_EQ(compileSync(own, "1", "f", ""), std::make_pair(0, kNotAttached));
+  }).join();
+
+  // Workers call in a loop while this thread tears the context down under them.
+  constexpr int kThreads = 4;
+  std::atomic<int> ready{0};
+  std::atomic<bool> recreated{false};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < kThreads; ++t) {
+    workers.emplace_back([&] {
+      korvane_isolatethread_t* own = nullptr;
+      ASSERT_EQ(lib.attachThread(isolate, &own), KORVANE_OK);
+      EXPECT_EQ(compileSync(own, "1", "f", "").second, served);
+      ++ready;
+      std::pair<int32_t, std::string> outcome;
+      do {
+        // A pause between calls leaves moments with no call running, when tear-down succeeds.
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+        outcome = compileSync(own, "1", "f", "");
+      } while (outcome.second == served);
+      EXPECT_EQ(outcome, std::make_pair(0, kNotAttached));
+      while (!recreated) std::this_thread::yield();
+      EXPECT_EQ(compileSync(own, "1", "f", ""), std::make_pair(0, kNotAttached));
+    });
+  }
+  while (ready < kThreads) std::this_thread::yield();
+  int result;
+  while ((result = lib.detachAllAndTearDown(thread)) == KORVANE_CONTEXT_BUSY) std::this_thread::yield();
+  EXPECT_EQ(result, KORVANE_OK);
+  isolate = nullptr;
+  ASSERT_EQ(lib.createIsolate(nullptr, &isolate, &thread), KORVANE_OK);
+  recreated = true;
+  for (auto& w : workers) w.join();
+  EXPECT_EQ(compileSync(thread, "1", "f", "").second, served);
 }
 
 }  // namespace

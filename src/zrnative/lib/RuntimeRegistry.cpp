@@ -16,7 +16,7 @@ struct IsolateState {
   // The attached threads: a thread's token to its handle's id.
   std::unordered_map<uint64_t, uint64_t> threads;
   // Calls running in this context right now; tear-down waits for none and refuses instead.
-  int activeCalls = 0;
+  std::atomic<int> activeCalls{0};
 };
 
 namespace {
@@ -37,6 +37,19 @@ uint64_t toId(Handle* handle) {
 }
 
 std::atomic<uint64_t> nextToken{1};
+
+// The thread handle the calling thread last called with and was served, its state, and the
+// registry's generation when it was checked under the lock. Valid while the generation stays.
+struct RememberedHandle {
+  uint64_t id = 0;
+  IsolateState* isolate = nullptr;
+  uint64_t generation = 0;
+};
+
+RememberedHandle& rememberedHandle() {
+  thread_local RememberedHandle remembered;
+  return remembered;
+}
 
 }  // namespace
 
@@ -62,6 +75,13 @@ RuntimeRegistry::ThreadState* RuntimeRegistry::findThread(korvane_isolatethread_
   return found == threads_.end() ? nullptr : &found->second;
 }
 
+std::unique_ptr<IsolateState> RuntimeRegistry::newIsolateState() {
+  if (retiredIsolates_.empty()) return std::make_unique<IsolateState>();
+  std::unique_ptr<IsolateState> state = std::move(retiredIsolates_.back());
+  retiredIsolates_.pop_back();
+  return state;
+}
+
 korvane_isolatethread_t* RuntimeRegistry::attachLocked(IsolateState& isolate) {
   const uint64_t self = currentToken();
   const auto existing = isolate.threads.find(self);
@@ -79,16 +99,18 @@ korvane_isolatethread_t* RuntimeRegistry::attachLocked(IsolateState& isolate) {
 
 int RuntimeRegistry::createIsolate(korvane_isolate_t** isolate, korvane_isolatethread_t** thread) {
   if (isolate == nullptr && thread == nullptr) return KORVANE_INVALID_ARGUMENT;
-  auto state = std::make_unique<IsolateState>();
   // Start-up (the module preload) runs outside the lock: other contexts keep working meanwhile.
+  std::unique_ptr<RuntimeContext> context;
   try {
-    state->context = std::make_unique<RuntimeContext>();
+    context = std::make_unique<RuntimeContext>();
   } catch (const std::bad_alloc&) {
     return KORVANE_OUT_OF_MEMORY;
   } catch (...) {
     return KORVANE_CREATION_FAILED;
   }
   std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_ptr<IsolateState> state = newIsolateState();
+  state->context = std::move(context);
   state->id = newId();
   IsolateState& registered = *state;
   isolates_.emplace(state->id, std::move(state));
@@ -132,25 +154,33 @@ int RuntimeRegistry::detachThread(korvane_isolatethread_t* thread) {
   ThreadState* state = findThread(thread);
   if (state == nullptr) return KORVANE_INVALID_ARGUMENT;
   if (state->owner != currentToken()) return KORVANE_WRONG_THREAD;
+  generation_.fetch_add(1);
   state->isolate->threads.erase(state->owner);
   threads_.erase(toId(thread));
   return KORVANE_OK;
 }
 
 int RuntimeRegistry::tearDown(korvane_isolatethread_t* thread, bool detachAll) {
-  std::unique_ptr<IsolateState> released;
+  std::unique_ptr<RuntimeContext> released;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ThreadState* state = findThread(thread);
     if (state == nullptr) return KORVANE_INVALID_ARGUMENT;
     if (state->owner != currentToken()) return KORVANE_WRONG_THREAD;
     IsolateState* isolate = state->isolate;
-    if (isolate->activeCalls != 0) return KORVANE_CONTEXT_BUSY;
+    // The generation goes first: a lock-free call that counted itself after the check below sees
+    // the new generation and backs off; one that counted itself before is seen by the check.
+    generation_.fetch_add(1);
+    if (isolate->activeCalls.load() != 0) return KORVANE_CONTEXT_BUSY;
     if (!detachAll && isolate->threads.size() != 1) return KORVANE_CONTEXT_BUSY;
+    retiredIsolates_.reserve(retiredIsolates_.size() + 1);
     for (const auto& [owner, id] : isolate->threads) threads_.erase(id);
     const auto found = isolates_.find(isolate->id);
-    released = std::move(found->second);
+    std::unique_ptr<IsolateState> retired = std::move(found->second);
     isolates_.erase(found);
+    released = std::move(retired->context);
+    std::unordered_map<uint64_t, uint64_t>().swap(retired->threads);
+    retiredIsolates_.push_back(std::move(retired));
   }
   // The context, with every module it cached, goes outside the lock.
   released.reset();
@@ -158,6 +188,19 @@ int RuntimeRegistry::tearDown(korvane_isolatethread_t* thread, bool detachAll) {
 }
 
 RuntimeRegistry::Call::Call(RuntimeRegistry& registry, korvane_isolatethread_t* thread) : registry_(registry) {
+  RememberedHandle& remembered = rememberedHandle();
+  const uint64_t id = toId(thread);
+  if (id != 0 && remembered.id == id && remembered.generation == registry_.generation_.load()) {
+    // Count the call first, then look at the generation again: a tear-down either sees the count
+    // or has already advanced the generation (the state stays allocated either way).
+    IsolateState* isolate = remembered.isolate;
+    isolate->activeCalls.fetch_add(1);
+    if (registry_.generation_.load() == remembered.generation) {
+      isolate_ = isolate;
+      return;
+    }
+    isolate->activeCalls.fetch_sub(1);
+  }
   std::lock_guard<std::mutex> lock(registry_.mutex_);
   ThreadState* state = registry_.findThread(thread);
   if (state == nullptr) {
@@ -166,14 +209,13 @@ RuntimeRegistry::Call::Call(RuntimeRegistry& registry, korvane_isolatethread_t* 
     status_ = KORVANE_WRONG_THREAD;
   } else {
     isolate_ = state->isolate;
-    ++isolate_->activeCalls;
+    isolate_->activeCalls.fetch_add(1);
+    remembered = RememberedHandle{id, isolate_, registry_.generation_.load()};
   }
 }
 
 RuntimeRegistry::Call::~Call() {
-  if (isolate_ == nullptr) return;
-  std::lock_guard<std::mutex> lock(registry_.mutex_);
-  --isolate_->activeCalls;
+  if (isolate_ != nullptr) isolate_->activeCalls.fetch_sub(1);
 }
 
 RuntimeContext* RuntimeRegistry::Call::context() const {

@@ -3,11 +3,13 @@
 // a handle that was detached or torn down is recognised and refused instead of being read.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "korvane.h"
 #include "utils/Text.h"
@@ -36,7 +38,9 @@ class RuntimeRegistry {
   int tearDown(korvane_isolatethread_t* thread, bool detachAll);
 
   // One call of the library on a thread handle: holds the handle's context for its lifetime, so
-  // the context cannot be torn down under the call.
+  // the context cannot be torn down under the call. A thread that calls again with the handle it
+  // used last takes no lock: it checks its own remembered handle against the registry's
+  // generation, which every detach and tear-down advances.
   class Call {
    public:
     Call(RuntimeRegistry& registry, korvane_isolatethread_t* thread);
@@ -68,10 +72,19 @@ class RuntimeRegistry {
   ThreadState* findThread(korvane_isolatethread_t* handle);
   korvane_isolatethread_t* attachLocked(IsolateState& isolate);
 
+  // Takes a shell from retiredIsolates_ when there is one.
+  std::unique_ptr<IsolateState> newIsolateState();
+
   std::mutex mutex_;
   uint64_t nextId_ = 1;
+  // Advanced (under the lock) whenever a handle stops being valid.
+  std::atomic<uint64_t> generation_{0};
   std::unordered_map<uint64_t, std::unique_ptr<IsolateState>> isolates_;
   std::unordered_map<uint64_t, ThreadState> threads_;
+  // The states of torn-down contexts, without their contexts: a call on a stale remembered handle
+  // may still count itself in one before it sees the new generation and backs off, so the memory
+  // stays; a new context reuses it.
+  std::vector<std::unique_ptr<IsolateState>> retiredIsolates_;
 };
 
 }  // namespace korvane::zrnative::lib
