@@ -41,7 +41,7 @@ TypeList baseTypes(const TypeList& of) {
 }  // namespace
 
 UnionType* UnionType::create(TypeList of) { return TypeStoreScope::currentStore().make<UnionType>(std::move(of)); }
-TarnelType* UnionType::baseType() { return TypeHelper::unify(baseTypes(of)); }
+TarnelType* UnionType::baseType() { return TypeHelper::instance().unify(baseTypes(of)); }
 TarnelType* UnionType::cloneType() const { return create(of); }
 
 IntersectionType* IntersectionType::create(TypeList of) {

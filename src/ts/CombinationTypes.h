@@ -29,7 +29,7 @@ class UnionType final : public CombinationType {
   KORVANE_TYPE_CLASS(UnionType)
   static UnionType* create(TypeList of);
   explicit UnionType(TypeList of) : CombinationType(KIND, std::move(of)) {}
-  // TypeHelper::unify of the members' base types.
+  // TypeHelper::instance().unify of the members' base types.
   TarnelType* baseType() override;
   TarnelType* cloneType() const override;
 };

@@ -1,7 +1,9 @@
 #include "ts/FunctionTypes.h"
 
 #include "parser/ast/functions/FunctionNode.h"
+#include "ts/PlainTypes.h"
 #include "ts/TarnelTypeResolutionContext.h"
+#include "ts/TarnelTypeTraverse.h"
 #include "ts/TypeHash.h"
 #include "ts/TypeLimits.h"
 #include "ts/TypeStore.h"
@@ -276,5 +278,19 @@ const TypeGraph* FunctionTypeHelper::getFunctionSubGraphFor(const DynamicReturnT
   for (const FunctionTypeParameter* p : dynamicReturnType.typeParameters) parameterTypes.push_back(p->wtype);
   return context.functionSubGraphFor(dynamicReturnType, parameterTypes);
 }
+
+namespace FunctionTypeHelper {
+
+bool hasDynamicReturn(const TarnelType* type) {
+  RecursionDetector<bool> guard = TarnelTypeTraverse::createQueryGuard(false);
+  return TarnelTypeTraverse::exists(type, [](const TarnelType* t) { return isa<DynamicReturnType>(t); }, guard);
+}
+
+bool hasNothingType(const TarnelType* type) {
+  RecursionDetector<bool> guard = TarnelTypeTraverse::createQueryGuard(false);
+  return TarnelTypeTraverse::exists(type, [](const TarnelType* t) { return isa<NothingType>(t); }, guard);
+}
+
+}  // namespace FunctionTypeHelper
 
 }  // namespace korvane::ts

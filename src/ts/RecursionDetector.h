@@ -12,14 +12,17 @@
 // structural equality. Results are only added. The short-circuit function receives a deferred
 // result: a function that reads the result stored for the key at the moment it is called, so a
 // rebuilding walk can close its cycle through a placeholder that reaches the finished result
-// later. Deferred results share the result map, so they may outlive the guard (inside placeholder
-// references); once the operation has finished the map is only read.
+// later. Deferred results share the result map, so they may outlive the guard; once the operation
+// has finished the map is only read. A placeholder reference instead registers itself as a slot
+// (DeferredResult::fillWhenComputed) that the guard fills when the key's computation ends, so it
+// keeps nothing of the guard alive.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "ts/TarnelType.h"
 #include "ts/TarnelTypePair.h"
@@ -29,9 +32,48 @@
 
 namespace korvane::ts {
 
-// A result that is read when it is called, not when it is made.
+// A place that receives the result of a key when its computation ends: a placeholder reference
+// that closes a cycle of a rebuilt type is one. The guard writes it when the key leaves the stack
+// with a result, so the slot needs nothing of the guard afterwards.
 template <class R>
-using DeferredResult = std::function<R()>;
+class ResultSlot {
+ public:
+  virtual void fill(const R& result) = 0;
+
+ protected:
+  ~ResultSlot() = default;
+};
+
+namespace recursion {
+// Where a deferred result registers slots: the guard that handed it out.
+template <class R>
+class SlotRegistry {
+ public:
+  virtual void fillWhenComputed(const TarnelTypePair& key, ResultSlot<R>* slot) = 0;
+
+ protected:
+  ~SlotRegistry() = default;
+};
+}  // namespace recursion
+
+// A result that is read when it is called, not when it is made. It also names its key (a pair
+// whose right side is null for a guard over one type) and can hand a slot to the guard, to be
+// filled when the key's computation ends; that is possible only while the short-circuit that
+// received it runs.
+template <class R>
+class DeferredResult : public std::function<R()> {
+ public:
+  DeferredResult() = default;
+  DeferredResult(std::function<R()> read, recursion::SlotRegistry<R>* registry, TarnelTypePair key)
+      : std::function<R()>(std::move(read)), registry_(registry), key_(key) {}
+
+  const TarnelTypePair& key() const { return key_; }
+  void fillWhenComputed(ResultSlot<R>* slot) const { registry_->fillWhenComputed(key_, slot); }
+
+ private:
+  recursion::SlotRegistry<R>* registry_ = nullptr;
+  TarnelTypePair key_;
+};
 
 namespace recursion {
 
@@ -54,6 +96,24 @@ class Frame {
 [[noreturn]] void throwMissingResult(const utils::Text& keyText);
 
 inline constexpr size_t INLINE_DEPTH = 8;
+
+// The slots waiting for keys under computation. Empty (and never allocating) unless a
+// short-circuit asked for a slot.
+template <class R>
+class PendingSlots final : public SlotRegistry<R> {
+ public:
+  void fillWhenComputed(const TarnelTypePair& key, ResultSlot<R>* slot) override { slots_[key].push_back(slot); }
+  void fill(const TarnelTypePair& key, const R& result) {
+    if (slots_.empty()) return;
+    auto it = slots_.find(key);
+    if (it == slots_.end()) return;
+    for (ResultSlot<R>* slot : it->second) slot->fill(result);
+    slots_.erase(it);
+  }
+
+ private:
+  std::unordered_map<TarnelTypePair, std::vector<ResultSlot<R>*>, TarnelTypePairHash> slots_;
+};
 
 }  // namespace recursion
 
@@ -83,6 +143,7 @@ class RecursionDetector {
     if (alreadyInStack(target)) return recursionShortCircuit_(reference->nameIdentifier(), deferredFor(target));
     R result = runFrame(target, f);
     references_->insertOrAssign(target, result);
+    pending_.fill(TarnelTypePair(target, nullptr), result);
     return result;
   }
 
@@ -101,16 +162,19 @@ class RecursionDetector {
     return f(target);
   }
 
-  Deferred deferredFor(const TarnelType* target) const {
-    return [results = std::shared_ptr<const Results>(references_), target]() -> R {
-      if (const R* stored = results->find(target)) return *stored;
-      recursion::throwMissingResult(target->toString());
-    };
+  Deferred deferredFor(TarnelType* target) {
+    return Deferred(
+        [results = std::shared_ptr<const Results>(references_), target]() -> R {
+          if (const R* stored = results->find(target)) return *stored;
+          recursion::throwMissingResult(target->toString());
+        },
+        &pending_, TarnelTypePair(target, nullptr));
   }
 
   ShortCircuit recursionShortCircuit_;
   utils::SmallStack<const TarnelType*, recursion::INLINE_DEPTH> stack_;
   std::shared_ptr<Results> references_;
+  recursion::PendingSlots<R> pending_;
 };
 
 template <class R>
@@ -141,6 +205,7 @@ class DoubleRecursionDetector {
       return recursionShortCircuit_(TarnelTypePair(left, right), deferredFor(key));
     R result = runFrame(key, f);
     if (storeResults_) resultForReference_->insert_or_assign(key, result);
+    pending_.fill(key, result);
     return result;
   }
 
@@ -166,14 +231,17 @@ class DoubleRecursionDetector {
     return f(key);
   }
 
-  Deferred deferredFor(const TarnelTypePair& key) const {
-    return [results = std::shared_ptr<const Results>(resultForReference_), key]() -> R { return find(*results, key); };
+  Deferred deferredFor(const TarnelTypePair& key) {
+    return Deferred([results = std::shared_ptr<const Results>(resultForReference_), key]() -> R {
+      return find(*results, key);
+    }, &pending_, key);
   }
 
   ShortCircuit recursionShortCircuit_;
   const bool storeResults_;
   std::shared_ptr<Results> resultForReference_;
   utils::SmallStack<TarnelTypePair, recursion::INLINE_DEPTH> stack_;
+  recursion::PendingSlots<R> pending_;
 };
 
 }  // namespace korvane::ts

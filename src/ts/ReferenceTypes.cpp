@@ -112,8 +112,15 @@ TarnelType* TypeSelectorReference::computeTarget() const {
   return UnionType::create(std::move(values));
 }
 
-PlaceholderTypeReference* PlaceholderTypeReference::create(std::function<TarnelType*()> deferred) {
-  return TypeStoreScope::currentStore().make<PlaceholderTypeReference>(std::move(deferred));
+PlaceholderTypeReference* PlaceholderTypeReference::create(const TarnelTypePair& key) {
+  return TypeStoreScope::currentStore().make<PlaceholderTypeReference>(key);
+}
+
+TarnelType* PlaceholderTypeReference::ref() const {
+  TarnelType* target = target_.load(std::memory_order_acquire);
+  if (target == nullptr)
+    recursion::throwMissingResult(key_.right == nullptr ? key_.left->toString() : key_.toString());
+  return target;
 }
 
 // ---- SimpleReferenceType ----

@@ -19,7 +19,9 @@
 #include <functional>
 #include <optional>
 
+#include "ts/RecursionDetector.h"
 #include "ts/TarnelType.h"
+#include "ts/TarnelTypePair.h"
 
 namespace korvane::parser::ast {
 class NamespaceNode;
@@ -124,16 +126,22 @@ class TypeSelectorReference final : public CachedTypeRef {
   TarnelType* computeTarget() const override;
 };
 
-// The TypeRef of a placeholder reference that closes a cycle in a rebuilt type: it answers a
-// deferred result of a recursion guard, read when it is asked.
-class PlaceholderTypeReference final : public TypeRef {
+// The TypeRef of a placeholder reference that closes a cycle in a rebuilt type. It is a slot that
+// the recursion guard fills with the result of the key (the type, or pair of types, under
+// computation) when that computation ends, so nothing of the guard stays alive with it. Reading
+// it before then is a TypeInternalError "Unable to find result for : " and the key's text.
+class PlaceholderTypeReference final : public TypeRef, public ResultSlot<TarnelType*> {
  public:
-  static PlaceholderTypeReference* create(std::function<TarnelType*()> deferred);
-  explicit PlaceholderTypeReference(std::function<TarnelType*()> deferred) : deferred_(std::move(deferred)) {}
-  TarnelType* ref() const override { return deferred_(); }
+  // `key` as a DeferredResult names it: a null right side stands for a key of one type.
+  static PlaceholderTypeReference* create(const TarnelTypePair& key);
+  explicit PlaceholderTypeReference(const TarnelTypePair& key) : key_(key) {}
+  TarnelType* ref() const override;
+  void fill(TarnelType* const& result) override { target_.store(result, std::memory_order_release); }
+  bool isFilled() const { return target_.load(std::memory_order_acquire) != nullptr; }
 
  private:
-  std::function<TarnelType*()> deferred_;
+  std::atomic<TarnelType*> target_{nullptr};
+  const TarnelTypePair key_;
 };
 
 class SimpleReferenceType final : public ReferenceType {

@@ -8,6 +8,7 @@
 #include "parser/phase/ParsingNotificationManager.h"
 #include "parser/phase/ParsingResult.h"
 #include "parser/phase/TailRecursiveMarkerPhase.h"
+#include "ts/TypeHelper.h"
 #include "utils/Arena.h"
 
 namespace korvane::parser::phase {
@@ -53,6 +54,7 @@ ParsingContext::ParsingContext(utils::Arena& arena, const ast::NameIdentifier& n
       attachDocumentation_(attachDocumentation),
       notificationManager_(notificationManager ? std::move(notificationManager)
                                                : std::make_shared<const ParsingNotificationManager>()),
+      typeHelper_(arena.make<ts::TypeHelper>(notificationManager_)),
       languageLevel_(languageLevel),
       settings_(&settings) {
   importers_.reserve(importers.size());

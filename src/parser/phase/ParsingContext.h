@@ -22,6 +22,10 @@
 #include "utils/Text.h"
 #include "versioncheck/SVersion.h"
 
+namespace korvane::ts {
+class TypeHelper;
+}
+
 namespace korvane::utils {
 class Arena;
 }
@@ -101,6 +105,9 @@ class ParsingContext final : public scope::ModuleScopeProvider {
   const std::shared_ptr<const ParsingNotificationManager>& sharedNotificationManager() const {
     return notificationManager_;
   }
+  // The type helper of this compilation, built with its notification manager. Callers on the
+  // compile road use the shared ts::TypeHelper::instance(); this one is for hosts that listen.
+  const ts::TypeHelper& typeHelper() const { return *typeHelper_; }
   const std::optional<versioncheck::SVersion>& languageLevel() const { return languageLevel_; }
   const BaseParsingContextSettings& settings() const { return *settings_; }
   const std::vector<utils::Text>& implicitImports() const { return implicitImports_; }
@@ -164,6 +171,7 @@ class ParsingContext final : public scope::ModuleScopeProvider {
   int32_t errorTrace_;
   bool attachDocumentation_;
   std::shared_ptr<const ParsingNotificationManager> notificationManager_;
+  const ts::TypeHelper* typeHelper_;  // in the arena
   std::optional<versioncheck::SVersion> languageLevel_;
   const BaseParsingContextSettings* settings_;
 
