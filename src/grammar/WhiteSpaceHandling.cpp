@@ -16,6 +16,42 @@ auto pushStart(Grammar* g) {
 }
 // One character of a comment's body, collected only while documentation is attached.
 auto bodyChar(Grammar* g) { return firstOf(test([g] { return !g->attachDocumentation; }), appendSB()); }
+
+// A comment's body up to (not including) the text where `atStop` holds, or to the end of input.
+// Plain runs read it in one step, as one unit of work, and append it to the string builder at
+// once; the error analysis runs `perChar`, the same body read a character at a time, so syntax
+// errors do not change.
+template <class Stop, class PerChar>
+struct CommentBody : dsl::Expr {
+  Grammar* g;
+  Stop atStop;
+  PerChar perChar;
+  template <class M>
+  bool parse(Parser& p) const {
+    if constexpr (!M::tracing) {
+      if (!p.inErrorAnalysis()) {
+        p.countWork();
+        const int32_t start = p.cursor();
+        while (!p.atEnd() && !atStop(p)) p.advance();
+        if (g->attachDocumentation) p.sb().append(p.input().sliceView(start, p.cursor()));
+        return true;
+      }
+    }
+    return perChar.template parse<M>(p);
+  }
+};
+
+template <class Stop, class PerChar>
+CommentBody<Stop, PerChar> commentBody(Grammar* g, Stop atStop, PerChar perChar) {
+  return CommentBody<Stop, PerChar>{{}, g, atStop, perChar};
+}
+
+// Up to the closing "*/" of a block or documentation comment.
+auto blockBody(Grammar* g) {
+  return commentBody(
+      g, [](const Parser& p) { return p.cursorChar() == u'*' && p.input().charAt(p.cursor() + 1) == u'/'; },
+      zeroOrMore(seq(notPredicate(str(u"*/")), ANY, bodyChar(g))));
+}
 }  // namespace
 
 bool Grammar::ws() {
@@ -47,7 +83,9 @@ bool Grammar::lineComment() {
   return rule(u"lineComment",
               seq(pushStart(this),
                   quiet(seq(cut(seq(ch(u'/'), ch(u'/')), clearSB()),
-                            zeroOrMore(seq(notPredicate(CALL(eol)), ANY, bodyChar(this))))),
+                            commentBody(
+                                this, [](const Parser& p) { return p.cursorChar() == u'\n' || p.cursorChar() == u'\r'; },
+                                zeroOrMore(seq(notPredicate(CALL(eol)), ANY, bodyChar(this)))))),
                   CALL_WITH(insertComment, CommentType::LineComment, utils::Text(trimControlAndBlank(sb())))));
 }
 
@@ -55,7 +93,7 @@ bool Grammar::docComment() {
   return rule(u"docComment",
               seq(pushStart(this),
                   quiet(seq(cut(str(u"/**"), clearSB()),
-                            zeroOrMore(seq(notPredicate(str(u"*/")), ANY, bodyChar(this))), str(u"*/"))),
+                            blockBody(this), str(u"*/"))),
                   CALL_WITH(insertComment, CommentType::DocComment, extractTarnelDocText())));
 }
 
@@ -63,7 +101,7 @@ bool Grammar::blockComment() {
   return rule(u"blockComment",
               seq(pushStart(this),
                   quiet(seq(cut(str(u"/*"), clearSB()),
-                            zeroOrMore(seq(notPredicate(str(u"*/")), ANY, bodyChar(this))), str(u"*/"))),
+                            blockBody(this), str(u"*/"))),
                   CALL_WITH(insertComment, CommentType::BlockComment, extractTarnelDocText())));
 }
 

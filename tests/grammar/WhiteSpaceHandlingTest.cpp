@@ -42,6 +42,9 @@ TEST(WhiteSpaceHandling, WhatEachRuleReads) {
       {"/ 2", &Grammar::ws, "ws", true, "/ 2"},
       // An unterminated block comment is no comment.
       {"/* open", &Grammar::ws, "ws", true, "/* open"},
+      {"/* open *", &Grammar::ws, "ws", true, "/* open *"},
+      // A lone '*' or '/' inside does not close it; "**/" does.
+      {"/* a * b / c **/x", &Grammar::ws, "ws", true, "x"},
       {"//", &Grammar::comment, "comment", true, ""},
   };
   for (const MatchCase& c : cases) {
