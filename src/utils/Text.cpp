@@ -1,6 +1,21 @@
 #include "utils/Text.h"
 
+#include <bit>
+#include <cstring>
+
 namespace korvane::utils {
+
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "the four-unit ASCII test reads units in order");
+
+// Reads four code units at `p` as one word; true when all four are ASCII.
+bool fourAscii(const char16_t* p, uint64_t& units) {
+  std::memcpy(&units, p, sizeof units);
+  return (units & 0xFF80FF80FF80FF80ull) == 0;
+}
+
+}  // namespace
 
 Text utf8ToUtf16(std::string_view input) {
   Text out;
@@ -74,7 +89,13 @@ bool isLowSurrogate(uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 size_t utf8Length(TextView input) {
   const size_t n = input.size();
   size_t length = 0;
+  uint64_t units;
   for (size_t i = 0; i < n; ++i) {
+    while (i + 4 <= n && fourAscii(input.data() + i, units)) {
+      length += 4;
+      i += 4;
+    }
+    if (i == n) break;
     const uint32_t c = input[i];
     if (c < 0x80) {
       ++length;
@@ -94,7 +115,16 @@ size_t utf8Length(TextView input) {
 
 char* writeUtf8(TextView input, char* out) {
   const size_t n = input.size();
+  uint64_t units;
   for (size_t i = 0; i < n; ++i) {
+    while (i + 4 <= n && fourAscii(input.data() + i, units)) {
+      const auto bytes = static_cast<uint32_t>((units & 0xFF) | ((units >> 8) & 0xFF00) | ((units >> 16) & 0xFF0000) |
+                                               ((units >> 24) & 0xFF000000));
+      std::memcpy(out, &bytes, sizeof bytes);
+      out += 4;
+      i += 4;
+    }
+    if (i == n) break;
     uint32_t c = input[i];
     if (c < 0x80) {
       *out++ = static_cast<char>(c);

@@ -43,6 +43,26 @@ TEST(Utf16Encode, RoundTripsAndReplacesLoneSurrogates) {
   EXPECT_EQ(utf16ToUtf8(std::u16string{char16_t(0xD83D)}), "?");  // high surrogate at the end
 }
 
+// Runs of ASCII are written four units at a time: other characters at every place in and around
+// such a run, and runs of every length up to the end.
+TEST(Utf16Encode, OtherCharactersAnywhereAmongAsciiRuns) {
+  const struct {
+    std::u16string unit;
+    std::string utf8;
+  } others[] = {{u"\u00E9", "\xC3\xA9"}, {u"\u20AC", "\xE2\x82\xAC"}, {u"\U0001F600", "\xF0\x9F\x98\x80"},
+                {std::u16string{char16_t(0xDC00)}, "?"}, {u"\u0080", "\xC2\x80"}, {u"\u007F", "\x7F"}};
+  for (const auto& other : others) {
+    for (size_t before = 0; before <= 9; ++before) {
+      for (size_t after = 0; after <= 5; ++after) {
+        const std::u16string text = std::u16string(before, u'a') + other.unit + std::u16string(after, u'z');
+        const std::string expected = std::string(before, 'a') + other.utf8 + std::string(after, 'z');
+        EXPECT_EQ(utf16ToUtf8(text), expected) << other.utf8 << " after " << before << ", before " << after;
+        EXPECT_EQ(utf8Length(text), expected.size());
+      }
+    }
+  }
+}
+
 TEST(TextHelpers, AsciiCaseMappingIgnoresOtherLetters) {
   EXPECT_EQ(asciiToLower(u'A'), u'a');
   EXPECT_EQ(asciiToLower(u'\u00C9'), u'\u00C9');
