@@ -157,16 +157,53 @@ TarnelType* carryAttributes(const TarnelType* node, TarnelType* result) {
   return result;
 }
 
-bool anyExists(const TypeList& members, TypePredicate predicate, RecursionDetector<bool>& guard) {
-  for (const TarnelType* member : members)
-    if (exists(member, predicate, guard)) return true;
-  return false;
-}
+// The two query tables differ in two kinds: `exists` asks a function type with overloads in its
+// overloads only and a dynamic return type in its parameters' types; `treeExists` asks neither.
+enum class QueryTable { Exists, TreeExists };
 
-bool anyTreeExists(const TypeList& members, TypeQuery callback, RecursionDetector<bool>& guard) {
-  for (const TarnelType* member : members)
-    if (treeExists(member, callback, guard)) return true;
-  return false;
+// True at the first child of the type, in table order, that `ask` answers true for. A reference's
+// child is its resolved type, asked through the guard, whose answer is the answer.
+template <class Ask>
+bool anyQueryChild(const TarnelType* type, QueryTable table, RecursionDetector<bool>& guard, Ask&& ask) {
+  const auto anyOf = [&ask](const auto& members) {
+    for (const TarnelType* member : members)
+      if (ask(member)) return true;
+    return false;
+  };
+  const auto anyParameter = [&ask](const FunctionTypeParameterList& params) {
+    for (const FunctionTypeParameter* p : params)
+      if (ask(p->wtype)) return true;
+    return false;
+  };
+  switch (type->kind()) {
+    case TypeKind::ObjectType:
+      return anyOf(cast<ObjectType>(type)->properties);
+    case TypeKind::KeyValuePairType:
+      return ask(cast<KeyValuePairType>(type)->key) || ask(cast<KeyValuePairType>(type)->value);
+    case TypeKind::SimpleReferenceType:
+    case TypeKind::TypeSelectorType:
+      return guard.resolve(cast<ReferenceType>(type), [&ask](const TarnelType* resolved) { return ask(resolved); });
+    case TypeKind::KeyType:
+      return ask(cast<KeyType>(type)->name) || anyOf(cast<KeyType>(type)->attrs);
+    case TypeKind::NameValuePairType:
+      return ask(cast<NameValuePairType>(type)->name) || ask(cast<NameValuePairType>(type)->value);
+    case TypeKind::TypeType:
+      return ask(cast<TypeType>(type)->t);
+    case TypeKind::DynamicReturnType:
+      return table == QueryTable::Exists && anyParameter(cast<DynamicReturnType>(type)->typeParameters);
+    case TypeKind::ArrayType:
+      return ask(cast<ArrayType>(type)->of);
+    case TypeKind::UnionType:
+    case TypeKind::IntersectionType:
+      return anyOf(cast<CombinationType>(type)->of);
+    case TypeKind::FunctionType: {
+      const auto* node = cast<FunctionType>(type);
+      if (table == QueryTable::Exists && !node->overloads.empty()) return anyOf(node->overloads);
+      return anyParameter(node->params) || ask(node->returnType);
+    }
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -217,100 +254,15 @@ TarnelType* mapReferenceType(ReferenceType* reference, Guard& guard, TypeMapping
 bool exists(const TarnelType* type, TypePredicate predicate, RecursionDetector<bool>& guard) {
   TypeDepthGuard depth;
   if (predicate(type)) return true;
-  switch (type->kind()) {
-    case TypeKind::ObjectType:
-      for (const KeyValuePairType* p : cast<ObjectType>(type)->properties)
-        if (exists(p, predicate, guard)) return true;
-      return false;
-    case TypeKind::KeyValuePairType: {
-      const auto* node = cast<KeyValuePairType>(type);
-      return exists(node->key, predicate, guard) || exists(node->value, predicate, guard);
-    }
-    case TypeKind::SimpleReferenceType:
-    case TypeKind::TypeSelectorType:
-      return guard.resolve(cast<ReferenceType>(type),
-                           [&](const TarnelType* resolved) { return exists(resolved, predicate, guard); });
-    case TypeKind::KeyType: {
-      const auto* node = cast<KeyType>(type);
-      if (exists(node->name, predicate, guard)) return true;
-      for (const NameValuePairType* a : node->attrs)
-        if (exists(a, predicate, guard)) return true;
-      return false;
-    }
-    case TypeKind::NameValuePairType: {
-      const auto* node = cast<NameValuePairType>(type);
-      return exists(node->name, predicate, guard) || exists(node->value, predicate, guard);
-    }
-    case TypeKind::TypeType:
-      return exists(cast<TypeType>(type)->t, predicate, guard);
-    case TypeKind::DynamicReturnType:
-      for (const FunctionTypeParameter* p : cast<DynamicReturnType>(type)->typeParameters)
-        if (exists(p->wtype, predicate, guard)) return true;
-      return false;
-    case TypeKind::ArrayType:
-      return exists(cast<ArrayType>(type)->of, predicate, guard);
-    case TypeKind::UnionType:
-    case TypeKind::IntersectionType:
-      return anyExists(cast<CombinationType>(type)->of, predicate, guard);
-    case TypeKind::FunctionType: {
-      const auto* node = cast<FunctionType>(type);
-      if (!node->overloads.empty()) {
-        for (const FunctionType* overload : node->overloads)
-          if (exists(overload, predicate, guard)) return true;
-        return false;
-      }
-      for (const FunctionTypeParameter* p : node->params)
-        if (exists(p->wtype, predicate, guard)) return true;
-      return exists(node->returnType, predicate, guard);
-    }
-    default:
-      return false;
-  }
+  return anyQueryChild(type, QueryTable::Exists, guard,
+                       [&](const TarnelType* child) { return exists(child, predicate, guard); });
 }
 
 bool treeExists(const TarnelType* type, TypeQuery callback, RecursionDetector<bool>& guard) {
   TypeDepthGuard depth;
   if (const std::optional<bool> answer = callback(type)) return *answer;
-  switch (type->kind()) {
-    case TypeKind::ObjectType:
-      for (const KeyValuePairType* p : cast<ObjectType>(type)->properties)
-        if (treeExists(p, callback, guard)) return true;
-      return false;
-    case TypeKind::KeyValuePairType: {
-      const auto* node = cast<KeyValuePairType>(type);
-      return treeExists(node->key, callback, guard) || treeExists(node->value, callback, guard);
-    }
-    case TypeKind::SimpleReferenceType:
-    case TypeKind::TypeSelectorType:
-      return guard.resolve(cast<ReferenceType>(type),
-                           [&](const TarnelType* resolved) { return treeExists(resolved, callback, guard); });
-    case TypeKind::KeyType: {
-      const auto* node = cast<KeyType>(type);
-      if (treeExists(node->name, callback, guard)) return true;
-      for (const NameValuePairType* a : node->attrs)
-        if (treeExists(a, callback, guard)) return true;
-      return false;
-    }
-    case TypeKind::NameValuePairType: {
-      const auto* node = cast<NameValuePairType>(type);
-      return treeExists(node->name, callback, guard) || treeExists(node->value, callback, guard);
-    }
-    case TypeKind::TypeType:
-      return treeExists(cast<TypeType>(type)->t, callback, guard);
-    case TypeKind::ArrayType:
-      return treeExists(cast<ArrayType>(type)->of, callback, guard);
-    case TypeKind::UnionType:
-    case TypeKind::IntersectionType:
-      return anyTreeExists(cast<CombinationType>(type)->of, callback, guard);
-    case TypeKind::FunctionType: {
-      const auto* node = cast<FunctionType>(type);
-      for (const FunctionTypeParameter* p : node->params)
-        if (treeExists(p->wtype, callback, guard)) return true;
-      return treeExists(node->returnType, callback, guard);
-    }
-    default:
-      return false;
-  }
+  return anyQueryChild(type, QueryTable::TreeExists, guard,
+                       [&](const TarnelType* child) { return treeExists(child, callback, guard); });
 }
 
 RecursionDetector<bool> createQueryGuard(bool value) {
