@@ -186,6 +186,18 @@ TEST_F(TarnelTypeTraverseTest, AReferenceToATypeParameterBecomesItsMappingWithTh
 
   SimpleReferenceType* pairOfNumbers = ref(u"Pair", list({NumberType::create(), NumberType::create()}));
   EXPECT_EQ(TarnelTypeTraverse::treeMap(pairOfNumbers, tToString), pairOfNumbers);
+
+  // A selection over a rebuilt reference selects from the new one; over a reference that maps to
+  // something else (no longer a reference) it stays as it is.
+  TypeSelectorType* fromPair = TypeSelectorType::create(nullptr, u"x", ref(u"Pair", list({ref(u"T")})), nullptr);
+  auto* newSelector = dyn_cast<TypeSelectorType>(TarnelTypeTraverse::treeMap(fromPair, tToString));
+  ASSERT_NE(newSelector, nullptr);
+  EXPECT_NE(newSelector, fromPair);
+  EXPECT_EQ(newSelector->refName, fromPair->refName);
+  EXPECT_EQ(newSelector->referenceResolver, fromPair->referenceResolver);
+  EXPECT_EQ((*cast<SimpleReferenceType>(newSelector->referencedType)->typeParams)[0], string);
+  TypeSelectorType* fromT = TypeSelectorType::create(nullptr, u"x", ref(u"T"), nullptr);
+  EXPECT_EQ(TarnelTypeTraverse::treeMap(fromT, tToString), fromT);
 }
 
 TEST_F(TarnelTypeTraverseTest, AReferenceToAnotherDeclarationIsKeptAndNotVisited) {
