@@ -1,4 +1,5 @@
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -83,6 +84,33 @@ TEST_F(RecursionDetectorTest, AReferenceMetAgainShortCircuitsAndItsDeferredResul
   ASSERT_EQ(shortCircuits.size(), 1u);
   EXPECT_EQ(shortCircuits[0].first, node->refName);
   EXPECT_EQ(shortCircuits[0].second(), &outer) << "the very object stored";
+}
+
+// A cycle through more references than the guard's stack holds inline: R0 -> R1 -> ... -> R19 -> R0.
+TEST_F(RecursionDetectorTest, ALongCycleClosesAtTheReferenceItStartedFrom) {
+  constexpr int LENGTH = 20;
+  std::vector<SimpleReferenceType*> refs;
+  std::vector<TarnelType*> targets;
+  for (int i = 0; i < LENGTH; ++i) {
+    targets.push_back(AnyType::create());
+    refs.push_back(reference(u"R", targets.back()));
+  }
+  // Each target's next reference, by position; the walk reads it from the table.
+  auto nextOf = [&](TarnelType* t) {
+    for (int i = 0; i < LENGTH; ++i)
+      if (targets[i] == t) return refs[(i + 1) % LENGTH];
+    return static_cast<SimpleReferenceType*>(nullptr);
+  };
+  const NameIdentifier* metAgain = nullptr;
+  RecursionDetector<int> guard([&](const NameIdentifier* name, DeferredResult<int>) {
+    metAgain = name;
+    return 0;
+  });
+  std::function<int(TarnelType*)> depth = [&](TarnelType* t) { return 1 + guard.resolve(nextOf(t), depth); };
+  EXPECT_EQ(guard.resolve(refs[0], depth), LENGTH);
+  EXPECT_EQ(metAgain, refs[0]->refName);
+  for (int i = 0; i < LENGTH; ++i) EXPECT_FALSE(guard.alreadyInStack(targets[i]));
+  EXPECT_EQ(*guard.storedResult(targets[1]), LENGTH - 1);
 }
 
 TEST_F(RecursionDetectorTest, AFailedComputationStoresNothingAndLeavesTheStack) {
