@@ -6,6 +6,7 @@
 #include "ts/TypeHash.h"
 #include "ts/TypeLimits.h"
 #include "ts/TypeStore.h"
+#include "utils/TarnelTypeMetadataEmitter.h"
 
 namespace korvane::ts {
 
@@ -68,6 +69,10 @@ bool MetadataConstraint::equals(const MetadataConstraint* other) const {
 
 int32_t MetadataConstraint::hashCode() const {
   return hashing::ProductHasher().add(hashing::textHash(name)).add(hashing::textHash(value)).finish();
+}
+
+utils::Text Metadata::toString() const {
+  return utils::TarnelTypeMetadataEmitter(utils::TarnelTypeMetadataEmitterConfig::apply(true)).toString(*this);
 }
 
 utils::Text MetadataConstraint::toString() const { return u"MetadataConstraint(" + name + u"," + value + u")"; }

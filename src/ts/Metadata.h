@@ -23,6 +23,8 @@ class Metadata {
   static utils::TextView productPrefix() { return u"Metadata"; }
   int productArity() const { return 2; }
   ProductElement productElement(int index) const;
+  // The quoted name, ": " and the value in literal notation, objects broken one property a line.
+  utils::Text toString() const;
 
   const utils::Text name;
   const MetadataValue* const value;

@@ -14,6 +14,7 @@
 #include "ts/TypeHelper.h"
 #include "ts/TypeLimits.h"
 #include "ts/TypeStore.h"
+#include "utils/TarnelTypeEmitter.h"
 
 namespace korvane::ts {
 
@@ -48,8 +49,6 @@ uint32_t optionalTypeListHash(const TypeList* list) {
   return list == nullptr ? 0u : hashing::listHash(*list, [](const TarnelType* t) { return optionalTypeHash(t); });
 }
 
-utils::Text printOwnText(const TarnelType& argument) { return argument.toString(); }
-std::atomic<SimpleReferenceType::ArgumentPrinter> argumentPrinter{&printOwnText};
 
 }  // namespace
 
@@ -147,20 +146,15 @@ ProductElement SimpleReferenceType::productElement(int index) const {
   }
 }
 
-void SimpleReferenceType::installArgumentPrinter(ArgumentPrinter printer) {
-  argumentPrinter.store(printer != nullptr ? printer : &printOwnText, std::memory_order_release);
-}
-
 const utils::Text& SimpleReferenceType::typeName() const {
   if (const utils::Text* name = typeName_.load(std::memory_order_acquire)) return *name;
   utils::Text text = refName->name;
   if (typeParams != nullptr) {
     TypeDepthGuard depth;
-    const ArgumentPrinter print = argumentPrinter.load(std::memory_order_acquire);
     text += u"<";
     for (size_t i = 0; i < typeParams->size(); ++i) {
       if (i > 0) text += u", ";
-      text += print(*(*typeParams)[i]);
+      text += (*typeParams)[i]->toString(utils::TarnelTypeEmitterConfig::referenceArgument());
     }
     text += u">";
   }

@@ -161,15 +161,11 @@ class SimpleReferenceType final : public ReferenceType {
   const parser::ast::NameIdentifier* nameIdentifier() const override { return refName; }
   // The loader and "!" when the name has one, then referenceTypeName().
   utils::Text referenceName() const override;
-  // The name without loader, then the printed arguments in angle brackets when a list is present
-  // ("<>" for an empty one). Computed on first use and kept.
+  // The name without loader, then the arguments in angle brackets joined by ", " when a list is
+  // present ("<>" for an empty one), each printed as the default text with labels preferred.
+  // Computed on first use and kept.
   utils::Text referenceTypeName() const override { return typeName(); }
   TarnelType* resolveType() const override { return typeRef->ref(); }
-
-  // How a type argument is printed inside the name: the type printer's name-only text, once it is
-  // installed; until then the type's own text.
-  using ArgumentPrinter = utils::Text (*)(const TarnelType& argument);
-  static void installArgumentPrinter(ArgumentPrinter printer);
 
   const parser::ast::NameIdentifier* const refName;
   const TypeList* const typeParams;  // null: written without angle brackets

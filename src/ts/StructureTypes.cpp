@@ -1,10 +1,14 @@
 #include "ts/StructureTypes.h"
 
+#include "parser/ast/NameIdentifier.h"
 #include "parser/location/TarnelLocation.h"
+#include "sdk/NameIdentifierHelper.h"
+#include "ts/ScalarTypes.h"
 #include "ts/TarnelTypeCloneHelper.h"
 #include "ts/TypeHash.h"
 #include "ts/TypeLimits.h"
 #include "ts/TypeStore.h"
+#include "utils/TarnelTypeEmitter.h"
 
 namespace korvane::ts {
 
@@ -102,7 +106,15 @@ void KeyValuePairType::setParentKeyOfValue() {
 }
 utils::Text KeyValuePairType::getKeyName() const {
   const TarnelType* subject = isa<KeyType>(key) ? cast<KeyType>(key)->name : key;
-  return subject->toString();
+  // The relations sort properties by this text: a plain name without namespace and without
+  // metadata answers without a printer.
+  if (const auto* name = dyn_cast<NameType>(subject)) {
+    if (name->value != nullptr && !name->value->ns && subject->metadataConstraints().empty() &&
+        subject->metadata().empty())
+      return sdk::NameIdentifierHelper::isValidIdentifier(name->value->name) ? name->value->name
+                                                                             : u"\"" + name->value->name + u"\"";
+  }
+  return utils::TarnelTypeEmitter(utils::TarnelTypeEmitterConfig::keyName()).toString(*subject, true);
 }
 TarnelType* KeyValuePairType::baseType() {
   TypeDepthGuard guard;

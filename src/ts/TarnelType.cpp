@@ -9,6 +9,7 @@
 #include "ts/TypeHash.h"
 #include "ts/TypeLimits.h"
 #include "ts/TypeStore.h"
+#include "utils/TarnelTypeEmitter.h"
 
 namespace korvane::ts {
 
@@ -30,7 +31,6 @@ constexpr uint32_t KIND_FAMILIES[] = {
 const MetadataList EMPTY_METADATA;
 const MetadataConstraintList EMPTY_CONSTRAINTS;
 
-std::atomic<TarnelType::Printer> installedPrinter{nullptr};
 
 constexpr uint64_t HASH_PRESENT = uint64_t{1} << 32;
 
@@ -93,12 +93,15 @@ std::vector<ProductElement> TarnelType::productIterator() const {
   return out;
 }
 
-utils::Text TarnelType::toString() const {
-  Printer printer = installedPrinter.load(std::memory_order_acquire);
-  return printer != nullptr ? printer(*this) : utils::Text(productPrefix());
+utils::Text TarnelType::toString() const { return toString(utils::TarnelTypeEmitterConfig::defaultText()); }
+
+utils::Text TarnelType::toString(const utils::TarnelTypeEmitterConfig& config) const {
+  return utils::TarnelTypeEmitter(config).toString(*this, false);
 }
 
-void TarnelType::installPrinter(Printer printer) { installedPrinter.store(printer, std::memory_order_release); }
+utils::Text TarnelType::toString(bool prettyPrint, bool nameOnly) const {
+  return utils::TarnelTypeEmitter::toString(*this, prettyPrint, nameOnly, true);
+}
 
 // ---- attributes ----
 

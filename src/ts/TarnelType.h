@@ -17,6 +17,9 @@
 
 #include "utils/Text.h"
 
+namespace korvane::utils {
+struct TarnelTypeEmitterConfig;
+}
 namespace korvane::parser::location {
 class TarnelLocation;
 }
@@ -113,11 +116,12 @@ class TarnelType {
   virtual ProductElement productElement(int index) const;
   std::vector<ProductElement> productIterator() const;
 
-  // The text of the type. The type printer provides it; until one is installed a type prints as
-  // its product prefix.
+  // The text of the type, by the type printer: the default text (pretty, literal values, type
+  // bounds, references followed, no metadata, depth 10), the text under a configuration, and the
+  // text with the two flags given (metadata skipped).
   utils::Text toString() const;
-  using Printer = utils::Text (*)(const TarnelType& type);
-  static void installPrinter(Printer printer);
+  utils::Text toString(const utils::TarnelTypeEmitterConfig& config) const;
+  utils::Text toString(bool prettyPrint, bool nameOnly) const;
 
   // ---- derived values ----
   // The kind's base type: the receiver unless the kind says otherwise.

@@ -180,7 +180,7 @@ TEST_F(RecursionDetectorTest, APairGuardThatStoresNothingRecomputesAndItsDeferre
   EXPECT_EQ(guard.resolve(left, right, compute), 5);
   EXPECT_EQ(computations, 2);
   ASSERT_TRUE(deferred);
-  const std::string pairText = "l = AnyType ,  r = StringType";
+  const std::string pairText = "l = Any ,  r = String";
   expectMissingResult([&] { (void)deferred(); }, pairText);
   expectMissingResult([&] { (void)guard.getResult(TarnelTypePair(left, right)); }, pairText);
 }
@@ -195,7 +195,7 @@ TEST_F(RecursionDetectorTest, PairsAreKeysByTheIdentityAndOrderOfTheirMembers) {
   EXPECT_NE(xy, TarnelTypePair(y, x));
   EXPECT_NE(xy, TarnelTypePair(xCopy, y)) << "a structurally equal copy is another key";
   EXPECT_EQ(TarnelTypePair(nullptr, nullptr).hashCode(), 0);
-  EXPECT_EQ(xy.toString(), u"l = StringType ,  r = NumberType");
+  EXPECT_EQ(xy.toString(), u"l = String ,  r = Number");
 }
 
 }  // namespace

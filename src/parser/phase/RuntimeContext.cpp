@@ -3,10 +3,13 @@
 #include "parser/phase/CompilationPhase.h"
 #include "parser/phase/DefaultModuleParsingPhasesManager.h"
 #include "parser/phase/ModuleManagerSetup.h"
+#include "utils/TarnelTypeMessageSupport.h"
 
 namespace korvane::parser::phase {
 
 RuntimeContext::RuntimeContext(StartupWork startup) {
+  // Message texts print their types through the type printer from the first compilation on.
+  utils::installTarnelTypeMessageSupport();
   if (startup != nullptr) startup(*this);
 }
 
