@@ -110,6 +110,7 @@ class PendingSlots final : public SlotRegistry<R> {
     for (ResultSlot<R>* slot : it->second) slot->fill(result);
     slots_.erase(it);
   }
+  void clear() { slots_.clear(); }
 
  private:
   std::unordered_map<TarnelTypePair, std::vector<ResultSlot<R>*>, TarnelTypePairHash> slots_;
@@ -207,6 +208,18 @@ class DoubleRecursionDetector {
     if (storeResults_) resultForReference_->insert_or_assign(key, result);
     pending_.fill(key, result);
     return result;
+  }
+
+  // Forgets every stored result and pending slot, for reuse by another comparison; deferred
+  // results handed out earlier keep reading the results they were made over. Only between
+  // resolutions (nothing in progress).
+  void clear() {
+    if (resultForReference_.use_count() > 1) {
+      resultForReference_ = std::make_shared<Results>();
+    } else if (!resultForReference_->empty()) {
+      resultForReference_->clear();
+    }
+    pending_.clear();
   }
 
   // The result stored for the pair; a TypeInternalError "Unable to find result for : " and the

@@ -88,6 +88,16 @@ bool containsTypeParameter(const TarnelType* type);
 // A guard for the queries whose short-circuit answers `value`.
 RecursionDetector<bool> createQueryGuard(bool value);
 
+// ---- comparison in order ----
+// Whether the two types are equal member by member in order: unions and object properties in
+// their order, two type parameters by their lower bounds, intersections resolved first; a left
+// reference is replaced by its target, a right one followed through the guard (a pair met again
+// answers the guard's short-circuit). Metadata, labels, locations and the optional flag take no
+// part. A cycle of left references ends with TypeNestingTooDeep.
+bool equalsWith(TarnelType* left, TarnelType* right, RecursionDetector<bool>& guard);
+// Same length and equalsWith position by position.
+bool compareSeq(const TypeList& left, const TypeList& right, RecursionDetector<bool>& guard);
+
 // ---- the leaf walk's table ----
 namespace detail {
 template <class V, class F>

@@ -20,17 +20,6 @@ namespace korvane::ts {
 namespace {
 using ValueSet = std::unordered_set<const TarnelType*, TypeValueHash, TypeValueEqual>;
 
-void flattenInto(const TypeList& types, TypeList& out, ValueSet& seen) {
-  TypeDepthGuard guard;
-  for (TarnelType* t : types) {
-    if (const auto* u = dyn_cast<UnionType>(t)) {
-      flattenInto(u->of, out, seen);
-    } else if (seen.insert(t).second) {
-      out.push_back(t);
-    }
-  }
-}
-
 void inlineInto(const TypeList& types, TypeList& out) {
   TypeDepthGuard guard;
   for (TarnelType* t : types) {
@@ -120,15 +109,6 @@ TarnelType* TypeHelper::unionWithoutSimplification(TypeList types) {
   if (types.empty()) return AnyType::create();
   if (types.size() == 1) return types.front();
   return UnionType::create(std::move(types));
-}
-
-TarnelType* TypeHelper::unify(const TypeList& types) const {
-  TypeList members;
-  ValueSet seen;
-  flattenInto(types, members, seen);
-  if (members.empty()) return AnyType::create();
-  if (members.size() == 1) return members.front();
-  return UnionType::create(std::move(members));
 }
 
 TarnelType* TypeHelper::intersec(TarnelType* left, TarnelType* right) {

@@ -42,10 +42,55 @@ class TypeHelper {
   static TypeList inlineUnionTypes(const TypeList& types);
   // A new Any for no type, the one type itself, else a new union of the list as it is.
   static TarnelType* unionWithoutSimplification(TypeList types);
-  // The union of the types in normal form: nested unions flattened (also inside members),
-  // structurally equal members kept once; then no member gives a new Any, one member is answered
-  // itself, and more give a new UnionType of them.
+  // The union normal form of the list: nested unions flattened (directly nested ones only),
+  // then dedupTypes; no member left gives a new Any, one member is answered itself, more give a
+  // new UnionType of them in order.
   TarnelType* unify(const TypeList& types) const;
+  // The list without members another member covers (areEqualStructurally in the lenient mode):
+  // the first Any alone when there is one; Nothings dropped (the first Nothing alone when only
+  // Nothings are given); of covering members the later one survives, at its own position. Each
+  // comparison runs under one pair guard, cleared between comparisons.
+  TypeList dedupTypes(const TypeList& types) const;
+
+  // ---- structural equality ----
+  // The pair guard of the comparisons: it stores its results and answers true for a pair met
+  // again below itself.
+  static DoubleRecursionDetector<bool> createEqualityDetector();
+  // Whether the two types describe the same values: unions as member sets, object properties and
+  // key attributes in any order, references followed through the detector. `allowNarrowerLeft`
+  // also accepts a left type that describes some of the right type's values (a literal against
+  // its base type, Nothing against anything, anything against Any); `compareConstraints` also
+  // requires equal metadata constraints. Not symmetric.
+  bool areEqualStructurally(TarnelType* left, TarnelType* right, DoubleRecursionDetector<bool>& detector,
+                            bool compareConstraints, bool allowNarrowerLeft) const;
+  // Every right member matched by a left member (one to one when the lists have the same size).
+  bool areUnionEqual(const TypeList& leftMembers, const TypeList& rightMembers, DoubleRecursionDetector<bool>& detector,
+                     bool compareConstraints, bool allowNarrowerLeft) const;
+
+  // ---- intersection normal form ----
+  // The list folded from the left, each step under a new pair guard, in the plain mode; nothing
+  // simplified. One element is answered itself; an empty list is a TypeInternalError.
+  TarnelType* resolveIntersection(const TypeList& types) const;
+  // Both sides simplified, then intersected under a new pair guard in the plain mode.
+  TarnelType* resolveIntersection(TarnelType* left, TarnelType* right) const;
+  // The case analysis under the given guard; `algebraic` selects the algebraic object merge.
+  TarnelType* resolveIntersection(TarnelType* left, TarnelType* right, DoubleRecursionDetector<TarnelType*>& guard,
+                                  bool algebraic) const;
+  // A new Nothing for an empty list, else the list folded under the guard.
+  TarnelType* resolveIntersection(const TypeList& types, DoubleRecursionDetector<TarnelType*>& guard,
+                                  bool algebraic) const;
+  // The pair guard of one intersection: it stores its results and answers the unresolved
+  // intersection of a pair met again below itself.
+  static DoubleRecursionDetector<TarnelType*> createIntersectionGuard();
+  // The type with every intersection inside it resolved (references are not followed).
+  TarnelType* simplifyIntersections(TarnelType* type) const;
+  // Whether two key names can denote the same key: a name without value matches every name;
+  // otherwise equal names; two types that are not names when equal as values.
+  static bool compatibleNames(const TarnelType* a, const TarnelType* b);
+  // The properties of two objects put together: same-named ones joined into one repeated property
+  // whose value is the union of theirs (and whose key joins the attributes), the others kept as
+  // the same objects; sorted by lower-cased key name, stably.
+  PropertyList intersectProperties(const PropertyList& left, const PropertyList& right) const;
 
   // ---- unresolved intersections ----
   // A new intersection of both sides with one level of nesting flattened and repeated (equal)
