@@ -405,16 +405,19 @@ TarnelType* TypeHelper::resolveIntersection(TarnelType* left, TarnelType* right,
   IntersectionRun& work = *IntersectionRun::current();
   const auto intersect = [&](TarnelType* a, TarnelType* b) { return resolveIntersection(a, b, guard, algebraic); };
 
-  // Rows 3 and 10: through the guard, unless the target is already being expanded on this path
-  // with a structurally equal other operand (the walk would only repeat itself).
+  // Rows 3 and 10: through the guard, unless an equal target is already being expanded on this
+  // path with an equal other operand (the walk would only repeat a computation it is inside).
   const auto throughReference = [&](TarnelType* reference, TarnelType* other) -> TarnelType* {
     TarnelType* target = cast<ReferenceType>(reference)->resolveType();
-    for (const Expansion& e : work.expansions()) {
-      if (e.target != target) continue;
+    // Every reference has its own copy of the declared type, so targets compare as structures too.
+    const auto same = [this](TarnelType* a, TarnelType* b) {
+      if (a == b) return true;
+      if (a->kind() != b->kind() && !isReference(a) && !isReference(b)) return false;
       DoubleRecursionDetector<bool> equality = createEqualityDetector();
-      if (e.other == other || areEqualStructurally(other, e.other, equality, false, false)) {
-        return intersec(left, right);
-      }
+      return areEqualStructurally(a, b, equality, false, false);
+    };
+    for (const Expansion& e : work.expansions()) {
+      if (same(other, e.other) && same(target, e.target)) return intersec(left, right);
     }
     work.expansions().push_back({target, other});
     struct Pop {
