@@ -99,7 +99,7 @@ TEST_F(CodeGeneratorCore, FailsCleanlyPastTheNestingBound) {
 
 // The stack bound is a property of the optimised library; unoptimised and sanitizer builds make
 // every frame several times larger.
-#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 struct DeepPrint {
   const AstNode* node;
   bool printed = false;

@@ -324,7 +324,7 @@ TEST(Expressions, AParenthesisedExpressionTriedTwiceIsParsedOnce) {
   return std::string(depth, '(') + inner + std::string(depth, ')');
 }
 
-#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 TEST(Expressions, TheDeepestNestingAllowedFitsA512KiBStack) {
   // The nesting limit follows the stack (a pair of parentheses counts twice: the parentheses and
   // the expression inside): find the deepest text that parses there.

@@ -201,7 +201,7 @@ DeepRun typeOnStack(const std::string& source, size_t stackBytes) {
 
 // The stack bound is a property of the optimised library; unoptimised and sanitizer builds make
 // every frame several times larger, and run the depth tests on a large stack.
-#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 constexpr size_t kSmallStack = 512 * 1024;
 #else
 constexpr size_t kSmallStack = 64 * 1024 * 1024;
