@@ -87,18 +87,8 @@ bool isReference(const TarnelType* t) { return isa<ReferenceType>(t); }
 
 TarnelType* newNothing() { return NothingType::create(); }
 
-// The text a name sorts by: the local name of a name without namespace, else the printed name.
-utils::Text nameText(const TarnelType* name) {
-  if (const auto* n = dyn_cast<NameType>(name); n != nullptr && n->value != nullptr && !n->value->ns) {
-    return n->value->name;
-  }
-  return name->toString();
-}
-
-utils::Text keyText(const KeyValuePairType* property) {
-  const TarnelType* key = property->key;
-  return nameText(isa<KeyType>(key) ? cast<KeyType>(key)->name : key);
-}
+// The text an attribute sorts by: its printed name.
+utils::Text nameText(const TarnelType* name) { return name->toString(); }
 
 // Stable sort by a text key lower-cased by the Unicode mapping, each key computed once.
 template <class T, class KeyOf>
@@ -650,7 +640,7 @@ PropertyList TypeHelper::intersectProperties(const PropertyList& left, const Pro
     copyMetadataTo(group, joinedProperty);
     out.push_back(joinedProperty);
   }
-  sortByLowerCasedText(out, [](KeyValuePairType* p) { return keyText(p); });
+  sortByLowerCasedText(out, [](KeyValuePairType* p) { return p->getKeyName(); });
   return out;
 }
 

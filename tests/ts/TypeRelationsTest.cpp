@@ -217,6 +217,7 @@ TEST_F(TypeRelationsTest, UnionsDistributeInTheOrderOfTheCombinations) {
 
 TEST_F(TypeRelationsTest, ObjectsMergePropertyByPropertyAndKeysJoinTheirAttributes) {
   // Same-named properties are joined by union, repeated, optional only when both are.
+  EXPECT_EQ(both(obj({prop(u"a", str())}), obj({prop(u"a", num())}))->toString(), u"{ a*: String | Number }");
   const KeyValuePairType* p = onlyProperty(both(obj({prop(u"a", str())}), obj({prop(u"a", num(), true)})));
   ASSERT_NE(p, nullptr);
   EXPECT_TRUE(p->repeated);
