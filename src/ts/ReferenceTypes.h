@@ -26,6 +26,9 @@
 namespace korvane::parser::ast {
 class NamespaceNode;
 }
+namespace korvane::scope {
+class ScopesNavigator;
+}
 
 namespace korvane::ts {
 
@@ -37,6 +40,9 @@ class TarnelTypeReferenceResolver {
   virtual TarnelType* resolveType(const parser::ast::NameIdentifier& name, const TypeList* typeArguments) = 0;
   // The namespace URI declared for the prefix, if any.
   virtual std::optional<utils::Text> resolveNamespace(const parser::ast::NamespaceNode& prefix) = 0;
+  // The scope graph through which variable references in schema values resolve; null when the
+  // resolver has none.
+  virtual const scope::ScopesNavigator* scopesNavigator() const { return nullptr; }
 
  protected:
   ~TarnelTypeReferenceResolver() = default;
