@@ -8,6 +8,7 @@
 #include <deque>
 #include <string>
 
+#include "TypeBenchSupport.h"
 #include "parser/ast/NameIdentifier.h"
 #include "ts/ScalarTypes.h"
 #include "ts/StructureTypes.h"
@@ -42,16 +43,7 @@ struct Fixture {
   }
 };
 
-template <class F>
-void runInFreshStores(benchmark::State& state, F&& operation) {
-  for (auto _ : state) {
-    korvane::utils::Arena arena;
-    ts::TypeStore store(arena);
-    ts::TypeStoreScope open(store);
-    benchmark::DoNotOptimize(operation());
-  }
-  state.SetComplexityN(state.range(0));
-}
+using korvane::bench::runInFreshStores;
 
 void BM_ResolveIntersectionOfTwoObjects(benchmark::State& state) {
   Fixture fixture;

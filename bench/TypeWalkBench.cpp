@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 
+#include "TypeBenchSupport.h"
 #include "parser/ast/NameIdentifier.h"
 #include "ts/CombinationTypes.h"
 #include "ts/FunctionTypes.h"
@@ -40,16 +41,7 @@ struct Fixture {
   }
 };
 
-template <class F>
-void runInFreshStores(benchmark::State& state, F&& walk) {
-  for (auto _ : state) {
-    korvane::utils::Arena arena;
-    ts::TypeStore store(arena);
-    ts::TypeStoreScope open(store);
-    benchmark::DoNotOptimize(walk());
-  }
-  state.SetComplexityN(state.range(0));
-}
+using korvane::bench::runInFreshStores;
 
 void BM_TreeMapWithAFunctionTypedLeaf(benchmark::State& state) {
   Fixture fixture;
