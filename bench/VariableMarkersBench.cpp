@@ -1,7 +1,7 @@
 // The materialize marker over one script whose input is read many times: half of the reads are the
 // two results of an `if` (each `if` opens alternatives in the branch tree), half plain array
-// elements. Each iteration marks a fresh scope graph of one parsed tree, so the navigators' indexes
-// are built inside the timing as in a request; parsing and building the graph are not timed.
+// elements. Each iteration marks a freshly parsed tree and its scope graph, so the navigators'
+// indexes are built inside the timing as in a request; parsing and building the graph are not timed.
 // Doubling the reads should about double the time.
 #include <benchmark/benchmark.h>
 
@@ -36,25 +36,24 @@ std::u16string scriptWith(int64_t reads) {
 
 void BM_MaterializeMarker(benchmark::State& state) {
   const int64_t reads = state.range(0);
-  korvane::utils::Arena treeArena;
-  phase::ParsingContext& parseCtx = *phase::ParsingContext::apply(treeArena, *NameIdentifier::ANONYMOUS_NAME(), nullptr);
-  auto* resource = treeArena.make<phase::TarnelResource>(u"anonymous", scriptWith(reads));
-  phase::ParsingPhase parse(korvane::grammar::GrammarDocumentParser::script());
-  auto parsed = korvane::parser::runOnResource(parse, *resource, parseCtx);
-  if (!parsed.hasResult()) {
-    state.SkipWithError("the script does not parse");
-    return;
-  }
-  phase::ParsingResult& tree = parsed.getResult();
+  const std::u16string text = scriptWith(reads);
   const phase::MaterializeVariableMarkerPhase marker;
   for (auto _ : state) {
+    // A fresh tree and graph per run (not timed), so that every run marks unmarked nodes.
     state.PauseTiming();
     auto arena = std::make_unique<korvane::utils::Arena>();
     phase::ParsingContext& ctx = *phase::ParsingContext::apply(*arena, *NameIdentifier::ANONYMOUS_NAME(), nullptr);
+    auto* resource = arena->make<phase::TarnelResource>(u"anonymous", text);
+    phase::ParsingPhase parse(korvane::grammar::GrammarDocumentParser::script());
+    auto parsed = korvane::parser::runOnResource(parse, *resource, ctx);
+    if (!parsed.hasResult()) {
+      state.SkipWithError("the script does not parse");
+      break;
+    }
+    phase::ParsingResult& tree = parsed.getResult();
     const auto& graph = phase::buildScopeGraph(*tree.astNode, ctx);
     phase::ScopeGraphResult input(*tree.input, *tree.astNode, graph);
     state.ResumeTiming();
-    // Each run appends one more mark to the one input; the marks are not read here.
     auto result = marker.call(input, ctx);
     benchmark::DoNotOptimize(result.hasResult());
     state.PauseTiming();
@@ -66,6 +65,6 @@ void BM_MaterializeMarker(benchmark::State& state) {
                                                   benchmark::Counter::kIsIterationInvariantRate |
                                                       benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_MaterializeMarker)->Arg(20'000)->Arg(40'000)->Arg(80'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MaterializeMarker)->Arg(20'000)->Arg(40'000)->Arg(80'000)->Iterations(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

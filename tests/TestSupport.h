@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <sys/mman.h>
+#include <ucontext.h>
 
 #include <functional>
 #include <ostream>
@@ -30,5 +32,27 @@ inline void runOnSmallStack(const std::function<void()>& f, size_t stackBytes = 
   EXPECT_EQ(rc, 0);
   if (rc == 0) pthread_join(thread, nullptr);
   pthread_attr_destroy(&attr);
+}
+
+// Runs f on a stack of `stackBytes` that is not the thread's own, as a coroutine or fiber of the
+// host would (makecontext/swapcontext), and returns to the caller's stack. The fiber stack has an
+// inaccessible page below it, so overflowing it faults instead of writing over other memory.
+inline void runOnFiberStack(const std::function<void()>& f, size_t stackBytes) {
+  const size_t guard = 4096;
+  void* region = mmap(nullptr, stackBytes + guard, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(region, MAP_FAILED);
+  ASSERT_EQ(mprotect(region, guard, PROT_NONE), 0);
+  static thread_local const std::function<void()>* current = nullptr;
+  static thread_local ucontext_t caller;
+  ucontext_t fiber;
+  ASSERT_EQ(getcontext(&fiber), 0);
+  fiber.uc_stack.ss_sp = static_cast<char*>(region) + guard;
+  fiber.uc_stack.ss_size = stackBytes;
+  fiber.uc_link = &caller;
+  current = &f;
+  makecontext(&fiber, [] { (*current)(); }, 0);
+  EXPECT_EQ(swapcontext(&caller, &fiber), 0);
+  current = nullptr;
+  munmap(region, stackBytes + guard);
 }
 }  // namespace korvane::test

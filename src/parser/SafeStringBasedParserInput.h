@@ -24,7 +24,8 @@ class SafeStringBasedParserInput {
  public:
   static constexpr char16_t EOI = 0xFFFF;
 
-  explicit SafeStringBasedParserInput(utils::Text content) : content_(std::move(content)) {}
+  explicit SafeStringBasedParserInput(utils::Text content)
+      : content_(std::move(content)), hash_(utils::hashText(content_)) {}
 
   const utils::Text& content() const { return content_; }
   int32_t length() const { return static_cast<int32_t>(content_.size()); }
@@ -52,13 +53,18 @@ class SafeStringBasedParserInput {
   // Builds the line table now (used before a tree is shared between threads).
   void prepareLines() const { lines(); }
 
-  bool operator==(const SafeStringBasedParserInput& other) const { return content_ == other.content_; }
-  size_t hash() const { return utils::hashText(content_); }
+  // The hash of the text is taken once, at construction: positions and messages hash their input
+  // whenever they are hashed.
+  bool operator==(const SafeStringBasedParserInput& other) const {
+    return this == &other || (hash_ == other.hash_ && content_ == other.content_);
+  }
+  size_t hash() const { return hash_; }
 
  private:
   const std::vector<int32_t>& lines() const;
 
   utils::Text content_;
+  size_t hash_;
   mutable std::once_flag linesOnce_;
   mutable std::vector<int32_t> lineIndexes_;  // [0] = -1 sentinel, [k] = start of line k
 };

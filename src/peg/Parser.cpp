@@ -9,17 +9,6 @@ namespace korvane::peg {
 
 using PhaseKind = ErrorAnalysisPhase::Kind;
 
-// ---- signals ----
-
-TracingBubble::TracingBubble(std::vector<NonTerminal> prefix, Terminal terminal) : terminal_(std::move(terminal)) {
-  innermostFirst_.reserve(prefix.size() + 16);
-  for (auto it = prefix.rbegin(); it != prefix.rend(); ++it) innermostFirst_.push_back(std::move(*it));
-}
-
-RuleTrace TracingBubble::trace() const {
-  return RuleTrace(std::vector<NonTerminal>(innermostFirst_.rbegin(), innermostFirst_.rend()), terminal_);
-}
-
 // ---- construction ----
 
 static int32_t checkedMax(int32_t maxValueStackSize) {
@@ -48,8 +37,8 @@ bool Parser::matchStringWrapped(utils::TextView s, size_t ix) {
       continue;
     }
     if (registerMismatch()) {
-      bubbleUp({NonTerminal{NonTerminalKey::stringMatch(utils::Text(s)), -static_cast<int32_t>(i)}},
-               Terminal::charMatch(s[i]));
+      recordTrace({NonTerminal{NonTerminalKey::stringMatch(utils::Text(s)), -static_cast<int32_t>(i)}},
+                  Terminal::charMatch(s[i]));
     }
     return false;
   }
@@ -80,30 +69,33 @@ Value Parser::listValue(const Value* items, size_t n) {
 bool Parser::registerMismatch() {
   switch (phase_.kind) {
     case PhaseKind::None:
-    case PhaseKind::EstablishingPrincipalErrorIndex:
       return false;
-    case PhaseKind::EstablishingReportedErrorIndex:
+    case PhaseKind::LocatingError:
       if (phase_.currentAtomicStart > phase_.maxAtomicErrorStart) phase_.maxAtomicErrorStart = phase_.currentAtomicStart;
-      return false;
-    case PhaseKind::DetermineReportQuiet:
-      if (phase_.minErrorIndex <= cursor_ && !phase_.inQuiet) throw UnquietMismatch{};
+      if (!phase_.inQuiet && cursor_ > phase_.maxUnquietMismatch) phase_.maxUnquietMismatch = cursor_;
       return false;
     case PhaseKind::CollectingRuleTraces:
-      if (cursor_ >= phase_.minErrorIndex) {
-        if (phase_.errorMismatches == phase_.traceNr) return true;
-        ++phase_.errorMismatches;
-      }
-      return false;
+      if (cursor_ < phase_.minErrorIndex) return false;
+      ++phase_.errorMismatches;
+      return true;
   }
   return false;
 }
 
-void Parser::bubbleUp(std::vector<NonTerminal> prefix, Terminal terminal) {
-  throw TracingBubble(std::move(prefix), std::move(terminal));
+void Parser::recordTrace(std::vector<NonTerminal> prefix, Terminal terminal) {
+  std::vector<NonTerminal> path;
+  path.reserve(frames_.size() + prefix.size());
+  for (const OpenFrame& f : frames_) {
+    path.push_back(NonTerminal{f.kind == FrameKind::Named ? NonTerminalKey::named(f.name) : NonTerminalKey::of(f.kind),
+                               f.start - phase_.minErrorIndex});
+  }
+  for (NonTerminal& n : prefix) path.push_back(std::move(n));
+  traces_.emplace_back(std::move(path), std::move(terminal));
+  if (static_cast<int32_t>(traces_.size()) >= phase_.traceLimit) throw TracesComplete{};
 }
 
 bool Parser::enterAtomic(int32_t start) {
-  if (phase_.kind == PhaseKind::EstablishingReportedErrorIndex && phase_.currentAtomicStart == INT32_MIN) {
+  if (phase_.kind == PhaseKind::LocatingError && phase_.currentAtomicStart == INT32_MIN) {
     phase_.currentAtomicStart = start;
     return true;
   }
@@ -112,12 +104,12 @@ bool Parser::enterAtomic(int32_t start) {
 
 void Parser::exitAtomic(bool saved) {
   if (!saved) return;
-  if (phase_.kind != PhaseKind::EstablishingReportedErrorIndex) throw std::logic_error("atomic rule left in another phase");
+  if (phase_.kind != PhaseKind::LocatingError) throw std::logic_error("atomic rule left in another phase");
   phase_.currentAtomicStart = INT32_MIN;
 }
 
 int32_t Parser::enterQuiet() {
-  if (phase_.kind == PhaseKind::DetermineReportQuiet) {
+  if (phase_.kind == PhaseKind::LocatingError) {
     if (phase_.inQuiet) return -1;
     phase_.inQuiet = true;
     return 0;
@@ -132,7 +124,7 @@ int32_t Parser::enterQuiet() {
 
 void Parser::exitQuiet(int32_t saved) {
   if (saved < 0) return;
-  if (phase_.kind == PhaseKind::DetermineReportQuiet) {
+  if (phase_.kind == PhaseKind::LocatingError) {
     phase_.inQuiet = false;
   } else if (phase_.kind == PhaseKind::CollectingRuleTraces) {
     phase_.minErrorIndex = saved;
@@ -144,90 +136,73 @@ void Parser::exitQuiet(int32_t saved) {
 // ---- memoisation ----
 //
 // An entry records a call's outcome and what the call did to the current error-analysis phase, so
-// that replaying it has the same effect as running it: the furthest cursor it reached (principal
-// run), the atomic start it raised (reported run) or the mismatches it counted (trace runs). The
-// context part of the key separates states of the phase under which a call has different effects.
+// that replaying it has the same effect as running it: what it raised of the locating run's three
+// measures, or the mismatches it counted in the trace-collecting run. The context part of the key
+// separates states of the phase under which a call has different effects.
 
 uint32_t Parser::memoContext() const {
   switch (phase_.kind) {
     case PhaseKind::None:
       return 0;
-    case PhaseKind::EstablishingPrincipalErrorIndex:
-      return 1;
-    case PhaseKind::EstablishingReportedErrorIndex:
-      return phase_.currentAtomicStart == INT32_MIN ? 2 : 3;
-    case PhaseKind::DetermineReportQuiet:
-      return phase_.inQuiet ? 4 : 5;
+    case PhaseKind::LocatingError:
+      return 1 + (phase_.currentAtomicStart == INT32_MIN ? 0 : 1) + (phase_.inQuiet ? 2 : 0);
     case PhaseKind::CollectingRuleTraces:
-      return phase_.minErrorIndex == INT32_MAX ? 6 : 7;
+      return phase_.minErrorIndex == INT32_MAX ? 5 : 6;
   }
   return 0;
 }
 
-int32_t Parser::beginProbe() {
+Parser::LocatingEffect Parser::beginProbe() {
   switch (phase_.kind) {
-    case PhaseKind::EstablishingPrincipalErrorIndex: {
-      const int32_t saved = phase_.maxCursor;
+    case PhaseKind::LocatingError: {
+      const LocatingEffect saved{phase_.maxCursor, phase_.maxAtomicErrorStart, phase_.maxUnquietMismatch};
       phase_.maxCursor = -1;
-      return saved;
-    }
-    case PhaseKind::EstablishingReportedErrorIndex: {
-      const int32_t saved = phase_.maxAtomicErrorStart;
       phase_.maxAtomicErrorStart = INT32_MIN;
+      phase_.maxUnquietMismatch = -1;
       return saved;
     }
     case PhaseKind::CollectingRuleTraces:
-      return phase_.errorMismatches;
+      return LocatingEffect{phase_.errorMismatches, 0, 0};
     default:
-      return 0;
+      return LocatingEffect{0, 0, 0};
   }
 }
 
-int32_t Parser::endProbe(int32_t saved) {
+int32_t Parser::endProbe(const LocatingEffect& saved) {
   switch (phase_.kind) {
-    case PhaseKind::EstablishingPrincipalErrorIndex: {
-      const int32_t inner = phase_.maxCursor;
-      phase_.maxCursor = std::max(saved, inner);
-      return inner;
-    }
-    case PhaseKind::EstablishingReportedErrorIndex: {
-      const int32_t inner = phase_.maxAtomicErrorStart;
-      phase_.maxAtomicErrorStart = std::max(saved, inner);
+    case PhaseKind::LocatingError: {
+      const LocatingEffect inner{phase_.maxCursor, phase_.maxAtomicErrorStart, phase_.maxUnquietMismatch};
+      phase_.maxCursor = std::max(saved.maxCursor, inner.maxCursor);
+      phase_.maxAtomicErrorStart = std::max(saved.atomic, inner.atomic);
+      phase_.maxUnquietMismatch = std::max(saved.unquiet, inner.unquiet);
       // Inside an open atomic rule only "some mismatch happened" matters: its start is the outer one.
-      if (phase_.currentAtomicStart != INT32_MIN) return inner != INT32_MIN ? 1 : 0;
-      return inner;
+      const int32_t atomic =
+          phase_.currentAtomicStart != INT32_MIN ? (inner.atomic != INT32_MIN ? 1 : 0) : inner.atomic;
+      locatingEffects_.push_back(LocatingEffect{inner.maxCursor, atomic, inner.unquiet});
+      return static_cast<int32_t>(locatingEffects_.size() - 1);
     }
     case PhaseKind::CollectingRuleTraces:
-      return phase_.errorMismatches - saved;
+      return phase_.errorMismatches - saved.maxCursor;
     default:
       return 0;
   }
 }
 
 bool Parser::replayable(const MemoEntry& e) const {
-  if (phase_.kind != PhaseKind::CollectingRuleTraces) return true;
-  // A call whose mismatches include the one this run traces must run for real.
-  const int32_t first = phase_.errorMismatches;
-  return !(phase_.traceNr >= first && phase_.traceNr < first + e.effect);
+  // A call that counted mismatches runs again, so that their traces are taken.
+  return phase_.kind != PhaseKind::CollectingRuleTraces || e.effect == 0;
 }
 
 void Parser::replay(const MemoEntry& e) {
-  switch (phase_.kind) {
-    case PhaseKind::EstablishingPrincipalErrorIndex:
-      phase_.maxCursor = std::max(phase_.maxCursor, e.effect);
-      break;
-    case PhaseKind::EstablishingReportedErrorIndex:
-      if (phase_.currentAtomicStart != INT32_MIN) {
-        if (e.effect != 0) phase_.maxAtomicErrorStart = std::max(phase_.maxAtomicErrorStart, phase_.currentAtomicStart);
-      } else {
-        phase_.maxAtomicErrorStart = std::max(phase_.maxAtomicErrorStart, e.effect);
-      }
-      break;
-    case PhaseKind::CollectingRuleTraces:
-      phase_.errorMismatches += e.effect;
-      break;
-    default:
-      break;
+  if (phase_.kind == PhaseKind::LocatingError) {
+    const LocatingEffect& effect = locatingEffects_[static_cast<size_t>(e.effect)];
+    phase_.maxCursor = std::max(phase_.maxCursor, effect.maxCursor);
+    if (phase_.currentAtomicStart != INT32_MIN) {
+      if (effect.atomic != 0) phase_.maxAtomicErrorStart = std::max(phase_.maxAtomicErrorStart, phase_.currentAtomicStart);
+    } else {
+      phase_.maxAtomicErrorStart = std::max(phase_.maxAtomicErrorStart, effect.atomic);
+    }
+    phase_.maxUnquietMismatch = std::max(phase_.maxUnquietMismatch, effect.unquiet);
   }
   cursor_ = e.end;
   cursorChar_ = cursor_ < length_ ? text_[cursor_] : kEndOfInputChar;
@@ -337,6 +312,8 @@ Parser::RunOutcome Parser::runOnce(const std::function<bool()>& start, const Err
   // A memoised call every few characters is typical of scripts.
   memo_.reset(static_cast<size_t>(length_) / 8);
   memoValues_.clear();
+  locatingEffects_.clear();
+  frames_.clear();
   depth_ = 0;
   try {
     return start() ? RunOutcome::Matched : RunOutcome::Mismatched;
@@ -382,55 +359,36 @@ ParseResult Parser::runStart(const std::function<bool()>& start) {
     return grammarFault(e.what());
   } catch (const ValueTypeError& e) {
     return grammarFault(e.what());
-  } catch (const UnquietMismatch&) {
-    return grammarFault("a quiet-reporting signal escaped its run");
-  } catch (const TracingBubble&) {
+  } catch (const TracesComplete&) {
     return grammarFault("a rule trace escaped its run");
   }
 }
 
 ParseResult Parser::analyse(const std::function<bool()>& start) {
-  ErrorAnalysisPhase principal;
-  principal.kind = PhaseKind::EstablishingPrincipalErrorIndex;
-  if (runOnce(start, principal) == RunOutcome::Matched) {
+  ErrorAnalysisPhase locating;
+  locating.kind = PhaseKind::LocatingError;
+  if (runOnce(start, locating) == RunOutcome::Matched) {
     return grammarFault("Parsing unexpectedly succeeded while trying to establish the principal error location");
   }
-  const int32_t p = phase_.maxCursor;
-
-  ErrorAnalysisPhase reported;
-  reported.kind = PhaseKind::EstablishingReportedErrorIndex;
-  reported.principalErrorIndex = p;
-  if (runOnce(start, reported) == RunOutcome::Matched) {
-    return grammarFault("Parsing unexpectedly succeeded while trying to establish the reported error location");
-  }
+  const int32_t p = phase_.principalErrorIndex();
   const int32_t r = phase_.reportedErrorIndex();
+  const bool reportQuiet = phase_.reportsQuiet();
 
-  ErrorAnalysisPhase quiet;
-  quiet.kind = PhaseKind::DetermineReportQuiet;
-  quiet.minErrorIndex = p;
-  bool reportQuiet = true;
-  try {
-    if (runOnce(start, quiet) == RunOutcome::Matched) {
-      return grammarFault("Parsing unexpectedly succeeded while trying to determine quiet reporting");
-    }
-  } catch (const UnquietMismatch&) {
-    reportQuiet = false;
-  }
-
-  std::vector<RuleTrace> traces;
-  for (int32_t k = 0; k < traceLimit_; ++k) {
+  traces_.clear();
+  if (traceLimit_ > 0) {
     ErrorAnalysisPhase collect;
     collect.kind = PhaseKind::CollectingRuleTraces;
     collect.minErrorIndex = r;
-    collect.traceNr = k;
     collect.reportQuiet = reportQuiet;
+    collect.traceLimit = traceLimit_;
     try {
       runOnce(start, collect);
-      break;  // no further mismatch to trace
-    } catch (const TracingBubble& b) {
-      traces.push_back(b.trace());
+    } catch (const TracesComplete&) {
+      // as many traces as reported
     }
   }
+  std::vector<RuleTrace> traces = std::move(traces_);
+  traces_.clear();
   const Position reportedPos = Position::apply(r, input_);
   const Position principalPos = r == p ? reportedPos : Position::apply(p, input_);
   return ParseResult::syntaxError(ParseError(reportedPos, principalPos, std::move(traces)));

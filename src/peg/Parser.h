@@ -48,20 +48,8 @@ class Fail : public std::exception {
   const char* what() const noexcept override { return "parse failed"; }
   utils::Text expected;
 };
-// Carries the trace under construction out of a trace-collecting run; every enclosing construct
-// adds its frame on the way.
-class TracingBubble {
- public:
-  TracingBubble(std::vector<NonTerminal> prefix, Terminal terminal);
-  void prepend(NonTerminalKey key, int32_t offset) { innermostFirst_.push_back(NonTerminal{std::move(key), offset}); }
-  RuleTrace trace() const;
-
- private:
-  std::vector<NonTerminal> innermostFirst_;
-  Terminal terminal_;
-};
-// A mismatch outside every quiet rule at or after the principal error index.
-struct UnquietMismatch {};
+// Ends the trace-collecting run once it holds as many traces as the analysis reports.
+struct TracesComplete {};
 
 // Failures of a parse that are not syntax errors.
 enum class ParseFailureKind : uint8_t {
@@ -121,29 +109,35 @@ class ParseResult {
   std::optional<ParseFailure> failure_;
 };
 
-// The state of one error-analysis re-run.
+// The state of one error-analysis re-run. A failed parse is analysed in two re-runs, which follow
+// the path of the failed parse exactly (the phase only watches):
+// - locating: the principal error index (the furthest cursor any terminal reached), the reported
+//   error index (the start of the furthest outermost atomic rule in which something mismatched, else
+//   the principal index) and whether every mismatch at or after the principal index lies inside a
+//   quiet rule (then the report includes quiet rules);
+// - collecting: a trace of each of the first few mismatches at or after the reported index, taken
+//   from the stack of open constructs when the mismatch happens.
 struct ErrorAnalysisPhase {
   enum class Kind : uint8_t {
     None,
-    EstablishingPrincipalErrorIndex,
-    EstablishingReportedErrorIndex,
-    DetermineReportQuiet,
+    LocatingError,
     CollectingRuleTraces,
   };
   Kind kind = Kind::None;
-  int32_t maxCursor = 0;                      // principal
-  int32_t principalErrorIndex = 0;            // reported
-  int32_t currentAtomicStart = INT32_MIN;     // reported
-  int32_t maxAtomicErrorStart = INT32_MIN;    // reported
-  int32_t minErrorIndex = 0;                  // quiet, collecting
-  bool inQuiet = false;                       // quiet
-  int32_t traceNr = 0;                        // collecting
-  int32_t errorMismatches = 0;                // collecting
+  int32_t maxCursor = 0;                      // locating
+  int32_t currentAtomicStart = INT32_MIN;     // locating
+  int32_t maxAtomicErrorStart = INT32_MIN;    // locating
+  bool inQuiet = false;                       // locating
+  int32_t maxUnquietMismatch = -1;            // locating: furthest mismatch outside every quiet rule
+  int32_t minErrorIndex = 0;                  // collecting
   bool reportQuiet = false;                   // collecting
+  int32_t errorMismatches = 0;                // collecting
+  int32_t traceLimit = 0;                     // collecting
 
-  int32_t reportedErrorIndex() const {
-    return maxAtomicErrorStart >= 0 ? maxAtomicErrorStart : principalErrorIndex;
-  }
+  // What a locating run found.
+  int32_t principalErrorIndex() const { return maxCursor; }
+  int32_t reportedErrorIndex() const { return maxAtomicErrorStart >= 0 ? maxAtomicErrorStart : maxCursor; }
+  bool reportsQuiet() const { return maxUnquietMismatch < maxCursor; }
 };
 
 // A backtracking mark: cursor, value-stack size and journal position. Plain data; taking and
@@ -272,15 +266,17 @@ class Parser {
 
   // ---- error-analysis hooks ----
   bool updateMaxCursor() {
-    if (phase_.kind == ErrorAnalysisPhase::Kind::EstablishingPrincipalErrorIndex && cursor_ > phase_.maxCursor)
+    if (phase_.kind == ErrorAnalysisPhase::Kind::LocatingError && cursor_ > phase_.maxCursor)
       phase_.maxCursor = cursor_;
     return true;
   }
-  // Reports a mismatch at the cursor to the phase. True when this mismatch is the one whose trace
-  // the current run collects: the caller then raises it with bubbleUp. May raise UnquietMismatch.
+  // Reports a mismatch at the cursor to the phase. True when the current run collects a trace of
+  // this mismatch: the caller then records it with recordTrace and goes on as after any mismatch.
   bool registerMismatch();
-  [[noreturn]] void bubbleUp(std::vector<NonTerminal> prefix, Terminal terminal);
-  [[noreturn]] void bubbleUp(Terminal terminal) { bubbleUp({}, std::move(terminal)); }
+  // Records the trace of the mismatch just registered: the open constructs, then `prefix` (the
+  // failing primitive's own frames) and the terminal. Raises TracesComplete with the last trace.
+  void recordTrace(std::vector<NonTerminal> prefix, Terminal terminal);
+  void recordTrace(Terminal terminal) { recordTrace({}, std::move(terminal)); }
   bool enterAtomic(int32_t start);
   void exitAtomic(bool saved);
   int32_t enterQuiet();
@@ -292,27 +288,17 @@ class Parser {
   }
   void exitNotPredicate(ErrorAnalysisPhase::Kind saved) { phase_.kind = saved; }
 
-  // Runs `body` and, when a trace passes out of it, adds the frame `key` at the position where the
-  // construct began.
+  // Runs `body` as an open construct of kind `kind` (or named `name`) that begins at the cursor:
+  // the traces recorded meanwhile include its frame.
   template <class F>
   bool traceFrame(FrameKind kind, F&& body) {
-    const int32_t start = cursor_;
-    try {
-      return body();
-    } catch (TracingBubble& b) {
-      b.prepend(NonTerminalKey::of(kind), start - phase_.minErrorIndex);
-      throw;
-    }
+    OpenFrames open(*this, kind, nullptr);
+    return body();
   }
   template <class F>
   bool traceNamedFrame(const char16_t* name, F&& body) {
-    const int32_t start = cursor_;
-    try {
-      return body();
-    } catch (TracingBubble& b) {
-      b.prepend(NonTerminalKey::named(name), start - phase_.minErrorIndex);
-      throw;
-    }
+    OpenFrames open(*this, FrameKind::Named, name);
+    return body();
   }
 
   // ---- guards ----
@@ -370,17 +356,37 @@ class Parser {
   static utils::Text failureMessage(ParseFailureKind kind);
 
  private:
+  // A construct open in a trace-collecting run (only that run keeps them).
+  struct OpenFrame {
+    FrameKind kind;
+    const char16_t* name;  // of a Named frame
+    int32_t start;
+  };
+  // Opens a frame for the life of a C++ scope (a rule call opens its name and its call at once).
+  class OpenFrames {
+   public:
+    OpenFrames(Parser& p, FrameKind kind, const char16_t* name, bool ruleCall = false) : p_(p) {
+      if (p.phase_.kind != ErrorAnalysisPhase::Kind::CollectingRuleTraces) return;
+      p.frames_.push_back(OpenFrame{kind, name, p.cursor_});
+      count_ = 1;
+      if (ruleCall) {
+        p.frames_.push_back(OpenFrame{FrameKind::RuleCall, nullptr, p.cursor_});
+        count_ = 2;
+      }
+    }
+    OpenFrames(const OpenFrames&) = delete;
+    OpenFrames& operator=(const OpenFrames&) = delete;
+    ~OpenFrames() { p_.frames_.resize(p_.frames_.size() - count_); }
+
+   private:
+    Parser& p_;
+    size_t count_ = 0;
+  };
+
   template <class E>
   [[gnu::noinline]] bool tracedRule(const char16_t* name, const E& expr) {
-    const int32_t start = cursor_;
-    try {
-      return expr.template parse<Tracing>(*this);
-    } catch (TracingBubble& b) {
-      const int32_t offset = start - phase_.minErrorIndex;
-      b.prepend(NonTerminalKey::of(FrameKind::RuleCall), offset);
-      b.prepend(NonTerminalKey::named(name), offset);
-      throw;
-    }
+    OpenFrames open(*this, FrameKind::Named, name, true);
+    return expr.template parse<Tracing>(*this);
   }
 
   enum class RunOutcome : uint8_t { Matched, Mismatched };
@@ -400,7 +406,14 @@ class Parser {
     int32_t end;
     uint32_t valuesBegin;
     uint32_t valuesCount;
-    int32_t effect;  // what the call did to the error-analysis phase
+    int32_t effect;  // what the call did to the error-analysis phase (locating: index into locatingEffects_)
+  };
+  // What a call did in a locating run: the furthest cursor, the atomic start it raised (inside an
+  // open atomic rule: 1 when something mismatched, else 0) and the furthest unquiet mismatch.
+  struct LocatingEffect {
+    int32_t maxCursor;
+    int32_t atomic;
+    int32_t unquiet;
   };
   // Open addressing with linear probing over a power-of-two array: one probe sequence per look-up,
   // no allocation per entry. Sized from the input when a run starts; grows at half load.
@@ -422,9 +435,10 @@ class Parser {
     size_t used_ = 0;
   };
   uint32_t memoContext() const;
-  // Starts measuring the phase effect of a call; returns what endProbe needs.
-  int32_t beginProbe();
-  int32_t endProbe(int32_t saved);
+  // Starts measuring the phase effect of a call; endProbe restores the outer measure and returns the
+  // call's effect as a memo entry keeps it.
+  LocatingEffect beginProbe();
+  int32_t endProbe(const LocatingEffect& saved);
   bool replayable(const MemoEntry& e) const;
   void replay(const MemoEntry& e);
   void store(const MemoKey& key, bool matched, int32_t stackStart, int32_t effect);
@@ -449,6 +463,9 @@ class Parser {
 
   MemoTable memo_;
   std::vector<Value> memoValues_;
+  std::vector<LocatingEffect> locatingEffects_;
+  std::vector<OpenFrame> frames_;
+  std::vector<RuleTrace> traces_;
 
  public:
   // Scratch space of the collecting repetitions (their elements wait here, not on the stack).
@@ -549,7 +566,7 @@ bool Parser::memoized(const void* id, F&& call) {
   const int32_t stackStart = stack_.size();
   const int32_t outerLowWater = stack_.lowWater();
   stack_.resetLowWater(stackStart);
-  const int32_t probe = beginProbe();
+  const LocatingEffect probe = beginProbe();
   bool matched;
   try {
     matched = call();

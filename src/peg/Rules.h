@@ -48,7 +48,7 @@ struct Ch : Expr {
       return true;
     }
     if constexpr (M::tracing)
-      if (p.registerMismatch()) p.bubbleUp(Terminal::charMatch(c));
+      if (p.registerMismatch()) p.recordTrace(Terminal::charMatch(c));
     return false;
   }
   NotPredicateBase notBase() const { return NotPredicateBase::ofTerminal(Terminal::charMatch(c)); }
@@ -79,7 +79,7 @@ struct Cls : Expr {
       if (p.registerMismatch()) {
         std::vector<NonTerminal> prefix;
         if (name != nullptr) prefix.push_back(NonTerminal{NonTerminalKey::named(name), 0});
-        p.bubbleUp(std::move(prefix), Terminal::charPredicateMatch(*pred));
+        p.recordTrace(std::move(prefix), Terminal::charPredicateMatch(*pred));
       }
     }
     return false;
@@ -102,7 +102,7 @@ struct AnyOf : Expr {
       if (p.registerMismatch()) {
         std::vector<NonTerminal> prefix;
         if (name != nullptr) prefix.push_back(NonTerminal{NonTerminalKey::named(name), 0});
-        p.bubbleUp(std::move(prefix), Terminal::anyOf(utils::Text(s)));
+        p.recordTrace(std::move(prefix), Terminal::anyOf(utils::Text(s)));
       }
     }
     return false;
@@ -123,7 +123,7 @@ struct NoneOf : Expr {
       if (p.registerMismatch()) {
         std::vector<NonTerminal> prefix;
         if (name != nullptr) prefix.push_back(NonTerminal{NonTerminalKey::named(name), 0});
-        p.bubbleUp(std::move(prefix), Terminal::noneOf(utils::Text(s)));
+        p.recordTrace(std::move(prefix), Terminal::noneOf(utils::Text(s)));
       }
     }
     return false;
@@ -141,7 +141,7 @@ struct AnyChar : Expr {
       return true;
     }
     if constexpr (M::tracing)
-      if (p.registerMismatch()) p.bubbleUp(Terminal::any());
+      if (p.registerMismatch()) p.recordTrace(Terminal::any());
     return false;
   }
   NotPredicateBase notBase() const { return NotPredicateBase::ofTerminal(Terminal::any()); }
@@ -156,7 +156,7 @@ struct EndOfInput : Expr {
       return true;
     }
     if constexpr (M::tracing)
-      if (p.registerMismatch()) p.bubbleUp(Terminal::charMatch(Parser::kEndOfInputChar));
+      if (p.registerMismatch()) p.recordTrace(Terminal::charMatch(Parser::kEndOfInputChar));
     return false;
   }
   NotPredicateBase notBase() const {
@@ -172,7 +172,7 @@ struct Test : Expr {
   bool parse(Parser& p) const {
     if (f()) return true;
     if constexpr (M::tracing)
-      if (p.registerMismatch()) p.bubbleUp(Terminal::semanticPredicate());
+      if (p.registerMismatch()) p.recordTrace(Terminal::semanticPredicate());
     return false;
   }
   NotPredicateBase notBase() const { return NotPredicateBase::ofTerminal(Terminal::semanticPredicate()); }
@@ -354,7 +354,7 @@ struct NotPred : Expr {
     mark.restore();
     if (!matched) return true;
     if constexpr (M::tracing) {
-      if (p.registerMismatch()) p.bubbleUp(Terminal::notPredicate(e.notBase(), matchEnd - p.cursor()));
+      if (p.registerMismatch()) p.recordTrace(Terminal::notPredicate(e.notBase(), matchEnd - p.cursor()));
     }
     return false;
   }

@@ -6,6 +6,13 @@ namespace korvane::utils {
 
 namespace {
 
+// The stack taken for granted below the current stack pointer when the system cannot describe the
+// thread's stack (no /proc for the main thread, a stack the C library did not allocate) or the
+// code runs on another stack than the described one, such as a host's coroutine or fiber. A host
+// thread gives a compile at least 512 KiB, but a fiber stack may be as small as 64 KiB, part of
+// which the host and the library's entry have used when the parse starts.
+constexpr size_t kAssumedStackSize = 64 * 1024;
+
 // The stack as `describe` reports it; low == high == 0 when it cannot.
 StackBounds describedStack(StackDescriber describe) {
   StackBounds b;

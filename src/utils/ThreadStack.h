@@ -36,15 +36,10 @@ inline constexpr int32_t kTreeLevelsPerNesting = 4;
 // Describes a thread's stack; pthread_getattr_np's signature.
 using StackDescriber = int (*)(pthread_t, pthread_attr_t*);
 
-// The stack taken for granted below the current stack pointer when the system cannot describe the
-// thread's stack (no /proc for the main thread, a stack the C library did not allocate) or the
-// code runs on another stack than the described one. A host gives a compile at least 512 KiB.
-inline constexpr size_t kAssumedStackSize = 256 * 1024;
-
 struct StackBounds {
   uintptr_t low = 0;
   uintptr_t high = 0;
-  bool assumed = false;  // the kAssumedStackSize bytes below the stack pointer, not the system's word
+  bool assumed = false;  // a small stack assumed below the stack pointer, not the system's word
 };
 
 inline uintptr_t stackPointer() {

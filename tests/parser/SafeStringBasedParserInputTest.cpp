@@ -78,8 +78,11 @@ TEST(ParserInput, ManyLinesBisect) {
 TEST(ParserInput, EqualityFollowsTheText) {
   SafeStringBasedParserInput a(u"abc"), b(u"abc"), c(u"abd");
   EXPECT_TRUE(a == b);
+  EXPECT_TRUE(a == a);
   EXPECT_EQ(a.hash(), b.hash());
+  EXPECT_EQ(a.hash(), utils::hashText(u"abc"));
   EXPECT_FALSE(a == c);
+  EXPECT_FALSE(a == SafeStringBasedParserInput(u"ab"));
 }
 
 }  // namespace

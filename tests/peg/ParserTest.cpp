@@ -240,15 +240,18 @@ TEST(ErrorAnalysisTest, SyntaxErrorTexts) {
 TEST(ErrorAnalysisTest, TraceRunsStopAtTheLimitOrWhenNoMismatchIsLeft) {
   Analysis two = analyse(u"ax", &Analysed::two);
   EXPECT_EQ(two.result.error().traces().size(), 2u);
-  EXPECT_EQ(two.runs, 1 + 3 + 3);  // the third trace run finds no third mismatch
+  // The failed run, then one run that locates the error and one that collects the traces (it ends
+  // without a third mismatch).
+  EXPECT_EQ(two.runs, 1 + 2);
   EXPECT_EQ(two.result.error().position(), two.result.error().principalPosition());
 
   Analysis seven = analyse(u"ax", &Analysed::seven);
   EXPECT_EQ(seven.result.error().traces().size(), 5u);
-  EXPECT_EQ(seven.runs, 1 + 3 + 5);
+  EXPECT_EQ(seven.runs, 1 + 2);  // the collecting run ends at the fifth trace
 
   Analysis none = analyse(u"ax", &Analysed::seven, 0);
   EXPECT_TRUE(none.result.error().traces().empty());
+  EXPECT_EQ(none.runs, 1 + 1);  // nothing to collect
   EXPECT_EQ(none.text, "Invalid input 'x', expected ??? (line 1, column 2):\n");
 }
 

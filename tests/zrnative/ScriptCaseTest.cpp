@@ -181,6 +181,30 @@ TEST(DeepScripts, FailCleanlyOnASmallHostStack) {
   }, kHostStack);
 }
 
+// A fiber stack of 64 KiB (unoptimised and sanitizer builds get more, as their frames are larger).
+#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+constexpr size_t kFiberStack = 64 * 1024;
+#else
+constexpr size_t kFiberStack = 1024 * 1024;
+#endif
+
+// A host may compile on a stack that is not its thread's own (a coroutine or fiber): the guards then
+// assume a small stack below the point where the compile starts, and a script far too deep for
+// them fails as on a thread, on a 64 KiB fiber stack.
+TEST(DeepScripts, FailCleanlyOnASmallFiberStack) {
+  const KorvaneLibrary& lib = RuntimeContextFixture::lib();
+  ASSERT_TRUE(lib.loaded()) << lib.loadError;
+  korvane_isolatethread_t* own = RuntimeContextFixture::thread();
+  ASSERT_NE(own, nullptr);
+  const std::vector<std::pair<std::string, std::string>> nestings = {{"(", ")"}, {"[", "]"}, {"{a: ", "}"}, {"f(", ")"}};
+  for (const auto& [open, close] : nestings) {
+    const ScriptCase c{"deep", "fiber " + open, repeat(open, 100'000) + "1" + repeat(close, 100'000), ",", "", false, ""};
+    Outcome outcome;
+    runOnFiberStack([&] { outcome = compileSync(lib, own, c); }, kFiberStack);
+    EXPECT_EQ(outcome, (Outcome{0, tooDeep})) << open;
+  }
+}
+
 // What the parser accepts, the depth check and the walkers after it accept too: the deepest nesting
 // of each kind that parses goes through the whole pipeline, and a chain just within the tree's
 // limit compiles (a chain is deep without nesting, so its limit is the depth check's own), on the
