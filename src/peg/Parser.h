@@ -169,8 +169,9 @@ class Parser {
  public:
   static constexpr char16_t kEndOfInputChar = 0xFFFF;
 
-  // Value-stack sizes: the grammar uses 16 and 1,024. A maximum above 65,536 is refused with
-  // std::invalid_argument. Lists and copied texts that rules push are allocated in `arena`.
+  // Value-stack sizes: the grammar starts at 16 and lets the stack grow to 65,536, the largest
+  // maximum (one above it is refused with std::invalid_argument). Lists and copied texts that rules
+  // push are allocated in `arena`.
   Parser(const parser::SafeStringBasedParserInput& input, utils::Arena& arena, int32_t initialValueStackSize = 16,
          int32_t maxValueStackSize = 1024);
   Parser(const Parser&) = delete;

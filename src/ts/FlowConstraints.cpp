@@ -143,7 +143,9 @@ const ConstraintMap* VariableConstraints::mergeConstraints(const ConstraintMap* 
 
 const ConstraintMap* VariableConstraints::unifyConstraint(const ConstraintMap* a, const ConstraintMap* b) {
   if (a == nullptr || b == nullptr || a->size() != 1 || b->size() != 1) return nullptr;
-  const auto& [reference, c1] = *a->begin();
+  const auto& only = *a->begin();
+  const auto& reference = only.first;
+  const VariableConstraintList* c1 = only.second;
   const VariableConstraintList* c2 = b->find(reference);
   if (c2 == nullptr) return nullptr;
 

@@ -6,6 +6,7 @@
 #include "PrinterTestSupport.h"
 #include "codegen/CodeGeneratorNodePrinter.h"
 #include "parser/ast/LocationInjectorHelper.h"
+#include "utils/ThreadStack.h"
 
 namespace korvane::codegen::test {
 namespace {
@@ -99,7 +100,7 @@ TEST_F(CodeGeneratorCore, FailsCleanlyPastTheNestingBound) {
 
 // The stack bound is a property of the optimised library; unoptimised and sanitizer builds make
 // every frame several times larger.
-#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#ifndef KORVANE_LARGE_FRAMES
 struct DeepPrint {
   const AstNode* node;
   bool printed = false;

@@ -11,6 +11,7 @@
 #include "TreeText.h"
 #include "parser/annotation/Marks.h"
 #include "parser/ast/functions/FunctionCallNode.h"
+#include "utils/ThreadStack.h"
 
 namespace korvane::test {
 namespace {
@@ -324,7 +325,7 @@ TEST(Expressions, AParenthesisedExpressionTriedTwiceIsParsedOnce) {
   return std::string(depth, '(') + inner + std::string(depth, ')');
 }
 
-#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#ifndef KORVANE_LARGE_FRAMES
 TEST(Expressions, TheDeepestNestingAllowedFitsA512KiBStack) {
   // The nesting limit follows the stack (a pair of parentheses counts twice: the parentheses and
   // the expression inside): find the deepest text that parses there.

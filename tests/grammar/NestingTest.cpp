@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "NodeTree.h"
+#include "utils/ThreadStack.h"
 
 namespace korvane::test {
 namespace {
@@ -74,7 +75,7 @@ const std::string kTooDeep = "failure: The script is nested too deeply to compil
 
 // The figures the limits are made for are those of optimised frames; unoptimised and sanitizer
 // frames are several times larger, and the stack guard may stop a parse before the limit does.
-#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#ifndef KORVANE_LARGE_FRAMES
 constexpr bool kOptimisedBuild = true;
 #else
 constexpr bool kOptimisedBuild = false;

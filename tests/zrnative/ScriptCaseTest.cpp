@@ -11,6 +11,7 @@
 #include "KorvaneLibrary.h"
 #include "ScriptCases.h"
 #include "TestSupport.h"
+#include "utils/ThreadStack.h"
 
 namespace korvane::test {
 
@@ -130,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, ScriptCaseTest, ::testing::ValuesIn(scriptCase
 
 // The stack a host thread may give a compile: 512 KiB. Unoptimised and sanitizer builds have larger
 // frames, so they get more.
-#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#ifndef KORVANE_LARGE_FRAMES
 constexpr size_t kHostStack = 512 * 1024;
 #else
 constexpr size_t kHostStack = 8 * 1024 * 1024;
@@ -210,7 +211,7 @@ TEST(DeepScripts, FailCleanlyOnASmallFiberStack) {
 // limit compiles (a chain is deep without nesting, so its limit is the depth check's own), on the
 // small host stack.
 TEST(DeepScripts, WhatTheParserAcceptsCompiles) {
-#if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef KORVANE_LARGE_FRAMES
   GTEST_SKIP() << "the stack figures are those of optimised frames";
 #endif
   const KorvaneLibrary& lib = RuntimeContextFixture::lib();
@@ -221,8 +222,10 @@ TEST(DeepScripts, WhatTheParserAcceptsCompiles) {
     auto compile = [&](const std::string& script) {
       return compileSync(lib, own, ScriptCase{"deep", "probe", script, ",", "payload", false, ""});
     };
-    for (const auto& [open, close] : std::vector<std::pair<std::string, std::string>>{
+    for (const auto& brackets : std::vector<std::pair<std::string, std::string>>{
              {"(", ")"}, {"[", "]"}, {"{a: ", "}"}, {"[({a: ", "})]"}, {"payload[", "]"}}) {
+      const std::string& open = brackets.first;
+      const std::string& close = brackets.second;
       auto text = [&](int n) { return repeat(open, n) + "1" + repeat(close, n); };
       int low = 1, high = 100'000;  // text(low) parses, text(high) does not
       while (high - low > 1) {

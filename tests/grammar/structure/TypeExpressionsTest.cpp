@@ -4,6 +4,7 @@
 #include "parser/ast/structure/schema/MissingSchemaNode.h"
 #include "parser/ast/types/TypeReferenceNode.h"
 #include "parser/ast/types/UnionTypeNode.h"
+#include "utils/ThreadStack.h"
 
 namespace korvane::test {
 namespace {
@@ -201,7 +202,7 @@ DeepRun typeOnStack(const std::string& source, size_t stackBytes) {
 
 // The stack bound is a property of the optimised library; unoptimised and sanitizer builds make
 // every frame several times larger, and run the depth tests on a large stack.
-#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#ifndef KORVANE_LARGE_FRAMES
 constexpr size_t kSmallStack = 512 * 1024;
 #else
 constexpr size_t kSmallStack = 64 * 1024 * 1024;

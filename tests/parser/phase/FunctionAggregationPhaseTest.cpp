@@ -201,7 +201,7 @@ TEST_F(FunctionAggregation, EachDoBlockIsGroupedOnItsOwn) {
   DocumentNode* root = nullptr;
   DoBlockNode *outer = nullptr, *inner = nullptr, *body = nullptr;
   auto result = runScript(source, [&](TreeBuilder& b) {
-    auto withBody = [&b](DirectiveNode* directive, AstNode* newBody) {
+    auto withBody = [](DirectiveNode* directive, AstNode* newBody) {
       cast<FunctionNode>(cast<FunctionDirectiveNode>(directive)->literal)->body = newBody;
       return directive;
     };
