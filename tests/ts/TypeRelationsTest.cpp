@@ -243,6 +243,11 @@ TEST_F(TypeRelationsTest, ObjectsMergePropertyByPropertyAndKeysJoinTheirAttribut
   ASSERT_NE(k, nullptr);
   ASSERT_EQ(k->attrs.size(), 1u);
   EXPECT_TRUE(k->attrs[0]->value->equals(str(u"v")));
+  // Attributes sort by lower-cased printed name, whatever order their groups formed in.
+  auto* sorted = cast<KeyType>(both(key(u"k", {attr(u"a", str())}), key(u"k", {attr(u"B", str())})));
+  ASSERT_EQ(sorted->attrs.size(), 2u);
+  EXPECT_EQ(sorted->attrs[0]->name->toString(), u"a");
+  EXPECT_EQ(sorted->attrs[1]->name->toString(), u"B");
   PropertyList joined = helper.intersectProperties({KeyValuePairType::create(key(u"a", {attr(u"x", str())}), str(), false, false)},
                                                    {KeyValuePairType::create(key(u"a", {attr(u"x", num())}), str(), false, false)});
   ASSERT_EQ(joined.size(), 1u);
@@ -316,6 +321,7 @@ TEST_F(TypeRelationsTest, RecursivePairsEndWithTheUnresolvedIntersection) {
   EXPECT_TRUE(a->repeated);
   EXPECT_TRUE(isa<StringType>(a->value));
   EXPECT_TRUE(isa<SimpleReferenceType>(i->of[1]));
+  EXPECT_EQ(i->toString(), u"{ a*: String } & I");
 
   // type A = Array<A> with Array<Array<String>> still resolves as far as the types go.
   resolver.types[u"A"] = ArrayType::create(ref(u"A"));
