@@ -41,6 +41,7 @@ TEST_F(SubstitutionTest, SolvedParametersAreReplacedAndParameterSolutionsAreNotS
   const Substitution chain = of({{a, b}, {b, string}});
   const Substitution nested = of({{a, ArrayType::create(b)}, {b, string}});
   const Substitution swap = of({{p, q}, {q, p}});
+  const Substitution none;
   struct Case {
     const char* what;
     const Substitution& substitution;
@@ -55,7 +56,7 @@ TEST_F(SubstitutionTest, SolvedParametersAreReplacedAndParameterSolutionsAreNotS
       {"swapped parameters end: Q", swap, q, u"P", p},
       {"another parameter of the same name stays", chain, otherA, u"A", otherA},
       {"an unsolved parameter stays", chain, q, u"Q", q},
-      {"an empty substitution keeps the tree", Substitution(), ArrayType::create(a), u"Array<A>", nullptr},
+      {"an empty substitution keeps the tree", none, ArrayType::create(a), u"Array<A>", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
