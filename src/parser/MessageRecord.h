@@ -2,6 +2,7 @@
 // fields that a class lists in fields(), in constructor order.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -9,6 +10,10 @@
 
 #include "parser/Message.h"
 #include "parser/ast/NameIdentifier.h"
+
+namespace korvane::ts {
+class SelectionPath;
+}
 
 namespace korvane::parser {
 
@@ -27,6 +32,7 @@ inline bool fieldEq(const ast::AstNode* a, const ast::AstNode* b) {
 inline bool fieldEq(const location::TarnelLocation& a, const location::TarnelLocation& b) { return a == b; }
 inline bool fieldEq(const Message* a, const Message* b) { return a == b || (a && b && a->equals(*b)); }
 bool fieldEq(const ts::TarnelType* a, const ts::TarnelType* b);
+bool fieldEq(const std::shared_ptr<const ts::SelectionPath>& a, const std::shared_ptr<const ts::SelectionPath>& b);
 
 inline size_t fieldHash(const utils::Text& t) { return utils::hashText(t); }
 inline size_t fieldHash(int32_t v) { return static_cast<size_t>(static_cast<uint32_t>(v)); }
@@ -35,6 +41,7 @@ inline size_t fieldHash(const ast::AstNode* n) { return n != nullptr ? n->hash()
 inline size_t fieldHash(const location::TarnelLocation& l) { return l.hash(); }
 inline size_t fieldHash(const Message* m) { return m != nullptr ? m->hash() : 0x52; }
 size_t fieldHash(const ts::TarnelType* t);
+size_t fieldHash(const std::shared_ptr<const ts::SelectionPath>& path);
 
 inline utils::Text fieldText(const utils::Text& t) { return t; }
 inline utils::Text fieldText(int32_t v) { return utils::toText(v); }
@@ -43,6 +50,7 @@ inline utils::Text fieldText(const ast::AstNode* n) { return n != nullptr ? n->t
 inline utils::Text fieldText(const location::TarnelLocation& l) { return l.toString(); }
 inline utils::Text fieldText(const Message* m) { return m != nullptr ? m->toString() : u"null"; }
 utils::Text fieldText(const ts::TarnelType* t);
+utils::Text fieldText(const std::shared_ptr<const ts::SelectionPath>& path);
 
 template <class A, class B>
 bool fieldEq(const std::pair<A, B>& a, const std::pair<A, B>& b);
@@ -95,8 +103,9 @@ utils::Text fieldText(const std::vector<T>& list) {
 }  // namespace detail
 
 // CRTP base: Derived lists its constructor fields with `auto fields() const { return std::tie(...); }`.
-template <class Derived>
-class MessageRecord : public Message {
+// Base is Message or a message contract derived from it whose constructor takes the class.
+template <class Derived, class Base = Message>
+class MessageRecord : public Base {
  public:
   size_t hash() const final {
     return std::apply(
@@ -109,7 +118,7 @@ class MessageRecord : public Message {
   }
 
  protected:
-  MessageRecord() : Message(Derived::CLASS) {}
+  MessageRecord() : Base(Derived::CLASS) {}
   const Derived& self() const { return static_cast<const Derived&>(*this); }
   static utils::TextView piece(size_t i) { return cataloguePiece(Derived::CLASS, i); }
 

@@ -20,9 +20,9 @@ class MessageTypeSupport {
  public:
   // The kinds of type that message texts render differently.
   enum class Shape : uint8_t { Function, Intersection, TypeParameter, Other };
-  // The two printer configurations of message texts: the message configuration, and the same with
-  // the constraints of function types printed.
-  enum class Config : uint8_t { Message, FunctionType };
+  // The printer configurations of message texts: the message configuration, the same with the
+  // constraints of function types printed, and the short form that names a property by its key.
+  enum class Config : uint8_t { Message, FunctionType, Property };
 
   virtual ~MessageTypeSupport() = default;
   virtual Shape shapeOf(const ts::TarnelType& type) const = 0;
@@ -35,6 +35,10 @@ class MessageTypeSupport {
   // Structural equality and hash of type values.
   virtual bool equals(const ts::TarnelType& a, const ts::TarnelType& b) const = 0;
   virtual size_t hash(const ts::TarnelType& type) const = 0;
+  // The name of a type parameter.
+  virtual utils::Text nameOf(const ts::TarnelType& typeParameter) const = 0;
+  // A new Null type value, made in the current store.
+  virtual const ts::TarnelType* newNullType() const = 0;
 
   static void install(const MessageTypeSupport* support);
   static const MessageTypeSupport* installed();

@@ -2,6 +2,8 @@
 
 #include "parser/MessageTypeSupport.h"
 #include "ts/CombinationTypes.h"
+#include "ts/FunctionTypes.h"
+#include "ts/PlainTypes.h"
 #include "utils/TarnelTypeEmitter.h"
 
 namespace korvane::utils {
@@ -25,6 +27,7 @@ class TarnelTypeMessageSupport final : public parser::MessageTypeSupport {
   }
 
   Text print(const ts::TarnelType& type, Config config) const override {
+    if (config == Config::Property) return TarnelTypeEmitter::toString(type, true, true, true);
     TarnelTypeEmitter emitter(config == Config::FunctionType ? functionConfig_ : TarnelTypeEmitter::MESSAGE_CONFIG);
     return emitter.toString(type, false);
   }
@@ -32,6 +35,10 @@ class TarnelTypeMessageSupport final : public parser::MessageTypeSupport {
   Text toString(const ts::TarnelType& type) const override { return type.toString(); }
   bool equals(const ts::TarnelType& a, const ts::TarnelType& b) const override { return a.equals(&b); }
   size_t hash(const ts::TarnelType& type) const override { return static_cast<uint32_t>(type.hashCode()); }
+  Text nameOf(const ts::TarnelType& typeParameter) const override {
+    return static_cast<const ts::TypeParameter&>(typeParameter).name;
+  }
+  const ts::TarnelType* newNullType() const override { return ts::NullType::create(); }
 
  private:
   // The message configuration with the type parameters of function types printed, built from a

@@ -9,9 +9,11 @@
 #include "parser/SafeStringBasedParserInput.h"
 #include "parser/ScopeMessages.h"
 #include "parser/StreamingReasons.h"
+#include "parser/TypeMessages.h"
 #include "parser/ast/header/directives/DeclarationDirectives.h"
 #include "parser/ast/types/TypeReferenceNode.h"
 #include "parser/ast/variables/VariableReferenceNode.h"
+#include "ts/SelectionPath.h"
 #include "utils/Arena.h"
 
 namespace korvane::parser {
@@ -157,6 +159,40 @@ TEST_F(MessageCatalogue, EveryClassRendersItsExactText) {
       {make<IncorrectTypeForTypeSelection>(string), u"Type selection is not allowed on type: `String`."},
       {make<InterpolationInTypeSelector>(), u"String interpolation is not supported for type selectors."},
       {make<TypeSelectorKeyNotFound>(u"nme", object), u"Key with name `nme` was not found on type: `{name: String}`."},
+      // the type system (its full table is in TypeMessagesTest)
+      {make<TypeMismatch>(string, object, ts::ObjectSelectionPath::empty()->field(u"a")),
+       u"Expecting Type: `String`, but got: `{name: String}` at `a`."},
+      {make<CloseDoesNotAllowExtraProperties>(ts::ObjectSelectionPath::empty(), types.property(u"x", u"age: Number"),
+                                              object, object),
+       u"Property: `age: Number` was not defined in: `{name: String}`. No additional properties is allowed."},
+      {make<CloseDoesNotAllowOpen>(object, object),
+       u"Closed object (``{name: String}``) does not allow assignment of open object (``{name: String}``)"},
+      {make<MissingRequiredProperty>(ts::ObjectSelectionPath::empty()->field(u"name"), object, string),
+       u"Missing required property: `name` required by `{name: String}`."},
+      {make<RepeatedFieldNotSupported>(ts::ObjectSelectionPath::empty()->field(u"name"), object, object),
+       u"Repeated field: `name` is not supported by: `{name: String}`."},
+      {make<InvalidMethodTypesMessage>(u"f", std::vector{string}, std::vector<InvalidMethodTypesMessage::Option>{}),
+       u"Unable to call: `f` with arguments: (`String`).\n \t"},
+      {make<NotEnoughArgumentMessage>(std::vector{string}, std::vector<const ts::TarnelType*>{}, string, string),
+       u"Expects `1` argument but got `0`. Expecting: (String), but got: ()."},
+      {make<TooManyArgumentMessage>(std::vector<const ts::TarnelType*>{}, std::vector{string}, string, string),
+       u"Expects `0` argument but got `1`. Expecting: , but got: (String)."},
+      {make<InvalidAmountTypeParametersMessage>(1, 3, string, string), u"Function expects 1 type parameters but got 3"},
+      {make<UnfulfilledConstraint>(arena.make<CloseDoesNotAllowOpen>(object, string)),
+       u"`String` does not satisfy `{name: String}` constraint. \t\n\t- Closed object (``{name: String}``) does not "
+       u"allow assignment of open object (``String``)"},
+      {make<InvalidDynamicReturnMessage>(make<DynamicAccess>(), array), kArray + u"\n\t- Dynamic access."},
+      {make<NestedTypeMessage>(types.typeParameter(u"T"), object), u"Type: T. Is nested inside: {name: String}"},
+      {make<NoCoercionAvailableMessage>(object, string),
+       u"No coercion available from: `{name: String}` to: `String`."},
+      {make<MultipleValidFunctions>(std::vector{string}, std::vector{object, string}),
+       u"Multiple valid coercion functions: \n{name: String}\n\t-String\nArguments: String.\nHINT: To avoid this "
+       u"warning please coerce the argument to match the one wanted"},
+      {make<PropertyNotDefined>(u"nme", std::vector<utils::Text>{u"name"}),
+       u"Property: `nme` was not found. Similar options are: \n\t- name"},
+      {make<TypeCoercedMessage>(string, object), u"Auto-Coercing type from: `{name: String}` to: `String`."},
+      {make<MaxTypeGraphExecution>(u"resolution", 7),
+       u"Type resolution graph execution was not able to reach a stable point after: `7` attempts"},
   };
 
   std::set<MessageClass> covered;

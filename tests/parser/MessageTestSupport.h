@@ -14,6 +14,8 @@ struct FakeType {
   utils::Text text;                        // printed under the message configuration
   utils::Text functionText;                // printed under the function-type configuration
   std::vector<const FakeType*> members;    // of an intersection
+  utils::Text name;                        // of a type parameter
+  utils::Text propertyText;                // printed as a property by its key
 };
 
 // Messages hold types only by pointer and hand them back to the installed support, so a fake
@@ -30,6 +32,7 @@ class FakeTypeSupport final : public MessageTypeSupport {
     return out;
   }
   utils::Text print(const ts::TarnelType& type, Config config) const override {
+    if (config == Config::Property) return fakeOf(type).propertyText;
     return config == Config::FunctionType ? fakeOf(type).functionText : fakeOf(type).text;
   }
   utils::Text toString(const ts::TarnelType& type) const override { return fakeOf(type).text; }
@@ -37,6 +40,17 @@ class FakeTypeSupport final : public MessageTypeSupport {
     return fakeOf(a).text == fakeOf(b).text;
   }
   size_t hash(const ts::TarnelType& type) const override { return utils::hashText(fakeOf(type).text); }
+  utils::Text nameOf(const ts::TarnelType& type) const override { return fakeOf(type).name; }
+  // A new value on every call, as the type model makes one.
+  const ts::TarnelType* newNullType() const override {
+    auto t = std::make_unique<FakeType>();
+    t->text = u"Null";
+    nulls_.push_back(std::move(t));
+    return asType(nulls_.back().get());
+  }
+
+ private:
+  mutable std::vector<std::unique_ptr<FakeType>> nulls_;
 };
 
 // Installs the fake for the life of a test and restores what was there before.
@@ -62,6 +76,20 @@ class ScopedFakeTypes {
     auto t = std::make_unique<FakeType>();
     t->shape = MessageTypeSupport::Shape::Intersection;
     for (const ts::TarnelType* m : members) t->members.push_back(&fakeOf(*m));
+    return keep(std::move(t));
+  }
+  const ts::TarnelType* typeParameter(utils::Text name) {
+    auto t = std::make_unique<FakeType>();
+    t->shape = MessageTypeSupport::Shape::TypeParameter;
+    t->text = name;
+    t->name = std::move(name);
+    return keep(std::move(t));
+  }
+  // A property type: `text` in messages, `keyText` in the short form by its key.
+  const ts::TarnelType* property(utils::Text text, utils::Text keyText) {
+    auto t = std::make_unique<FakeType>();
+    t->text = std::move(text);
+    t->propertyText = std::move(keyText);
     return keep(std::move(t));
   }
 
