@@ -182,17 +182,31 @@ TEST(DeepScripts, FailCleanlyOnASmallHostStack) {
   }, kHostStack);
 }
 
-// A fiber stack of 64 KiB (unoptimised and sanitizer builds get more, as their frames are larger).
-#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A fiber stack of 64 KiB (unoptimised builds get more, as their frames are larger).
+#ifndef KORVANE_LARGE_FRAMES
 constexpr size_t kFiberStack = 64 * 1024;
 #else
 constexpr size_t kFiberStack = 1024 * 1024;
+#endif
+
+// AddressSanitizer and ThreadSanitizer do not follow a switch of stacks through makecontext and
+// swapcontext: they take the fiber's frames for overflows of the thread's stack. The builds without
+// them run the fiber test.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KORVANE_SANITIZED_STACKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KORVANE_SANITIZED_STACKS 1
+#endif
 #endif
 
 // A host may compile on a stack that is not its thread's own (a coroutine or fiber): the guards then
 // assume a small stack below the point where the compile starts, and a script far too deep for
 // them fails as on a thread, on a 64 KiB fiber stack.
 TEST(DeepScripts, FailCleanlyOnASmallFiberStack) {
+#ifdef KORVANE_SANITIZED_STACKS
+  GTEST_SKIP() << "the sanitizer does not follow makecontext/swapcontext stack switches";
+#endif
   const KorvaneLibrary& lib = RuntimeContextFixture::lib();
   ASSERT_TRUE(lib.loaded()) << lib.loadError;
   korvane_isolatethread_t* own = RuntimeContextFixture::thread();
