@@ -189,13 +189,12 @@ constexpr size_t kFiberStack = 64 * 1024;
 constexpr size_t kFiberStack = 1024 * 1024;
 #endif
 
-// AddressSanitizer and ThreadSanitizer do not follow a switch of stacks through makecontext and
-// swapcontext: they take the fiber's frames for overflows of the thread's stack. The builds without
-// them run the fiber test.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// AddressSanitizer does not follow a switch of stacks through makecontext and swapcontext: it takes
+// the fiber's frames for overflows of the thread's stack. The builds without it run the fiber test.
+#if defined(__SANITIZE_ADDRESS__)
 #define KORVANE_SANITIZED_STACKS 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#if __has_feature(address_sanitizer)
 #define KORVANE_SANITIZED_STACKS 1
 #endif
 #endif
@@ -205,7 +204,7 @@ constexpr size_t kFiberStack = 1024 * 1024;
 // them fails as on a thread, on a 64 KiB fiber stack.
 TEST(DeepScripts, FailCleanlyOnASmallFiberStack) {
 #ifdef KORVANE_SANITIZED_STACKS
-  GTEST_SKIP() << "the sanitizer does not follow makecontext/swapcontext stack switches";
+  GTEST_SKIP() << "AddressSanitizer does not follow makecontext/swapcontext stack switches";
 #endif
   const KorvaneLibrary& lib = RuntimeContextFixture::lib();
   ASSERT_TRUE(lib.loaded()) << lib.loadError;
