@@ -91,7 +91,7 @@ TarnelType* TypeSelectorReference::computeTarget() const {
   selected.matchesAllNs = true;
   std::optional<std::optional<utils::Text>> prefixUri;  // asked of the resolver once, when needed
   TypeList values;
-  for (KeyValuePairType* property : TypeHelper::selectPropertyPairs(referencedType, selected)) {
+  for (KeyValuePairType* property : TypeHelper::instance().selectPropertyPairs(referencedType, selected)) {
     const auto* key = dyn_cast<KeyType>(property->key);
     const auto* keyName = key != nullptr ? dyn_cast<NameType>(key->name) : nullptr;
     if (keyName == nullptr || keyName->value == nullptr) continue;

@@ -1,10 +1,12 @@
 #include "ts/TypeHelper.h"
 
+#include <initializer_list>
 #include <unordered_set>
 
 #include "parser/ast/NameIdentifier.h"
 #include "parser/phase/ParsingNotificationManager.h"
 #include "ts/CombinationTypes.h"
+#include "ts/FlowConstraints.h"
 #include "ts/FunctionTypes.h"
 #include "ts/PlainTypes.h"
 #include "ts/ReferenceTypes.h"
@@ -28,30 +30,6 @@ void inlineInto(const TypeList& types, TypeList& out) {
     } else {
       out.push_back(t);
     }
-  }
-}
-
-bool keyMatches(const KeyValuePairType* property, const parser::ast::QName& name) {
-  const auto* key = dyn_cast<KeyType>(property->key);
-  const auto* keyName = key != nullptr ? dyn_cast<NameType>(key->name) : nullptr;
-  return keyName != nullptr && keyName->value != nullptr && keyName->value->matchesPattern(name);
-}
-
-void selectInto(TarnelType* type, const parser::ast::QName& name, RecursionDetector<PropertyList>& guard,
-                PropertyList& out) {
-  TypeDepthGuard depth;
-  if (const auto* object = dyn_cast<ObjectType>(type)) {
-    for (KeyValuePairType* p : object->properties)
-      if (keyMatches(p, name)) out.push_back(p);
-  } else if (const auto* combination = dyn_cast<CombinationType>(type)) {
-    for (TarnelType* member : combination->of) selectInto(member, name, guard, out);
-  } else if (const auto* reference = dyn_cast<ReferenceType>(type)) {
-    const PropertyList found = guard.resolve(reference, [&](TarnelType* target) {
-      PropertyList inner;
-      selectInto(target, name, guard, inner);
-      return inner;
-    });
-    out.insert(out.end(), found.begin(), found.end());
   }
 }
 
@@ -154,13 +132,248 @@ TypeList TypeHelper::collectTypeParameters(TarnelType* type) {
   });
 }
 
-PropertyList TypeHelper::selectPropertyPairs(TarnelType* type, const parser::ast::QName& name) {
-  RecursionDetector<PropertyList> guard([](const parser::ast::NameIdentifier*, DeferredResult<PropertyList>) {
-    return PropertyList();
-  });
+// ======================= property pairs by name =======================
+
+namespace {
+
+// propQName(property) matchesPattern name, without copying the property's name: the property's
+// own matchesAllNs flag does not count.
+bool nameTestPasses(const KeyValuePairType* property, const parser::ast::QName& name) {
+  const auto* key = dyn_cast<KeyType>(property->key);
+  const auto* keyName = key != nullptr ? dyn_cast<NameType>(key->name) : nullptr;
+  if (keyName == nullptr || keyName->value == nullptr) return false;
+  const parser::ast::QName& own = *keyName->value;
+  return name.matchesAllNs ? own.name == name.name : own == name;
+}
+
+// The answer of a reference met again on the current path: nothing is selected through it.
+PropertyList noPropertiesOnACycle(const parser::ast::NameIdentifier*, const DeferredResult<PropertyList>&) {
+  return PropertyList();
+}
+
+// The walk of selectPropertyPairs; one guard for the whole selection.
+class PropertySelection {
+ public:
+  PropertySelection(const TypeHelper& helper, const parser::ast::QName& name)
+      : helper_(helper), name_(name), guard_(noPropertiesOnACycle) {}
+
+  void select(TarnelType* type, PropertyList& out) {
+    TypeDepthGuard depth;
+    switch (type->kind()) {
+      case TypeKind::ObjectType:
+        for (KeyValuePairType* p : cast<ObjectType>(type)->properties)
+          if (nameTestPasses(p, name_)) out.push_back(p);
+        return;
+      case TypeKind::IntersectionType: {
+        const TypeList& members = cast<IntersectionType>(type)->of;
+        if (members.empty()) return;
+        TarnelType* resolved = helper_.resolveIntersection(members);
+        if (const auto* still = dyn_cast<IntersectionType>(resolved)) {
+          foldMembers(still->of, out);
+        } else {
+          select(resolved, out);
+        }
+        return;
+      }
+      case TypeKind::UnionType:
+        for (TarnelType* member : cast<UnionType>(type)->of) select(member, out);
+        return;
+      case TypeKind::SimpleReferenceType:
+      case TypeKind::TypeSelectorType: {
+        const PropertyList found = guard_.resolve(cast<ReferenceType>(type), [this](TarnelType* target) {
+          PropertyList inner;
+          select(target, inner);
+          return inner;
+        });
+        out.insert(out.end(), found.begin(), found.end());
+        return;
+      }
+      case TypeKind::TypeParameter: {
+        const auto* parameter = cast<TypeParameter>(type);
+        if (parameter->top != nullptr) {
+          select(parameter->top, out);
+        } else if (parameter->bottom != nullptr) {
+          select(parameter->bottom, out);
+        }
+        return;
+      }
+      default:
+        return;
+    }
+  }
+
+ private:
+  // The members' selections intersected from the first to the last; one member gives its own list.
+  void foldMembers(const TypeList& members, PropertyList& out) {
+    if (members.empty()) return;
+    PropertyList folded;
+    select(members.front(), folded);
+    for (size_t i = 1; i < members.size(); ++i) {
+      PropertyList next;
+      select(members[i], next);
+      folded = helper_.intersectProperties(folded, next);
+    }
+    out.insert(out.end(), folded.begin(), folded.end());
+  }
+
+  const TypeHelper& helper_;
+  const parser::ast::QName& name_;
+  RecursionDetector<PropertyList> guard_;
+};
+
+}  // namespace
+
+PropertyList TypeHelper::selectPropertyPairs(TarnelType* type, const parser::ast::QName& name) const {
+  PropertySelection selection(*this, name);
   PropertyList out;
-  selectInto(type, name, guard, out);
+  selection.select(type, out);
   return out;
+}
+
+std::optional<parser::ast::QName> TypeHelper::propQName(const KeyValuePairType* property) {
+  const auto* key = dyn_cast<KeyType>(property->key);
+  const auto* keyName = key != nullptr ? dyn_cast<NameType>(key->name) : nullptr;
+  if (keyName == nullptr || keyName->value == nullptr) return std::nullopt;
+  return parser::ast::QName(keyName->value->name, keyName->value->ns);
+}
+
+bool TypeHelper::hasPatternProperty(const PropertyList& properties) {
+  for (const KeyValuePairType* p : properties) {
+    const auto* key = dyn_cast<KeyType>(p->key);
+    const auto* keyName = key != nullptr ? dyn_cast<NameType>(key->name) : nullptr;
+    if (keyName != nullptr && keyName->value == nullptr) return true;
+  }
+  return false;
+}
+
+// ======================= predicates =======================
+
+namespace {
+
+bool isOneOf(TypeKind kind, std::initializer_list<TypeKind> kinds) {
+  for (TypeKind k : kinds)
+    if (k == kind) return true;
+  return false;
+}
+
+// The answer of a reference met again on the current path: it denotes no array of its own.
+TarnelType* noArrayOnACycle(const parser::ast::NameIdentifier*, const DeferredResult<TarnelType*>&) {
+  return nullptr;
+}
+
+}  // namespace
+
+bool TypeHelper::isEmptyType(TarnelType* type) const {
+  TypeDepthGuard depth;
+  if (isa<NothingType>(type)) return true;
+  if (const auto* object = dyn_cast<ObjectType>(type)) {
+    for (const KeyValuePairType* p : object->properties) {
+      const auto* key = dyn_cast<KeyType>(p->key);
+      if (key == nullptr || p->optional) continue;
+      if (isEmptyType(p->value)) return true;
+      for (const NameValuePairType* attribute : key->attrs)
+        if (!attribute->optional && isEmptyType(attribute->value)) return true;
+    }
+    return false;
+  }
+  DoubleRecursionDetector<bool> detector = createEqualityDetector();
+  return areEqualStructurally(NothingType::create(), type, detector, false, false);
+}
+
+bool TypeHelper::isSingletonType(TarnelType* type) const {
+  TypeDepthGuard depth;
+  switch (type->kind()) {
+    case TypeKind::StringType:
+    case TypeKind::NumberType:
+      return cast<LiteralTextType>(type)->value.has_value();
+    case TypeKind::BooleanType:
+      return cast<BooleanType>(type)->value.has_value();
+    case TypeKind::NullType:
+      return true;
+    case TypeKind::ObjectType: {
+      const auto* object = cast<ObjectType>(type);
+      if (!object->close) return false;
+      for (const KeyValuePairType* p : object->properties)
+        if (!isSingletonType(p->value) && !(p->optional && isEmptyType(p->value))) return false;
+      return true;
+    }
+    case TypeKind::ArrayType:
+      return isEmptyType(cast<ArrayType>(type)->of);
+    default:
+      return false;
+  }
+}
+
+namespace {
+
+TarnelType* arrayTypeOf(const TypeHelper& helper, TarnelType* type, RecursionDetector<TarnelType*>& guard) {
+  TypeDepthGuard depth;
+  switch (type->kind()) {
+    case TypeKind::ArrayType:
+      return cast<ArrayType>(type)->of;
+    case TypeKind::SimpleReferenceType:
+    case TypeKind::TypeSelectorType:
+      return guard.resolve(cast<ReferenceType>(type),
+                           [&](TarnelType* target) { return arrayTypeOf(helper, target, guard); });
+    case TypeKind::UnionType: {
+      TypeList elements;
+      for (TarnelType* member : cast<UnionType>(type)->of)
+        if (TarnelType* element = arrayTypeOf(helper, member, guard)) elements.push_back(element);
+      return elements.empty() ? nullptr : helper.unify(elements);
+    }
+    case TypeKind::IntersectionType: {
+      const TypeList& members = cast<IntersectionType>(type)->of;
+      if (members.empty()) return nullptr;
+      TarnelType* resolved = helper.resolveIntersection(members);
+      return isa<IntersectionType>(resolved) ? nullptr : arrayTypeOf(helper, resolved, guard);
+    }
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+TarnelType* TypeHelper::getArrayType(TarnelType* type) const {
+  RecursionDetector<TarnelType*> guard(noArrayOnACycle);
+  return arrayTypeOf(*this, type, guard);
+}
+
+bool TypeHelper::requiredMaterialize(const TarnelType* type) {
+  RecursionDetector<bool> guard = TarnelTypeTraverse::createQueryGuard(true);
+  return TarnelTypeTraverse::treeExists(
+      type,
+      [](const TarnelType* t) -> std::optional<bool> {
+        switch (t->kind()) {
+          case TypeKind::ArrayType:
+          case TypeKind::FunctionType:
+            return false;
+          case TypeKind::ObjectType:
+            return !cast<ObjectType>(t)->properties.empty();
+          default:
+            break;
+        }
+        if (isOneOf(t->kind(), {TypeKind::StringType, TypeKind::AnyType, TypeKind::BooleanType, TypeKind::NumberType,
+                                TypeKind::RangeType, TypeKind::UriType, TypeKind::DateTimeType,
+                                TypeKind::LocalDateTimeType, TypeKind::LocalDateType, TypeKind::LocalTimeType,
+                                TypeKind::TimeType, TypeKind::TimeZoneType, TypeKind::PeriodType, TypeKind::BinaryType,
+                                TypeKind::TypeType, TypeKind::RegexType, TypeKind::NullType, TypeKind::NothingType}))
+          return false;
+        return std::nullopt;
+      },
+      guard);
+}
+
+TarnelType* TypeHelper::removeTypeParameters(TarnelType* type) {
+  RecursionDetector<TarnelType*> guard = createRecursionDetector();
+  return TarnelTypeTraverse::internalTreeMap(
+      type,
+      [](TarnelType* t) -> TarnelType* {
+        const auto* parameter = dyn_cast<TypeParameter>(t);
+        if (parameter == nullptr) return nullptr;
+        return removeTypeParameters(parameter->top != nullptr ? parameter->top : AnyType::create());
+      },
+      guard);
 }
 
 }  // namespace korvane::ts

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "ts/RecursionDetector.h"
 #include "ts/TarnelType.h"
@@ -117,11 +118,42 @@ class TypeHelper {
   // reference without type arguments counts as one leaf, its declaration (shallowCollectAll).
   static TypeList collectTypeParameters(TarnelType* type);
 
-  // The properties of the type whose key name matches the name (QName::matchesPattern, so a name
-  // marked matchesAllNs matches it in every namespace), in order: object types are searched,
-  // references followed to their targets (each target once), union and intersection members
-  // looked into.
-  static PropertyList selectPropertyPairs(TarnelType* type, const parser::ast::QName& name);
+  // ---- property pairs by name ----
+  // The properties whose key name matches the name (QName::matchesPattern: a name marked
+  // matchesAllNs matches in every namespace), in order, the input's own property values: an
+  // object's matching properties; a union's members' selections concatenated (duplicates stay);
+  // an intersection resolved first and, when it stays an intersection, its members' selections
+  // folded with intersectProperties; a reference's target; a type parameter's upper bound, else
+  // its lower bound; nothing for every other kind. References are followed under a guard: a
+  // target met again on the current path selects nothing, so a cyclic type ends.
+  PropertyList selectPropertyPairs(TarnelType* type, const parser::ast::QName& name) const;
+  // The name of a property as the selection tests it: a copy of the key's QName (matchesAllNs
+  // cleared) when the key is a KeyType named by a NameType with a name; none otherwise (the key
+  // `_`, or a key of another shape).
+  static std::optional<parser::ast::QName> propQName(const KeyValuePairType* property);
+  // Whether one of the properties has the key `_` (a KeyType named by a NameType without name),
+  // which matches every name.
+  static bool hasPatternProperty(const PropertyList& properties);
+
+  // ---- predicates ----
+  // Whether no value has the type: Nothing; an object with a required property whose value is
+  // empty, or whose key has a required attribute with an empty value; otherwise whether the type
+  // is structurally equal to Nothing (strict mode, a fresh storing pair guard answering true).
+  bool isEmptyType(TarnelType* type) const;
+  // Whether exactly one value has the type: a literal string, number or boolean; Null; a closed
+  // object whose every property is a singleton or optional and empty; an array of an empty type.
+  bool isSingletonType(TarnelType* type) const;
+  // The element type of a type that denotes arrays, null when it denotes none: an array's `of`;
+  // through references (under a guard: a target met again on the current path gives none); the
+  // union normal form of the union members' element types; a resolved intersection that is no
+  // longer an intersection.
+  TarnelType* getArrayType(TarnelType* type) const;
+  // Whether a value of the type must be read whole before use: an object with properties occurs
+  // in it outside arrays and functions. A reference met again while it is walked counts as one.
+  static bool requiredMaterialize(const TarnelType* type);
+  // The type with every type parameter replaced by its upper bound (Any when it has none), the
+  // bounds themselves stripped in turn; copy-on-change.
+  static TarnelType* removeTypeParameters(TarnelType* type);
 
  private:
   std::shared_ptr<const parser::phase::ParsingNotificationManager> notificationManager_;
