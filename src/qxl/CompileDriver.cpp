@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "ts/TypeConversionError.h"
 #include "ts/TypeLimits.h"
 #include "ts/TypeStore.h"
 
@@ -35,6 +36,8 @@ utils::Text currentExceptionMessage() {
   } catch (const CompilationException& e) {
     return e.message();
   } catch (const ts::TypeLimitExceeded& e) {
+    return e.text();
+  } catch (const ts::TypeConversionError& e) {
     return e.text();
   } catch (const std::bad_alloc&) {
     return u"Out of memory while compiling the script.";

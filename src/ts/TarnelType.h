@@ -27,6 +27,7 @@ namespace korvane::parser::ast {
 class AstNode;
 class NameIdentifier;
 class QName;
+class TarnelTypeNode;
 }  // namespace korvane::parser::ast
 
 namespace korvane::ts {
@@ -69,6 +70,7 @@ class TypeParameter;
 class FunctionType;
 class FunctionTypeParameter;
 class VariableConstraints;
+class TarnelTypeReferenceResolver;
 
 using TypeList = std::vector<TarnelType*>;
 using PropertyList = std::vector<KeyValuePairType*>;
@@ -98,6 +100,12 @@ class TarnelType {
  public:
   TarnelType(const TarnelType&) = delete;
   TarnelType& operator=(const TarnelType&) = delete;
+
+  // A new type value for a written type expression, allocated in the current store
+  // (TarnelTypeConversion.cpp). Named types become lazy references over the resolver; only
+  // namespace prefixes are resolved now. Reads the nodes only. A node the conversion does not
+  // accept ends it with a TypeConversionError.
+  static TarnelType* apply(const parser::ast::TarnelTypeNode& node, TarnelTypeReferenceResolver& resolver);
 
   TypeKind kind() const { return kind_; }
   bool is(uint32_t families) const { return (typeKindFamilies(kind_) & families) == families; }
