@@ -116,6 +116,10 @@ const std::vector<NameIdentifier*>& ScopesNavigator::invalidRefs() const {
   return *invalidRefs_;
 }
 
+ts::ScopeGraphTypeReferenceResolver& ScopesNavigator::referenceResolver() const {
+  return rootScope_->rootScope().referenceResolver();
+}
+
 void ScopesNavigator::prepare() const {
   prepared_.store(true, std::memory_order_relaxed);
   astNodeToScope();

@@ -5,6 +5,7 @@
 #include "scope/AstNavigator.h"
 #include "scope/ScopeContext.h"
 #include "scope/ScopesNavigator.h"
+#include "ts/ScopeGraphTypeReferenceResolver.h"
 #include "utils/Arena.h"
 #include "utils/IdentityHashMap.h"
 
@@ -104,6 +105,21 @@ const AstNavigator& VariableScope::astNavigator() const {
 const ScopesNavigator& VariableScope::scopesNavigator() const {
   std::call_once(scopesNavigatorOnce_, [this] { scopesNavigator_ = std::make_unique<ScopesNavigator>(*this); });
   return *scopesNavigator_;
+}
+
+ts::ScopeGraphTypeReferenceResolver& VariableScope::referenceResolver() const {
+  const VariableScope& root = *root_;
+  std::call_once(root.resolverOnce_, [&root] {
+    root.resolver_ = std::make_unique<ts::ScopeGraphTypeReferenceResolver>(root.scopesNavigator());
+  });
+  return *root.resolver_;
+}
+
+void VariableScope::prepareModuleReferenceResolver(ts::TypeResolutionLock& lock) const {
+  const VariableScope& root = *root_;
+  std::call_once(root.resolverOnce_, [&root, &lock] {
+    root.resolver_ = std::make_unique<ts::ScopeGraphTypeReferenceResolver>(root.scopesNavigator(), lock);
+  });
 }
 
 // ---- resolution ----

@@ -37,6 +37,11 @@ class ImportDirective;
 class NameIdentifier;
 }  // namespace korvane::parser::ast
 
+namespace korvane::ts {
+class ScopeGraphTypeReferenceResolver;
+class TypeResolutionLock;
+}  // namespace korvane::ts
+
 namespace korvane::scope {
 
 class AstNavigator;
@@ -82,6 +87,13 @@ class VariableScope {
   const AstNavigator& astNavigator() const;
   // A scopes navigator whose root is this scope.
   const ScopesNavigator& scopesNavigator() const;
+
+  // The type reference resolver of this scope's tree, over the root scope's scopes navigator: made
+  // once, on first use, unless the module manager made it first (prepareModuleReferenceResolver).
+  ts::ScopeGraphTypeReferenceResolver& referenceResolver() const;
+  // Makes the root's resolver a module's: values in a store of its own, entries computed under the
+  // module manager's lock. Before the module is published; no effect once the resolver exists.
+  void prepareModuleReferenceResolver(ts::TypeResolutionLock& lock) const;
 
   std::optional<Reference> resolveVariable(const parser::ast::NameIdentifier& name) const;
   // The steps of resolveVariable.
@@ -149,6 +161,8 @@ class VariableScope {
   mutable std::unique_ptr<AstNavigator> navigator_;
   mutable std::once_flag scopesNavigatorOnce_;
   mutable std::unique_ptr<ScopesNavigator> scopesNavigator_;
+  mutable std::once_flag resolverOnce_;
+  mutable std::unique_ptr<ts::ScopeGraphTypeReferenceResolver> resolver_;
   mutable std::once_flag reverseOnce_;
   mutable std::unique_ptr<ReverseIndex> reverse_;
 };

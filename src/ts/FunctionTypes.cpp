@@ -1,6 +1,9 @@
 #include "ts/FunctionTypes.h"
 
 #include "parser/ast/functions/FunctionNode.h"
+#include "parser/ast/types/NativeTypeNode.h"
+#include "scope/ScopesNavigator.h"
+#include "ts/ScopeGraphTypeReferenceResolver.h"
 #include "ts/PlainTypes.h"
 #include "ts/TarnelTypeResolutionContext.h"
 #include "ts/TarnelTypeTraverse.h"
@@ -292,5 +295,13 @@ bool hasNothingType(const TarnelType* type) {
 }
 
 }  // namespace FunctionTypeHelper
+
+
+TarnelType* FunctionTypeHelper::resolveReturnType(const parser::ast::FunctionNode& functionNode,
+                                                  const scope::ScopesNavigator& navigator) {
+  const auto* declared = parser::ast::dyn_cast<parser::ast::TarnelTypeNode>(functionNode.returnType);
+  if (declared == nullptr || parser::ast::isa<parser::ast::DynamicReturnTypeNode>(declared)) return nullptr;
+  return TarnelType::apply(*declared, navigator.referenceResolver());
+}
 
 }  // namespace korvane::ts

@@ -146,6 +146,9 @@ bool hasNothingType(const TarnelType* type);
 // context has no graph or the graph has no such sub-graph.
 const TypeGraph* getFunctionSubGraphFor(const DynamicReturnType& dynamicReturnType,
                                         TarnelTypeResolutionContext& context);
+// The declared return type of the function literal, converted with the type reference resolver of
+// the navigator's tree (in the current store); null when none is written or it is "?".
+TarnelType* resolveReturnType(const parser::ast::FunctionNode& functionNode, const scope::ScopesNavigator& navigator);
 }  // namespace FunctionTypeHelper
 
 }  // namespace korvane::ts

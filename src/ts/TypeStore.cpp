@@ -24,6 +24,14 @@ TypeStore::TypeStore(Kind kind)
 
 TypeStore::~TypeStore() = default;
 
+TypeStore::Extension& TypeStore::extension(const void* tag, std::unique_ptr<Extension> (*make)()) {
+  std::lock_guard<std::mutex> hold(extensionsLock_);
+  for (auto& [owner, object] : extensions_)
+    if (owner == tag) return *object;
+  extensions_.emplace_back(tag, make());
+  return *extensions_.back().second;
+}
+
 TypeStore& TypeStore::staticStore() {
   // Never released: the built-in tables live as long as the process.
   static TypeStore* store = new TypeStore(Kind::Static);

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "utils/Arena.h"
 
@@ -52,6 +53,14 @@ class TypeStore {
     return arena_->make<T>(std::forward<Args>(args)...);
   }
 
+  // An object that lives as long as the store's values: a memo whose results are values of this
+  // store. One per tag, made by `make` on first use; safe from several threads.
+  class Extension {
+   public:
+    virtual ~Extension() = default;
+  };
+  Extension& extension(const void* tag, std::unique_ptr<Extension> (*make)());
+
   // f(arena) over the store's arena, under its lock when it has one: for the objects of other
   // families (name nodes) that a value makes in its own store.
   template <class F>
@@ -66,6 +75,8 @@ class TypeStore {
   std::unique_ptr<utils::Arena> owned_;
   utils::Arena* arena_;
   std::unique_ptr<std::recursive_mutex> lock_;
+  std::mutex extensionsLock_;
+  std::vector<std::pair<const void*, std::unique_ptr<Extension>>> extensions_;  // gone before the arena
 };
 
 // Opens a store for the constructors of this thread until the scope closes. Scopes nest: the

@@ -1,6 +1,7 @@
 #include "parser/phase/DefaultModuleParsingPhasesManager.h"
 
 #include <array>
+#include <cassert>
 
 #include "parser/MappingParser.h"
 #include "parser/MessageCollector.h"
@@ -13,6 +14,7 @@
 #include "parser/phase/ParsingNotificationManager.h"
 #include "parser/phase/ParsingResult.h"
 #include "scope/ScopesNavigator.h"
+#include "scope/VariableScope.h"
 
 namespace korvane::parser::phase {
 
@@ -129,6 +131,9 @@ DefaultModuleParsingPhasesManager::~DefaultModuleParsingPhasesManager() = defaul
 size_t DefaultModuleParsingPhasesManager::arenaBytes() const { return arena_.bytesAllocated(); }
 
 std::unique_lock<std::recursive_mutex> DefaultModuleParsingPhasesManager::lockForLoading() {
+  // A thread filling a module's type caches must not wait here: a loading thread may be waiting
+  // for those caches.
+  assert(!typeLock_.heldByThisThread());
   lockAcquisitions_.fetch_add(1, std::memory_order_relaxed);
   return std::unique_lock<std::recursive_mutex>(loadLock_);
 }
@@ -215,7 +220,10 @@ const ModuleEntry* DefaultModuleParsingPhasesManager::load(const NameIdentifier&
   }
 
   // Freeze what every thread will share, then publish.
-  if (ScopeGraphResult* scoped = entry->scoped->resultOrNull()) scoped->scope->prepare();
+  if (ScopeGraphResult* scoped = entry->scoped->resultOrNull()) {
+    scoped->scope->rootScope().prepareModuleReferenceResolver(typeLock_);
+    scoped->scope->prepare();
+  }
   if (ParsingResultWithDummyScopeNavigator* parsed = entry->parsed->resultOrNull()) {
     parsed->input->input.prepareLines();
     freezeModuleTree(parsed->astNode);

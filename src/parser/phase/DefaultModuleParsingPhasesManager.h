@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "parser/phase/ModuleParsingPhasesManager.h"
+#include "ts/TypeResolutionLock.h"
 #include "utils/Arena.h"
 #include "utils/Text.h"
 
@@ -96,6 +97,10 @@ class DefaultModuleParsingPhasesManager final : public ModuleParsingPhasesManage
   const ModuleLoaderManager* activeLoader_;  // the start-up's loader while it runs
 
   std::recursive_mutex loadLock_;
+  // The one lock under which the type resolvers of this manager's modules fill their caches (one
+  // lock for all, so two modules whose types name each other cannot deadlock). Never held while
+  // waiting for loadLock_.
+  ts::TypeResolutionLock typeLock_;
   std::atomic<uint64_t> lockAcquisitions_{0};
   std::atomic<size_t> cachedModules_{0};
   utils::Arena arena_;  // allocated in under loadLock_ only
