@@ -14,6 +14,7 @@
 #include "parser/phase/ScopeGraphPhases.h"
 #include "parser/phase/TailRecursiveMarkerPhase.h"
 #include "parser/phase/TypeParameterCheckerPhase.h"
+#include "parser/phase/TypeSelectorValidation.h"
 #include "utils/Arena.h"
 #include "versioncheck/LanguageLevelVersionCheckPhase.h"
 #include "versioncheck/VersionCheckerPhase.h"
@@ -47,7 +48,7 @@ PhasePtr<ParsingResult, ScopeGraphResult> scopeChain(ScopeChainOf unit) {
   if (unit == ScopeChainOf::Script)
     chain = composite(std::move(chain), std::make_unique<versioncheck::LanguageLevelVersionCheckPhase>());
   chain = composite(std::move(chain), std::make_unique<visibility::AccessCheckPhase>());
-  // (to come here: TypeSelectorValidation)
+  chain = composite(std::move(chain), std::make_unique<TypeSelectorValidation>());
   return chain;
 }
 }  // namespace

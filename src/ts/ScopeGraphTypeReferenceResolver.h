@@ -86,6 +86,8 @@ class ScopeGraphTypeReferenceResolver final : public TarnelTypeReferenceResolver
   static int32_t nextInstanceId();
 
   bool isModuleResolver() const { return ownStore_ != nullptr; }
+  // The shared store a module's resolver converts into; null for a script's.
+  TypeStore* moduleStore() const { return ownStore_.get(); }
 
  private:
   TarnelType* findEntry(const void* key) const;

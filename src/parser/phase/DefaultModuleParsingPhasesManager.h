@@ -65,6 +65,7 @@ class DefaultModuleParsingPhasesManager final : public ModuleParsingPhasesManage
                                                                               ParsingContext& ctx) override;
   std::optional<PhaseResult<ScopeGraphResult>> scopeCheckModule(const ast::NameIdentifier& name,
                                                                ParsingContext& ctx) override;
+  ts::TypeResolutionLock* typeResolutionLock() override { return &typeLock_; }
 
   // Start-up: loads each module with the scope outcome asked under its own root context (named
   // "anonymous", one rule trace, no documentation attached), with `startupLoader` in place of the

@@ -10,6 +10,10 @@ namespace korvane::parser::ast {
 class NameIdentifier;
 }
 
+namespace korvane::ts {
+class TypeResolutionLock;
+}
+
 namespace korvane::parser::phase {
 
 class ParsingContext;
@@ -28,6 +32,10 @@ class ModuleParsingPhasesManager {
   // The module's tree with its scope graph; parses the module first when needed. Same shapes.
   virtual std::optional<PhaseResult<ScopeGraphResult>> scopeCheckModule(const ast::NameIdentifier& name,
                                                                        ParsingContext& ctx) = 0;
+  // The lock under which the type resolvers of the modules this manager loads fill their maps; a
+  // phase of a module's chain that resolves types makes the module's resolver with it. Null for a
+  // manager whose modules resolve no types.
+  virtual ts::TypeResolutionLock* typeResolutionLock() { return nullptr; }
 };
 
 }  // namespace korvane::parser::phase

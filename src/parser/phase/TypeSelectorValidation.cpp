@@ -1,0 +1,168 @@
+#include "parser/phase/TypeSelectorValidation.h"
+
+#include <optional>
+#include <vector>
+
+#include "parser/MessageCollector.h"
+#include "parser/ScopeMessages.h"
+#include "parser/ast/NameIdentifier.h"
+#include "parser/ast/module/ModuleNode.h"
+#include "parser/ast/structure/KeyNodes.h"
+#include "parser/ast/structure/StringNodes.h"
+#include "parser/ast/types/TypeReferenceNode.h"
+#include "parser/phase/ModuleParsingPhasesManager.h"
+#include "parser/phase/ParsingContext.h"
+#include "scope/AstNavigator.h"
+#include "scope/ScopesNavigator.h"
+#include "scope/VariableScope.h"
+#include "ts/CombinationTypes.h"
+#include "ts/ReferenceTypes.h"
+#include "ts/ScopeGraphTypeReferenceResolver.h"
+#include "ts/StructureTypes.h"
+#include "ts/TypeHelper.h"
+#include "ts/TypeLimits.h"
+#include "ts/TypeStore.h"
+#include "utils/Arena.h"
+
+namespace korvane::parser::phase {
+
+namespace {
+
+using ts::TarnelType;
+
+// The check of one selector: the chase from the type selected from down to object types.
+class SelectorCheck {
+ public:
+  SelectorCheck(const ast::NameNode& selector, const utils::Text& refName, ts::TarnelTypeReferenceResolver& resolver,
+                ParsingContext& ctx)
+      : selector_(selector), refName_(refName), resolver_(resolver), ctx_(ctx) {}
+
+  void run(ts::ReferenceType* ref) {
+    TarnelType* target = ref->resolveType();
+    path_.push_back({target, 0});
+    checkReferencedTypeAndSelector(ref, target);
+  }
+
+ private:
+  // A target on the current path, with the number of union and intersection levels entered
+  // above it when it was met.
+  struct Met {
+    const TarnelType* target;
+    int combinations;
+  };
+
+  // `ref`: the reference through which `type` was reached, the one that messages name.
+  void checkReferencedTypeAndSelector(ts::ReferenceType* ref, TarnelType* type) {
+    ts::TypeDepthGuard depth;
+    switch (type->kind()) {
+      case ts::TypeKind::ObjectType:
+        checkSelector(ref, ts::cast<ts::ObjectType>(type));
+        return;
+      case ts::TypeKind::SimpleReferenceType:
+      case ts::TypeKind::TypeSelectorType: {
+        auto* next = ts::cast<ts::ReferenceType>(type);
+        TarnelType* target = next->resolveType();
+        for (const Met& met : path_) {
+          if (met.target != target) continue;
+          // Only references since the first meeting: the type is an alias of itself and
+          // denotes no object; the reference that leads back is named. Through a member, the
+          // other members say what is selected.
+          if (met.combinations == combinations_) recordIncorrectType(next);
+          return;
+        }
+        path_.push_back({target, combinations_});
+        checkReferencedTypeAndSelector(next, target);
+        path_.pop_back();
+        return;
+      }
+      case ts::TypeKind::UnionType:
+        ++combinations_;
+        for (TarnelType* member : ts::cast<ts::UnionType>(type)->of) checkReferencedTypeAndSelector(ref, member);
+        --combinations_;
+        return;
+      case ts::TypeKind::IntersectionType: {
+        TarnelType* simplified = ts::TypeHelper::instance().simplifyIntersections(type);
+        if (ts::isa<ts::IntersectionType>(simplified)) {
+          // Members that cannot be merged: examining the same form again would never end, so
+          // the key is looked for in the members' properties put together.
+          if (ts::TypeHelper::instance().selectPropertyPairs(simplified, requestedName()).empty()) recordKeyNotFound(ref);
+          return;
+        }
+        ++combinations_;
+        checkReferencedTypeAndSelector(ref, simplified);
+        --combinations_;
+        return;
+      }
+      default:
+        recordIncorrectType(ref);
+        return;
+    }
+  }
+
+  void checkSelector(ts::ReferenceType* ref, TarnelType* objectType) {
+    if (ts::TypeHelper::instance().selectPropertyPairs(objectType, requestedName()).empty()) recordKeyNotFound(ref);
+  }
+
+  // The key with the namespace its prefix declares; no prefix, or one that resolves to nothing,
+  // gives a key without namespace. Resolved once per selector.
+  const ast::QName& requestedName() {
+    if (!name_) {
+      std::optional<utils::Text> ns;
+      if (selector_.ns != nullptr) ns = resolver_.resolveNamespace(*selector_.ns);
+      name_.emplace(refName_, std::move(ns));
+    }
+    return *name_;
+  }
+
+  void recordIncorrectType(ts::ReferenceType* ref) {
+    ctx_.messageCollector().error(ctx_.arena().make<IncorrectTypeForTypeSelection>(ref), ref->location());
+  }
+  void recordKeyNotFound(ts::ReferenceType* ref) {
+    ctx_.messageCollector().error(ctx_.arena().make<TypeSelectorKeyNotFound>(refName_, ref), selector_.location());
+  }
+
+  const ast::NameNode& selector_;
+  const utils::Text& refName_;
+  ts::TarnelTypeReferenceResolver& resolver_;
+  ParsingContext& ctx_;
+  std::optional<ast::QName> name_;
+  std::vector<Met> path_;
+  int combinations_ = 0;
+};
+
+}  // namespace
+
+PhaseResult<ScopeGraphResult> TypeSelectorValidation::doCall(ScopeGraphResult& input, ParsingContext& ctx) const {
+  const scope::ScopesNavigator& scopes = *input.scope;
+  const scope::AstNavigator& tree = scopes.rootScope().astNavigator();
+  MessageCollector& messages = ctx.messageCollector();
+  const ast::NodeList& selections = tree.allWithType<ast::TypeSelectorNode>();
+  if (selections.empty()) return PhaseResult<ScopeGraphResult>::of(input, &messages);
+
+  // A module's types outlive the request that loads it: its resolver, made here first, is the
+  // module's own (a shared store, the module manager's lock), and what is converted here goes
+  // into that store.
+  if (ast::isa<ast::ModuleNode>(input.astNode) && ctx.moduleParserManager() != nullptr)
+    if (ts::TypeResolutionLock* lock = ctx.moduleParserManager()->typeResolutionLock())
+      scopes.rootScope().prepareModuleReferenceResolver(*lock);
+  ts::ScopeGraphTypeReferenceResolver& resolver = scopes.referenceResolver();
+  std::optional<ts::TypeStoreScope> moduleStore;
+  if (ts::TypeStore* store = resolver.moduleStore()) moduleStore.emplace(*store);
+
+  for (ast::AstNode* node : selections) {
+    const auto& selection = *ast::cast<ast::TypeSelectorNode>(node);
+    const ast::NameNode& selector = *selection.selector;
+    if (ast::isa<ast::StringInterpolationNode>(selector.keyName)) {
+      messages.error(ctx.arena().make<InterpolationInTypeSelector>(), selector.location());
+      continue;
+    }
+    // Error recovery may leave a selector without a name; the parse has reported it.
+    if (!ast::isa<ast::StringNode>(selector.keyName)) continue;
+    auto* converted = ts::dyn_cast<ts::TypeSelectorType>(TarnelType::apply(selection, resolver));
+    if (converted == nullptr) continue;
+    SelectorCheck(selector, converted->refName, resolver, ctx).run(converted->referencedType);
+  }
+  return PhaseResult<ScopeGraphResult>::of(input, &messages);
+}
+
+}  // namespace korvane::parser::phase

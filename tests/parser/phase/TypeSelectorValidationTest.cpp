@@ -1,0 +1,108 @@
+// Type selections checked on whole scripts read by the grammar: where each message is recorded
+// (at the selector for a missing key, at the reference for a type that is not an object), and how
+// cyclic and recursive types end.
+#include "grammar/GrammarDocumentParser.h"
+#include "parser/phase/DefaultModuleParsingPhasesManager.h"
+#include "parser/phase/ModuleManagerSetup.h"
+#include "parser/phase/ScopeGraphPhases.h"
+#include "parser/phase/TypeSelectorValidation.h"
+#include "PipelineTestSupport.h"
+#include "sdk/InMemorySources.h"
+#include "sdk/TarnelResourceResolver.h"
+#include "scope/ScopesNavigator.h"
+#include "ts/ScopeGraphTypeReferenceResolver.h"
+#include "ts/TypeStore.h"
+
+namespace korvane::parser::phase::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// The library's own module texts, zr::Core among them.
+DefaultModuleParsingPhasesManager& libraryModules() {
+  static DefaultModuleParsingPhasesManager manager(makeModuleLoaderManager(
+      ModuleManagerSetup::library().lookup, grammar::GrammarDocumentParser::module(),
+      grammar::GrammarDocumentParser::script()));
+  return manager;
+}
+
+class TypeSelectors : public PipelineFixture {
+ protected:
+  // The script chain up to the scope graph, then the type-selector validation alone.
+  Strings check(const char* script) {
+    ctx_ = newContext(&libraryModules());
+    auto chain = composite(MappingParser(grammar::GrammarDocumentParser::script()).canonicalAstPhase(),
+                           enriched(std::make_unique<ScopeGraphPhase>(), std::make_unique<TypeSelectorValidation>()));
+    resource_ = arena_.make<TarnelResource>(u"anonymous", u16(script));
+    auto result = MappingParser::parse(*chain, *resource_, *ctx_);
+    EXPECT_TRUE(result.hasResult());
+    return recorded();
+  }
+
+  ts::TypeStore store_{arena_};
+  ts::TypeStoreScope scope_{store_};
+};
+
+TEST_F(TypeSelectors, MessagesAreRecordedAtTheSelectorOrAtTheReference) {
+  struct Case {
+    const char* what;
+    const char* script;
+    Strings expected;
+  };
+  const Case cases[] = {
+      {"a present key", "type User = {name: String}\ntype N = User.name\n---\n1", {}},
+      {"a missing key, at the selector", "type User = {name: String}\ntype A = User.age\n---\n1",
+       {"error 2:15 [age] Key with name `age` was not found on type: `User`."}},
+      {"not an object, at the reference", "type S = String\ntype X = S.a\n---\n1",
+       {"error 2:10 [S] Type selection is not allowed on type: `S`."}},
+      {"a union member without the key", "type U = {a: String} | {b: Number}\ntype A = U.a\n---\n1",
+       {"error 2:12 [a] Key with name `a` was not found on type: `U`."}},
+      {"every union member with the key", "type U = {a: String} | {a: Number}\ntype A = U.a\n---\n1", {}},
+      {"a chained selection, each step examined", "type P = {a: {b: String}}\ntype X = P.a.c\n---\n1",
+       {"error 2:14 [c] Key with name `c` was not found on type: `P.a`."}},
+      {"an interpolated key, at the selector", "type User = {name: String}\ntype A = User.\"n$(1)\"\n---\n1",
+       {"error 2:15 [\"n$(1)\"] String interpolation is not supported for type selectors."}},
+      {"a selection from a built-in type", "type A = String.a\n---\n1", {}},
+      // A cycle of aliases is reported at the reference that leads back to a type met before.
+      {"an alias of itself", "type A = A\ntype X = A.x\n---\n1",
+       {"error 1:10 [A] Type selection is not allowed on type: `A`."}},
+      {"two aliases of each other", "type A = B\ntype B = A\ntype X = A.x\n---\n1",
+       {"error 2:10 [A] Type selection is not allowed on type: `A`."}},
+      {"a union that leads back to itself", "type U = {a: String} | U\ntype X = U.a\n---\n1", {}},
+      {"an intersection that leads back to itself", "type I = {a: String} & I\ntype X = I.a\n---\n1", {}},
+      // The navigator expands the last child it met first: the later directive's selection first.
+      {"two selections, in the navigator's order",
+       "type S = String\ntype P = {a: String}\ntype X = S.a\ntype Y = P.b\n---\n1",
+       {"error 4:12 [b] Key with name `b` was not found on type: `P`.",
+        "error 3:10 [S] Type selection is not allowed on type: `S`."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(check(c.script), c.expected);
+  }
+}
+
+// A module's selections are checked in the module's chain; its messages stay with the module.
+TEST(TypeSelectorsInModules, AModuleSelectingAMissingKeyIsReported) {
+  auto sources = std::make_shared<sdk::test::InMemorySources>(sdk::test::InMemorySources{
+      {"zr/Core.zrl", "type String = ???"},
+      {"zr/A.zrl", "type P = {a: String}\ntype Q = P.a\ntype R = P.b"}});
+  auto lookup = std::make_shared<sdk::ClassLoaderTarnelResourceResolver>(
+      std::vector<std::shared_ptr<const sdk::ModuleSourceProvider>>{sources});
+  DefaultModuleParsingPhasesManager manager(makeModuleLoaderManager(lookup, grammar::GrammarDocumentParser::module(),
+                                                                    grammar::GrammarDocumentParser::script()));
+  utils::Arena arena;
+  ts::TypeStore requestTypes(arena);
+  ts::TypeStoreScope open(requestTypes);
+  ParsingContext& ctx = *ParsingContext::apply(arena, *ast::NameIdentifier::ANONYMOUS_NAME(), &manager);
+  auto scoped = manager.scopeCheckModule(ast::NameIdentifier(u"zr::A"), ctx);
+  ASSERT_TRUE(scoped.has_value());
+  EXPECT_EQ(recorded(*scoped->messageCollector()),
+            Strings{"error 3:12 [b] Key with name `b` was not found on type: `P`."});
+  // The module's types were made by the module's own resolver, in its shared store.
+  ASSERT_TRUE(scoped->hasResult());
+  EXPECT_TRUE(scoped->getResult().scope->referenceResolver().isModuleResolver());
+}
+
+}  // namespace
+}  // namespace korvane::parser::phase::test
