@@ -29,4 +29,9 @@ Grammar::Grammar(const parser::SafeStringBasedParserInput& input, utils::Arena& 
   setLimits(bounded);
 }
 
+void Grammar::startRun() {
+  _comments.clear();
+  lastChainNode_ = nullptr;
+}
+
 }  // namespace korvane::grammar

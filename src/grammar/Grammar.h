@@ -1167,6 +1167,11 @@ class Grammar : public peg::Parser {
   // Hands every recorded comment to one node of the tree under `root` (the root at worst) and
   // empties _comments; returns `root`. Comments are taken in the order of their offsets.
   parser::ast::AstNode* assignCommentNodes(parser::ast::AstNode* root);
+
+ protected:
+  // Each run starts without recorded comments and without a chain node: both point into the
+  // arena of an earlier run.
+  void startRun() override;
 };
 
 }  // namespace korvane::grammar

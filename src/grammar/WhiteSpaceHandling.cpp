@@ -18,9 +18,9 @@ auto pushStart(Grammar* g) {
 auto bodyChar(Grammar* g) { return firstOf(test([g] { return !g->attachDocumentation; }), appendSB()); }
 
 // A comment's body up to (not including) the text where `atStop` holds, or to the end of input.
-// Plain runs read it in one step, as one unit of work, and append it to the string builder at
-// once; the error analysis runs `perChar`, the same body read a character at a time, so syntax
-// errors do not change.
+// It is read in one step, as one unit of work, and appended to the string builder at once; where
+// the error analysis takes traces inside it, the body is read by `perChar`, the same body a
+// character at a time, so syntax errors do not change.
 template <class Stop, class PerChar>
 struct CommentBody : dsl::Expr {
   Grammar* g;
@@ -28,16 +28,15 @@ struct CommentBody : dsl::Expr {
   PerChar perChar;
   template <class M>
   bool parse(Parser& p) const {
-    if constexpr (!M::tracing) {
-      if (!p.inErrorAnalysis()) {
-        p.countWork();
-        const int32_t start = p.cursor();
-        while (!p.atEnd() && !atStop(p)) p.advance();
-        if (g->attachDocumentation) p.sb().append(p.input().sliceView(start, p.cursor()));
-        return true;
-      }
+    p.countWork();
+    const int32_t start = p.cursor();
+    while (!p.atEnd() && !atStop(p)) p.advance();
+    if (!p.readQuietPartAtOnce(start)) {
+      p.restoreState(Mark{start, p.valueStack().size(), p.valueStack().journalSize()});
+      return perChar.template parse<M>(p);
     }
-    return perChar.template parse<M>(p);
+    if (g->attachDocumentation) p.sb().append(p.input().sliceView(start, p.cursor()));
+    return true;
   }
 };
 
@@ -70,9 +69,9 @@ bool Grammar::comments() { return rule(u"comments", quiet(zeroOrMore(CALL(commen
 bool Grammar::fcomments() { return rule(u"fcomments", quiet(oneOrMore(CALL(comment), CALL(eol)))); }
 
 bool Grammar::comment() {
-  // Every comment starts with '/': a normal parse need not try the three kinds elsewhere (white
-  // space asks for a comment at every character it skips).
-  if (!inErrorAnalysis() && !charIs(u'/')) {
+  // Every comment starts with '/': a parse need not try the three kinds elsewhere (white space
+  // asks for a comment at every character it skips); each would mismatch at its first character.
+  if (!charIs(u'/') && skipMismatchingPart(true)) {
     countWork();
     return false;
   }

@@ -21,7 +21,7 @@ static int32_t checkedMax(int32_t maxValueStackSize) {
 Parser::Parser(const parser::SafeStringBasedParserInput& input, utils::Arena& arena, int32_t initialValueStackSize,
                int32_t maxValueStackSize)
     : input_(input),
-      arena_(arena),
+      arena_(&arena),
       text_(input.content().data()),
       stack_(initialValueStackSize, checkedMax(maxValueStackSize)) {}
 
@@ -49,7 +49,7 @@ bool Parser::matchStringWrapped(utils::TextView s, size_t ix) {
 
 Value Parser::textValue(utils::TextView t) {
   if (t.empty()) return Value::text(t);
-  auto* mem = static_cast<char16_t*>(arena_.allocate(t.size() * sizeof(char16_t), alignof(char16_t)));
+  auto* mem = static_cast<char16_t*>(arena_->allocate(t.size() * sizeof(char16_t), alignof(char16_t)));
   std::memcpy(mem, t.data(), t.size() * sizeof(char16_t));
   return Value::text(utils::TextView(mem, t.size()));
 }
@@ -57,10 +57,10 @@ Value Parser::textValue(utils::TextView t) {
 Value Parser::listValue(const Value* items, size_t n) {
   Value* copy = nullptr;
   if (n > 0) {
-    copy = static_cast<Value*>(arena_.allocate(n * sizeof(Value), alignof(Value)));
+    copy = static_cast<Value*>(arena_->allocate(n * sizeof(Value), alignof(Value)));
     std::memcpy(static_cast<void*>(copy), items, n * sizeof(Value));
   }
-  const ValueList* list = arena_.make<ValueList>(copy, static_cast<uint32_t>(n));
+  const ValueList* list = arena_->make<ValueList>(copy, static_cast<uint32_t>(n));
   return Value::list(list);
 }
 
@@ -92,6 +92,35 @@ void Parser::recordTrace(std::vector<NonTerminal> prefix, Terminal terminal) {
   for (NonTerminal& n : prefix) path.push_back(std::move(n));
   traces_.emplace_back(std::move(path), std::move(terminal));
   if (static_cast<int32_t>(traces_.size()) >= phase_.traceLimit) throw TracesComplete{};
+}
+
+bool Parser::skipMismatchingPart(bool quiet) {
+  switch (phase_.kind) {
+    case PhaseKind::None:
+      return true;
+    case PhaseKind::LocatingError:
+      if (phase_.currentAtomicStart > phase_.maxAtomicErrorStart) phase_.maxAtomicErrorStart = phase_.currentAtomicStart;
+      if (!quiet && !phase_.inQuiet && cursor_ > phase_.maxUnquietMismatch) phase_.maxUnquietMismatch = cursor_;
+      return true;
+    case PhaseKind::CollectingRuleTraces:
+      // Inside a quiet construct the run takes no traces unless the report includes quiet rules.
+      return (quiet && !phase_.reportQuiet) || cursor_ < phase_.minErrorIndex;
+  }
+  return false;
+}
+
+bool Parser::readQuietPartAtOnce(int32_t start) {
+  switch (phase_.kind) {
+    case PhaseKind::None:
+      return true;
+    case PhaseKind::LocatingError:
+      if (cursor_ > start) updateMaxCursor();
+      if (phase_.currentAtomicStart > phase_.maxAtomicErrorStart) phase_.maxAtomicErrorStart = phase_.currentAtomicStart;
+      return true;
+    case PhaseKind::CollectingRuleTraces:
+      return cursor_ < phase_.minErrorIndex;
+  }
+  return false;
 }
 
 bool Parser::enterAtomic(int32_t start) {
@@ -315,6 +344,7 @@ Parser::RunOutcome Parser::runOnce(const std::function<bool()>& start, const Err
   locatingEffects_.clear();
   frames_.clear();
   depth_ = 0;
+  startRun();
   try {
     return start() ? RunOutcome::Matched : RunOutcome::Mismatched;
   } catch (const CutError&) {
@@ -365,8 +395,25 @@ ParseResult Parser::runStart(const std::function<bool()>& start) {
 }
 
 ParseResult Parser::analyse(const std::function<bool()>& start) {
+  // The trees of the analysis runs are of no use once the run ends: each run builds them in an
+  // arena of its own, so a failed parse keeps no more than the plain run built.
+  struct RunArena {
+    Parser& parser;
+    utils::Arena* const request;
+    std::optional<utils::Arena> own;
+    explicit RunArena(Parser& p) : parser(p), request(p.arena_) {}
+    void renew() {
+      parser.arena_ = request;
+      own.reset();
+      own.emplace();
+      parser.arena_ = &*own;
+    }
+    ~RunArena() { parser.arena_ = request; }
+  } runArena(*this);
+
   ErrorAnalysisPhase locating;
   locating.kind = PhaseKind::LocatingError;
+  runArena.renew();
   if (runOnce(start, locating) == RunOutcome::Matched) {
     return grammarFault("Parsing unexpectedly succeeded while trying to establish the principal error location");
   }
@@ -381,6 +428,7 @@ ParseResult Parser::analyse(const std::function<bool()>& start) {
     collect.minErrorIndex = r;
     collect.reportQuiet = reportQuiet;
     collect.traceLimit = traceLimit_;
+    runArena.renew();
     try {
       runOnce(start, collect);
     } catch (const TracesComplete&) {

@@ -171,7 +171,8 @@ class Parser {
 
   // Value-stack sizes: the grammar starts at 16 and lets the stack grow to 65,536, the largest
   // maximum (one above it is refused with std::invalid_argument). Lists and copied texts that rules
-  // push are allocated in `arena`.
+  // push are allocated in `arena` (in the error analysis, in an arena of the analysis run: see
+  // startRun).
   Parser(const parser::SafeStringBasedParserInput& input, utils::Arena& arena, int32_t initialValueStackSize = 16,
          int32_t maxValueStackSize = 1024);
   Parser(const Parser&) = delete;
@@ -180,7 +181,7 @@ class Parser {
 
   // ---- state ----
   const parser::SafeStringBasedParserInput& input() const { return input_; }
-  utils::Arena& arena() const { return arena_; }
+  utils::Arena& arena() const { return *arena_; }
   int32_t cursor() const { return cursor_; }
   char16_t cursorChar() const { return cursorChar_; }
   // The input character before the cursor.
@@ -278,6 +279,16 @@ class Parser {
   // failing primitive's own frames) and the terminal. Raises TracesComplete with the last trace.
   void recordTrace(std::vector<NonTerminal> prefix, Terminal terminal);
   void recordTrace(Terminal terminal) { recordTrace({}, std::move(terminal)); }
+  // Parts that plain runs skip or read in one step, in the error-analysis runs. The caller skips a
+  // part whose terminals would all mismatch at the cursor (`quiet`: inside a quiet construct of the
+  // part): the phase takes those mismatches as if they had happened. False when the current run
+  // must run the part instead, because it takes traces of mismatches there.
+  bool skipMismatchingPart(bool quiet);
+  // The caller read a part inside a quiet construct from `start` to the cursor in one step: the
+  // phase takes the characters and the mismatches the part reads them with (all between `start`
+  // and the cursor). False when the current run must read the part a character at a time (the
+  // caller then puts the cursor back to `start`).
+  bool readQuietPartAtOnce(int32_t start);
   bool enterAtomic(int32_t start);
   void exitAtomic(bool saved);
   int32_t enterQuiet();
@@ -355,6 +366,13 @@ class Parser {
 
   // The texts of the failures.
   static utils::Text failureMessage(ParseFailureKind kind);
+
+ protected:
+  // Called before every run over the input (the plain run and each error-analysis run): a
+  // subclass forgets here what it keeps between rule calls of one run. The error-analysis runs
+  // build their values in an arena of their own that goes when the run ends, so nothing of an
+  // earlier run may be used in a later one.
+  virtual void startRun() {}
 
  private:
   // A construct open in a trace-collecting run (only that run keeps them).
@@ -445,7 +463,7 @@ class Parser {
   void store(const MemoKey& key, bool matched, int32_t stackStart, int32_t effect);
 
   const parser::SafeStringBasedParserInput& input_;
-  utils::Arena& arena_;
+  utils::Arena* arena_;
   const char16_t* text_;
   int32_t length_ = -1;
   int32_t cursor_ = 0;

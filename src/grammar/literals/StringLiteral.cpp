@@ -24,8 +24,9 @@ const char stringMemo = 0;
 // strings cost linear time. The node a literal of one text part is made of gets the literal's
 // quote mark and location here, once.
 bool Grammar::string() {
-  // Most callers meet no quote: a plain parse answers them without the memo table.
-  if (!inErrorAnalysis() && !charIs(u'"') && !charIs(u'\'') && !charIs(u'`')) {
+  // Most callers meet no quote: they are answered without the memo table (each kind of string
+  // would mismatch at its opening quote).
+  if (!charIs(u'"') && !charIs(u'\'') && !charIs(u'`') && skipMismatchingPart(false)) {
     countWork();
     return false;
   }

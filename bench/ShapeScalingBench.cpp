@@ -1,0 +1,129 @@
+// Whole requests over scripts of one shape each, at three sizes in one run: an array of objects,
+// one line of operators, an array with a block comment beside every element, an array followed by
+// a line comment per element, distinct imports of modules that do not exist, and inputs that the
+// host lists and the header declares. The size doubles (quadruples for the array shapes) from one
+// argument to the next; time and memory per byte should stay flat across the three.
+//
+// Counters: per_byte (time per byte of script and input list), peak_B_per_byte (the rise of the
+// process's peak resident memory over its resident memory before the first request, per byte; the
+// peak is reset before each size) and arena_B_per_byte (the request arena's bytes per byte).
+// A request may fail (the objects and the imports do): the cost of reaching the failure counts.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "parser/phase/RuntimeContext.h"
+#include "qxl/CompileDriver.h"
+#include "utils/Arena.h"
+
+namespace {
+
+using korvane::parser::phase::RuntimeContext;
+
+RuntimeContext& context() {
+  static RuntimeContext* shared = new RuntimeContext();
+  return *shared;
+}
+
+// A field of /proc/self/status in KiB, or -1.
+long statusKb(const char* field) {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (f == nullptr) return -1;
+  char line[256];
+  long kb = -1;
+  const size_t n = std::strlen(field);
+  while (std::fgets(line, sizeof line, f) != nullptr)
+    if (std::strncmp(line, field, n) == 0) kb = std::atol(line + n);
+  std::fclose(f);
+  return kb;
+}
+
+// Resets the peak resident memory to the present one; false where the system does not allow it.
+bool resetPeak() {
+  FILE* f = std::fopen("/proc/self/clear_refs", "w");
+  if (f == nullptr) return false;
+  const bool ok = std::fputs("5", f) >= 0;
+  return std::fclose(f) == 0 && ok;
+}
+
+enum Shape : int64_t { Array, OperatorLine, InlineComments, TrailingComments, Imports, InputList };
+
+struct Request {
+  std::string script;
+  std::string inputs = "payload";
+};
+
+Request requestOf(Shape shape, int64_t n) {
+  Request r;
+  std::string& s = r.script;
+  s = "%zr 2.0\n";
+  switch (shape) {
+    case Array:
+      s += "---\n[";
+      for (int64_t i = 0; i < n; ++i) s += (i > 0 ? ", {a: " : "{a: ") + std::to_string(i) + "}";
+      s += "]\n";
+      break;
+    case OperatorLine:
+      s += "---\n";
+      for (int64_t i = 0; i < n; ++i) s += (i > 0 ? " + payload.a" : "payload.a") + std::to_string(i % 100);
+      s += "\n";
+      break;
+    case InlineComments:
+      s += "---\n[";
+      for (int64_t i = 0; i < n; ++i) s += (i > 0 ? ", " : "") + std::to_string(i) + " /* c */";
+      s += "]\n";
+      break;
+    case TrailingComments:
+      s += "---\n[";
+      for (int64_t i = 0; i < n; ++i) s += (i > 0 ? ", " : "") + std::to_string(i);
+      s += "]\n";
+      for (int64_t i = 0; i < n; ++i) s += "// t" + std::to_string(i) + "\n";
+      break;
+    case Imports:
+      for (int64_t i = 0; i < n; ++i) s += "import * from m" + std::to_string(i) + "\n";
+      s += "---\npayload\n";
+      break;
+    case InputList:
+      r.inputs.clear();
+      for (int64_t i = 0; i < n; ++i) {
+        const std::string name = "in" + std::to_string(i);
+        s += "input " + name + " application/json\n";
+        r.inputs += (i > 0 ? ", " : "") + name;
+      }
+      s += "---\nin0\n";
+      break;
+  }
+  return r;
+}
+
+void BM_ShapeScaling(benchmark::State& state) {
+  const Request request = requestOf(static_cast<Shape>(state.range(0)), state.range(1));
+  RuntimeContext& shared = context();
+  const bool peakKnown = resetPeak();
+  const long residentBefore = statusKb("VmRSS:");
+  size_t arenaBytes = 0;
+  for (auto _ : state) {
+    korvane::utils::Arena requestArena;
+    const auto result = korvane::qxl::getIsmeralCompilationResult(shared, requestArena, request.script.c_str(),
+                                                                  "zr::Core::upper -> toUpper", request.inputs.c_str());
+    benchmark::DoNotOptimize(result.success());
+    arenaBytes = requestArena.bytesAllocated();
+  }
+  const long peak = statusKb("VmHWM:");
+  const auto bytes = static_cast<double>(request.script.size() + request.inputs.size());
+  state.counters["per_byte"] =
+      benchmark::Counter(bytes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["arena_B_per_byte"] = static_cast<double>(arenaBytes) / bytes;
+  if (peakKnown && residentBefore >= 0 && peak >= 0)
+    state.counters["peak_B_per_byte"] = static_cast<double>(peak - residentBefore) * 1024.0 / bytes;
+}
+BENCHMARK(BM_ShapeScaling)
+    ->ArgsProduct({{Array, InlineComments, TrailingComments}, {4'000, 16'000, 64'000}})
+    ->ArgsProduct({{OperatorLine}, {1'000, 2'000, 4'000}})
+    ->ArgsProduct({{Imports, InputList}, {2'000, 4'000, 8'000}})
+    ->ArgNames({"shape", "n"})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
