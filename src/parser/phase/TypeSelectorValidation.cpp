@@ -1,6 +1,7 @@
 #include "parser/phase/TypeSelectorValidation.h"
 
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "parser/MessageCollector.h"
@@ -62,6 +63,9 @@ class SelectorCheck {
       case ts::TypeKind::TypeSelectorType: {
         auto* next = ts::cast<ts::ReferenceType>(type);
         TarnelType* target = next->resolveType();
+        // Checked to the end before: its messages are recorded. Reached again through the
+        // members of a union of unions, re-checking would cost a walk per path.
+        if (checked_.count(target) != 0) return;
         for (const Met& met : path_) {
           if (met.target != target) continue;
           // Only references since the first meeting: the type is an alias of itself and
@@ -73,6 +77,7 @@ class SelectorCheck {
         path_.push_back({target, combinations_});
         checkReferencedTypeAndSelector(next, target);
         path_.pop_back();
+        checked_.insert(target);
         return;
       }
       case ts::TypeKind::UnionType:
@@ -127,6 +132,7 @@ class SelectorCheck {
   ParsingContext& ctx_;
   std::optional<ast::QName> name_;
   std::vector<Met> path_;
+  std::unordered_set<const TarnelType*> checked_;  // identities; only asked, never walked
   int combinations_ = 0;
 };
 

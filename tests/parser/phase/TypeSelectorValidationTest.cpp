@@ -82,6 +82,17 @@ TEST_F(TypeSelectors, MessagesAreRecordedAtTheSelectorOrAtTheReference) {
   }
 }
 
+// Each level unites two references to the level below: 2^40 paths down to the object, which the
+// check walks once per reference target.
+TEST_F(TypeSelectors, AUnionOfUnionsIsCheckedOncePerReference) {
+  std::string script = "type A0 = {a: String}\ntype A1 = A0 | A0\n";
+  for (int i = 2; i <= 40; ++i)
+    script += "type A" + std::to_string(i) + " = A" + std::to_string(i - 1) + " | A" + std::to_string(i - 1) + "\n";
+  script += "type X = A40.b\n---\n1";
+  const std::string missing = "error 42:14 [b] Key with name `b` was not found on type: `A0`.";
+  EXPECT_EQ(check(script.c_str()), (Strings{missing, missing}));
+}
+
 // A module's selections are checked in the module's chain; its messages stay with the module.
 TEST(TypeSelectorsInModules, AModuleSelectingAMissingKeyIsReported) {
   auto sources = std::make_shared<sdk::test::InMemorySources>(sdk::test::InMemorySources{
