@@ -19,6 +19,7 @@ class ParsingNotificationManager;
 namespace korvane::ts {
 
 class KeyValuePairType;
+class ObjectType;
 
 class TypeHelper {
  public:
@@ -155,7 +156,27 @@ class TypeHelper {
   // bounds themselves stripped in turn; copy-on-change.
   static TarnelType* removeTypeParameters(TarnelType* type);
 
+  // ---- object relations: union of objects ----
+  // The type with the object members of every union merged into one object (placed after the
+  // members that are not objects): properties missing from some objects become optional, shared
+  // ones get the union of their values, and the object is closed only when all were. References
+  // among the members count as their targets. Unions inside the answer are not visited again.
+  TarnelType* resolveUnion(TarnelType* type) const;
+  TarnelType* resolveUnion(TarnelType* type, RecursionDetector<TarnelType*>& guard) const;
+  // The merge of two objects (right is the one merged so far): properties grouped by key name,
+  // sorted by lower-cased key name; closed when both are, never ordered.
+  ObjectType* unifyProperties(const ObjectType* left, const ObjectType* right,
+                              RecursionDetector<TarnelType*>& guard) const;
+
  private:
+  // The object merges under way in one union resolution, so a merge that meets its own objects
+  // again (objects that reach each other through references) stops there.
+  struct UnionMergeRun;
+  TarnelType* resolveUnion(TarnelType* type, RecursionDetector<TarnelType*>& guard, UnionMergeRun& run) const;
+  TarnelType* mergeObjectsOfUnion(TarnelType* union_, RecursionDetector<TarnelType*>& guard, UnionMergeRun& run) const;
+  KeyValuePairType* mergePropertyGroup(const PropertyList& group, RecursionDetector<TarnelType*>& guard,
+                                       UnionMergeRun& run) const;
+
   std::shared_ptr<const parser::phase::ParsingNotificationManager> notificationManager_;
 };
 

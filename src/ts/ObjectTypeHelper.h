@@ -1,0 +1,98 @@
+// The property-level operations on object types: which property a key name selects, which
+// attribute of a key a name selects, and the pairing of the properties of two objects (both sides
+// symmetrically, for the algebraic intersection; expected against actual, for assignability).
+//
+// Kinds of property: a literal property has a KeyType key whose name is a NameType holding a
+// QName (its key name); a pattern property has a KeyType key whose NameType holds none (it stands
+// for any name); every other key makes an other property.
+//
+// A name marked matchesAllNs, on either side, is compared by its local name only; a property
+// found through a key name so marked is handed back rebuilt under the name that was asked for.
+//
+// One shared instance (instance()) serves every thread: the helper has no state. The only write
+// to existing values is the parent key of a value whose property is rebuilt under a selector
+// (the new property's constructor points the value at its new key).
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "ts/TarnelType.h"
+
+namespace korvane::parser::ast {
+class QName;
+}
+
+namespace korvane::ts {
+
+class KeyValuePairType;
+class NameValuePairType;
+class ObjectType;
+
+// One pair of matchAllProperties: each side a property or an intersection of properties.
+struct PropertyPair {
+  TarnelType* left;
+  TarnelType* right;
+};
+using PropertyPairList = std::vector<PropertyPair>;
+
+// One pair of matchLeftProperties: either side may be missing (null).
+struct ExpectedPropertyPair {
+  KeyValuePairType* expected;
+  KeyValuePairType* actual;
+};
+using ExpectedPropertyPairList = std::vector<ExpectedPropertyPair>;
+
+class ObjectTypeHelper {
+ public:
+  static const ObjectTypeHelper& instance();
+
+  // The first literal property, in list order, whose key name matches the name
+  // (QName::matchesPattern called on the key name). A match whose key name is not marked
+  // matchesAllNs is answered itself; a marked one is rebuilt: a new property keyed by a new
+  // KeyType (a new NameType holding `name` itself, so `name` must outlive the result; the match's
+  // attribute list) with the match's value and flags. Null when nothing matches.
+  KeyValuePairType* selectProperty(const parser::ast::QName& name, const PropertyList& properties) const;
+  // The first attribute whose name is a NameType holding a QName equal to `name` (local name and
+  // namespace; matchesAllNs plays no part), unchanged; null when none.
+  NameValuePairType* selectAttribute(const parser::ast::QName& name, const AttributeList& attributes) const;
+  // The value of selectProperty over the object's properties; null when nothing is selected.
+  TarnelType* selectPropertyValue(const parser::ast::QName& name, const ObjectType& object) const;
+
+  // Pairs the properties of two objects: one pair per key name of their literal properties (left
+  // names first, then the right names not on the left; names marked matchesAllNs contribute
+  // none), then the pair of the two defaults when either list has a pattern property, then one
+  // pair per group of other properties with structurally equal keys. A side without a property of
+  // the name holds that side's default property: its first pattern property, or a new optional
+  // property of Nothing (closed) or Any (open) under a key of any name. A pattern property that
+  // stands in for a required property of the other side is replaced, in every pair, by a new
+  // optional copy of it; the inputs are never changed.
+  PropertyPairList matchAllProperties(const PropertyList& left, const PropertyList& right, bool leftClosed,
+                                      bool rightClosed) const;
+  // Pairs each expected property with what it selects among the actual ones: a literal one with
+  // its selected property (or none); a key that is not a KeyType with the first actual property
+  // whose key equals it structurally (no pair when `substitution`); pattern properties and other
+  // KeyType keys make no pair. Then every unclaimed actual literal or pattern property with the
+  // expected pattern property (or none), and, when the expected pattern property is required and
+  // every actual property was claimed, that pattern property with none.
+  ExpectedPropertyPairList matchLeftProperties(const PropertyList& expected, const PropertyList& actual,
+                                               bool substitution) const;
+
+  // The literal properties of one list by local name, for selection without walking the whole
+  // list: the first match of a name is the first property of its bucket whose key name matches,
+  // which is the first match of the list walk (a match needs equal local names).
+  class PropertyIndex {
+   public:
+    explicit PropertyIndex(const PropertyList& properties);
+    // selectProperty over the indexed list.
+    KeyValuePairType* select(const parser::ast::QName& name) const;
+
+   private:
+    const PropertyList& properties_;
+    std::unordered_map<std::u16string_view, std::vector<uint32_t>> byLocalName_;
+  };
+};
+
+}  // namespace korvane::ts
