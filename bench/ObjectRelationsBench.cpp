@@ -67,6 +67,23 @@ void BM_MatchAllProperties(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchAllProperties)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Complexity();
 
+void BM_AlgebraicIntersectionOfTwoObjects(benchmark::State& state) {
+  Fixture fixture;
+  const int64_t n = state.range(0);
+  ts::TarnelType* left = nullptr;
+  ts::TarnelType* right = nullptr;
+  {
+    ts::PropertyList l = fixture.properties(0, n);
+    ts::PropertyList r = fixture.properties(n / 2, n);
+    ts::TypeStoreScope open(fixture.store);
+    left = ts::ObjectType::create(std::move(l), false, false);
+    right = ts::ObjectType::create(std::move(r), false, false);
+  }
+  const ts::TypeHelper& helper = ts::TypeHelper::instance();
+  runInFreshStores(state, [&] { return helper.resolveAlgebraicIntersection(left, right); });
+}
+BENCHMARK(BM_AlgebraicIntersectionOfTwoObjects)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Complexity();
+
 void BM_ResolveUnionOfObjects(benchmark::State& state) {
   Fixture fixture;
   ts::TarnelType* members = fixture.unionOfObjects(state.range(0));

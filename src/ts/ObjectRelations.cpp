@@ -56,6 +56,52 @@ const TarnelType* groupKeyOf(const KeyValuePairType* property) {
 
 }  // namespace
 
+// ======================= algebraic intersection =======================
+
+TarnelType* TypeHelper::resolveAlgebraicIntersection(TarnelType* left, TarnelType* right) const {
+  TypeDepthGuard depth;
+  TarnelType* l = simplify(left);
+  TarnelType* r = simplify(right);
+  DoubleRecursionDetector<TarnelType*> guard = createIntersectionGuard();
+  return resolveIntersection(l, r, guard, true);
+}
+
+TypeList TypeHelper::intersectPropertiesAlgebraically(const PropertyList& left, const PropertyList& right,
+                                                      bool leftClosed, bool rightClosed) const {
+  DoubleRecursionDetector<TarnelType*> guard = createIntersectionGuard();
+  return intersectPropertiesAlgebraically(left, right, leftClosed, rightClosed, guard);
+}
+
+TypeList TypeHelper::intersectPropertiesAlgebraically(const PropertyList& left, const PropertyList& right,
+                                                      bool leftClosed, bool rightClosed,
+                                                      DoubleRecursionDetector<TarnelType*>& guard) const {
+  TypeDepthGuard depth;
+  const PropertyPairList pairs = ObjectTypeHelper::instance().matchAllProperties(left, right, leftClosed, rightClosed);
+  TypeList out;
+  out.reserve(pairs.size());
+  for (const PropertyPair& pair : pairs) {
+    out.push_back(resolveIntersection(simplify(pair.left), simplify(pair.right), guard, true));
+  }
+  return out;
+}
+
+TarnelType* TypeHelper::intersectObjectsAlgebraically(const ObjectType* left, const ObjectType* right,
+                                                      DoubleRecursionDetector<TarnelType*>& guard) const {
+  TypeDepthGuard depth;
+  const TypeList merged =
+      intersectPropertiesAlgebraically(left->properties, right->properties, left->close, right->close, guard);
+  PropertyList properties;
+  properties.reserve(merged.size());
+  for (TarnelType* t : merged) {
+    auto* property = dyn_cast<KeyValuePairType>(t);
+    if (property == nullptr) return NothingType::create();
+    properties.push_back(property);
+  }
+  ObjectType* object = ObjectType::create(std::move(properties), left->close || right->close, false);
+  if (isEmptyType(object)) return NothingType::create();
+  return object;
+}
+
 // ======================= union of objects =======================
 
 struct TypeHelper::UnionMergeRun {

@@ -100,16 +100,25 @@ const ObjectTypeHelper& ObjectTypeHelper::instance() {
   return shared;
 }
 
-ObjectTypeHelper::PropertyIndex::PropertyIndex(const PropertyList& properties) : properties_(properties) {
-  for (uint32_t i = 0; i < properties.size(); ++i) {
-    if (const QName* name = keyNameOf(properties[i])) byLocalName_[name->name].push_back(i);
+ObjectTypeHelper::PropertyIndex::PropertyIndex(const PropertyList& properties)
+    : properties_(properties), next_(properties.size(), NONE) {
+  firstByLocalName_.reserve(properties.size());
+  // Walked backwards, so each new head goes before the later ones of its name.
+  for (size_t i = properties.size(); i-- > 0;) {
+    const QName* name = keyNameOf(properties[i]);
+    if (name == nullptr) continue;
+    auto [it, added] = firstByLocalName_.try_emplace(name->name, static_cast<uint32_t>(i));
+    if (!added) {
+      next_[i] = it->second;
+      it->second = static_cast<uint32_t>(i);
+    }
   }
 }
 
 KeyValuePairType* ObjectTypeHelper::PropertyIndex::select(const QName& name) const {
-  auto it = byLocalName_.find(name.name);
-  if (it == byLocalName_.end()) return nullptr;
-  for (uint32_t i : it->second) {
+  auto it = firstByLocalName_.find(name.name);
+  if (it == firstByLocalName_.end()) return nullptr;
+  for (uint32_t i = it->second; i != NONE; i = next_[i]) {
     KeyValuePairType* p = properties_[i];
     if (keyNameOf(p)->matchesPattern(name)) return underSelector(p, name);
   }
@@ -148,6 +157,7 @@ PropertyPairList ObjectTypeHelper::matchAllProperties(const PropertyList& left, 
   std::vector<const QName*> names;
   {
     std::unordered_set<const QName*, QNameHash, QNameEqual> seen;
+    seen.reserve(left.size() + right.size());
     for (const PropertyList* list : {&left, &right}) {
       for (KeyValuePairType* p : *list) {
         const QName* name = keyNameOf(p);

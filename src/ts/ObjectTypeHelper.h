@@ -14,6 +14,7 @@
 // (the new property's constructor points the value at its new key).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -90,8 +91,11 @@ class ObjectTypeHelper {
     KeyValuePairType* select(const parser::ast::QName& name) const;
 
    private:
+    static constexpr uint32_t NONE = UINT32_MAX;
     const PropertyList& properties_;
-    std::unordered_map<std::u16string_view, std::vector<uint32_t>> byLocalName_;
+    // The first literal property of each local name; next_ chains the later ones in list order.
+    std::unordered_map<std::u16string_view, uint32_t> firstByLocalName_;
+    std::vector<uint32_t> next_;
   };
 };
 

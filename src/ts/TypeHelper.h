@@ -156,7 +156,19 @@ class TypeHelper {
   // bounds themselves stripped in turn; copy-on-change.
   static TarnelType* removeTypeParameters(TarnelType* type);
 
-  // ---- object relations: union of objects ----
+  // ---- object relations: algebraic intersection and union of objects ----
+  // Both sides simplified, then intersected under a new pair guard in the algebraic mode: objects
+  // pair their properties by name (a side without the name offers its default property) and a
+  // contradiction in any property makes the whole object Nothing.
+  TarnelType* resolveAlgebraicIntersection(TarnelType* left, TarnelType* right) const;
+  // One element per pair of matchAllProperties, in pair order: the pair's sides simplified and
+  // intersected algebraically (a property, or Nothing for a contradiction). The four-argument form
+  // runs under a new pair guard; the object merge hands its own guard down, so an object that
+  // reaches itself through a reference meets its pairs again and terminates.
+  TypeList intersectPropertiesAlgebraically(const PropertyList& left, const PropertyList& right, bool leftClosed,
+                                            bool rightClosed) const;
+  TypeList intersectPropertiesAlgebraically(const PropertyList& left, const PropertyList& right, bool leftClosed,
+                                            bool rightClosed, DoubleRecursionDetector<TarnelType*>& guard) const;
   // The type with the object members of every union merged into one object (placed after the
   // members that are not objects): properties missing from some objects become optional, shared
   // ones get the union of their values, and the object is closed only when all were. References
@@ -169,6 +181,10 @@ class TypeHelper {
                               RecursionDetector<TarnelType*>& guard) const;
 
  private:
+  // The object row of the case analysis in the algebraic mode: Nothing when a property pair is a
+  // contradiction or the merged object is empty; else a new object, closed when either is.
+  TarnelType* intersectObjectsAlgebraically(const ObjectType* left, const ObjectType* right,
+                                            DoubleRecursionDetector<TarnelType*>& guard) const;
   // The object merges under way in one union resolution, so a merge that meets its own objects
   // again (objects that reach each other through references) stops there.
   struct UnionMergeRun;

@@ -446,8 +446,8 @@ TarnelType* TypeHelper::resolveIntersection(TarnelType* left, TarnelType* right,
       case TypeKind::ObjectType: {
         const auto* ro = dyn_cast<ObjectType>(right);
         if (ro == nullptr) return newNothing();
-        if (algebraic) throw TypeInternalError(u"The algebraic object merge is not available.");
         const auto* lo = cast<ObjectType>(left);
+        if (algebraic) return intersectObjectsAlgebraically(lo, ro, guard);
         return ObjectType::create(intersectProperties(lo->properties, ro->properties), lo->close && ro->close,
                                   lo->ordered && ro->ordered);
       }
