@@ -6,9 +6,10 @@
 //
 // Counters: per_byte (time per byte of script and input list), peak_B_per_byte (the rise of the
 // process's peak resident memory over its resident memory before the first request, per byte; the
-// peak is reset before each size) and arena_B_per_byte (the request arena's bytes per byte).
+// peak is reset before each size, with the allocator's free memory given back first) and arena_B_per_byte (the request arena's bytes per byte).
 // A request may fail (the objects and the imports do): the cost of reaching the failure counts.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstring>
@@ -40,8 +41,10 @@ long statusKb(const char* field) {
   return kb;
 }
 
-// Resets the peak resident memory to the present one; false where the system does not allow it.
+// Resets the peak resident memory to the present one, after handing the allocator's free memory
+// back to the system (else a request reuses it unseen); false where the system does not allow it.
 bool resetPeak() {
+  malloc_trim(0);
   FILE* f = std::fopen("/proc/self/clear_refs", "w");
   if (f == nullptr) return false;
   const bool ok = std::fputs("5", f) >= 0;
