@@ -109,7 +109,8 @@ class LineToNodeCache {
     uint32_t post = 0;
     auto enter = [&](AstNode* node) {
       if (!isa<ContainerAstNode>(node)) {
-        const auto& start = node->location().startPosition;
+        TarnelLocation scratch;
+        const auto& start = node->peekLocation(scratch).startPosition;
         starts_.push_back(Entry{start.line(), start.index(), pre++, node, nullptr});
       }
       stack.push_back(Frame{node, node->children(), 0});
@@ -125,7 +126,8 @@ class LineToNodeCache {
       AstNode* node = top.node;
       stack.pop_back();
       if (!isa<ContainerAstNode>(node)) {
-        const auto& end = node->location().endPosition;
+        TarnelLocation scratch;
+        const auto& end = node->peekLocation(scratch).endPosition;
         ends_.push_back(Entry{end.line(), end.index(), post++, node, nullptr});
       }
     }
@@ -182,7 +184,8 @@ class ContainingNodeFinder {
       uint32_t position = 0;
       for (AstNode* child : node->children()) {
         if (child == nullptr) continue;
-        const TarnelLocation& own = child->location();
+        TarnelLocation scratch;
+        const TarnelLocation& own = child->peekLocation(scratch);
         it->second.byStart.push_back(
             Child{own.startPosition.index(), own.endPosition.index(), position++, child});
       }

@@ -14,6 +14,8 @@ Grammar::Grammar(const parser::SafeStringBasedParserInput& input, utils::Arena& 
                  bool attachDocumentation)
     : Parser(input, arena, 16, kMaxValueStackSize),
       resourceName(resourceName),
+      locationOrigin(arena.make<parser::location::LocationOrigin>(
+          parser::location::LocationOrigin{&input, resourceName, &arena})),
       attachDocumentation(attachDocumentation),
       whiteSpaceChar(CharPredicate::fromChars(u" \f\t")),
       newLineChar(CharPredicate::fromChars(u"\r\n")),

@@ -124,6 +124,8 @@ class Grammar : public peg::Parser {
 
   // ---- state shared by the rule groups ----
   const parser::ast::NameIdentifier* const resourceName;
+  // Input, resource name and arena of the nodes' deferred locations.
+  const parser::location::LocationOrigin* const locationOrigin;
   const bool attachDocumentation;
   // The version the document declares (2.0 when it declares none); absent until the document
   // rules set it. Read by `since`.
@@ -309,8 +311,12 @@ class Grammar : public peg::Parser {
   }
   peg::Value positionValue(const parser::location::Position& position);
   parser::location::Position positionOf(const peg::Value& value) const;
-  // Stores the location from `start` to the cursor in the node.
+  // Stores the location from `start` to the cursor in the node: as two offsets when
+  // `deferLocationObjects` is on and `start` is over this input, else as a location object.
   void setLocationFrom(parser::ast::AstNode* node, const parser::location::Position& start);
+  // On (the default), nodes keep offsets and make their location object only when asked for one.
+  // Off for trees that threads will share, which must not be written once published.
+  bool deferLocationObjects = true;
 
   // ===========================================================================================
   // Syntax-version gating (VersionControl.cpp)

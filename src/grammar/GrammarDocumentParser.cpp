@@ -23,6 +23,8 @@ GrammarDocumentParser::Outcome GrammarDocumentParser::parse(parser::phase::Parsi
   // On the heap: the parser's own state stays off the host thread's stack, which the rules need.
   auto grammar = std::make_unique<Grammar>(input.input, ctx.arena(), input.nameIdentifier, ctx.errorTrace(),
                                            ctx.attachDocumentation());
+  // A module's tree is published to every request of the context, so its locations are made now.
+  grammar->deferLocationObjects = startRule_ == StartRule::Document;
   const peg::ParseResult result =
       grammar->runRule(startRule_ == StartRule::Document ? &Grammar::document : &Grammar::module);
   if (result.isSyntaxError()) return Outcome::syntaxError(result.error());

@@ -344,7 +344,8 @@ Text IsmeralCompiler::compileUnsafe(const AstNode& node, const FunctionMappings&
 }
 
 Text IsmeralCompiler::location(const AstNode& node) {
-  const parser::location::TarnelLocation& where = node.location();
+  parser::location::TarnelLocation scratch;
+  const parser::location::TarnelLocation& where = node.peekLocation(scratch);
   return utils::toText(where.startPosition.index()) + u"-" + utils::toText(where.endPosition.index());
 }
 

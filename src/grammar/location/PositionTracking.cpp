@@ -25,6 +25,10 @@ Position Grammar::positionOf(const Value& value) const {
 }
 
 void Grammar::setLocationFrom(AstNode* node, const Position& start) {
+  if (deferLocationObjects && start.type() == Position::Type::Indexed && start.input() == &input()) {
+    node->setLocationOffsets(locationOrigin, start.index(), cursor());
+    return;
+  }
   node->setLocation(make<TarnelLocation>(start, positionAt(cursor()), resourceName));
 }
 
@@ -42,7 +46,8 @@ bool Grammar::injectPosition() {
 AstNode* Grammar::doInjectBinaryPosition(AstNode* node) {
   const parser::ast::NodeList children = node->children();
   if (children.empty()) throw ValueTypeError("a node located from its first child has no children");
-  setLocationFrom(node, children.front()->location().startPosition);
+  TarnelLocation scratch;
+  setLocationFrom(node, children.front()->peekLocation(scratch).startPosition);
   return node;
 }
 
@@ -67,7 +72,8 @@ Position Grammar::resolveStartPosition(const AstNode* node) const {
     if (innermost == nullptr || mark->location.startPosition.index() > innermost->location.startPosition.index())
       innermost = mark;
   if (innermost != nullptr) return innermost->location.startPosition;
-  return node->location().startPosition;
+  TarnelLocation scratch;
+  return node->peekLocation(scratch).startPosition;
 }
 
 }  // namespace korvane::grammar

@@ -35,25 +35,35 @@ Kind equalityKind(Kind kind) { return kKindInfo[static_cast<size_t>(kind)].equal
 uint32_t kindFamilies(Kind kind) { return kKindInfo[static_cast<size_t>(kind)].families; }
 
 const location::TarnelLocation& AstNode::location() const {
-  return location_ != nullptr ? *location_ : location::TarnelLocation::unknown();
+  const location::TarnelLocation* stored = storedLocation();
+  return stored != nullptr ? *stored : location::TarnelLocation::unknown();
+}
+
+void AstNode::makeLocationObject() const {
+  const auto* origin = static_cast<const location::LocationOrigin*>(where_);
+  where_ = origin->arena->make<location::TarnelLocation>(origin->at(start_, end_));
+  deferred_ = false;
 }
 
 location::Position AstNode::semanticStartPosition() const {
   if (const auto* enclosed = annotation<annotation::EnclosedMarkAnnotation>()) {
     return enclosed->location.startPosition;
   }
-  return location().startPosition;
+  location::TarnelLocation scratch;
+  return peekLocation(scratch).startPosition;
 }
 
 const CommentNode* AstNode::tarnelDoc() const {
-  for (const CommentNode* c : comments_)
+  for (const CommentNode* c : comments())
     if (c->commentType == CommentType::DocComment) return c;
   return nullptr;
 }
 
 void AstNode::copyAnnotationsAndCommentsTo(AstNode* target) const {
-  target->marks_.insert(target->marks_.end(), marks_.begin(), marks_.end());
-  target->comments_.insert(target->comments_.end(), comments_.begin(), comments_.end());
+  if (!extras_) return;
+  Extras& into = target->extras();
+  into.marks.insert(into.marks.end(), extras_->marks.begin(), extras_->marks.end());
+  into.comments.insert(into.comments.end(), extras_->comments.begin(), extras_->comments.end());
 }
 
 void AstNode::appendFieldNodes(std::vector<const AstNode*>& out) const {
@@ -153,8 +163,9 @@ const location::TarnelLocation& ContainerAstNode::containerLocation() const {
     const NodeList kids = children();
     const location::TarnelLocation* first = nullptr;
     std::optional<location::Position> start, end;
+    location::TarnelLocation scratch;
     for (const AstNode* child : kids) {
-      const location::TarnelLocation& loc = child->location();
+      const location::TarnelLocation& loc = child->peekLocation(scratch);
       if (loc.isUnknownSingleton()) continue;
       if (first == nullptr) first = &loc;
       if (!start || loc.startPosition.index() < start->index()) start = loc.startPosition;
@@ -165,7 +176,7 @@ const location::TarnelLocation& ContainerAstNode::containerLocation() const {
       return;
     }
     // The resource name is the first child's, even when that child has no location.
-    const auto* resource = kids.front()->location().resourceName;
+    const auto* resource = kids.front()->peekLocation(scratch).resourceName;
     spanStorage_.emplace(*start, *end, resource);
     span_ = &*spanStorage_;
   });

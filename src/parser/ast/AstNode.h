@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -73,23 +74,48 @@ class AstNode {
   bool is(uint32_t families) const { return (kindFamilies(kind_) & families) == families; }
 
   // --- location ---
-  const location::TarnelLocation* storedLocation() const { return location_; }
-  void setLocation(const location::TarnelLocation* loc) { location_ = loc; }
+  const location::TarnelLocation* storedLocation() const {
+    if (deferred_) makeLocationObject();
+    return static_cast<const location::TarnelLocation*>(where_);
+  }
+  void setLocation(const location::TarnelLocation* loc) {
+    where_ = loc;
+    deferred_ = false;
+  }
+  // Stores the location from `start` to `end` over the origin's input as two offsets; the location
+  // object is made only when asked for (`location()`, `storedLocation()`).
+  void setLocationOffsets(const location::LocationOrigin* origin, int32_t start, int32_t end) {
+    where_ = origin;
+    start_ = start;
+    end_ = end;
+    deferred_ = true;
+  }
   // The stored location, else (containers) the span of the children, else the unknown location.
   virtual const location::TarnelLocation& location() const;
+  // The same location without making a location object for a node that keeps only offsets: such a
+  // node's location is written into `scratch`, which is returned; any other node answers
+  // `location()` itself (so the unknown location keeps its identity).
+  const location::TarnelLocation& peekLocation(location::TarnelLocation& scratch) const {
+    if (!deferred_) return location();
+    scratch = static_cast<const location::LocationOrigin*>(where_)->at(start_, end_);
+    return scratch;
+  }
   // The start that counts: the first parenthesis mark's start, else the location's start.
   location::Position semanticStartPosition() const;
 
   // --- marks ---
   AstNode* annotate(const annotation::AstNodeAnnotation* mark) {
-    marks_.push_back(mark);
+    extras().marks.push_back(mark);
     return this;
   }
-  const std::vector<const annotation::AstNodeAnnotation*>& annotations() const { return marks_; }
+  const std::vector<const annotation::AstNodeAnnotation*>& annotations() const {
+    return extras_ ? extras_->marks : kNoMarks;
+  }
   // First mark of exactly class M, or null.
   template <class M>
   const M* annotation() const {
-    for (const auto* m : marks_)
+    if (!extras_) return nullptr;
+    for (const auto* m : extras_->marks)
       if (m->kind() == M::KIND) return static_cast<const M*>(m);
     return nullptr;
   }
@@ -100,14 +126,14 @@ class AstNode {
   template <class M>
   std::vector<const M*> annotationsBy() const {
     std::vector<const M*> out;
-    for (const auto* m : marks_)
+    for (const auto* m : annotations())
       if (m->kind() == M::KIND) out.push_back(static_cast<const M*>(m));
     return out;
   }
 
   // --- comments ---
-  void addComment(CommentNode* comment) { comments_.push_back(comment); }
-  const std::vector<CommentNode*>& comments() const { return comments_; }
+  void addComment(CommentNode* comment) { extras().comments.push_back(comment); }
+  const std::vector<CommentNode*>& comments() const { return extras_ ? extras_->comments : kNoComments; }
   // The first attached documentation comment, or null.
   const CommentNode* tarnelDoc() const;
   bool hasTarnelDoc() const { return tarnelDoc() != nullptr; }
@@ -175,11 +201,28 @@ class AstNode {
 
  private:
   friend class AstNodeAccess;
+  void makeLocationObject() const;
+
   Kind kind_;
   bool frozen_ = false;
-  const location::TarnelLocation* location_ = nullptr;
-  std::vector<const annotation::AstNodeAnnotation*> marks_;
-  std::vector<CommentNode*> comments_;
+  // While set, `where_` is the origin of the offsets `start_` and `end_`; else it is the stored
+  // location object (or null).
+  mutable bool deferred_ = false;
+  int32_t start_ = 0;
+  int32_t end_ = 0;
+  mutable const void* where_ = nullptr;
+  // Marks and comments, made at the first one: most nodes have neither.
+  struct Extras {
+    std::vector<const annotation::AstNodeAnnotation*> marks;
+    std::vector<CommentNode*> comments;
+  };
+  Extras& extras() {
+    if (!extras_) extras_ = std::make_unique<Extras>();
+    return *extras_;
+  }
+  static inline const std::vector<const annotation::AstNodeAnnotation*> kNoMarks{};
+  static inline const std::vector<CommentNode*> kNoComments{};
+  std::unique_ptr<Extras> extras_;
 };
 
 // A node whose location, when none is stored, is the span of its children, computed once.

@@ -62,8 +62,9 @@ AstNode* find(AstNode* node, const NodePredicate& predicate) {
 }
 
 bool containsChild(const AstNode* parent, const AstNode* child) {
-  const location::TarnelLocation& outer = parent->location();
-  const location::TarnelLocation& inner = child->location();
+  location::TarnelLocation outerScratch, innerScratch;
+  const location::TarnelLocation& outer = parent->peekLocation(outerScratch);
+  const location::TarnelLocation& inner = child->peekLocation(innerScratch);
   return outer.startPosition.index() <= inner.startPosition.index() &&
          inner.endPosition.index() <= outer.endPosition.index();
 }
@@ -145,6 +146,8 @@ void freezeTree(AstNode* root) {
     stack.pop_back();
     // A node reached twice (shared) is expanded once.
     if (node->isFrozen()) continue;
+    // A location kept as offsets becomes its object now: a published node is never written again.
+    (void)node->storedLocation();
     node->markFrozen();
     kids.clear();
     node->appendChildren(kids);

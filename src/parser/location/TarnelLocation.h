@@ -9,6 +9,9 @@
 namespace korvane::parser::ast {
 class NameIdentifier;
 }
+namespace korvane::utils {
+class Arena;
+}
 
 namespace korvane::parser::location {
 
@@ -47,6 +50,19 @@ class TarnelLocation {
   Position endPosition;
   const ast::NameIdentifier* resourceName;
   bool extended = false;  // a synthetic location made by location injection
+};
+
+// What the locations of one parse share: the input, the resource name and the arena of the tree.
+// A node built by the grammar keeps only its start and end offsets and this origin; its location
+// object is made in the arena the first time someone asks for it as an object.
+struct LocationOrigin {
+  const SafeStringBasedParserInput* input;
+  const ast::NameIdentifier* resourceName;
+  utils::Arena* arena;
+
+  TarnelLocation at(int32_t start, int32_t end) const {
+    return TarnelLocation(Position::indexed(start, input), Position::indexed(end, input), resourceName);
+  }
 };
 
 }  // namespace korvane::parser::location

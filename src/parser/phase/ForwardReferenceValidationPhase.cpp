@@ -28,7 +28,8 @@ bool isForwardReference(const ast::NameIdentifier& name, const ast::NameIdentifi
     // Usable anywhere in the scope but inside the own definition.
     return ast::AstNodeHelper::containsChild(declaringNode, &name);
   // A declaration without a location (injected) starts at offset 0: never after a use.
-  return declared.location().startPosition.index() > name.location().startPosition.index();
+  location::TarnelLocation declaredAt, usedAt;
+  return declared.peekLocation(declaredAt).startPosition.index() > name.peekLocation(usedAt).startPosition.index();
 }
 
 }  // namespace

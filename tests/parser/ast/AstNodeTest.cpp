@@ -142,6 +142,34 @@ TEST_F(AstNodeContract, ContainerSpanIsComputedOnceFromLocatedChildren) {
   EXPECT_TRUE(arena.make<Params>(NodeList{name(u"z")})->location().isUnknownSingleton());
 }
 
+TEST_F(AstNodeContract, OffsetsBecomeOneLocationObjectWhenAskedFor) {
+  const NameIdentifier* resource = name(u"main.krv");
+  const location::LocationOrigin origin{&input, resource, &arena};
+  const TarnelLocation expected(Position::indexed(3, &input), Position::indexed(9, &input), resource);
+
+  auto* node = name(u"a");
+  node->setLocationOffsets(&origin, 3, 9);
+  TarnelLocation scratch;
+  EXPECT_EQ(&node->peekLocation(scratch), &scratch) << "offsets are read without making an object";
+  EXPECT_EQ(scratch, expected);
+  EXPECT_EQ(node->semanticStartPosition(), expected.startPosition);
+
+  const TarnelLocation& made = node->location();
+  EXPECT_EQ(made, expected);
+  EXPECT_EQ(made.resourceName, resource);
+  EXPECT_EQ(&node->location(), &made) << "made once, then the same object";
+  EXPECT_EQ(node->storedLocation(), &made);
+  EXPECT_EQ(&node->peekLocation(scratch), &made);
+
+  // A container's span reads its children's offsets; a location set later replaces the offsets.
+  auto* other = name(u"b");
+  other->setLocationOffsets(&origin, 12, 20);
+  auto* params = arena.make<Params>(NodeList{other, node});
+  EXPECT_EQ(params->location(), TarnelLocation(Position::indexed(3, &input), Position::indexed(20, &input), resource));
+  other->setLocation(loc(1, 2));
+  EXPECT_EQ(other->location().startPosition.index(), 1);
+}
+
 TEST_F(AstNodeContract, DeepTreesCompareAndHashWithoutRecursion) {
   AstNode* left = name(u"leaf");
   AstNode* right = name(u"leaf");
