@@ -33,7 +33,7 @@ case "$libdir$includedir" in /*) fail "the install directories must be relative 
 # The README's example request and the QXL text it compiles to.
 mappings="zr::Core::upper -> toUpper"
 inputs="payload"
-expected='[":apply", "0-19", [":ref", "0-5", "toUpper"], [".", "6-18", [":ref", "6-13", "payload"], [":str", "14-18", "name"]]]'
+expected=$(cat "$repo/examples/sample.qxl")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -12,6 +12,11 @@
 #include <string>
 
 #include "utils/Text.h"
+#include "utils/ThreadStack.h"
+
+#ifdef KORVANE_ADDRESS_SANITIZER
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace korvane::test {
 inline utils::Text u16(std::string_view utf8) { return utils::utf8ToUtf16(utf8); }
@@ -36,7 +41,9 @@ inline void runOnSmallStack(const std::function<void()>& f, size_t stackBytes = 
 
 // Runs f on a stack of `stackBytes` that is not the thread's own, as a coroutine or fiber of the
 // host would (makecontext/swapcontext), and returns to the caller's stack. The fiber stack has an
-// inaccessible page below it, so overflowing it faults instead of writing over other memory.
+// inaccessible page below it, so overflowing it faults instead of writing over other memory. Both
+// switches are announced to AddressSanitizer, which otherwise takes the fiber's frames for overflows
+// of the thread's stack.
 inline void runOnFiberStack(const std::function<void()>& f, size_t stackBytes) {
   const size_t guard = 4096;
   void* region = mmap(nullptr, stackBytes + guard, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -50,8 +57,26 @@ inline void runOnFiberStack(const std::function<void()>& f, size_t stackBytes) {
   fiber.uc_stack.ss_size = stackBytes;
   fiber.uc_link = &caller;
   current = &f;
-  makecontext(&fiber, [] { (*current)(); }, 0);
+  makecontext(&fiber, [] {
+#ifdef KORVANE_ADDRESS_SANITIZER
+    const void* callerBottom = nullptr;
+    size_t callerSize = 0;
+    __sanitizer_finish_switch_fiber(nullptr, &callerBottom, &callerSize);
+    (*current)();
+    // The fiber ends here: no fake stack of its own to keep.
+    __sanitizer_start_switch_fiber(nullptr, callerBottom, callerSize);
+#else
+    (*current)();
+#endif
+  }, 0);
+#ifdef KORVANE_ADDRESS_SANITIZER
+  void* fakeStack = nullptr;
+  __sanitizer_start_switch_fiber(&fakeStack, fiber.uc_stack.ss_sp, stackBytes);
+#endif
   EXPECT_EQ(swapcontext(&caller, &fiber), 0);
+#ifdef KORVANE_ADDRESS_SANITIZER
+  __sanitizer_finish_switch_fiber(fakeStack, nullptr, nullptr);
+#endif
   current = nullptr;
   munmap(region, stackBytes + guard);
 }

@@ -8,15 +8,24 @@
 
 namespace korvane::utils {
 
+// The sanitizers this translation unit is built with (GCC and clang spell the test differently).
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVANE_ADDRESS_SANITIZER 1
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define KORVANE_THREAD_SANITIZER 1
+#endif
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) && !defined(KORVANE_ADDRESS_SANITIZER)
+#define KORVANE_ADDRESS_SANITIZER 1
+#endif
+#if __has_feature(thread_sanitizer) && !defined(KORVANE_THREAD_SANITIZER)
+#define KORVANE_THREAD_SANITIZER 1
+#endif
+#endif
+
 // Frames of unoptimised and sanitizer builds are several times larger than optimised ones.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KORVANE_LARGE_FRAMES 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define KORVANE_LARGE_FRAMES 1
-#endif
-#endif
-#if !defined(KORVANE_LARGE_FRAMES) && !defined(__OPTIMIZE__)
+#if defined(KORVANE_ADDRESS_SANITIZER) || defined(KORVANE_THREAD_SANITIZER) || !defined(__OPTIMIZE__)
 #define KORVANE_LARGE_FRAMES 1
 #endif
 

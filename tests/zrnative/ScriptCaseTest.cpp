@@ -189,23 +189,10 @@ constexpr size_t kFiberStack = 64 * 1024;
 constexpr size_t kFiberStack = 1024 * 1024;
 #endif
 
-// AddressSanitizer does not follow a switch of stacks through makecontext and swapcontext: it takes
-// the fiber's frames for overflows of the thread's stack. The builds without it run the fiber test.
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVANE_SANITIZED_STACKS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVANE_SANITIZED_STACKS 1
-#endif
-#endif
-
 // A host may compile on a stack that is not its thread's own (a coroutine or fiber): the guards then
 // assume a small stack below the point where the compile starts, and a script far too deep for
 // them fails as on a thread, on a 64 KiB fiber stack.
 TEST(DeepScripts, FailCleanlyOnASmallFiberStack) {
-#ifdef KORVANE_SANITIZED_STACKS
-  GTEST_SKIP() << "AddressSanitizer does not follow makecontext/swapcontext stack switches";
-#endif
   const KorvaneLibrary& lib = RuntimeContextFixture::lib();
   ASSERT_TRUE(lib.loaded()) << lib.loadError;
   korvane_isolatethread_t* own = RuntimeContextFixture::thread();
