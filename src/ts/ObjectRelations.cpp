@@ -15,38 +15,12 @@
 #include "ts/TypeHash.h"
 #include "ts/TypeHelper.h"
 #include "ts/TypeLimits.h"
+#include "ts/TypeValueGroups.h"
 #include "utils/UnicodeCase.h"
 
 namespace korvane::ts {
 
 namespace {
-
-// Stable sort by a text lower-cased by the Unicode mapping, each key computed once.
-template <class T, class KeyOf>
-void sortByLowerCased(std::vector<T>& items, KeyOf&& keyOf) {
-  if (items.size() < 2) return;
-  std::vector<std::pair<utils::Text, T>> keyed;
-  keyed.reserve(items.size());
-  for (T item : items) keyed.emplace_back(utils::toLowerCase(keyOf(item)), item);
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (size_t i = 0; i < items.size(); ++i) items[i] = keyed[i].second;
-}
-
-using ValueIndex = std::unordered_map<const TarnelType*, size_t, TypeValueHash, TypeValueEqual>;
-
-// Groups of items by a type-valued key compared as a value, in the order the groups formed.
-template <class T, class KeyOf>
-std::vector<std::vector<T>> groupByValue(const std::vector<T>& items, KeyOf&& keyOf) {
-  ValueIndex index;
-  index.reserve(items.size());
-  std::vector<std::vector<T>> groups;
-  for (T item : items) {
-    auto [it, added] = index.emplace(keyOf(item), groups.size());
-    if (added) groups.emplace_back();
-    groups[it->second].push_back(item);
-  }
-  return groups;
-}
 
 // What properties of merged objects are grouped by: the key's name for a KeyType, else the key.
 const TarnelType* groupKeyOf(const KeyValuePairType* property) {
@@ -139,7 +113,7 @@ ObjectType* TypeHelper::unifyProperties(const ObjectType* left, const ObjectType
   all.insert(all.end(), right->properties.begin(), right->properties.end());
   PropertyList merged;
   for (const PropertyList& group : groupByValue(all, groupKeyOf)) merged.push_back(mergePropertyGroup(group, guard, run));
-  sortByLowerCased(merged, [](KeyValuePairType* p) { return p->getKeyName(); });
+  utils::stableSortByLowerCase(merged, [](KeyValuePairType* p) { return p->getKeyName(); });
   return ObjectType::create(std::move(merged), left->close && right->close, false);
 }
 
@@ -180,7 +154,7 @@ KeyValuePairType* TypeHelper::mergePropertyGroup(const PropertyList& group, Recu
       }
       attrs.push_back(NameValuePairType::create(same.front()->name, unify(attributeValues), attributeOptional));
     }
-    sortByLowerCased(attrs, [](NameValuePairType* a) { return a->name->toString(); });
+    utils::stableSortByLowerCase(attrs, [](NameValuePairType* a) { return a->name->toString(); });
     key = KeyType::create(keys.front()->name, std::move(attrs));
   }
   KeyValuePairType* merged = KeyValuePairType::create(key, value, optional, repeated);
@@ -227,7 +201,7 @@ TarnelType* TypeHelper::mergeObjectsOfUnion(TarnelType* union_, RecursionDetecto
     size_t lastStep;  // the last fold step whose object had this group
   };
   std::vector<Slot> slots;
-  ValueIndex slotOf;
+  TypeValueIndex slotOf;
   const auto absentRebuilt = [&](Slot& slot, size_t step) {
     // Some step after the last one that touched the group lacked it.
     if (slot.lastStep + 1 < step) slot.merged = mergePropertyGroup(PropertyList{slot.merged}, guard, run);
@@ -267,7 +241,7 @@ TarnelType* TypeHelper::mergeObjectsOfUnion(TarnelType* union_, RecursionDetecto
     absentRebuilt(slot, objects.size());
     properties.push_back(slot.merged);
   }
-  sortByLowerCased(properties, [](KeyValuePairType* p) { return p->getKeyName(); });
+  utils::stableSortByLowerCase(properties, [](KeyValuePairType* p) { return p->getKeyName(); });
 
   TypeList result;
   result.reserve(members.size() - objects.size() + 1);

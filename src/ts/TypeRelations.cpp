@@ -21,6 +21,7 @@
 #include "ts/TarnelTypeTraverse.h"
 #include "ts/TypeHelper.h"
 #include "ts/TypeLimits.h"
+#include "ts/TypeValueGroups.h"
 #include "utils/SeqUtils.h"
 #include "utils/UnicodeCase.h"
 
@@ -89,31 +90,6 @@ TarnelType* newNothing() { return NothingType::create(); }
 
 // The text an attribute sorts by: its printed name.
 utils::Text nameText(const TarnelType* name) { return name->toString(); }
-
-// Stable sort by a text key lower-cased by the Unicode mapping, each key computed once.
-template <class T, class KeyOf>
-void sortByLowerCasedText(std::vector<T>& items, KeyOf&& keyOf) {
-  if (items.size() < 2) return;
-  std::vector<std::pair<utils::Text, T>> keyed;
-  keyed.reserve(items.size());
-  for (T item : items) keyed.emplace_back(utils::toLowerCase(keyOf(item)), item);
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (size_t i = 0; i < items.size(); ++i) items[i] = keyed[i].second;
-}
-
-// Groups of items by a type-valued key (compared as values), in the order the groups formed.
-template <class T, class KeyOf>
-std::vector<std::vector<T>> groupByValue(const std::vector<T>& items, KeyOf&& keyOf) {
-  std::unordered_map<const TarnelType*, size_t, TypeValueHash, TypeValueEqual> index;
-  index.reserve(items.size());
-  std::vector<std::vector<T>> groups;
-  for (T item : items) {
-    auto [it, added] = index.emplace(keyOf(item), groups.size());
-    if (added) groups.emplace_back();
-    groups[it->second].push_back(item);
-  }
-  return groups;
-}
 
 // A union's members with directly nested unions inlined; the union itself when none is nested.
 TarnelType* flattenUnion(TarnelType* type) {
@@ -469,7 +445,7 @@ TarnelType* TypeHelper::resolveIntersection(TarnelType* left, TarnelType* right,
         const auto* ln = dyn_cast<NameType>(lk->name);
         const auto* rn = dyn_cast<NameType>(rk->name);
         if (ln != nullptr && rn != nullptr) name = NameType::create(ln->value != nullptr ? ln->value : rn->value);
-        sortByLowerCasedText(attrs, [](NameValuePairType* a) { return nameText(a->name); });
+        utils::stableSortByLowerCase(attrs, [](NameValuePairType* a) { return nameText(a->name); });
         return KeyType::create(name, std::move(attrs));
       }
       case TypeKind::NameValuePairType: {
@@ -633,14 +609,14 @@ PropertyList TypeHelper::intersectProperties(const PropertyList& left, const Pro
         for (NameValuePairType* a : same) attributeValues.push_back(a->value);
         attrs.push_back(NameValuePairType::create(same.front()->name, unify(attributeValues), false));
       }
-      sortByLowerCasedText(attrs, [](NameValuePairType* a) { return nameText(a->name); });
+      utils::stableSortByLowerCase(attrs, [](NameValuePairType* a) { return nameText(a->name); });
       key = KeyType::create(keys.front()->name, std::move(attrs));
     }
     auto* joinedProperty = KeyValuePairType::create(key, unify(values), optional, true);
     copyMetadataTo(group, joinedProperty);
     out.push_back(joinedProperty);
   }
-  sortByLowerCasedText(out, [](KeyValuePairType* p) { return p->getKeyName(); });
+  utils::stableSortByLowerCase(out, [](KeyValuePairType* p) { return p->getKeyName(); });
   return out;
 }
 
