@@ -1,6 +1,8 @@
 #include "qxl/CompileDriver.h"
 
+#include <cstring>
 #include <new>
+#include <string>
 
 #include "ts/TypeConversionError.h"
 #include "ts/TypeLimits.h"
@@ -10,22 +12,53 @@ namespace korvane::qxl {
 
 namespace {
 
+// The mapping list and the input list a thread read last, by their exact bytes. A host sends the
+// same two lists with nearly every request, so a request whose lists equal the previous ones of
+// its thread takes their parsed form from here instead of decoding and splitting them again. Only
+// lists that were read without a failure are kept; a failing list is read anew every time, so its
+// failure is always the one the reading gives.
+struct LastRequestLists {
+  bool haveMappings = false;
+  std::string mappingBytes;
+  FunctionMappings mappings;
+  bool haveInputs = false;
+  std::string inputBytes;
+  std::vector<utils::Text> inputs;
+};
+
+thread_local LastRequestLists lastLists;
+
+bool sameBytes(const std::string& kept, const char* text) {
+  return text != nullptr && std::strcmp(kept.c_str(), text) == 0;
+}
+
 IsmeralCompilationResult runRequest(parser::phase::RuntimeContext& context, utils::Arena& requestArena,
                                     const char* script, const char* mappings, const char* inputs) {
   auto scriptText = decodeRequestText(script, "script");
   if (auto* failure = std::get_if<FailureIsmeralCompilationResult>(&scriptText)) return *failure;
 
-  auto mappingText = decodeRequestText(mappings, "mapping list");
-  if (auto* failure = std::get_if<FailureIsmeralCompilationResult>(&mappingText)) return *failure;
-  auto parsedMappings = parseMappingList(std::get<utils::Text>(mappingText));
-  if (auto* failure = std::get_if<FailureIsmeralCompilationResult>(&parsedMappings)) return *failure;
+  LastRequestLists& last = lastLists;
+  if (!last.haveMappings || !sameBytes(last.mappingBytes, mappings)) {
+    last.haveMappings = false;
+    auto mappingText = decodeRequestText(mappings, "mapping list");
+    if (auto* failure = std::get_if<FailureIsmeralCompilationResult>(&mappingText)) return *failure;
+    auto parsedMappings = parseMappingList(std::get<utils::Text>(mappingText));
+    if (auto* failure = std::get_if<FailureIsmeralCompilationResult>(&parsedMappings)) return *failure;
+    last.mappings = std::move(std::get<FunctionMappings>(parsedMappings));
+    last.mappingBytes.assign(mappings);
+    last.haveMappings = true;
+  }
 
-  auto inputText = decodeRequestText(inputs, "input list");
-  if (auto* failure = std::get_if<FailureIsmeralCompilationResult>(&inputText)) return *failure;
-  const std::vector<utils::Text> inputNames = parseInputList(std::get<utils::Text>(inputText));
+  if (!last.haveInputs || !sameBytes(last.inputBytes, inputs)) {
+    last.haveInputs = false;
+    auto inputText = decodeRequestText(inputs, "input list");
+    if (auto* failure = std::get_if<FailureIsmeralCompilationResult>(&inputText)) return *failure;
+    last.inputs = parseInputList(std::get<utils::Text>(inputText));
+    last.inputBytes.assign(inputs);
+    last.haveInputs = true;
+  }
 
-  return compileToQxl(context, requestArena, std::get<utils::Text>(scriptText),
-                      std::get<FunctionMappings>(parsedMappings), inputNames);
+  return compileToQxl(context, requestArena, std::get<utils::Text>(scriptText), last.mappings, last.inputs);
 }
 
 }  // namespace

@@ -214,6 +214,33 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"1", "caf\xC3\xA9 \xFF", "", kMappingSyntax + "caf\xC3\xA9 \xEF\xBF\xBD\"."}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::to_string(info.index); });
 
+// Consecutive calls of one thread, each with its own lists: a list equal to the previous call's,
+// one that differs, a malformed one and the first one again all read as written.
+TEST_F(LibraryAbi, EveryCallOfAThreadReadsItsOwnLists) {
+  struct Call {
+    const char* script;
+    const char* mappings;
+    const char* inputs;
+    std::pair<int32_t, std::string> outcome;
+  };
+  const std::string upperA = R"([":apply", "0-10", [":ref", "0-5", "toUpper"], [":str", "6-9", "a"]])";
+  const Call calls[] = {
+      {"upper(\"a\")", "zr::Core::upper -> toUpper", "", {1, upperA}},
+      {"upper(\"a\")", "zr::Core::upper -> toUpper", "", {1, upperA}},
+      {"upper(\"a\")", "zr::Core::upper -> UP", "", {1, R"([":apply", "0-10", [":ref", "0-5", "UP"], [":str", "6-9", "a"]])"}},
+      {"upper(\"a\")", "zr::Core::lower -> toLower", "", {0, "Function `upper` is not allowed. Error at location 0-5"}},
+      {"upper(\"a\")", "zr::Core::upper", "", {0, kMappingSyntax + "zr::Core::upper\"."}},
+      {"upper(\"a\")", "zr::Core::upper -> toUpper", "", {1, upperA}},
+      {"payload", "a->b", "payload", {1, R"([":ref", "0-7", "payload"])"}},
+      {"payload", "a->b", "other", {0, "Unable to resolve reference of: `payload`."}},
+      {"payload", "a->b", "payload", {1, R"([":ref", "0-7", "payload"])"}},
+  };
+  for (const Call& c : calls) {
+    SCOPED_TRACE(std::string(c.script) + " | " + c.mappings + " | " + c.inputs);
+    EXPECT_EQ(compileSync(thread, c.script, c.mappings, c.inputs), c.outcome);
+  }
+}
+
 TEST_F(LibraryAbi, TheRecordIsWrittenOnlyWhereItsLayoutSays) {
   static_assert(sizeof(CompilationResult) == 24);
   unsigned char bytes[sizeof(CompilationResult)];
