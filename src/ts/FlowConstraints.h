@@ -121,6 +121,14 @@ class VariableConstraints {
   static const VariableConstraint* validateConstraint(const scope::Reference& reference, const TarnelType* type,
                                                       const VariableConstraint* constraint,
                                                       TarnelTypeResolutionContext& context);
+  // The variable's type narrowed by what the branch knows of it: `branch` is the map of the branch
+  // being typed (positiveConstrains() for the true branch, negativeConstrains() for the false one).
+  // Every constraint of the variable is validated against (reference, type, context); the types of
+  // the valid Not constraints are subtracted in order, each under a fresh pair guard; then the
+  // running type is intersected with the types of the valid Is constraints, in order. The type
+  // itself when the branch knows nothing of the variable.
+  static TarnelType* enhanceWithConstraints(const ConstraintMap& branch, const scope::Reference& reference,
+                                            TarnelType* type, TarnelTypeResolutionContext& context);
   // Every variable of either map; one in both gets a's constraints then b's. One side absent: the
   // other; both absent: absent.
   static const ConstraintMap* mergeConstraints(const ConstraintMap* a, const ConstraintMap* b);

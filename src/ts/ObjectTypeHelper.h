@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ts/RecursionDetector.h"
 #include "ts/TarnelType.h"
 
 namespace korvane::parser::ast {
@@ -31,6 +32,8 @@ namespace korvane::ts {
 class KeyValuePairType;
 class NameValuePairType;
 class ObjectType;
+class TarnelTypeResolutionContext;
+class TypeHelper;
 
 // One pair of matchAllProperties: each side a property or an intersection of properties.
 struct PropertyPair {
@@ -80,6 +83,19 @@ class ObjectTypeHelper {
   // every actual property was claimed, that pattern property with none.
   ExpectedPropertyPairList matchLeftProperties(const PropertyList& expected, const PropertyList& actual,
                                                bool substitution) const;
+
+  // The values of `left` that are not values of `right`, approximated: Nothing when left is
+  // assignable to right; when right has exactly one literal property without attributes, left with
+  // the properties of that name replaced by ones whose value is the difference of the values (an
+  // open right), or left reduced to that one property when it is its only property (a closed
+  // right); otherwise left itself. Nothing when the result is empty. The differences of the values
+  // run under one pair guard for the whole subtraction, so objects that reach themselves through
+  // references meet their pair again and end in a "LazyRecursive" placeholder.
+  TarnelType* subtractObjects(ObjectType* left, ObjectType* right, TarnelTypeResolutionContext* context,
+                              const TypeHelper& helper) const;
+  // The same under the guard of an enclosing subtraction.
+  TarnelType* subtractObjects(ObjectType* left, ObjectType* right, TarnelTypeResolutionContext* context,
+                              const TypeHelper& helper, DoubleRecursionDetector<TarnelType*>& guard) const;
 
   // The literal properties of one list by local name, for selection without walking the whole
   // list: the first match of a name is the first property of its bucket whose key name matches,

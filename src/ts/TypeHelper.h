@@ -7,8 +7,12 @@
 #include <optional>
 
 #include "ts/RecursionDetector.h"
+#include "ts/SelectionPath.h"
 #include "ts/TarnelType.h"
 
+namespace korvane::parser {
+class MessageCollector;
+}
 namespace korvane::parser::ast {
 class QName;
 }
@@ -20,6 +24,7 @@ namespace korvane::ts {
 
 class KeyValuePairType;
 class ObjectType;
+class TarnelTypeResolutionContext;
 
 class TypeHelper {
  public:
@@ -180,7 +185,57 @@ class TypeHelper {
   ObjectType* unifyProperties(const ObjectType* left, const ObjectType* right,
                               RecursionDetector<TarnelType*>& guard) const;
 
+  // ---- assignability ----
+  // Whether a value of `actual` may stand where `expected` is required, with the reasons why not
+  // recorded in the collector (errors only). A fresh pair guard and an empty path per call;
+  // nothing is remembered between calls. The context may be null.
+  bool canBeAssignedTo(TarnelType* actual, TarnelType* expected, TarnelTypeResolutionContext* context, bool strict,
+                       parser::MessageCollector& collector) const;
+  // The same while type parameters are inferred: an expected type parameter asks for its bounds
+  // to admit the actual type instead of asking for a type parameter.
+  bool canBeSubstituted(TarnelType* actual, TarnelType* expected, TarnelTypeResolutionContext* context,
+                        parser::MessageCollector& collector) const;
+  // The pair guard of one top-level check: it stores its results and counts a pair met again
+  // below itself as assignable.
+  static DoubleRecursionDetector<bool> createAssignmentDetector();
+  // One level of the check. Same object: true without a look. Otherwise the first case of the
+  // table by kind decides; a false answer records a TypeMismatch at the actual type's location
+  // when the collector holds no error yet, so only the innermost failing level reports.
+  bool checkAssignment(TarnelType* actual, TarnelType* expected, TarnelTypeResolutionContext* context, bool strict,
+                       bool substitution, DoubleRecursionDetector<bool>& guard, const SelectionPathPtr& path,
+                       parser::MessageCollector& collector) const;
+  // The parameters of an offered function against those of the expected one, paired by position:
+  // each expected parameter type must fit the offered parameter type (the offered function must
+  // accept what it is given). The reasons of a failing pair are re-recorded at the offered
+  // parameter's type, under an argument step; the first failing pair ends the walk.
+  bool canFunctionParameterByAssigned(const FunctionTypeParameterList& actualParams,
+                                      const FunctionTypeParameterList& expectedParams,
+                                      TarnelTypeResolutionContext* context, bool strict, bool substitution,
+                                      const SelectionPathPtr& path, parser::MessageCollector& collector,
+                                      DoubleRecursionDetector<bool>& guard) const;
+  // Traces every type message among the source's errors with the type, then merges the source
+  // into the target (pairs already there skipped). Answers the target.
+  static parser::MessageCollector& mergeCollectorsAndTrace(parser::MessageCollector& target,
+                                                           parser::MessageCollector& source, const TarnelType* trace);
+  // A type parameter, a union with one among its members, or a reference to either.
+  static bool isTypeParameter(TarnelType* type, RecursionDetector<bool>& detector);
+  // The type parameters without instance id in the type, in walk order, repeated as they occur.
+  static TypeParameterList collectAbstractTypeParameters(TarnelType* type);
+
+  // ---- subtraction and widening ----
+  // The values of `left` that are not values of `right`: unions and intersections member by
+  // member, boolean literals, objects by their one literal property; otherwise Nothing when left
+  // fits right, else left itself. References go through the guard, whose short-circuit is a
+  // "LazyRecursive" placeholder (pass a fresh createDoubleRecursionDetector()).
+  TarnelType* subtractType(TarnelType* left, TarnelType* right, TarnelTypeResolutionContext* context,
+                           DoubleRecursionDetector<TarnelType*>& detector) const;
+  // The widened type: literals become their kinds, closed objects open, arrays, unions and
+  // intersections member by member (unions not normalised).
+  TarnelType* toTopType(TarnelType* type) const;
+
  private:
+  // The arguments of one check that every nested level shares, and the rows of the table.
+  struct Assignment;
   // The object row of the case analysis in the algebraic mode: Nothing when a property pair is a
   // contradiction or the merged object is empty; else a new object, closed when either is.
   TarnelType* intersectObjectsAlgebraically(const ObjectType* left, const ObjectType* right,
