@@ -43,10 +43,9 @@ IsmeralCompilationResult compileToQxl(parser::phase::RuntimeContext& context, ut
 
   // The translator resolves calls through the request's own scope graph (built by the scope phase
   // over this tree), reaching other modules through this compilation's context. Phases after the
-  // scope phase may have added nodes, so the node-to-scope map is built again, over the final tree.
-  const scope::ScopesNavigator& navigator = *outcome.getResult().scope;
-  navigator.dropAstNodeToScope();
-  return translateScript(*document, mappings, inputs, navigator);
+  // scope phase may have added nodes; the translator has the node-to-scope map built again when it
+  // meets a callee the map does not hold.
+  return translateScript(*document, mappings, inputs, *outcome.getResult().scope);
 }
 
 }  // namespace korvane::qxl

@@ -242,7 +242,15 @@ class Translation {
   // The callee is resolved and looked up in the mapping list before any argument is translated.
   void openCall(const parser::ast::FunctionCallNode* call, const parser::ast::VariableReferenceNode* callee) {
     const Text& written = callee->variable->name;
-    const std::optional<scope::Reference> reference = navigator_.resolveVariable(*callee->variable);
+    std::optional<scope::Reference> reference = navigator_.resolveVariable(*callee->variable);
+    // A name the node-to-scope map does not hold was added to the tree after the map was built
+    // (phases after the scope phase only add nodes, they move none): the map is built again over
+    // the tree as it stands, once, unless the navigator is shared.
+    if (!reference && !scopesRebuilt_ && !navigator_.prepared() && navigator_.scopeOf(callee->variable) == nullptr) {
+      scopesRebuilt_ = true;
+      navigator_.dropAstNodeToScope();
+      reference = navigator_.resolveVariable(*callee->variable);
+    }
     if (!reference) {
       fail(u"Unable to resolve reference of: `" + written + u"`. Error at location " +
            IsmeralCompiler::location(*callee));
@@ -318,6 +326,7 @@ class Translation {
   const FunctionMappings& mappings_;
   const std::vector<Text>& inputs_;
   const scope::ScopesNavigator& navigator_;
+  bool scopesRebuilt_ = false;
   Text out_;
   std::vector<Frame> frames_;
 };

@@ -56,7 +56,8 @@ struct Step {
 // scope are created in the same order as in a recursive walk.
 class Walker {
  public:
-  Walker(const ScopeContext& context, utils::Arena& arena) : context_(context), arena_(arena) {}
+  Walker(const ScopeContext& context, utils::Arena& arena, AskedModules* asked)
+      : context_(context), arena_(arena), asked_(asked) {}
 
   // Runs the steps queued by visit() and everything they expand to.
   void run() {
@@ -234,8 +235,9 @@ class Walker {
     // An import of the compilation's own module only has its annotations walked.
     const bool selfImport = module == nullptr || (module->name == own.name && module->loader == own.loader);
     if (!selfImport) {
-      if (const ScopesNavigator* graph = context_.getScopeGraphForModule(*module))
-        scope->addImportedModule(n, &graph->rootScope());
+      const ScopesNavigator* graph = context_.getScopeGraphForModule(*module);
+      if (asked_ != nullptr) asked_->emplace_back(module, graph);
+      if (graph != nullptr) scope->addImportedModule(n, &graph->rootScope());
       if (n->subElements != nullptr) {
         for (ImportedElement* element : n->subElements->elements) {
           NameIdentifier* name = element->elementName;
@@ -333,6 +335,7 @@ class Walker {
 
   const ScopeContext& context_;
   utils::Arena& arena_;
+  AskedModules* asked_;
   std::vector<Step> stack_;
   std::vector<Step> pending_;
   NodeList kids_;
@@ -340,8 +343,10 @@ class Walker {
 
 }  // namespace
 
-VariableScope* ScopeFactory::create(AstNode* node) const {
-  Walker walker(context_, arena_);
+VariableScope* ScopeFactory::create(AstNode* node) const { return create(node, nullptr); }
+
+VariableScope* ScopeFactory::create(AstNode* node, AskedModules* asked) const {
+  Walker walker(context_, arena_, asked);
   VariableScope* root;
   if (node->kind() == Kind::ModuleNode) {
     // The module node itself is not visited: its elements are, in the root named after it.

@@ -8,18 +8,27 @@
 // module's scopes with another factory on the same thread; that nests once per import level.)
 #pragma once
 
+#include <utility>
+#include <vector>
+
 namespace korvane::utils {
 class Arena;
 }
 
 namespace korvane::parser::ast {
 class AstNode;
+class NameIdentifier;
 }
 
 namespace korvane::scope {
 
 class ScopeContext;
+class ScopesNavigator;
 class VariableScope;
+
+// The modules a build asked its context for, in asking order, each with the graph it got (null
+// when the module could not be had).
+using AskedModules = std::vector<std::pair<const parser::ast::NameIdentifier*, const ScopesNavigator*>>;
 
 class ScopeFactory {
  public:
@@ -30,6 +39,8 @@ class ScopeFactory {
   // module's elements are visited in it; any other node (as a rule a document) is visited in an
   // unnamed root.
   VariableScope* create(parser::ast::AstNode* node) const;
+  // The same, listing in `asked` every module the build asked for.
+  VariableScope* create(parser::ast::AstNode* node, AskedModules* asked) const;
 
  private:
   const ScopeContext& context_;

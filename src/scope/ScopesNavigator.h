@@ -62,6 +62,8 @@ class ScopesNavigator {
   // Builds everything computed on first use: the node-to-scope map, the unresolved references, and
   // the root scope's tree navigator and reverse index. Called before a module's graph is shared.
   void prepare() const;
+  // Whether prepare() has run (the navigator may be shared).
+  bool prepared() const { return prepared_.load(std::memory_order_relaxed); }
 
   // Forgets the node-to-scope map, so that the next scopeOf rebuilds it over the tree as it then
   // stands (nodes added since are found, in the scope of their nearest ancestor that opened one).

@@ -8,7 +8,9 @@
 #include "codegen/CodeGenerator.h"
 #include "codegen/CodeGeneratorNodes.h"
 #include "parser/ast/header/directives/ErrorDirectiveNode.h"
+#include "scope/ScopeFactory.h"
 #include "scope/ScopeTestSupport.h"
+#include "scope/ScopesNavigator.h"
 
 namespace korvane::qxl {
 namespace {
@@ -310,6 +312,21 @@ TEST_F(IsmeralCompilerTest, Calls) {
     SCOPED_TRACE(c.label);
     expectQxl(c.node, c.qxl);
   }
+}
+
+// A call put into the tree after its node-to-scope map was built (as the phases after the scope
+// phase may add nodes) still resolves: the map is built again over the tree as it stands.
+TEST_F(IsmeralCompilerTest, ACallAddedAfterTheScopeMapWasBuiltResolves) {
+  BinaryOpNode* comparison = bin(EqOpId, num(u"1", 0, 1), num(u"2", 5, 6), 0, 6);
+  DocumentNode* document = doc({importStar(u"zr::Core")}, comparison);
+  scope::VariableScope* root = scope::ScopeFactory(script, arena).create(document);
+  const scope::ScopesNavigator navigator(*root);
+  ASSERT_NE(navigator.scopeOf(comparison), nullptr);  // the map is built now
+  comparison->rhs = call(ref(u"upper", 5, 10), {str(u"x", 11, 14)}, 5, 15);
+  IsmeralCompilationResult result = translateScript(*document, mappings, inputs, navigator);
+  ASSERT_TRUE(result.success()) << u8(result.errors().front().message);
+  EXPECT_EQ(u8(result.qxlExpression()),
+            R"(["==", "0-6", [":nbr", "0-1", "1"], [":apply", "5-15", [":ref", "5-10", "toUpper"], [":str", "11-14", "x"]]])");
 }
 
 TEST_F(IsmeralCompilerTest, CallFailures) {

@@ -44,8 +44,11 @@ PhaseResult<ParsingResultWithDummyScopeNavigator> CanonicalAnnotationProcessorPh
     if (!reference) continue;
     const AnnotationProcessor* processor = table.find(reference->fqnReferenceName());
     ast::AstNode* annotated = navigator.parentOf(annotation);
-    if (processor != nullptr && annotated != nullptr)
+    if (processor != nullptr && annotated != nullptr) {
+      // A processor may change the tree: the provisional graph no longer stands for it.
+      input.graphCurrent = false;
       processor->run(*annotated, navigator, &scopes, ctx.messageCollector(), *annotation, ctx.arena());
+    }
   }
   return done;
 }

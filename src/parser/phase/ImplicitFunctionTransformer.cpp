@@ -141,8 +141,12 @@ PhaseResult<ParsingResultWithDummyScopeNavigator> ImplicitFunctionTransformer::d
     const auto* callee = ast::cast<ast::VariableReferenceNode>(call->function);
     if (callee->variable == nullptr) continue;
     AstNode* declaration = declarationOf(navigator, *callee->variable);
-    if (isExactly(declaration, Kind::FunctionDirectiveNode))
+    if (isExactly(declaration, Kind::FunctionDirectiveNode)) {
+      // The call's argument may be wrapped in a new function: the provisional graph no longer
+      // stands for the tree.
+      input.graphCurrent = false;
       injectFunctionOnInfixCallTo(navigator, *call, *ast::cast<ast::FunctionDirectiveNode>(declaration), ctx);
+    }
   }
   return PhaseResult<ParsingResultWithDummyScopeNavigator>::of(input, &ctx.messageCollector());
 }

@@ -5,6 +5,7 @@
 
 #include "parser/SafeStringBasedParserInput.h"
 #include "parser/phase/TarnelResource.h"
+#include "scope/ScopeFactory.h"
 
 namespace korvane::parser::ast {
 class AstNode;
@@ -15,6 +16,8 @@ class ScopesNavigator;
 }
 
 namespace korvane::parser::phase {
+
+class ParsingContext;
 
 // What a parse reads: the resource, the name under which it is compiled (the compiling context's
 // name, not the resource's locator: it names the resource of every location in the tree) and the
@@ -52,6 +55,12 @@ class ParsingResult {
 
 // The tree with the navigator of a provisional scope graph, built in the middle of the canonical
 // phases for the phases after it that resolve names.
+//
+// The phase that builds the graph also records the context it was built under, whether the tree is
+// still the one the graph was built over (`graphCurrent`) and which modules the build asked for. A
+// phase that changes the tree (or may have) clears `graphCurrent`; while it is set, a scope-graph
+// phase under the same context keeps this graph instead of building the same one again. A result
+// made elsewhere never has it set.
 class ParsingResultWithDummyScopeNavigator final : public ParsingResult {
  public:
   ParsingResultWithDummyScopeNavigator(ParsingContentInput& input, ast::AstNode& astNode,
@@ -59,6 +68,9 @@ class ParsingResultWithDummyScopeNavigator final : public ParsingResult {
       : ParsingResult(input, astNode), dummyScopesNavigator(&dummyScopesNavigator) {}
 
   const scope::ScopesNavigator* dummyScopesNavigator;
+  bool graphCurrent = false;
+  const ParsingContext* graphContext = nullptr;
+  scope::AskedModules askedModules;
 };
 
 // The tree with the navigator of its scope graph: the value of the scope phases.

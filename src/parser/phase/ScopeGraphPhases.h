@@ -4,7 +4,9 @@
 //  - DummyScopesNavigatorPhases: a provisional graph in the middle of the canonical phases, for the
 //    phases after it that resolve names. Records nothing of its own.
 //  - ScopeGraphPhase: opens the scope phases; reports every reference that does not resolve and
-//    hands the graph to the phases after it.
+//    hands the graph to the phases after it. When its input is the provisional graph's result and
+//    no phase has changed the tree since (see ParsingResultWithDummyScopeNavigator), it asks the
+//    same modules again and keeps that graph instead of building an equal one.
 // Scopes, navigators and the scope context live in the compilation's arena.
 #pragma once
 
@@ -24,7 +26,9 @@ class ScopeGraphPhase final : public CompilationPhase<ParsingResult, ScopeGraphR
   PhaseResult<ScopeGraphResult> doCall(ParsingResult& input, ParsingContext& ctx) const override;
 };
 
-// The navigator of a fresh scope graph of `root`, built under `ctx`.
-const scope::ScopesNavigator& buildScopeGraph(ast::AstNode& root, ParsingContext& ctx);
+// The navigator of a fresh scope graph of `root`, built under `ctx`; the modules it asked for are
+// listed in `asked` when given.
+const scope::ScopesNavigator& buildScopeGraph(ast::AstNode& root, ParsingContext& ctx,
+                                              scope::AskedModules* asked = nullptr);
 
 }  // namespace korvane::parser::phase

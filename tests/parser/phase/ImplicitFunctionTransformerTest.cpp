@@ -188,6 +188,21 @@ TEST_F(ImplicitLambdas, SecondOperandsOfInfixCallsBecomeFunctionLiterals) {
   }
 }
 
+// The scope phases after the injection see the injected literals: their parameters resolve.
+TEST_F(ImplicitLambdas, TheScopeGraphAfterAnInjectionHoldsTheInjectedParameters) {
+  const std::string scripts[] = {std::string(APPLY2) + "---\n[1, 2] apply $ + $$",
+                                 std::string(EACH2) + "var total = 1\n---\n[1] each [total + $$, (item) -> item]"};
+  for (const std::string& script : scripts) {
+    SCOPED_TRACE(script);
+    ctx_ = ParsingContext::apply(arena_, *NameIdentifier::ANONYMOUS_NAME(), manager_);
+    auto chain = MappingParser(GrammarDocumentParser::script()).scopePhase();
+    auto* resource = arena_.make<TarnelResource>(u"anonymous", u16(script));
+    auto result = MappingParser::parse(*chain, *resource, *ctx_);
+    EXPECT_TRUE(result.hasResult());
+    EXPECT_EQ(recorded(ctx_->messageCollector()), Strings{});
+  }
+}
+
 TEST_F(ImplicitLambdas, OverloadsAgreeingOnTheirSecondParameter) {
   const std::vector<Case> cases = {
       {"the function type with the fewest parameters, the earliest among equals",

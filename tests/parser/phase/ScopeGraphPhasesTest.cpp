@@ -145,6 +145,34 @@ TEST_F(ScopeGraphPhases, TheProvisionalGraphReportsNothing) {
   EXPECT_EQ(recorded(), Strings{});
 }
 
+TEST_F(ScopeGraphPhases, TheProvisionalGraphIsKeptWhileItStandsForTheTreeUnderTheSameContext) {
+  AstNode* root = nullptr;
+  auto canonical = runScript("var a = 1\n---\n[a]", [&root](TreeBuilder& b) {
+    root = document(b, {var(b, "a", "var a = 1")}, b.make<ArrayNode>(NodeList{ref(b, "a", 2)}));
+    return root;
+  });
+  ASSERT_TRUE(canonical.hasResult());
+  ParsingResultWithDummyScopeNavigator& parsed = canonical.getResult();
+  const scope::ScopesNavigator* provisional = parsed.dummyScopesNavigator;
+  ASSERT_NE(provisional, nullptr);
+
+  auto kept = ScopeGraphPhase().call(parsed, *ctx_);
+  ASSERT_TRUE(kept.hasResult());
+  EXPECT_EQ(kept.getResult().scope, provisional);
+
+  // Under another context, or once a phase has said the tree changed, a graph of its own.
+  ParsingContext* other = newContext();
+  auto elsewhere = ScopeGraphPhase().call(parsed, *other);
+  ASSERT_TRUE(elsewhere.hasResult());
+  EXPECT_NE(elsewhere.getResult().scope, provisional);
+  parsed.graphCurrent = false;
+  auto rebuilt = ScopeGraphPhase().call(parsed, *ctx_);
+  ASSERT_TRUE(rebuilt.hasResult());
+  EXPECT_NE(rebuilt.getResult().scope, provisional);
+  EXPECT_EQ(rebuilt.getResult().scope->rootScope().astNode(), root);
+  EXPECT_EQ(recorded(), Strings{});
+}
+
 TEST_F(ScopeGraphPhases, ImportedNamesResolveAndTheModulesWarningsArriveOnce) {
   OneModuleManager manager(false);
   auto result = runImporting(manager);
