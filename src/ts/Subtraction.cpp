@@ -1,5 +1,7 @@
 // Subtraction and widening: the values of one type that are not values of another, and the
 // widened form of a type. Neither changes an operand; new values carry fresh attributes.
+#include <algorithm>
+
 #include "parser/MessageCollector.h"
 #include "parser/ast/NameIdentifier.h"
 #include "ts/CombinationTypes.h"
@@ -22,6 +24,37 @@ const parser::ast::QName* literalName(const KeyValuePairType* property) {
   if (key == nullptr) return nullptr;
   const auto* name = dyn_cast<NameType>(key->name);
   return name != nullptr ? name->value : nullptr;
+}
+
+// A placeholder of a pair whose subtraction is still under way: nothing can be read through it
+// until that subtraction ends, so the operations below neither resolve nor compare it.
+bool isPending(const TarnelType* type) {
+  const auto* reference = dyn_cast<SimpleReferenceType>(type);
+  if (reference == nullptr) return false;
+  const auto* placeholder = dynamic_cast<const PlaceholderTypeReference*>(reference->typeRef);
+  return placeholder != nullptr && !placeholder->isFilled();
+}
+
+// A pending placeholder, or a union with one among its members.
+bool holdsPending(const TarnelType* type) {
+  if (const auto* u = dyn_cast<UnionType>(type))
+    return std::any_of(u->of.begin(), u->of.end(), [](const TarnelType* m) { return isPending(m); });
+  return isPending(type);
+}
+
+// Emptiness of a subtracted object: a required property (or required key attribute) whose value is
+// empty. A value that is still pending counts as not empty: the cycle it closes is assumed to
+// have values, as the guard assumes of every pair met again.
+bool emptyObject(const ObjectType* object, const TypeHelper& helper) {
+  const auto empty = [&helper](TarnelType* value) { return !holdsPending(value) && helper.isEmptyType(value); };
+  for (const KeyValuePairType* property : object->properties) {
+    const auto* key = dyn_cast<KeyType>(property->key);
+    if (key == nullptr || property->optional) continue;
+    if (empty(property->value)) return true;
+    for (const NameValuePairType* attribute : key->attrs)
+      if (!attribute->optional && empty(attribute->value)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -69,7 +102,7 @@ TarnelType* ObjectTypeHelper::subtractObjects(ObjectType* left, ObjectType* righ
       candidate = ObjectType::create(left->properties, left->close, left->ordered);
     }
   }
-  return helper.isEmptyType(candidate) ? NothingType::create() : candidate;
+  return emptyObject(cast<ObjectType>(candidate), helper) ? NothingType::create() : candidate;
 }
 
 // ======================= types =======================
@@ -88,13 +121,27 @@ TarnelType* TypeHelper::subtractType(TarnelType* left, TarnelType* right, Tarnel
     for (TarnelType* member : members) out.push_back(subtract(member));
     return out;
   };
+  // The union normal form compares its members; while a member is a pending placeholder the
+  // members are only flattened and the Nothings dropped.
+  const auto unifyMembers = [this](const TypeList& members) -> TarnelType* {
+    if (std::none_of(members.begin(), members.end(), isPending)) return unify(members);
+    TypeList kept;
+    for (TarnelType* member : inlineUnionTypes(members))
+      if (!isa<NothingType>(member)) kept.push_back(member);
+    return unionWithoutSimplification(std::move(kept));
+  };
+  // A pending placeholder cannot be looked into: nothing is taken from it, and taking it away
+  // takes nothing (both answers hold at least the true difference).
+  if (isPending(left) || isPending(right)) return left;
   if (isa<ReferenceType>(left)) return throughGuard();
   if (const auto* u = dyn_cast<UnionType>(left))
-    return unify(eachMember(u->of, [&](TarnelType* m) { return subtractType(m, right, context, detector); }));
+    return unifyMembers(eachMember(u->of, [&](TarnelType* m) { return subtractType(m, right, context, detector); }));
   if (const auto* i = dyn_cast<IntersectionType>(left)) {
     // An intersection without members has nothing to resolve; it stays as it is.
     if (i->of.empty()) return left;
-    return resolveIntersection(eachMember(i->of, [&](TarnelType* m) { return subtractType(m, right, context, detector); }));
+    TypeList members = eachMember(i->of, [&](TarnelType* m) { return subtractType(m, right, context, detector); });
+    if (std::any_of(members.begin(), members.end(), isPending)) return intersec(members);
+    return resolveIntersection(members);
   }
   if (isa<ReferenceType>(right)) return throughGuard();
   if (const auto* u = dyn_cast<UnionType>(right)) {
@@ -103,7 +150,7 @@ TarnelType* TypeHelper::subtractType(TarnelType* left, TarnelType* right, Tarnel
     return rest;
   }
   if (const auto* i = dyn_cast<IntersectionType>(right))
-    return unify(eachMember(i->of, [&](TarnelType* m) { return subtractType(left, m, context, detector); }));
+    return unifyMembers(eachMember(i->of, [&](TarnelType* m) { return subtractType(left, m, context, detector); }));
   if (const auto* b = dyn_cast<BooleanType>(right); b != nullptr && b->value) {
     const auto* l = dyn_cast<BooleanType>(left);
     if (l != nullptr && !l->value) return BooleanType::create(!*b->value, l->constraints);

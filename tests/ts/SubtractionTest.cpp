@@ -152,6 +152,27 @@ TEST_F(SubtractionTest, ARecursiveSubtractionClosesThroughAPlaceholderOfItsResul
   EXPECT_EQ(placeholder->resolveType(), result);
 }
 
+TEST_F(SubtractionTest, APendingPlaceholderIsNeitherComparedNorLookedInto) {
+  // L = {next: L | Null}: the difference of the values meets the pair again inside a union, and the
+  // subtracted object's required property holds that union while the pair is still under way.
+  auto* lTarget = arena.make<test::TargetTypeRef>();
+  auto* xTarget = arena.make<test::TargetTypeRef>();
+  TarnelType* l = SimpleReferenceType::create(name(u"L"), nullptr, lTarget);
+  TarnelType* x = SimpleReferenceType::create(name(u"X"), nullptr, xTarget);
+  lTarget->target = obj({prop(u"next", UnionType::create({l, NullType::create()}))});
+  xTarget->target = closed({prop(u"next", x)});
+  auto* result = dyn_cast<ObjectType>(subtract(l, x));
+  ASSERT_NE(result, nullptr);
+  ASSERT_EQ(result->properties.size(), 1u);
+  auto* next = dyn_cast<UnionType>(result->properties[0]->value);
+  ASSERT_NE(next, nullptr);
+  ASSERT_EQ(next->of.size(), 2u);
+  EXPECT_EQ(cast<ReferenceType>(next->of[0])->resolveType(), result);
+  EXPECT_TRUE(isa<NullType>(next->of[1]));
+  // Once finished, the result is an ordinary type: it compares and prints.
+  EXPECT_EQ(text(result), u"{ next: { next: LazyRecursive | Null } | Null }");
+}
+
 TEST_F(SubtractionTest, Widening) {
   KeyValuePairType* id = prop(u"id", StringType::create(u"x"));
   ObjectType* object = ObjectType::create({id}, true, true);
