@@ -12,6 +12,7 @@
 #include "parser/phase/ParsingPhase.h"
 #include "parser/phase/ParsingValidations.h"
 #include "parser/phase/ScopeGraphPhases.h"
+#include "parser/phase/StreamingCapableVariableMarkerPhase.h"
 #include "parser/phase/TailRecursiveMarkerPhase.h"
 #include "parser/phase/TypeParameterCheckerPhase.h"
 #include "parser/phase/TypeSelectorValidation.h"
@@ -41,7 +42,7 @@ PhasePtr<ParsingResult, ScopeGraphResult> scopeChain(ScopeChainOf unit) {
   chain = enriched(std::move(chain), std::make_unique<ForwardReferenceValidationPhase>());
   chain = enriched(std::move(chain), std::make_unique<TypeParameterCheckerPhase>());
   chain = composite(std::move(chain), std::make_unique<MaterializeVariableMarkerPhase>());
-  // (to come here: the streaming-capable marker)
+  chain = composite(std::move(chain), std::make_unique<StreamingCapableVariableMarkerPhase>());
   chain = composite(std::move(chain), std::make_unique<TailRecursiveMarkerPhase>());
   chain = composite(std::move(chain), std::make_unique<AnnotationArgumentNodeDefaultValuePhase>());
   chain = composite(std::move(chain), std::make_unique<AnnotationProcessingPhase>());

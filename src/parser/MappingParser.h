@@ -17,8 +17,11 @@
 //                     ImplicitImportsTransformer, ImportsValidation; module transformations:
 //                     ValidModuleDirectivesValidator, ImplicitImportsTransformer, ImportsValidation)
 //   scope phases:     ((ScopeGraphPhase ⇒ ForwardReferenceValidationPhase) ⇒ TypeParameterCheckerPhase)
+//                     → MaterializeVariableMarkerPhase → StreamingCapableVariableMarkerPhase
+//                     → TailRecursiveMarkerPhase
 //                     → AnnotationArgumentNodeDefaultValuePhase → AnnotationProcessingPhase
 //                     → LanguageLevelVersionCheckPhase (scripts only) → AccessCheckPhase
+//                     → TypeSelectorValidation
 //                     (A ⇒ B: B enriches A's result; A → B: composite)
 #pragma once
 

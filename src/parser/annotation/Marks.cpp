@@ -43,28 +43,53 @@ utils::Text LabelsAstNodeAnnotation::toString() const {
   return withField(KIND, u"List(" + list + u")");
 }
 
-size_t MaterializeVariableAnnotation::hash() const {
-  size_t h = utils::hashCombine(static_cast<size_t>(KIND), static_cast<size_t>(needMaterialize));
-  for (const Reason& reason : reasons) h = utils::hashCombine(utils::hashCombine(h, reason.first.hash()), reason.second->hash());
+namespace {
+using Reasons = std::vector<std::pair<location::TarnelLocation, const Message*>>;
+
+size_t hashWithReasons(MarkKind kind, bool flag, const Reasons& reasons) {
+  size_t h = utils::hashCombine(static_cast<size_t>(kind), static_cast<size_t>(flag));
+  for (const auto& reason : reasons) h = utils::hashCombine(utils::hashCombine(h, reason.first.hash()), reason.second->hash());
   return h;
 }
 
-utils::Text MaterializeVariableAnnotation::toString() const {
+// "flag,List(first reason's text,...)"
+utils::Text flagAndReasons(bool flag, const Reasons& reasons) {
   utils::Text list;
   for (size_t i = 0; i < reasons.size(); ++i) {
     if (i > 0) list += u",";
     list += reasons[i].second->message();
   }
-  return withField(KIND, utils::Text(needMaterialize ? u"true" : u"false") + u",List(" + list + u")");
+  return utils::Text(flag ? u"true" : u"false") + u",List(" + list + u")";
+}
+
+bool sameReasons(const Reasons& a, const Reasons& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!(a[i].first == b[i].first) || !a[i].second->equals(*b[i].second)) return false;
+  return true;
+}
+}  // namespace
+
+size_t MaterializeVariableAnnotation::hash() const { return hashWithReasons(KIND, needMaterialize, reasons); }
+
+utils::Text MaterializeVariableAnnotation::toString() const {
+  return withField(KIND, flagAndReasons(needMaterialize, reasons));
 }
 
 bool MaterializeVariableAnnotation::fieldsEqual(const AstNodeAnnotation& o) const {
   const auto& other = static_cast<const MaterializeVariableAnnotation&>(o);
-  if (needMaterialize != other.needMaterialize || reasons.size() != other.reasons.size()) return false;
-  for (size_t i = 0; i < reasons.size(); ++i)
-    if (!(reasons[i].first == other.reasons[i].first) || !reasons[i].second->equals(*other.reasons[i].second))
-      return false;
-  return true;
+  return needMaterialize == other.needMaterialize && sameReasons(reasons, other.reasons);
+}
+
+size_t StreamingCapableVariableAnnotation::hash() const { return hashWithReasons(KIND, canStream, reasons); }
+
+utils::Text StreamingCapableVariableAnnotation::toString() const {
+  return withField(KIND, flagAndReasons(canStream, reasons));
+}
+
+bool StreamingCapableVariableAnnotation::fieldsEqual(const AstNodeAnnotation& o) const {
+  const auto& other = static_cast<const StreamingCapableVariableAnnotation&>(o);
+  return canStream == other.canStream && sameReasons(reasons, other.reasons);
 }
 
 utils::Text QuotedStringAnnotation::toString() const { return withField(KIND, utils::Text(1, quoteChar)); }

@@ -176,6 +176,24 @@ class MaterializeVariableAnnotation final : public AstNodeAnnotation {
   bool fieldsEqual(const AstNodeAnnotation& o) const override;
 };
 
+// On the name node that declares an input or a function parameter: whether its value can be consumed
+// as a stream (read once, front to back, without being held whole), with the reasons when it
+// cannot, each where it arises. A negative mark may come without reasons.
+class StreamingCapableVariableAnnotation final : public AstNodeAnnotation {
+ public:
+  using Reason = std::pair<location::TarnelLocation, const Message*>;
+  KORVANE_MARK_CLASS(StreamingCapableVariableAnnotation)
+  StreamingCapableVariableAnnotation(bool canStream, std::vector<Reason> reasons)
+      : AstNodeAnnotation(KIND), canStream(canStream), reasons(std::move(reasons)) {}
+  size_t hash() const override;
+  utils::Text toString() const override;
+  const bool canStream;
+  const std::vector<Reason> reasons;
+
+ protected:
+  bool fieldsEqual(const AstNodeAnnotation& o) const override;
+};
+
 // On the name node of a `fun`, or of a `var` bound to a function literal, whose body produces its
 // value by calling that very declaration in a result position.
 class TailRecFunctionAnnotation final : public AstNodeAnnotation {
