@@ -1,5 +1,7 @@
 #include "scope/AstNavigator.h"
 
+#include <array>
+#include <cstdint>
 #include <utility>
 
 namespace korvane::scope {
@@ -28,7 +30,7 @@ const NodeList& AstNavigator::empty() {
 }
 
 AstNavigator::ChildParentMap AstNavigator::loadChildParentRelationShip(const AstNode* root) {
-  ChildParentMap map(1024);
+  ChildParentMap map;  // grows with the tree
   // Pairs (node, parent) in the order a recursive walk would reach them: each node is put before
   // its subtree is walked, the children of a node in their order.
   std::vector<std::pair<AstNode*, AstNode*>> stack;
@@ -55,26 +57,44 @@ const AstNavigator::ChildParentMap& AstNavigator::childParent() const {
   return *childParent_;
 }
 
+// The lists of the kinds the tree has, and for every kind the place of its list (0: none). Small
+// enough for the allocator's fast path: a request's tree does not pay for a list per kind.
+struct AstNavigator::KindIndex {
+  std::vector<NodeList> lists;
+  std::array<uint16_t, kKindCount> slot{};
+};
+
 // The kind index lists nodes in the order of this walk: the root, then the children of a popped
 // node in their order; the node pushed last is expanded next. For R(A(C), B(D)) that is R, A, B,
 // D, C.
-const std::vector<NodeList>& AstNavigator::nodesByType() const {
+const AstNavigator::KindIndex& AstNavigator::nodesByType() const {
   std::call_once(nodesByTypeOnce_, [this] {
-    auto lists = std::make_unique<std::vector<NodeList>>(kKindCount);
-    (*lists)[static_cast<size_t>(documentNode_->kind())].push_back(documentNode_);
+    // The nodes in walk order first, counted by kind; then each list is filled at its final size.
+    NodeList order{documentNode_};
+    std::array<uint32_t, kKindCount> counts{};
+    ++counts[static_cast<size_t>(documentNode_->kind())];
     std::vector<AstNode*> stack{documentNode_};
-    NodeList kids;
     while (!stack.empty()) {
       AstNode* node = stack.back();
       stack.pop_back();
-      kids.clear();
-      node->appendChildren(kids);
-      for (AstNode* child : kids) {
-        (*lists)[static_cast<size_t>(child->kind())].push_back(child);
-        stack.push_back(child);
+      const size_t first = order.size();
+      node->appendChildren(order);
+      for (size_t i = first; i < order.size(); ++i) {
+        ++counts[static_cast<size_t>(order[i]->kind())];
+        stack.push_back(order[i]);
       }
     }
-    nodesByType_ = std::move(lists);
+    auto index = std::make_unique<KindIndex>();
+    size_t present = 0;
+    for (uint32_t count : counts) present += count != 0 ? 1 : 0;
+    index->lists.reserve(present);
+    for (size_t kind = 0; kind < kKindCount; ++kind) {
+      if (counts[kind] == 0) continue;
+      index->lists.emplace_back().reserve(counts[kind]);
+      index->slot[kind] = static_cast<uint16_t>(index->lists.size());
+    }
+    for (AstNode* node : order) index->lists[index->slot[static_cast<size_t>(node->kind())] - 1].push_back(node);
+    nodesByType_ = std::move(index);
   });
   return *nodesByType_;
 }
@@ -101,6 +121,10 @@ AstNode* AstNavigator::parentWhere(const AstNode* node, Test test, const AstNode
   return nullptr;
 }
 
-const NodeList& AstNavigator::allWithType(Kind kind) const { return nodesByType()[static_cast<size_t>(kind)]; }
+const NodeList& AstNavigator::allWithType(Kind kind) const {
+  const KindIndex& index = nodesByType();
+  const uint16_t slot = index.slot[static_cast<size_t>(kind)];
+  return slot == 0 ? empty() : index.lists[slot - 1];
+}
 
 }  // namespace korvane::scope

@@ -76,14 +76,15 @@ class AstNavigator {
   }
   parser::ast::AstNode* parentWhere(const parser::ast::AstNode* node, Test test, const parser::ast::AstNode* until) const;
   const ChildParentMap& childParent() const;
-  const std::vector<parser::ast::NodeList>& nodesByType() const;
+  struct KindIndex;
+  const KindIndex& nodesByType() const;
   static const parser::ast::NodeList& empty();
 
   parser::ast::AstNode* documentNode_;
   mutable std::once_flag childParentOnce_;
   mutable std::unique_ptr<ChildParentMap> childParent_;
   mutable std::once_flag nodesByTypeOnce_;
-  mutable std::unique_ptr<std::vector<parser::ast::NodeList>> nodesByType_;  // indexed by kind
+  mutable std::unique_ptr<KindIndex> nodesByType_;
 };
 
 }  // namespace korvane::scope

@@ -34,7 +34,8 @@ std::optional<TreeTooDeep> checkTreeDepth(const ast::AstNode* root, int32_t maxD
     const ast::AstNode* node;
     int32_t depth;
   };
-  utils::PointerMap<const ast::AstNode*, int32_t> walkedAt(256);
+  // Grows with the tree: a small request does not pay for clearing a large table.
+  utils::PointerMap<const ast::AstNode*, int32_t> walkedAt;
   std::vector<Frame> stack{{root, 1}};
   std::vector<const ast::AstNode*> path;
   ast::NodeList children;
