@@ -1,6 +1,12 @@
 // Bump allocator with two owners in the library: a request (released when the call returns) and
 // the runtime context (released at tear-down). Objects are never freed one by one; destructors of
 // non-trivial objects are recorded and run in reverse order when the arena goes.
+//
+// Blocks grow from 4 KiB by doubling up to 1 MiB. A released arena hands its blocks of those sizes
+// to a cache of the releasing thread (at most kBlockCacheLimit bytes), and the next arena of that
+// thread takes them from there. Without it, every request of a few MiB would map its memory afresh
+// and fault in each page again, because the allocator gives a large freed heap top back to the
+// system. The cache is freed when the thread ends.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +18,9 @@ namespace korvane::utils {
 
 class Arena {
  public:
+  // The most block bytes one thread keeps for reuse.
+  static constexpr size_t kBlockCacheLimit = size_t{8} << 20;
+
   Arena() = default;
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
@@ -32,6 +41,9 @@ class Arena {
   // Bytes handed out so far (for measurements).
   size_t bytesAllocated() const { return used_; }
 
+  // Bytes of released blocks the calling thread keeps for its next arenas (for measurements).
+  static size_t cachedBlockBytes();
+
  private:
   struct Block {
     Block* next;
@@ -44,6 +56,10 @@ class Arena {
   };
   void registerDestructor(void* obj, void (*fn)(void*));
   void grow(size_t minSize);
+  // A block of `size` bytes from this thread's cache, or null.
+  static Block* takeCachedBlock(size_t size);
+  // Keeps the block in this thread's cache, or frees it when it does not fit.
+  static void releaseBlock(Block* block);
 
   Block* blocks_ = nullptr;
   char* cur_ = nullptr;

@@ -2,8 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "utils/ThreadStack.h"
+
+#ifdef KORVANE_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace korvane::utils {
 namespace {
@@ -35,6 +43,67 @@ TEST(Arena, AlignsAndServesLargeObjects) {
   EXPECT_EQ(*c, 'a');
   EXPECT_EQ(*d, 1.5);
 }
+
+// Runs f on a thread of its own, whose block cache starts empty.
+template <class F>
+void onNewThread(F f) {
+  std::thread(f).join();
+}
+
+// Allocations that fill one block each, of 4, 8, 16 and 32 KiB in turn.
+std::vector<void*> fillFourBlocks(Arena& arena) {
+  std::vector<void*> starts;
+  for (size_t blockSize = 4096; blockSize <= 32768; blockSize *= 2) starts.push_back(arena.allocate(blockSize / 2, 8));
+  return starts;
+}
+
+TEST(Arena, ANewArenaTakesTheBlocksItsThreadReleased) {
+  onNewThread([] {
+    EXPECT_EQ(Arena::cachedBlockBytes(), 0u);
+    std::vector<void*> first;
+    {
+      Arena arena;
+      first = fillFourBlocks(arena);
+    }
+    EXPECT_EQ(Arena::cachedBlockBytes(), size_t{4096 + 8192 + 16384 + 32768});
+    Arena again;
+    EXPECT_EQ(fillFourBlocks(again), first);
+    EXPECT_EQ(Arena::cachedBlockBytes(), 0u);
+  });
+}
+
+TEST(Arena, KeepsNoOversizedBlockAndNoMoreThanTheLimit) {
+  onNewThread([] {
+    {
+      Arena arena;
+      arena.allocate(size_t{4} << 20, 8);  // a block of its own, larger than growth ever makes
+    }
+    EXPECT_EQ(Arena::cachedBlockBytes(), 0u);
+    {
+      Arena arena;
+      for (int i = 0; i < 24; ++i) arena.allocate(size_t{600} << 10, 8);  // each in a block of 1 MiB
+    }
+    EXPECT_LE(Arena::cachedBlockBytes(), Arena::kBlockCacheLimit);
+    EXPECT_GT(Arena::cachedBlockBytes(), Arena::kBlockCacheLimit - (size_t{1} << 20));
+  });
+}
+
+#ifdef KORVANE_ADDRESS_SANITIZER
+TEST(Arena, AKeptBlockIsPoisonedUntilAnArenaTakesIt) {
+  onNewThread([] {
+    char* stale = nullptr;
+    {
+      Arena arena;
+      stale = static_cast<char*>(arena.allocate(64, 8));
+      EXPECT_FALSE(__asan_address_is_poisoned(stale));
+    }
+    EXPECT_TRUE(__asan_address_is_poisoned(stale));
+    Arena again;
+    EXPECT_EQ(again.allocate(64, 8), stale);
+    EXPECT_FALSE(__asan_address_is_poisoned(stale));
+  });
+}
+#endif
 
 }  // namespace
 }  // namespace korvane::utils
