@@ -65,7 +65,7 @@ void BM_MatchAllProperties(benchmark::State& state) {
   const ts::ObjectTypeHelper& helper = ts::ObjectTypeHelper::instance();
   runInFreshStores(state, [&] { return helper.matchAllProperties(left, right, false, false).size(); });
 }
-BENCHMARK(BM_MatchAllProperties)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Complexity();
+BENCHMARK(BM_MatchAllProperties)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Complexity();
 
 void BM_AlgebraicIntersectionOfTwoObjects(benchmark::State& state) {
   Fixture fixture;
@@ -82,7 +82,7 @@ void BM_AlgebraicIntersectionOfTwoObjects(benchmark::State& state) {
   const ts::TypeHelper& helper = ts::TypeHelper::instance();
   runInFreshStores(state, [&] { return helper.resolveAlgebraicIntersection(left, right); });
 }
-BENCHMARK(BM_AlgebraicIntersectionOfTwoObjects)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Complexity();
+BENCHMARK(BM_AlgebraicIntersectionOfTwoObjects)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Complexity();
 
 void BM_ResolveUnionOfObjects(benchmark::State& state) {
   Fixture fixture;
@@ -90,6 +90,6 @@ void BM_ResolveUnionOfObjects(benchmark::State& state) {
   const ts::TypeHelper& helper = ts::TypeHelper::instance();
   runInFreshStores(state, [&] { return helper.resolveUnion(members); });
 }
-BENCHMARK(BM_ResolveUnionOfObjects)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Complexity();
+BENCHMARK(BM_ResolveUnionOfObjects)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Complexity();
 
 }  // namespace
