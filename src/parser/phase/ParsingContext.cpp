@@ -7,6 +7,7 @@
 #include "parser/phase/ModuleParsingPhasesManager.h"
 #include "parser/phase/ParsingNotificationManager.h"
 #include "parser/phase/ParsingResult.h"
+#include "parser/phase/StreamingCapableVariableMarkerPhase.h"
 #include "parser/phase/TailRecursiveMarkerPhase.h"
 #include "ts/TypeHelper.h"
 #include "utils/Arena.h"
@@ -63,8 +64,10 @@ ParsingContext::ParsingContext(utils::Arena& arena, const ast::NameIdentifier& n
   static const ast::NameIdentifier* const since = coreName(u"Since");
   static const ast::NameIdentifier* const labels = coreName(u"Labels");
   static const ast::NameIdentifier* const tailRec = coreName(u"TailRec");
+  static const ast::NameIdentifier* const streamCapable = coreName(u"StreamCapable");
   scopePhaseAnnotationProcessors_.put(*since, SinceAnnotationProcessor::instance());
   scopePhaseAnnotationProcessors_.put(*tailRec, TailRecValidatorAnnotationProcessor::instance());
+  scopePhaseAnnotationProcessors_.put(*streamCapable, StreamValidatorAnnotationProcessor::instance());
   canonicalPhaseAnnotationProcessorFor_.put(*labels, LabelsAnnotationProcessor::instance());
   canonicalPhaseAnnotationProcessorFor_.put(*ast::NameIdentifier::INTERNAL_ANNOTATION(),
                                             InternalAnnotationProcessor::instance());

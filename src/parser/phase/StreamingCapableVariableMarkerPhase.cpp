@@ -7,6 +7,7 @@
 
 #include "grammar/OpIdentifier.h"
 #include "parser/MessageCollector.h"
+#include "parser/ScopeMessages.h"
 #include "parser/StreamingReasons.h"
 #include "parser/annotation/Marks.h"
 #include "parser/ast/AstNodeHelper.h"
@@ -518,6 +519,29 @@ PhaseResult<ScopeGraphResult> StreamingCapableVariableMarkerPhase::doCall(ScopeG
                                                                           ParsingContext& ctx) const {
   Marker(input, ctx).run();
   return PhaseResult<ScopeGraphResult>::of(input, &ctx.messageCollector());
+}
+
+// ---- the check of @StreamCapable ----
+
+const StreamValidatorAnnotationProcessor& StreamValidatorAnnotationProcessor::instance() {
+  static const StreamValidatorAnnotationProcessor processor;
+  return processor;
+}
+
+void StreamValidatorAnnotationProcessor::run(ast::AstNode& node, const scope::AstNavigator&,
+                                             const scope::ScopesNavigator*, MessageCollector& messageCollector,
+                                             const ast::AnnotationNode&, utils::Arena& arena) const {
+  const NameIdentifier* name = nullptr;
+  if (const auto* param = ast::dyn_cast<ast::FunctionParameter>(&node))
+    name = param->variable;
+  else if (const auto* var = ast::dyn_cast<ast::VarDirective>(&node))
+    name = var->variable;
+  else if (const auto* in = ast::dyn_cast<ast::InputDirective>(&node))
+    name = in->variable;
+  if (name == nullptr) return;
+  const auto* mark = name->annotation<StreamingCapableVariableAnnotation>();
+  if (mark == nullptr || mark->canStream) return;
+  messageCollector.error(arena.make<ParameterIsNotStreamCapable>(name, mark->reasons), name->location());
 }
 
 }  // namespace korvane::parser::phase

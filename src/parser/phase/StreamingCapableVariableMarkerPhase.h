@@ -1,5 +1,5 @@
 // Streaming: which inputs and function parameters can be consumed as a stream (read once, front
-// to back, without being held whole).
+// to back, without being held whole), and the check of `@StreamCapable`.
 //
 //  - StreamingCapableVariableMarkerPhase (after the materialize marker, before the tail-recursion
 //    marker, in the scope chains of scripts and modules) gives every input of a script (header
@@ -19,10 +19,15 @@
 //    the next fit a small thread stack. Marks go only on nodes of the tree being compiled: a callee
 //    of another (published) tree keeps the mark it got at its own load; one without is decided for
 //    this run alone.
+//  - StreamValidatorAnnotationProcessor, the scope-stage processor of zr::Core::StreamCapable,
+//    records ParameterIsNotStreamCapable (with the mark's reasons) at the name of an annotated
+//    parameter, `var` or `input` whose mark says it cannot stream. A `var` is never marked, so it is
+//    never reported.
 #pragma once
 
 #include <cstdint>
 
+#include "parser/phase/AnnotationProcessor.h"
 #include "parser/phase/CompilationPhase.h"
 #include "parser/phase/ParsingResult.h"
 #include "utils/Text.h"
@@ -44,6 +49,14 @@ class StreamingCapableVariableMarkerPhase final : public CompilationPhase<ScopeG
 
  protected:
   PhaseResult<ScopeGraphResult> doCall(ScopeGraphResult& input, ParsingContext& ctx) const override;
+};
+
+class StreamValidatorAnnotationProcessor final : public AnnotationProcessor {
+ public:
+  static const StreamValidatorAnnotationProcessor& instance();
+  void run(ast::AstNode& node, const scope::AstNavigator& astNavigator, const scope::ScopesNavigator* scopesNavigator,
+           MessageCollector& messageCollector, const ast::AnnotationNode& annotation,
+           utils::Arena& arena) const override;
 };
 
 }  // namespace korvane::parser::phase

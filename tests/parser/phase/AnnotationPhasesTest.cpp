@@ -14,6 +14,7 @@
 #include "parser/phase/AnnotationProcessorPhases.h"
 #include "parser/phase/AnnotationScopePhases.h"
 #include "parser/phase/LibraryPipelineSupport.h"
+#include "parser/phase/StreamingCapableVariableMarkerPhase.h"
 #include "parser/phase/TailRecursiveMarkerPhase.h"
 #include "scope/AstNavigator.h"
 #include "versioncheck/LanguageLevelVersionCheckPhase.h"
@@ -213,8 +214,10 @@ TEST(AnnotationProcessors, EveryContextStartsWithTheLanguagesRegistrations) {
     EXPECT_EQ(ctx->scopePhaseAnnotationProcessors().find(u"zr::Core::Since"), &SinceAnnotationProcessor::instance());
     EXPECT_EQ(ctx->scopePhaseAnnotationProcessors().find(u"zr::Core::TailRec"),
               &TailRecValidatorAnnotationProcessor::instance());
+    EXPECT_EQ(ctx->scopePhaseAnnotationProcessors().find(u"zr::Core::StreamCapable"),
+              &StreamValidatorAnnotationProcessor::instance());
     EXPECT_EQ(ctx->canonicalPhaseAnnotationProcessorFor().size(), 2u);
-    EXPECT_EQ(ctx->scopePhaseAnnotationProcessors().size(), 2u);
+    EXPECT_EQ(ctx->scopePhaseAnnotationProcessors().size(), 3u);
     EXPECT_TRUE(ctx->parsingPhaseAnnotationProcessors().empty());
   }
   // Local names and loaders do not reach a fully qualified entry.

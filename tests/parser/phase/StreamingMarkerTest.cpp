@@ -225,6 +225,29 @@ TEST(StreamingCapableVariableMarker, MarksAModuleAtItsLoadAndNeverWritesItLater)
   EXPECT_EQ(allMarks(core->getResult().astNode), coreBefore);
 }
 
+// The check of @StreamCapable: a parameter or input whose mark is negative is reported at its name
+// with the mark's reasons; a positive mark, or any `var`, gives nothing.
+TEST(StreamValidator, ReportsAnnotatedNamesThatCannotStream) {
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"fun f(@StreamCapable a) = a[-1]\n---\n1",
+       {"error 2:22 [a] Parameter `a` is not stream capable.\nReasons:\n - Negative index '-1' access. at \n"
+        "2| fun f(@StreamCapable a) = a[-1]\n                             ^^^^^"}},
+      {"fun f(@StreamCapable a) = (x) -> a\n---\n1", {"error 2:22 [a] Parameter `a` is not stream capable."}},
+      {"fun f(@StreamCapable a) = a.b\n---\n1", {}},
+      {"@StreamCapable\ninput payload application/json\n---\npayload.a", {}},
+      {"@StreamCapable\ninput payload application/json\n---\npayload > 1",
+       {"error 3:7 [payload] Parameter `payload` is not stream capable.\nReasons:\n - Operator `>` is not stream "
+        "capable. at \n5| payload > 1\n   ^^^^^^^^^^^"}},
+      {"input payload application/json\n@StreamCapable\nvar v = payload\n---\nv ++ v", {}},
+  };
+  for (const auto& [script, messages] : cases) {
+    SCOPED_TRACE(script);
+    auto result = pipeline().compile("%zr 2.0\n" + script);
+    EXPECT_EQ(pipeline().messages(), messages);
+    EXPECT_EQ(result.hasResult(), messages.empty());
+  }
+}
+
 // A native function's parameter streams only when written @StreamCapable, also when a call reaches
 // the function before the main loop does (g calls n, declared after it); either way it is marked
 // once.
