@@ -2,11 +2,16 @@
 // constraints of a condition.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "TestSupport.h"
+#include "parser/MessageCollector.h"
 #include "ts/FlowConstraints.h"
 #include "ts/ObjectTypeHelper.h"
 #include "ts/TarnelTypeResolutionContext.h"
 #include "ts/TypeHelper.h"
+#include "ts/TypeLimits.h"
 #include "ts/TypeWalkSupport.h"
 
 namespace korvane::ts {
@@ -207,6 +212,49 @@ TEST_F(SubtractionTest, Widening) {
   auto* widened = dyn_cast<UnionType>(helper.toTopType(UnionType::create({StringType::create(u"a"), string})));
   ASSERT_NE(widened, nullptr);
   EXPECT_EQ(widened->of.size(), 2u);
+}
+
+TEST_F(SubtractionTest, DeepTypesEndWithTheDepthFailureOnASmallStack) {
+  TarnelType* deepArray = string;
+  TarnelType* otherArray = number;
+  TarnelType* deepObject = string;
+  TarnelType* otherObject = number;
+  for (int i = 0; i < 20000; ++i) {
+    deepArray = ArrayType::create(deepArray);
+    otherArray = ArrayType::create(otherArray);
+    deepObject = obj({prop(u"a", deepObject)});
+    otherObject = obj({prop(u"a", otherObject)});
+  }
+  const struct {
+    const char* what;
+    std::function<void()> run;
+  } operations[] = {
+      {"assignment of arrays",
+       [&] {
+         parser::MessageCollector collector;
+         (void)helper.canBeAssignedTo(deepArray, otherArray, &context, false, collector);
+       }},
+      {"substitution of objects",
+       [&] {
+         parser::MessageCollector collector;
+         (void)helper.canBeSubstituted(deepObject, otherObject, &context, collector);
+       }},
+      {"subtraction of objects", [&] { (void)subtract(deepObject, otherObject); }},
+      {"widening", [&] { (void)helper.toTopType(deepArray); }},
+  };
+  for (const auto& operation : operations) {
+    SCOPED_TRACE(operation.what);
+    std::string failure;
+    test::runOnSmallStack([&] {
+      TypeStoreScope open(store);  // the fixture's store, while this thread is its only user
+      try {
+        operation.run();
+      } catch (const TypeNestingTooDeep& e) {
+        failure = e.what();
+      }
+    });
+    EXPECT_EQ(failure, TypeNestingTooDeep::MESSAGE);
+  }
 }
 
 class Answer final : public ConstraintCondition {
