@@ -920,7 +920,7 @@ class Grammar : public peg::Parser {
   bool conditionalKeyValuePair();
   bool headTailObject();
   bool singleKeyValuePairObj();
-  bool mayStartBraceLessPair() const;
+  bool mayStartBraceLessPair(int32_t& lookedAt) const;
   // The value on top of the stack is a pair without condition.
   bool isSimpleKvp() const;
   parser::ast::AstNode* createKeyNode(std::optional<parser::ast::NamespaceNode*> ns, parser::ast::AstNode* name,

@@ -172,7 +172,8 @@ void Parser::exitQuiet(int32_t saved) {
 uint32_t Parser::memoContext() const {
   switch (phase_.kind) {
     case PhaseKind::None:
-      return 0;
+      // Entries of plain steps keep how far the call read (see beginProbe).
+      return plainStep_ ? 7 : 0;
     case PhaseKind::LocatingError:
       return 1 + (phase_.currentAtomicStart == INT32_MIN ? 0 : 1) + (phase_.inQuiet ? 2 : 0);
     case PhaseKind::CollectingRuleTraces:
@@ -193,6 +194,11 @@ Parser::LocatingEffect Parser::beginProbe() {
     case PhaseKind::CollectingRuleTraces:
       return LocatingEffect{phase_.errorMismatches, 0, 0};
     default:
+      if (plainStep_) {
+        const LocatingEffect saved{reach_, 0, 0};
+        reach_ = cursor_;
+        return saved;
+      }
       return LocatingEffect{0, 0, 0};
   }
 }
@@ -213,6 +219,12 @@ int32_t Parser::endProbe(const LocatingEffect& saved) {
     case PhaseKind::CollectingRuleTraces:
       return phase_.errorMismatches - saved.maxCursor;
     default:
+      if (plainStep_) {
+        // In a plain step: the furthest cursor of the call.
+        const int32_t inner = std::max(reach_, cursor_);
+        reach_ = std::max(saved.maxCursor, inner);
+        return inner;
+      }
       return 0;
   }
 }
@@ -232,6 +244,8 @@ void Parser::replay(const MemoEntry& e) {
       phase_.maxAtomicErrorStart = std::max(phase_.maxAtomicErrorStart, effect.atomic);
     }
     phase_.maxUnquietMismatch = std::max(phase_.maxUnquietMismatch, effect.unquiet);
+  } else if (plainStep_) {
+    reach_ = std::max(reach_, e.effect);
   }
   cursor_ = e.end;
   cursorChar_ = cursor_ < length_ ? text_[cursor_] : kEndOfInputChar;
@@ -344,6 +358,9 @@ Parser::RunOutcome Parser::runOnce(const std::function<bool()>& start, const Err
   locatingEffects_.clear();
   frames_.clear();
   depth_ = 0;
+  plainStep_ = false;
+  reach_ = 0;
+  keptStepReach_ = -1;
   startRun();
   try {
     return start() ? RunOutcome::Matched : RunOutcome::Mismatched;
@@ -375,6 +392,8 @@ ParseResult Parser::runStart(const std::function<bool()>& start) {
       if (stack_.empty()) return grammarFault("the start rule matched but left no value");
       return ParseResult::success(stack_[0]);
     }
+    firstRunReach_ = std::max(reach_, cursor_);
+    firstRunWork_ = work_;
     return analyse(start);
   } catch (const Fail& f) {
     return failAt(f.expected);
@@ -394,6 +413,78 @@ ParseResult Parser::runStart(const std::function<bool()>& start) {
   }
 }
 
+// ---- plain steps ----
+//
+// A step that runs in the plain form takes the same path as its tracing form, which only watches.
+// What the tracing form would have observed lies between the step's start and the furthest cursor
+// the step reached (`reach_`): every character it matches, every mismatch and every atomic start
+// it opens. Not-predicates observe nothing in either form. A short cut of the plain form that
+// skips a part the tracing form runs tells how far that part would read (lookedAhead).
+// - The collecting run takes traces of mismatches at or after its minimum error index only: a
+//   step whose reach stays below it would have taken none, so keeping its outcome changes nothing.
+// - The locating run's measures are maxima over the run. It keeps the steps that stayed below the
+//   first run's furthest cursor (the error is expected near it); their contribution to each
+//   measure is at most the furthest reach of the kept steps, so when the measures it took lie
+//   above that reach (locatingRunExact), they are the measures of the fully traced run. Else the
+//   run is taken again without plain steps.
+
+int32_t Parser::plainStepLimit() const {
+  if (plainStepsOff_ || rejectedStepWork_ >= firstRunWork_) return INT32_MIN;
+  switch (phase_.kind) {
+    case PhaseKind::LocatingError:
+      return firstRunReach_;
+    case PhaseKind::CollectingRuleTraces:
+      return phase_.minErrorIndex;
+    default:
+      return INT32_MIN;
+  }
+}
+
+Parser::PlainStepState Parser::beginPlainStep() {
+  const PlainStepState saved{phase_.kind, reach_, work_, workLimit_, scratch_.size()};
+  sbSaved_.assign(sb_);
+  // A step that would spend more than the rest of the bound on rejected steps stops (the work
+  // guard raises) and is rejected.
+  workLimit_ = std::min(workLimit_, work_ + (firstRunWork_ - rejectedStepWork_));
+  phase_.kind = PhaseKind::None;
+  plainStep_ = true;
+  reach_ = cursor_;
+  return saved;
+}
+
+bool Parser::runPlainStep(bool (*step)(const void*), const void* context, bool& matched) {
+  try {
+    matched = step(context);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool Parser::endPlainStep(const PlainStepState& saved, bool completed, int32_t limit) {
+  const int32_t reach = std::max(reach_, cursor_);
+  phase_.kind = saved.kind;
+  plainStep_ = false;
+  reach_ = saved.reach;
+  workLimit_ = saved.workLimit;
+  if (completed && reach < limit) {
+    if (saved.kind == PhaseKind::LocatingError) keptStepReach_ = std::max(keptStepReach_, reach);
+    return true;
+  }
+  rejectedStepWork_ += work_ - saved.work;
+  return false;
+}
+
+void Parser::undoPlainStep(const PlainStepState& saved) {
+  scratch_.resize(saved.scratchSize);
+  sb_.assign(sbSaved_);
+}
+
+bool Parser::locatingRunExact() const {
+  if (keptStepReach_ < 0) return true;
+  return keptStepReach_ < phase_.maxCursor && keptStepReach_ <= phase_.maxAtomicErrorStart;
+}
+
 ParseResult Parser::analyse(const std::function<bool()>& start) {
   // The trees of the analysis runs are of no use once the run ends: each run builds them in an
   // arena of its own, so a failed parse keeps no more than the plain run built.
@@ -411,11 +502,22 @@ ParseResult Parser::analyse(const std::function<bool()>& start) {
     ~RunArena() { parser.arena_ = request; }
   } runArena(*this);
 
+  rejectedStepWork_ = 0;
+  plainStepsOff_ = !limits_.plainStepsInAnalysis;
   ErrorAnalysisPhase locating;
   locating.kind = PhaseKind::LocatingError;
   runArena.renew();
   if (runOnce(start, locating) == RunOutcome::Matched) {
     return grammarFault("Parsing unexpectedly succeeded while trying to establish the principal error location");
+  }
+  if (!locatingRunExact()) {
+    // A kept plain step may have held what the measures missed: the run is taken again, traced.
+    plainStepsOff_ = true;
+    runArena.renew();
+    if (runOnce(start, locating) == RunOutcome::Matched) {
+      return grammarFault("Parsing unexpectedly succeeded while trying to establish the principal error location");
+    }
+    plainStepsOff_ = !limits_.plainStepsInAnalysis;
   }
   const int32_t p = phase_.principalErrorIndex();
   const int32_t r = phase_.reportedErrorIndex();

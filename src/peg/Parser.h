@@ -161,6 +161,10 @@ struct ParserLimits {
   size_t stackReserve = kParserStackReserve;
   // Describes the calling thread's stack; null for the system's description (pthread_getattr_np).
   utils::StackDescriber describeStack = nullptr;
+  // The error analysis runs each repetition step in the plain form first and keeps the outcome
+  // where the step read nothing the analysis observes (false: every step runs traced; the errors
+  // are the same either way).
+  bool plainStepsInAnalysis = true;
 
   static constexpr size_t kParserStackReserve = 128 * 1024;
 };
@@ -188,6 +192,7 @@ class Parser {
   char16_t lastChar() const { return input_.charAt(cursor_ - 1); }
   ValueStack& valueStack() { return stack_; }
   const ValueStack& valueStack() const { return stack_; }
+  // True in the tracing form of the error-analysis runs (not in their plain steps: stepPlainFirst).
   bool inErrorAnalysis() const { return phase_.kind != ErrorAnalysisPhase::Kind::None; }
   const ErrorAnalysisPhase& phase() const { return phase_; }
   // End of input is the real end of the text; a U+FFFF inside it is an ordinary character.
@@ -256,11 +261,20 @@ class Parser {
   // ---- marks ----
   // Restoring a raw mark resets the cursor, the current character and the value-stack size; the
   // values that were popped since come back only for marks taken through MarkScope.
+  // Every move of the cursor back passes here, so the furthest cursor of a stretch of the run is
+  // the furthest one seen when restoring (or the present one): `reach_` keeps it.
   Mark saveState() const { return Mark{cursor_, stack_.size(), stack_.journalSize()}; }
   void restoreState(const Mark& m) {
+    if (cursor_ > reach_) reach_ = cursor_;
     cursor_ = m.cursor;
     cursorChar_ = cursor_ < length_ ? text_[cursor_] : kEndOfInputChar;
     stack_.restore(m.stackSize, m.journal);
+  }
+
+  // A plain-form short cut looked at the input up to `end` instead of running a part whose tracing
+  // form would read no further: a plain step counts that text as read.
+  void lookedAhead(int32_t end) {
+    if (end > reach_) reach_ = end;
   }
 
   // ---- string builder ----
@@ -349,6 +363,14 @@ class Parser {
     return tracedRule(name, expr);
   }
 
+  // One step of a repetition in an error-analysis run: `plainStep` and `tracedStep` are the
+  // step's plain and tracing forms. The plain form runs first (as in a parse that succeeds); its
+  // outcome is kept when the step read nothing at or after the
+  // index from which the run observes the input, else the state goes back and the tracing form
+  // runs. See analyse for why the errors stay the same.
+  template <class P, class T>
+  bool stepPlainFirst(const P& plainStep, const T& tracedStep);
+
   // Calls a rule through the memo table: the outcome of `call` at this position (matched or not,
   // end cursor, the values it left) is recorded once and replayed on later calls at the same
   // position in the same run. `id` identifies the rule. A rule that pops values it did not push
@@ -407,6 +429,27 @@ class Parser {
     OpenFrames open(*this, FrameKind::Named, name, true);
     return expr.template parse<Tracing>(*this);
   }
+
+  // Plain steps (stepPlainFirst).
+  struct PlainStepState {
+    ErrorAnalysisPhase::Kind kind;
+    int32_t reach;
+    int64_t work;
+    int64_t workLimit;
+    size_t scratchSize;
+  };
+  // The index at or after which the current run observes a step's reading; INT32_MIN when it
+  // takes no plain steps.
+  int32_t plainStepLimit() const;
+  PlainStepState beginPlainStep();
+  // Runs the plain form; false when it raised anything (a cut, a failure, a limit...): the tracing
+  // form then runs and meets the same, unless the run ends before.
+  bool runPlainStep(bool (*step)(const void*), const void* context, bool& matched);
+  // Ends a plain step; true when its outcome is kept.
+  bool endPlainStep(const PlainStepState& saved, bool completed, int32_t limit);
+  void undoPlainStep(const PlainStepState& saved);
+  // The locating run measured indices that lie above everything its kept plain steps read.
+  bool locatingRunExact() const;
 
   enum class RunOutcome : uint8_t { Matched, Mismatched };
   RunOutcome runOnce(const std::function<bool()>& start, const ErrorAnalysisPhase& phase);
@@ -479,6 +522,20 @@ class Parser {
   uintptr_t stackLimit_ = 0;
   int32_t nestingLimit_ = 0;
   int32_t depth_ = 0;
+
+  // Plain steps: the furthest cursor (see restoreState); the first run's furthest cursor and work;
+  // the work of rejected plain steps in this parse (bounded by the first run's work, so a deep
+  // nest around the error cannot make the analysis quadratic: a plain step stops, rejected, when
+  // it would pass the bound); the furthest cursor of the steps
+  // the locating run kept; whether the current run takes no plain steps.
+  bool plainStep_ = false;
+  int32_t reach_ = 0;
+  int32_t firstRunReach_ = 0;
+  int64_t firstRunWork_ = 0;
+  int64_t rejectedStepWork_ = 0;
+  int32_t keptStepReach_ = -1;
+  bool plainStepsOff_ = false;
+  utils::Text sbSaved_;
 
   MemoTable memo_;
   std::vector<Value> memoValues_;
@@ -571,6 +628,21 @@ void Parser::pushResult(T&& result) {
   } else {
     stack_.push(toValue(std::forward<T>(result)));
   }
+}
+
+template <class P, class T>
+bool Parser::stepPlainFirst(const P& plainStep, const T& tracedStep) {
+  const int32_t limit = plainStepLimit();
+  if (cursor_ >= limit) return tracedStep();
+  MarkScope mark(*this);
+  const PlainStepState saved = beginPlainStep();
+  bool matched = false;
+  const bool completed =
+      runPlainStep([](const void* step) { return (*static_cast<const P*>(step))(); }, &plainStep, matched);
+  if (endPlainStep(saved, completed, limit)) return matched;
+  mark.restore();
+  undoPlainStep(saved);
+  return tracedStep();
 }
 
 template <class F>

@@ -297,8 +297,18 @@ struct Repeat : Expr {
       size_t count = 0;
       while (true) {
         p.countWork();
-        if (count > 0 && !std::is_same_v<S, NoSep> && !sep.template parse<M>(p)) break;
-        if (!e.template parse<M>(p)) break;
+        const bool first = count == 0;
+        auto step = [&]<class N>() {
+          return (first || std::is_same_v<S, NoSep> || sep.template parse<N>(p)) && e.template parse<N>(p);
+        };
+        bool stepped;
+        if constexpr (M::tracing) {
+          stepped = p.stepPlainFirst([&] { return step.template operator()<Plain>(); },
+                                     [&] { return step.template operator()<Tracing>(); });
+        } else {
+          stepped = step.template operator()<Plain>();
+        }
+        if (!stepped) break;
         ++count;
         if constexpr (Collect) {
           if (p.valueStack().size() != base + 1)

@@ -176,14 +176,17 @@ bool Grammar::headTailObject() {
 // `value` tries a brace-less pair before anything else, so a plain parse first looks at the text:
 // a key is a name, a string or a namespace prefix, and after a name only ':', attributes or a
 // comment can follow. Where the pair plainly cannot start, the key is not read at all (reading it
-// builds nodes that are thrown away). The error analysis always runs the rule.
-bool Grammar::mayStartBraceLessPair() const {
+// builds nodes that are thrown away). The tracing form always runs the rule. `lookedAt` is where
+// the look stopped: the attempt it saves reads the name and the white space after it, and
+// mismatches there.
+bool Grammar::mayStartBraceLessPair(int32_t& lookedAt) const {
   const utils::Text& text = input().content();
   const int32_t length = input().length();
   auto nameChar = [](char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
   };
-  int32_t i = cursor();
+  int32_t& i = lookedAt;
+  i = cursor();
   if (i >= length) return false;
   if (!nameChar(text[i])) return text[i] == u'"' || text[i] == u'\'' || text[i] == u'`' || text[i] == u'+' || text[i] == u'-';
   while (i < length && nameChar(text[i])) ++i;
@@ -194,7 +197,9 @@ bool Grammar::mayStartBraceLessPair() const {
 }
 
 bool Grammar::singleKeyValuePairObj() {
-  if (!inErrorAnalysis() && !mayStartBraceLessPair()) {
+  int32_t lookedAt = 0;
+  if (!inErrorAnalysis() && !mayStartBraceLessPair(lookedAt)) {
+    lookedAhead(lookedAt);
     countWork();
     return false;
   }
