@@ -32,6 +32,8 @@ class Arena {
   T* make(Args&&... args) {
     void* mem = allocate(sizeof(T), alignof(T));
     T* obj = new (mem) T(std::forward<Args>(args)...);
+    // An object that keeps later allocations of its own in the arena it lives in learns it here.
+    if constexpr (requires(T& made, Arena& arena) { made.madeIn(arena); }) obj->madeIn(*this);
     if constexpr (!std::is_trivially_destructible_v<T>) {
       registerDestructor(obj, [](void* p) { static_cast<T*>(p)->~T(); });
     }

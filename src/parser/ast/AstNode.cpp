@@ -1,6 +1,7 @@
 #include "parser/ast/AstNode.h"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 #include "parser/ast/CommentNode.h"
@@ -158,29 +159,69 @@ const location::TarnelLocation& ContainerAstNode::location() const {
   return containerLocation();
 }
 
+const location::LocationOrigin* AstNode::offsetOrigin() const {
+  if (deferred_) return static_cast<const location::LocationOrigin*>(where_);
+  if (where_ == nullptr && spanState_ != 0 && is(family::Container))
+    return static_cast<const ContainerAstNode*>(this)->spanOrigin();
+  return nullptr;
+}
+
+void ContainerAstNode::computeSpan() const {
+  const NodeList kids = children();
+  bool any = false;
+  location::Position start, end;
+  const location::LocationOrigin* origin = nullptr;
+  location::TarnelLocation scratch;
+  for (const AstNode* child : kids) {
+    const location::TarnelLocation& loc = child->peekLocation(scratch);
+    if (loc.isUnknownSingleton()) continue;
+    if (origin == nullptr) origin = child->offsetOrigin();
+    if (!any || loc.startPosition.index() < start.index()) start = loc.startPosition;
+    if (!any || loc.endPosition.index() > end.index()) end = loc.endPosition;
+    any = true;
+  }
+  if (!any) {
+    spanWhere_ = &location::TarnelLocation::unknown();
+    spanState_ = kSpanObject;
+    return;
+  }
+  // The resource name is the first child's, even when that child has no location.
+  const auto* resource = kids.front()->peekLocation(scratch).resourceName;
+  const location::TarnelLocation span(start, end, resource);
+  // Kept as offsets where the object made from them would be this very span.
+  if (origin != nullptr && start.type() == location::Position::Type::Indexed && start.input() == origin->input &&
+      end.type() == location::Position::Type::Indexed && end.input() == origin->input && resource == origin->resourceName) {
+    spanWhere_ = origin;
+    spanStart_ = start.index();
+    spanEnd_ = end.index();
+    spanState_ = kSpanOffsets;
+    return;
+  }
+  // Nodes are made by an arena (which told the node); a child's parse arena serves otherwise.
+  utils::Arena* arena = static_cast<utils::Arena*>(const_cast<void*>(spanWhere_));
+  if (arena == nullptr && origin != nullptr) arena = origin->arena;
+  assert(arena != nullptr);
+  spanWhere_ = arena->make<location::TarnelLocation>(span);
+  spanState_ = kSpanObject;
+}
+
+const location::TarnelLocation& ContainerAstNode::peekSpan(location::TarnelLocation& scratch) const {
+  if (spanState_ == kSpanUnset) computeSpan();
+  if (spanState_ == kSpanOffsets) {
+    scratch = static_cast<const location::LocationOrigin*>(spanWhere_)->at(spanStart_, spanEnd_);
+    return scratch;
+  }
+  return *static_cast<const location::TarnelLocation*>(spanWhere_);
+}
+
 const location::TarnelLocation& ContainerAstNode::containerLocation() const {
-  std::call_once(spanOnce_, [this] {
-    const NodeList kids = children();
-    const location::TarnelLocation* first = nullptr;
-    std::optional<location::Position> start, end;
-    location::TarnelLocation scratch;
-    for (const AstNode* child : kids) {
-      const location::TarnelLocation& loc = child->peekLocation(scratch);
-      if (loc.isUnknownSingleton()) continue;
-      if (first == nullptr) first = &loc;
-      if (!start || loc.startPosition.index() < start->index()) start = loc.startPosition;
-      if (!end || loc.endPosition.index() > end->index()) end = loc.endPosition;
-    }
-    if (first == nullptr) {
-      span_ = &location::TarnelLocation::unknown();
-      return;
-    }
-    // The resource name is the first child's, even when that child has no location.
-    const auto* resource = kids.front()->peekLocation(scratch).resourceName;
-    spanStorage_.emplace(*start, *end, resource);
-    span_ = &*spanStorage_;
-  });
-  return *span_;
+  if (spanState_ == kSpanUnset) computeSpan();
+  if (spanState_ == kSpanOffsets) {
+    const auto* origin = static_cast<const location::LocationOrigin*>(spanWhere_);
+    spanWhere_ = origin->arena->make<location::TarnelLocation>(origin->at(spanStart_, spanEnd_));
+    spanState_ = kSpanObject;
+  }
+  return *static_cast<const location::TarnelLocation*>(spanWhere_);
 }
 
 }  // namespace korvane::parser::ast

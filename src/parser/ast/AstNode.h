@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -95,11 +94,12 @@ class AstNode {
   // The same location without making a location object for a node that keeps only offsets: such a
   // node's location is written into `scratch`, which is returned; any other node answers
   // `location()` itself (so the unknown location keeps its identity).
-  const location::TarnelLocation& peekLocation(location::TarnelLocation& scratch) const {
-    if (!deferred_) return location();
-    scratch = static_cast<const location::LocationOrigin*>(where_)->at(start_, end_);
-    return scratch;
-  }
+  // A container without a stored location reads its span the same way when the span is kept as
+  // offsets.
+  const location::TarnelLocation& peekLocation(location::TarnelLocation& scratch) const;
+  // The origin of the offsets this node's location (or, for a container without a stored
+  // location, its span) is kept as; null where it is an object.
+  const location::LocationOrigin* offsetOrigin() const;
   // The start that counts: the first parenthesis mark's start, else the location's start.
   location::Position semanticStartPosition() const;
 
@@ -208,6 +208,12 @@ class AstNode {
   // While set, `where_` is the origin of the offsets `start_` and `end_`; else it is the stored
   // location object (or null).
   mutable bool deferred_ = false;
+
+ protected:
+  // Containers: how the span is kept (see ContainerAstNode); here, where the node has room.
+  mutable uint8_t spanState_ = 0;
+
+ private:
   int32_t start_ = 0;
   int32_t end_ = 0;
   mutable const void* where_ = nullptr;
@@ -225,19 +231,45 @@ class AstNode {
   std::unique_ptr<Extras> extras_;
 };
 
-// A node whose location, when none is stored, is the span of its children, computed once.
+// A node whose location, when none is stored, is the span of its children, computed once: the
+// first time it is asked for, or when the tree is frozen (so a shared node is only read). Where the
+// span runs over one parse's input, it is kept as two offsets over that parse's origin, like a
+// node's own location, and its object is made only when asked for as an object; else the object
+// is made at once in the arena the node was made in.
 class ContainerAstNode : public AstNode {
  public:
   using AstNode::AstNode;
   const location::TarnelLocation& location() const override;
   const location::TarnelLocation& containerLocation() const;
+  // The span without making an object where it is kept as offsets (written into `scratch`).
+  const location::TarnelLocation& peekSpan(location::TarnelLocation& scratch) const;
   static bool classof(const AstNode* n) { return n->is(family::Container); }
+  const location::LocationOrigin* spanOrigin() const {
+    return spanState_ == kSpanOffsets ? static_cast<const location::LocationOrigin*>(spanWhere_) : nullptr;
+  }
+  // Called by the arena that makes the node: a span that needs an object makes it there.
+  void madeIn(utils::Arena& arena) {
+    if (spanState_ == kSpanUnset) spanWhere_ = &arena;
+  }
 
  private:
-  mutable std::once_flag spanOnce_;
-  mutable const location::TarnelLocation* span_ = nullptr;
-  mutable std::optional<location::TarnelLocation> spanStorage_;
+  enum : uint8_t { kSpanUnset, kSpanOffsets, kSpanObject };
+  void computeSpan() const;
+  // Unset: the arena the node was made in (or null); offsets: the origin of `spanStart_` and
+  // `spanEnd_`; object: the span object (the unknown location when no child has one).
+  mutable const void* spanWhere_ = nullptr;
+  mutable int32_t spanStart_ = 0;
+  mutable int32_t spanEnd_ = 0;
 };
+
+inline const location::TarnelLocation& AstNode::peekLocation(location::TarnelLocation& scratch) const {
+  if (deferred_) {
+    scratch = static_cast<const location::LocationOrigin*>(where_)->at(start_, end_);
+    return scratch;
+  }
+  if (where_ == nullptr && is(family::Container)) return static_cast<const ContainerAstNode*>(this)->peekSpan(scratch);
+  return location();
+}
 
 // Marks an array or object literal written with a comma after its last element: the mark carries
 // the last child's location. A node without children is left alone.

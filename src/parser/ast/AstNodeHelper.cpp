@@ -146,8 +146,9 @@ void freezeTree(AstNode* root) {
     stack.pop_back();
     // A node reached twice (shared) is expanded once.
     if (node->isFrozen()) continue;
-    // A location kept as offsets becomes its object now: a published node is never written again.
-    (void)node->storedLocation();
+    // A location kept as offsets, and a container's span, become their objects now: a published
+    // node is never written again.
+    (void)node->location();
     node->markFrozen();
     kids.clear();
     node->appendChildren(kids);

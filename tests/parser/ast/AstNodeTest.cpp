@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 #include "parser/SafeStringBasedParserInput.h"
+#include "parser/ast/AstNodeHelper.h"
 #include "parser/ast/CommentNode.h"
 #include "parser/ast/NameIdentifier.h"
 #include "utils/Arena.h"
@@ -168,6 +169,54 @@ TEST_F(AstNodeContract, OffsetsBecomeOneLocationObjectWhenAskedFor) {
   EXPECT_EQ(params->location(), TarnelLocation(Position::indexed(3, &input), Position::indexed(20, &input), resource));
   other->setLocation(loc(1, 2));
   EXPECT_EQ(other->location().startPosition.index(), 1);
+}
+
+TEST_F(AstNodeContract, ContainerSpanOverOneParseIsKeptAsOffsets) {
+  const NameIdentifier* resource = name(u"main.krv");
+  const location::LocationOrigin origin{&input, resource, &arena};
+  auto at = [&](int32_t s, int32_t e) { return TarnelLocation(Position::indexed(s, &input), Position::indexed(e, &input), resource); };
+  auto offsets = [&](int32_t s, int32_t e) {
+    auto* n = name(u"n");
+    n->setLocationOffsets(&origin, s, e);
+    return n;
+  };
+
+  // Spans of offset-kept children, also through a nested container, are read without an object.
+  auto* inner = arena.make<Params>(NodeList{offsets(30, 34), offsets(22, 26)});
+  auto* outer = arena.make<Params>(NodeList{offsets(40, 41), inner, name(u"unplaced")});
+  TarnelLocation scratch;
+  EXPECT_EQ(&outer->peekLocation(scratch), &scratch);
+  EXPECT_EQ(scratch, at(22, 41));
+  EXPECT_EQ(outer->offsetOrigin(), &origin);
+  EXPECT_EQ(&inner->peekLocation(scratch), &scratch);
+  EXPECT_EQ(scratch, at(22, 34));
+  EXPECT_EQ(inner->storedLocation(), nullptr) << "a span is not a stored location";
+
+  // Asked for as an object: made once, then peeks return it.
+  const TarnelLocation& made = outer->location();
+  EXPECT_EQ(made, at(22, 41));
+  EXPECT_EQ(made.resourceName, resource);
+  EXPECT_EQ(&outer->location(), &made);
+  EXPECT_EQ(&outer->peekLocation(scratch), &made);
+  EXPECT_EQ(outer->offsetOrigin(), nullptr);
+
+  // A child located over another input gives a span object at once.
+  auto* mixed = arena.make<Params>(NodeList{offsets(5, 6), name(u"m")});
+  const SafeStringBasedParserInput otherInput{utils::Text(100, u'y')};
+  const TarnelLocation elsewhere(Position::indexed(50, &otherInput), Position::indexed(60, &otherInput), resource);
+  mixed->args[1]->setLocation(&elsewhere);
+  const TarnelLocation& mixedSpan = mixed->peekLocation(scratch);
+  EXPECT_NE(&mixedSpan, &scratch);
+  EXPECT_EQ(mixedSpan.startPosition.index(), 5);
+  EXPECT_EQ(mixedSpan.endPosition.index(), 60);
+
+  // Freezing makes the span's object, so shared containers are only read afterwards.
+  auto* shared = arena.make<Params>(NodeList{offsets(7, 9)});
+  AstNodeHelper::freezeTree(shared);
+  const TarnelLocation& frozenSpan = shared->peekLocation(scratch);
+  EXPECT_NE(&frozenSpan, &scratch);
+  EXPECT_EQ(frozenSpan, at(7, 9));
+  EXPECT_EQ(&shared->location(), &frozenSpan);
 }
 
 TEST_F(AstNodeContract, DeepTreesCompareAndHashWithoutRecursion) {
