@@ -20,7 +20,9 @@ const char* markKindName(MarkKind kind);
 class AstNodeAnnotation {
  public:
   explicit AstNodeAnnotation(MarkKind kind) : kind_(kind) {}
-  virtual ~AstNodeAnnotation() = default;
+  // Marks live in an arena, which frees them with its blocks: keep mark classes trivially
+  // destructible.
+  ~AstNodeAnnotation() = default;
   MarkKind kind() const { return kind_; }
 
   bool equals(const AstNodeAnnotation& other) const {

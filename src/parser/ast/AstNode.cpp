@@ -60,11 +60,28 @@ const CommentNode* AstNode::tarnelDoc() const {
   return nullptr;
 }
 
+utils::Arena* AstNode::arena() const {
+  if ((extras_ & kArenaTag) != 0) return reinterpret_cast<utils::Arena*>(extras_ & ~kArenaTag);
+  return extras_ != 0 ? reinterpret_cast<const Extras*>(extras_)->marks.arena() : nullptr;
+}
+
+AstNode::Extras& AstNode::extras() {
+  if ((extras_ & kArenaTag) != 0 || extras_ == 0) {
+    // Nodes are made by an arena, which told the node (see madeIn).
+    utils::Arena* own = arena();
+    assert(own != nullptr);
+    extras_ = reinterpret_cast<uintptr_t>(own->make<Extras>(*own));
+  }
+  return *reinterpret_cast<Extras*>(extras_);
+}
+
 void AstNode::copyAnnotationsAndCommentsTo(AstNode* target) const {
-  if (!extras_) return;
+  const Extras* from = madeExtras();
+  if (from == nullptr) return;
   Extras& into = target->extras();
-  into.marks.insert(into.marks.end(), extras_->marks.begin(), extras_->marks.end());
-  into.comments.insert(into.comments.end(), extras_->comments.begin(), extras_->comments.end());
+  // By index: the target may be this node, whose lists grow while they are read.
+  for (size_t i = 0, n = from->marks.size(); i < n; ++i) into.marks.push_back(from->marks[i]);
+  for (size_t i = 0, n = from->comments.size(); i < n; ++i) into.comments.push_back(from->comments[i]);
 }
 
 void AstNode::appendFieldNodes(std::vector<const AstNode*>& out) const {
@@ -198,10 +215,10 @@ void ContainerAstNode::computeSpan() const {
     return;
   }
   // Nodes are made by an arena (which told the node); a child's parse arena serves otherwise.
-  utils::Arena* arena = static_cast<utils::Arena*>(const_cast<void*>(spanWhere_));
-  if (arena == nullptr && origin != nullptr) arena = origin->arena;
-  assert(arena != nullptr);
-  spanWhere_ = arena->make<location::TarnelLocation>(span);
+  utils::Arena* own = arena();
+  if (own == nullptr && origin != nullptr) own = origin->arena;
+  assert(own != nullptr);
+  spanWhere_ = own->make<location::TarnelLocation>(span);
   spanState_ = kSpanObject;
 }
 

@@ -17,11 +17,8 @@
 
 #include "parser/annotation/AstNodeAnnotation.h"
 #include "parser/location/TarnelLocation.h"
+#include "utils/ArenaList.h"
 #include "utils/Text.h"
-
-namespace korvane::utils {
-class Arena;
-}
 
 namespace korvane::parser::ast {
 
@@ -66,13 +63,17 @@ class AstNode {
   explicit AstNode(Kind kind) : kind_(kind) {}
   AstNode(const AstNode&) = delete;
   AstNode& operator=(const AstNode&) = delete;
-  virtual ~AstNode() = default;
+  // Nothing to release: a node and everything it keeps live in its arena, which frees them with
+  // its blocks (no destructor runs). Keep node classes trivially destructible.
+  ~AstNode() = default;
 
   Kind kind() const { return kind_; }
   const char* className() const { return kindName(kind_); }
   bool is(uint32_t families) const { return (kindFamilies(kind_) & families) == families; }
 
   // --- location ---
+  // Whether a location is stored (as an object or as offsets), without making its object.
+  bool hasStoredLocation() const { return where_ != nullptr; }
   const location::TarnelLocation* storedLocation() const {
     if (deferred_) makeLocationObject();
     return static_cast<const location::TarnelLocation*>(where_);
@@ -104,18 +105,22 @@ class AstNode {
   location::Position semanticStartPosition() const;
 
   // --- marks ---
+  using Marks = utils::ArenaList<const annotation::AstNodeAnnotation*>;
+  using Comments = utils::ArenaList<CommentNode*>;
   AstNode* annotate(const annotation::AstNodeAnnotation* mark) {
     extras().marks.push_back(mark);
     return this;
   }
-  const std::vector<const annotation::AstNodeAnnotation*>& annotations() const {
-    return extras_ ? extras_->marks : kNoMarks;
+  const Marks& annotations() const {
+    const Extras* e = madeExtras();
+    return e != nullptr ? e->marks : kNoMarks;
   }
   // First mark of exactly class M, or null.
   template <class M>
   const M* annotation() const {
-    if (!extras_) return nullptr;
-    for (const auto* m : extras_->marks)
+    const Extras* e = madeExtras();
+    if (e == nullptr) return nullptr;
+    for (const auto* m : e->marks)
       if (m->kind() == M::KIND) return static_cast<const M*>(m);
     return nullptr;
   }
@@ -133,7 +138,10 @@ class AstNode {
 
   // --- comments ---
   void addComment(CommentNode* comment) { extras().comments.push_back(comment); }
-  const std::vector<CommentNode*>& comments() const { return extras_ ? extras_->comments : kNoComments; }
+  const Comments& comments() const {
+    const Extras* e = madeExtras();
+    return e != nullptr ? e->comments : kNoComments;
+  }
   // The first attached documentation comment, or null.
   const CommentNode* tarnelDoc() const;
   bool hasTarnelDoc() const { return tarnelDoc() != nullptr; }
@@ -166,6 +174,15 @@ class AstNode {
   bool isFrozen() const { return frozen_; }
   void markFrozen() { frozen_ = true; }
 
+  // --- arena ---
+  // Called by the arena that makes the node: what the node keeps later (marks, comments, a
+  // container's span) is made there.
+  void madeIn(utils::Arena& arena) {
+    if (extras_ == 0) extras_ = reinterpret_cast<uintptr_t>(&arena) | kArenaTag;
+  }
+  // The arena the node was made in; null for a node made otherwise.
+  utils::Arena* arena() const;
+
   // --- operations of particular kinds ---
   // Literal-value nodes: the literal's text.
   virtual utils::TextView literalValue() const { return {}; }
@@ -189,8 +206,8 @@ class AstNode {
   virtual utils::Text toStringAt(int depth) const;
   static utils::Text fieldString(const AstNode* node, int depth);
   static utils::Text optionalFieldString(const AstNode* node, int depth);
-  template <class T>
-  static utils::Text listFieldString(const std::vector<T*>& list, int depth) {
+  template <class List>
+  static utils::Text listFieldString(const List& list, int depth) {
     utils::Text s = u"List(";
     for (size_t i = 0; i < list.size(); ++i) {
       if (i > 0) s += u",";
@@ -217,25 +234,28 @@ class AstNode {
   int32_t start_ = 0;
   int32_t end_ = 0;
   mutable const void* where_ = nullptr;
-  // Marks and comments, made at the first one: most nodes have neither.
+  // Marks and comments, made in the node's arena at the first one: most nodes have neither.
   struct Extras {
-    std::vector<const annotation::AstNodeAnnotation*> marks;
-    std::vector<CommentNode*> comments;
+    explicit Extras(utils::Arena& arena) : marks(arena), comments(arena) {}
+    Marks marks;
+    Comments comments;
   };
-  Extras& extras() {
-    if (!extras_) extras_ = std::make_unique<Extras>();
-    return *extras_;
+  Extras& extras();
+  const Extras* madeExtras() const {
+    return (extras_ & kArenaTag) == 0 ? reinterpret_cast<const Extras*>(extras_) : nullptr;
   }
-  static inline const std::vector<const annotation::AstNodeAnnotation*> kNoMarks{};
-  static inline const std::vector<CommentNode*> kNoComments{};
-  std::unique_ptr<Extras> extras_;
+  static inline const Marks kNoMarks{};
+  static inline const Comments kNoComments{};
+  // The marks-and-comments record once made; until then the node's arena, tagged in the low bit.
+  static constexpr uintptr_t kArenaTag = 1;
+  uintptr_t extras_ = 0;
 };
 
 // A node whose location, when none is stored, is the span of its children, computed once: the
 // first time it is asked for, or when the tree is frozen (so a shared node is only read). Where the
 // span runs over one parse's input, it is kept as two offsets over that parse's origin, like a
 // node's own location, and its object is made only when asked for as an object; else the object
-// is made at once in the arena the node was made in.
+// is made at once in the node's arena.
 class ContainerAstNode : public AstNode {
  public:
   using AstNode::AstNode;
@@ -247,16 +267,12 @@ class ContainerAstNode : public AstNode {
   const location::LocationOrigin* spanOrigin() const {
     return spanState_ == kSpanOffsets ? static_cast<const location::LocationOrigin*>(spanWhere_) : nullptr;
   }
-  // Called by the arena that makes the node: a span that needs an object makes it there.
-  void madeIn(utils::Arena& arena) {
-    if (spanState_ == kSpanUnset) spanWhere_ = &arena;
-  }
 
  private:
   enum : uint8_t { kSpanUnset, kSpanOffsets, kSpanObject };
   void computeSpan() const;
-  // Unset: the arena the node was made in (or null); offsets: the origin of `spanStart_` and
-  // `spanEnd_`; object: the span object (the unknown location when no child has one).
+  // Offsets: the origin of `spanStart_` and `spanEnd_`; object: the span object (the unknown
+  // location when no child has one).
   mutable const void* spanWhere_ = nullptr;
   mutable int32_t spanStart_ = 0;
   mutable int32_t spanEnd_ = 0;
@@ -310,8 +326,8 @@ inline bool textEq(const std::optional<utils::Text>& a, const std::optional<util
 inline void pushOpt(NodeList& out, AstNode* n) {
   if (n != nullptr) out.push_back(n);
 }
-template <class T>
-void pushAll(NodeList& out, const std::vector<T*>& list) {
+template <class List>
+void pushAll(NodeList& out, const List& list) {
   out.insert(out.end(), list.begin(), list.end());
 }
 inline size_t hashOptText(const std::optional<utils::Text>& t) { return t ? utils::hashText(*t) : 0x3f; }

@@ -45,7 +45,7 @@ PhaseResult<ScopeGraphResult> ForwardReferenceValidationPhase::doCall(ScopeGraph
     // The implicit parameters of a lambda ($, $$, ...) are never early.
     if (name == nullptr || name->name.starts_with(u'$')) continue;
     // A name the compiler wrote has no place in the source, so it comes before nothing.
-    if (name->storedLocation() == nullptr) continue;
+    if (!name->hasStoredLocation()) continue;
     const scope::VariableScope* scope = scopes.scopeOf(&reference);
     if (scope == nullptr) continue;
     // A name that resolves to nothing was reported by the scope-graph phase.
