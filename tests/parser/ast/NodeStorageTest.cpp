@@ -34,9 +34,28 @@ std::vector<std::string> ownersOfStorage() {
 }
 
 TEST(NodeStorage, OnlyClassesKeepingTextsOrListsNeedADestructor) {
-  EXPECT_EQ(ownersOfStorage(), (std::vector<std::string>{
-                                   // filled in from the first run
-                               }));
+  // Names, comments, literals, lists of nodes and placeholder messages: texts and lists of their
+  // own, and so a destructor record each. Every other node and mark class owns nothing.
+  const std::vector<std::string> expected{
+      "NameIdentifier", "CommentNode", "AnnotationArgumentsNode", "FunctionParameters", "FunctionParameter",
+      "FunctionCallParametersNode", "OverloadedFunctionNode", "UsingVariableAssignments",
+      "UpdateExpressionsNode", "PatternExpressionsNode", "ObjectNode", "ArrayNode", "AttributesNode",
+      "NumberNode", "BooleanNode", "RegexNode", "UriNode", "DateTimeNode", "LocalDateNode",
+      "LocalDateTimeNode", "LocalTimeNode", "TimeNode", "TimeZoneNode", "PeriodNode", "StringNode",
+      "StringInterpolationNode", "SchemaNode", "HeaderNode", "VersionDirective", "VersionMajor",
+      "VersionMinor", "ImportDirective", "ImportedElements", "NamespaceDirective", "ErrorDirectiveNode",
+      "ModuleNode", "InputDirective", "OutputDirective", "DirectiveOptionName", "ContentType",
+      "DataFormatId", "VarDirective", "FunctionDirectiveNode", "TypeDirective", "AnnotationDirectiveNode",
+      "AnnotationParametersNode", "TypeReferenceNode", "NativeTypeNode", "FunctionTypeNode",
+      "TypeParametersListNode", "TypeParametersApplicationListNode", "UnionTypeNode", "IntersectionTypeNode",
+      "ObjectTypeNode", "KeyTypeNode", "NameTypeNode", "MissingTokenErrorAstNode",
+      "MissingExpressionErrorAstNode", "MissingFunctionDefinitionErrorAstNode",
+      "MissingSelectorExpressionErrorAstNode", "MissingNameIdentifierError", "InvalidNameIdentifierError",
+      "InvalidVariableNameIdentifierError", "InvalidFieldNameIdentifierError", "MissingFunctionParameter",
+      "MissingKeySelector", "MissingSchemaNode", "MissingUri", "MissingVersionMajor", "MissingVersionMinor",
+      "MissingFormatDefinition", "MissingDataFormatDefinition", "DeprecatedAnnotation",
+      "LabelsAstNodeAnnotation", "MaterializeVariableAnnotation", "StreamingCapableVariableAnnotation"};
+  EXPECT_EQ(ownersOfStorage(), expected);
 }
 
 }  // namespace
