@@ -67,9 +67,11 @@ utils::Arena* AstNode::arena() const {
 
 AstNode::Extras& AstNode::extras() {
   if ((extras_ & kArenaTag) != 0 || extras_ == 0) {
-    // Nodes are made by an arena, which told the node (see madeIn).
+    // An arena told the node which it is (see madeIn); a node made otherwise (on the stack) keeps
+    // its record in an arena of the thread's that lives as long as the thread.
+    thread_local utils::Arena strays;
     utils::Arena* own = arena();
-    assert(own != nullptr);
+    if (own == nullptr) own = &strays;
     extras_ = reinterpret_cast<uintptr_t>(own->make<Extras>(*own));
   }
   return *reinterpret_cast<Extras*>(extras_);
