@@ -18,13 +18,12 @@ using namespace parser::ast;
 namespace {
 constexpr utils::TextView kMissingVariableName = u"Missing variable name. i.e var a = 1";
 constexpr utils::TextView kMissingVariableExpression = u"Missing Variable Expression i.e var a = 1";
-constexpr utils::TextView kMissingAssignment = u"Missing Assignment and the Variable Expression i.e var a = 1";
+constexpr utils::TextView kMissingVarAssignment = u"Missing Assignment and the Variable Expression i.e var a = 1";
 constexpr utils::TextView kMissingFunctionName = u"Missing function name. i.e fun a() = 1";
 constexpr utils::TextView kMissingFunctionBody = u"Missing Function Body. e.g fun test(name: String) = name";
 constexpr utils::TextView kMissingTypeName = u"Missing Type identifier i.e. type MyString = String";
 constexpr utils::TextView kMissingAnnotationName = u"Missing annotation name. i.e annotation foo()";
 
-TarnelTypeNode* typeNode(std::optional<AstNode*> type) { return type ? cast<TarnelTypeNode>(*type) : nullptr; }
 }  // namespace
 
 bool Grammar::varDirective() {
@@ -36,7 +35,7 @@ bool Grammar::varDirective() {
                   CALL(ws),
                   firstOf(seq(cut(CALL(assignment), CALL(ws)),
                               firstOf(CALL(expr), CALL_WITH(missingExpression, kMissingVariableExpression))),
-                          CALL_WITH(missingExpression, kMissingAssignment)),
+                          CALL_WITH(missingExpression, kMissingVarAssignment)),
                   action([this](NameIdentifier* name, std::optional<AstNode*> type, AstNode* value) {
                     return createVarDirective(name, type, value);
                   })));

@@ -15,7 +15,7 @@ constexpr utils::TextView kMissingInputName = u"Missing input name. i.e input pa
 constexpr utils::TextView kMissingOutputWithFormat =
     u"Missing output definition i.e. output application/csv with octet-stream";
 constexpr utils::TextView kMissingOutputFormat = u"Missing output definition i.e. output application/json or output json";
-constexpr utils::TextView kMissingAssignment = u"Missing assignment token (=).  i.e output application/csv header=true";
+constexpr utils::TextView kMissingOptionAssignment = u"Missing assignment token (=).  i.e output application/csv header=true";
 constexpr utils::TextView kMissingDirectiveExpression =
     u"Missing directive expression. i.e output application/csv header=true";
 
@@ -27,7 +27,6 @@ DirectiveOptions optionList(std::optional<std::vector<DirectiveOption*>> options
   return DirectiveOptions(std::move(*options));
 }
 
-TarnelTypeNode* typeNode(std::optional<AstNode*> type) { return type ? cast<TarnelTypeNode>(*type) : nullptr; }
 }  // namespace
 
 bool Grammar::inputDirective() {
@@ -99,7 +98,7 @@ bool Grammar::options() {
 bool Grammar::option() {
   return rule(u"option",
               seq(CALL(pushPosition), cut(CALL(optionName), CALL(ws)),
-                  CALL_WITH(guardedByToken, CALL(assignment), CALL(optionValue), u"=", kMissingAssignment),
+                  CALL_WITH(guardedByToken, CALL(assignment), CALL(optionValue), u"=", kMissingOptionAssignment),
                   action([this](DirectiveOptionName* name, AstNode* value) { return createOptionNode(name, value); }),
                   CALL(injectPosition)));
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "grammar/Grammar.h"
+#include "parser/ast/types/TarnelTypeNode.h"
 #include "peg/Rules.h"
 
 #define CALL(name) KORVANE_PEG_CALL(name)
@@ -49,6 +50,11 @@ inline parser::ast::AstNode* locatableNode(const peg::Value& v, const char* rule
   if (held.kind() != peg::Value::Kind::Node || held.isOptional() || held.asNode() == nullptr)
     throw peg::ValueTypeError(std::string(rule) + " needs a node, or an optional value holding one, on top of the stack");
   return held.asNode();
+}
+
+// The type node of an optional written type; null when none is written.
+inline parser::ast::TarnelTypeNode* typeNode(std::optional<parser::ast::AstNode*> type) {
+  return type ? parser::ast::cast<parser::ast::TarnelTypeNode>(*type) : nullptr;
 }
 
 template <class Token, class Rest>

@@ -20,7 +20,7 @@ namespace korvane::parser {
 // The template (piece 0) and the further pieces of a message class in the catalogue.
 utils::TextView cataloguePiece(MessageClass cls, size_t piece = 0);
 
-namespace detail {
+namespace messagefields {
 
 // Equality, hash and text form of each kind of field.
 inline bool fieldEq(const utils::Text& a, const utils::Text& b) { return a == b; }
@@ -100,7 +100,7 @@ utils::Text fieldText(const std::vector<T>& list) {
   return out + u")";
 }
 
-}  // namespace detail
+}  // namespace messagefields
 
 // CRTP base: Derived lists its constructor fields with `auto fields() const { return std::tie(...); }`.
 // Base is Message or a message contract derived from it whose constructor takes the class.
@@ -111,7 +111,7 @@ class MessageRecord : public Base {
     return std::apply(
         [](const auto&... f) {
           size_t h = static_cast<size_t>(Derived::CLASS) * 0x9e3779b1u;
-          ((h = utils::hashCombine(h, detail::fieldHash(f))), ...);
+          ((h = utils::hashCombine(h, messagefields::fieldHash(f))), ...);
           return h;
         },
         self().fields());
@@ -128,13 +128,13 @@ class MessageRecord : public Base {
     return equalFields(mine, theirs, std::make_index_sequence<std::tuple_size_v<decltype(mine)>>{});
   }
   void appendFieldStrings(std::vector<utils::Text>& out) const final {
-    std::apply([&out](const auto&... f) { (out.push_back(detail::fieldText(f)), ...); }, self().fields());
+    std::apply([&out](const auto&... f) { (out.push_back(messagefields::fieldText(f)), ...); }, self().fields());
   }
 
  private:
   template <class Tuple, size_t... I>
   static bool equalFields(const Tuple& a, const Tuple& b, std::index_sequence<I...>) {
-    return (detail::fieldEq(std::get<I>(a), std::get<I>(b)) && ...);
+    return (messagefields::fieldEq(std::get<I>(a), std::get<I>(b)) && ...);
   }
 };
 

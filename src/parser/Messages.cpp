@@ -60,7 +60,7 @@ utils::TextView cataloguePiece(MessageClass cls, size_t piece) {
   return piece < pieces.size() ? pieces[piece] : utils::TextView();
 }
 
-namespace detail {
+namespace messagefields {
 
 bool fieldEq(const ts::TarnelType* a, const ts::TarnelType* b) {
   if (a == b) return true;
@@ -80,7 +80,7 @@ utils::Text fieldText(const ts::TarnelType* t) {
   return support != nullptr ? support->toString(*t) : utils::Text();
 }
 
-}  // namespace detail
+}  // namespace messagefields
 
 // ---- parsing and validations ----
 

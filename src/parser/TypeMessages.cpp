@@ -26,7 +26,7 @@ utils::Text joinTypes(const std::vector<const ts::TarnelType*>& types, utils::Te
 
 utils::Text bare(const ts::TarnelType* type) { return Message::typeToString(type, u"", u""); }
 utils::Text quoted(const ts::TarnelType* type) { return Message::typeToString(type); }
-utils::Text defaultText(const ts::TarnelType* type) { return detail::fieldText(type); }
+utils::Text defaultText(const ts::TarnelType* type) { return messagefields::fieldText(type); }
 
 utils::Text joinMessages(const std::vector<MessageEntry>& reasons, utils::TextView separator) {
   utils::Text out;
@@ -39,7 +39,7 @@ utils::Text joinMessages(const std::vector<MessageEntry>& reasons, utils::TextVi
 
 }  // namespace
 
-namespace detail {
+namespace messagefields {
 
 bool fieldEq(const std::shared_ptr<const ts::SelectionPath>& a, const std::shared_ptr<const ts::SelectionPath>& b) {
   return a == b || (a != nullptr && b != nullptr && a->equals(*b));
@@ -51,7 +51,7 @@ utils::Text fieldText(const std::shared_ptr<const ts::SelectionPath>& path) {
   return path != nullptr ? path->toString() : u"null";
 }
 
-}  // namespace detail
+}  // namespace messagefields
 
 // ---- The type message contract ----
 

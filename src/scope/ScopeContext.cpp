@@ -14,7 +14,6 @@ namespace {
 // least as long as the requests that pushed them.
 thread_local std::vector<const NameIdentifier*> inFlight;
 
-bool sameName(const NameIdentifier& a, const NameIdentifier& b) { return a.name == b.name && a.loader == b.loader; }
 
 }  // namespace
 

@@ -17,9 +17,6 @@ namespace {
 
 using hashing::identityHash;
 uint32_t optionalIntHash(const std::optional<int32_t>& v) { return v ? static_cast<uint32_t>(*v) : 0u; }
-ProductElement optionalText(const std::optional<utils::Text>& t) {
-  return t ? ProductElement(*t) : ProductElement(std::monostate{});
-}
 ProductElement optionalType(TarnelType* t) { return t ? ProductElement(t) : ProductElement(std::monostate{}); }
 
 template <class List, class Eq>

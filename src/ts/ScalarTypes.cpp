@@ -6,12 +6,6 @@
 
 namespace korvane::ts {
 
-namespace {
-ProductElement optionalText(const std::optional<utils::Text>& text) {
-  return text ? ProductElement(*text) : ProductElement(std::monostate{});
-}
-}  // namespace
-
 // ---- String, Number, Uri ----
 
 ProductElement LiteralTextType::productElement(int index) const {

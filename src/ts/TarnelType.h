@@ -92,6 +92,11 @@ using ProductElement =
                  const FunctionTypeParameterList*, const MetadataValueList*, const KeyValuePairMetadataValueList*,
                  const parser::location::TarnelLocation*, const VariableConstraints*, const void*>;
 
+// An optional text as a product field: the text, or monostate when absent.
+inline ProductElement optionalText(const std::optional<utils::Text>& text) {
+  return text ? ProductElement(*text) : ProductElement(std::monostate{});
+}
+
 // The failure of productElement for a position outside the fields: a std::out_of_range whose text
 // is the position in decimal.
 [[noreturn]] void throwProductIndex(int index);

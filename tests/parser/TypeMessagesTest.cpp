@@ -181,8 +181,8 @@ TEST_F(TypeMessages, FailedCallHasANewNullTypeEachTime) {
   ASSERT_NE(a, nullptr);
   EXPECT_NE(a, b);
   EXPECT_NE(a, call->expectedType());
-  EXPECT_TRUE(detail::fieldEq(a, b));
-  EXPECT_EQ(test::u8(detail::fieldText(a)), "Null");
+  EXPECT_TRUE(messagefields::fieldEq(a, b));
+  EXPECT_EQ(test::u8(messagefields::fieldText(a)), "Null");
 }
 
 TEST_F(TypeMessages, MissingPropertySuggestsTheNearestNames) {

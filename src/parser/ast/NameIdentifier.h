@@ -68,6 +68,9 @@ class NameIdentifier : public AstNode {
   utils::Text toStringAt(int) const override { return name; }
 };
 
+// Whether two names are the same name: equal text and equal loader (location and marks aside).
+inline bool sameName(const NameIdentifier& a, const NameIdentifier& b) { return a.name == b.name && a.loader == b.loader; }
+
 // The text form of a name node is its name alone.
 inline utils::Text nameText(const NameIdentifier* n) { return n->name; }
 

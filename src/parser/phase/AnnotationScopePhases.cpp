@@ -28,9 +28,6 @@ using ast::Kind;
 
 namespace {
 
-bool sameName(const ast::NameIdentifier& a, const ast::NameIdentifier& b) {
-  return a.name == b.name && a.loader == b.loader;
-}
 
 // The annotation declaration a resolved usage names: the nearest annotation directive above the
 // declaring name, in the declaring tree; null for any other declaration.

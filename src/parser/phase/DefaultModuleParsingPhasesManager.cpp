@@ -72,7 +72,6 @@ class DefaultModuleParsingPhasesManager::Cache {
 
 namespace {
 
-bool sameName(const NameIdentifier& a, const NameIdentifier& b) { return a.name == b.name && a.loader == b.loader; }
 
 // A copy of a location that owes nothing to the source it was taken from: explicit line, column
 // and line text, and a copy of the resource name. Null for the unknown location.

@@ -20,9 +20,6 @@ const DefaultParsingContextSettings& DefaultParsingContextSettings::instance() {
 }
 
 namespace {
-bool sameName(const ast::NameIdentifier& a, const ast::NameIdentifier& b) {
-  return a.name == b.name && a.loader == b.loader;
-}
 
 // A name of the core module, "zr::Core::<segment>": shared for the life of the process.
 const ast::NameIdentifier* coreName(const char16_t* segment) {
