@@ -247,7 +247,7 @@ std::optional<Reference> VariableScope::resolveFQN(TextView text, const std::opt
   // The module root's full resolution: names the module itself imports are found too.
   auto hit = graph->rootScope().resolve(local, kNoLoader);
   if (!hit) return std::nullopt;
-  return hit->withModule(std::make_shared<const NameIdentifier>(module.name, module.loader));
+  return hit->withModule(NameIdentifier::shared(module.name, module.loader));
 }
 
 // ---- reverse lookups ----

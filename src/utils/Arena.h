@@ -35,7 +35,9 @@ class Arena {
     // An object that keeps later allocations of its own in the arena it lives in learns it here.
     if constexpr (requires(T& made, Arena& arena) { made.madeIn(arena); }) obj->madeIn(*this);
     if constexpr (!std::is_trivially_destructible_v<T>) {
-      registerDestructor(obj, [](void* p) { static_cast<T*>(p)->~T(); });
+      // A qualified call: the object is exactly a T, and node classes have virtual functions
+      // without a virtual destructor (nothing is destroyed through a base).
+      registerDestructor(obj, [](void* p) { static_cast<T*>(p)->T::~T(); });
     }
     return obj;
   }

@@ -245,7 +245,7 @@ TEST_F(VariableScopeTest, ReferenceEqualityHashAndText) {
   EXPECT_FALSE(plain == Reference(x->variable, other));
   EXPECT_FALSE(plain == Reference(make<NameIdentifier>(u"x", utils::Text(u"l")), &root));
   EXPECT_FALSE(plain == plain.withModule(m));
-  EXPECT_EQ(plain.withModule(m), plain.withModule(std::make_shared<const NameIdentifier>(u"m")));
+  EXPECT_EQ(plain.withModule(m), plain.withModule(NameIdentifier::shared(u"m")));
   EXPECT_EQ(u8(plain.toString()), "Reference(x,VariableScope(DocumentNode,0),None)");
   EXPECT_EQ(u8(plain.withModule(m).toString()), "Reference(x,VariableScope(DocumentNode,0),m)");
 }

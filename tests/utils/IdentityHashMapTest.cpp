@@ -35,11 +35,8 @@ TEST(IdentityHashMapTest, KeysAreObjectsNotValues) {
 
 TEST(IdentityHashMapTest, IterationFollowsInsertionOrderAcrossRemovals) {
   std::vector<NameIdentifier*> keys;
-  std::vector<std::unique_ptr<NameIdentifier>> owned;
-  for (int i = 0; i < 100; ++i) {
-    owned.push_back(std::make_unique<NameIdentifier>(u"n"));
-    keys.push_back(owned.back().get());
-  }
+  utils::Arena arena;
+  for (int i = 0; i < 100; ++i) keys.push_back(arena.make<NameIdentifier>(u"n"));
   Map m;
   for (int i = 0; i < 100; ++i) m.insertOrAssign(keys[i], std::to_string(i));
   for (int i = 0; i < 100; ++i) {

@@ -90,6 +90,15 @@ NameIdentifier* NameIdentifier::child(utils::Arena& arena, utils::TextView segme
   return arena.make<NameIdentifier>(name + u"::" + utils::Text(segment));
 }
 
+std::shared_ptr<const NameIdentifier> NameIdentifier::shared(utils::Text name, std::optional<utils::Text> loader) {
+  struct Held {
+    Held(utils::Text name, std::optional<utils::Text> loader) : node(std::move(name), std::move(loader)) {}
+    NameIdentifier node;
+  };
+  auto held = std::make_shared<const Held>(std::move(name), std::move(loader));
+  return std::shared_ptr<const NameIdentifier>(held, &held->node);
+}
+
 NameIdentifier* NameIdentifier::doClone(utils::Arena& arena) const {
   return arena.make<NameIdentifier>(name, loader);
 }

@@ -2,6 +2,7 @@
 // one text whose segments are joined by "::", optionally preceded by a loader name and "!".
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -49,6 +50,9 @@ class NameIdentifier : public AstNode {
   static NameIdentifier* fromElements(utils::Arena& arena, const std::vector<utils::TextView>& segments,
                                       std::optional<utils::Text> loader = std::nullopt);
   static NameIdentifier* fromFQN(utils::Arena& arena, utils::TextView text);
+  // A name outside any arena, shared by its holders (name nodes have no virtual destructor, so the
+  // shared block destroys it as the exact type it is).
+  static std::shared_ptr<const NameIdentifier> shared(utils::Text name, std::optional<utils::Text> loader = std::nullopt);
   // The implicit lambda parameter names "$" and "$$", each marked injected.
   static NameIdentifier* dollar(utils::Arena& arena);
   static NameIdentifier* dollarDollar(utils::Arena& arena);

@@ -154,8 +154,8 @@ class ModuleLoadingFixture : public ::testing::Test {
   // A new request context ("anonymous") on the manager, in its own arena.
   ParsingContext& request(const char16_t* name = u"anonymous") {
     arenas_.push_back(std::make_unique<utils::Arena>());
-    names_.push_back(std::make_unique<ast::NameIdentifier>(name));
-    return *ParsingContext::apply(*arenas_.back(), *names_.back(), &manager());
+    auto* contextName = arenas_.back()->make<ast::NameIdentifier>(name);
+    return *ParsingContext::apply(*arenas_.back(), *contextName, &manager());
   }
   // Runs a script through the whole script chain in a new request; the context is `last`.
   PhaseResult<ScopeGraphResult> compile(std::string source) {
@@ -177,7 +177,6 @@ class ModuleLoadingFixture : public ::testing::Test {
   LineDocumentParser moduleRule_{LineDocumentParser::Rule::Module};
   std::unique_ptr<DefaultModuleParsingPhasesManager> manager_;
   std::vector<std::unique_ptr<utils::Arena>> arenas_;
-  std::vector<std::unique_ptr<ast::NameIdentifier>> names_;
   ParsingContext* last = nullptr;
 };
 
