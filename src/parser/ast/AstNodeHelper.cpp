@@ -15,50 +15,35 @@ namespace korvane::parser::ast::AstNodeHelper {
 
 namespace {
 
-// The collect walk: `test` sees each child when its parent is expanded and answers whether to
-// expand the child later.
-template <class Test>
-void collectWalk(const AstNode* root, Test&& test) {
-  std::vector<const AstNode*> stack{root};
-  NodeList kids;
-  while (!stack.empty()) {
-    const AstNode* node = stack.back();
-    stack.pop_back();
-    kids.clear();
-    node->appendChildren(kids);
-    for (AstNode* child : kids)
-      if (test(child)) stack.push_back(child);
-  }
+// The thread's spare lists. A list that grew past this many entries is let go rather than kept.
+constexpr size_t kSpareCapacityLimit = size_t{1} << 16;
+constexpr size_t kSpareLists = 8;
+
+std::vector<NodeList>& spareLists() {
+  // Reserved up front: giving a list back never allocates.
+  thread_local std::vector<NodeList> lists = [] {
+    std::vector<NodeList> reserved;
+    reserved.reserve(kSpareLists);
+    return reserved;
+  }();
+  return lists;
 }
 
 }  // namespace
 
-NodeList collectChildren(const AstNode* node, const NodePredicate& predicate) {
-  NodeList out;
-  collectWalk(node, [&](AstNode* child) {
-    if (predicate(child)) out.push_back(child);
-    return true;
-  });
-  return out;
-}
-
-void doTraverse(const AstNode* node, const NodeVisitor& visitor) {
-  collectWalk(node, [&](AstNode* child) { return visitor(child); });
-}
-
-AstNode* find(AstNode* node, const NodePredicate& predicate) {
-  std::vector<AstNode*> stack{node};
-  NodeList kids;
-  while (!stack.empty()) {
-    AstNode* current = stack.back();
-    stack.pop_back();
-    if (predicate(current)) return current;
-    kids.clear();
-    current->appendChildren(kids);
-    // Pushed in reverse so the first child's subtree is searched first.
-    for (size_t i = kids.size(); i-- > 0;) stack.push_back(kids[i]);
+ScratchNodes::ScratchNodes() {
+  std::vector<NodeList>& spare = spareLists();
+  if (!spare.empty()) {
+    nodes_ = std::move(spare.back());
+    spare.pop_back();
   }
-  return nullptr;
+}
+
+ScratchNodes::~ScratchNodes() {
+  std::vector<NodeList>& spare = spareLists();
+  if (nodes_.capacity() == 0 || nodes_.capacity() > kSpareCapacityLimit || spare.size() >= kSpareLists) return;
+  nodes_.clear();
+  spare.push_back(std::move(nodes_));
 }
 
 bool containsChild(const AstNode* parent, const AstNode* child) {

@@ -4,7 +4,8 @@
 // Every walk is iterative, so a tree of any depth is walked without growing the machine stack.
 #pragma once
 
-#include <functional>
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "parser/ast/AstNode.h"
@@ -17,34 +18,95 @@ class ReferenceResolver;
 
 namespace AstNodeHelper {
 
-using NodePredicate = std::function<bool(const AstNode*)>;
-using NodeVisitor = std::function<bool(AstNode*)>;
+// A node list for the duration of one walk, borrowed from the calling thread's spare lists and
+// given back emptied, with its storage, when the walk ends: a warm thread's walks allocate
+// nothing. Walks may nest (each borrows its own list).
+class ScratchNodes {
+ public:
+  ScratchNodes();
+  ~ScratchNodes();
+  ScratchNodes(const ScratchNodes&) = delete;
+  ScratchNodes& operator=(const ScratchNodes&) = delete;
+  NodeList& nodes() { return nodes_; }
+
+ private:
+  NodeList nodes_;
+};
 
 // The collect walk, shared by collectChildren, collectChildrenWith and doTraverse. A stack starts
 // with the root; the node pushed last is expanded next: its children, in their order, are tested
 // one by one and then pushed. So the children of one node are tested together, and the subtree of
 // a node's last child is expanded before those of its earlier children: for R(A(A1, A2), B(B1, B2))
-// the order is A, B, B1, B2, A1, A2. The root itself is never tested.
+// the order is A, B, B1, B2, A1, A2. The root itself is never tested. `test` sees each child when
+// its parent is expanded and answers whether to expand the child later.
+template <class Test>
+void collectWalk(const AstNode* root, Test&& test) {
+  ScratchNodes scratch;
+  NodeList& stack = scratch.nodes();
+  stack.push_back(const_cast<AstNode*>(root));
+  while (!stack.empty()) {
+    const AstNode* node = stack.back();
+    stack.pop_back();
+    // The children land on the stack itself; those the test refuses are squeezed out.
+    const size_t first = stack.size();
+    node->appendChildren(stack);
+    size_t kept = first;
+    for (size_t i = first; i < stack.size(); ++i) {
+      AstNode* child = stack[i];
+      if (test(child)) stack[kept++] = child;
+    }
+    stack.resize(kept);
+  }
+}
 
 // The descendants that pass, in walk order.
-NodeList collectChildren(const AstNode* node, const NodePredicate& predicate);
+template <class Predicate>
+NodeList collectChildren(const AstNode* node, Predicate&& predicate) {
+  NodeList out;
+  collectWalk(node, [&](AstNode* child) {
+    if (predicate(static_cast<const AstNode*>(child))) out.push_back(child);
+    return true;
+  });
+  return out;
+}
 
 // The descendants that are instances of T (a node class, a placeholder's base class, or a kind
 // such as PatternExpressionNode), in walk order.
 template <class T>
 std::vector<T*> collectChildrenWith(const AstNode* node) {
   std::vector<T*> out;
-  for (AstNode* n : collectChildren(node, [](const AstNode* c) { return isa<T>(c); })) out.push_back(cast<T>(n));
+  collectWalk(node, [&](AstNode* child) {
+    if (isa<T>(child)) out.push_back(cast<T>(child));
+    return true;
+  });
   return out;
 }
 
 // Calls the visitor on descendants in walk order; a node's children are reached only when the
 // visitor answered true for it.
-void doTraverse(const AstNode* node, const NodeVisitor& visitor);
+template <class Visitor>
+void doTraverse(const AstNode* node, Visitor&& visitor) {
+  collectWalk(node, [&](AstNode* child) { return visitor(child); });
+}
 
 // The first node that passes in depth-first pre-order, the node itself included; null when none.
 // Stops at the first match.
-AstNode* find(AstNode* node, const NodePredicate& predicate);
+template <class Predicate>
+AstNode* find(AstNode* node, Predicate&& predicate) {
+  ScratchNodes scratch;
+  NodeList& stack = scratch.nodes();
+  stack.push_back(node);
+  while (!stack.empty()) {
+    AstNode* current = stack.back();
+    stack.pop_back();
+    if (predicate(static_cast<const AstNode*>(current))) return current;
+    // Reversed in place, so the first child's subtree is searched first.
+    const size_t first = stack.size();
+    current->appendChildren(stack);
+    std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(first), stack.end());
+  }
+  return nullptr;
+}
 
 // The child's location lies within the parent's (both ends inclusive; resource names ignored).
 bool containsChild(const AstNode* parent, const AstNode* child);

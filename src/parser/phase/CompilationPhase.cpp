@@ -1,7 +1,11 @@
 #include "parser/phase/CompilationPhase.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "parser/MessageCollector.h"
 #include "parser/ast/AstNode.h"
+#include "parser/ast/AstNodeHelper.h"
 #include "parser/phase/AstNodeTransformer.h"
 #include "parser/phase/ParsingContext.h"
 #include "parser/phase/ParsingNotificationManager.h"
@@ -40,16 +44,19 @@ MessageCollector* contextCollector(ParsingContext& ctx) { return &ctx.messageCol
 }  // namespace detail
 
 void applyTransformers(TransformerArray transformers, ast::AstNode* root, ParsingContext& ctx) {
-  std::vector<ast::AstNode*> pending{root};
-  ast::NodeList children;
+  ast::AstNodeHelper::ScratchNodes scratch;
+  ast::NodeList& pending = scratch.nodes();
+  pending.push_back(root);
   while (!pending.empty()) {
     ast::AstNode* node = pending.back();
     pending.pop_back();
     for (const AstNodeTransformer* transformer : transformers) transformer->transform(node, ctx);
-    children.clear();
-    node->appendChildren(children);
-    for (auto it = children.rbegin(); it != children.rend(); ++it)
-      if (*it != nullptr) pending.push_back(*it);
+    // The children land on the stack itself, reversed there so the first is visited first.
+    const size_t first = pending.size();
+    node->appendChildren(pending);
+    pending.erase(std::remove(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end(), nullptr),
+                  pending.end());
+    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
   }
 }
 
