@@ -15,6 +15,7 @@
 #include "parser/ast/updates/UpdateNodes.h"
 #include "parser/ast/variables/VariableReferenceNode.h"
 #include "grammar/GrammarRules.h"
+#include "grammar/RuleParts.h"
 
 namespace korvane::grammar {
 
@@ -24,6 +25,9 @@ using parser::ast::AstNode;
 namespace {
 constexpr utils::TextView MISSING_EXPRESSION = u"Missing Expression";
 constexpr utils::TextView MISSING_BOOLEAN_EXPRESSION = u"Missing Boolean Expression";
+// What can follow an or-level expression: update, match, default, the name of an infix function
+// call (a name, "++", "--" or '$') and the metadata injector.
+constexpr dispatch::FirstChars HIGH_LEVEL_FIRST{u"umd+-$<", true};
 // The same id for every call of enclosedExpr, wherever it comes from.
 const char enclosedExprMemo = 0;
 }  // namespace
@@ -43,9 +47,10 @@ bool Grammar::expr() { return rule(u"Expression", nested(CALL(highLevelExpr))); 
 bool Grammar::highLevelExpr() {
   return rule(u"highLevelExpr",
               seq(CALL(booleanOrExpr),
-                  atomic(zeroOrMore(seq(CALL(ws), firstOf(CALL(updateGroupsSubExpr), CALL(matchGroupsSubExpr),
-                                                         CALL(defaultSubExpr), CALL(binaryFunction),
-                                                         CALL(metadataInjectorSubExpr)))))));
+                  atomic(zeroOrMore(seq(CALL(ws), onlyAt(HIGH_LEVEL_FIRST,
+                                                         firstOf(CALL(updateGroupsSubExpr), CALL(matchGroupsSubExpr),
+                                                                 CALL(defaultSubExpr), CALL(binaryFunction),
+                                                                 CALL(metadataInjectorSubExpr))))))));
 }
 
 bool Grammar::updateGroupsSubExpr() {
@@ -86,11 +91,11 @@ bool Grammar::binaryFunction() {
 // ---- or, and ----
 
 bool Grammar::booleanOrExpr() {
-  return rule(u"Expression", seq(CALL(booleanAndExpr), atomic(zeroOrMore(seq(CALL(ws), CALL(orSubExpr))))));
+  return rule(u"Expression", seq(CALL(booleanAndExpr), atomic(zeroOrMore(seq(CALL(ws), onlyAt(u"o", CALL(orSubExpr)))))));
 }
 
 bool Grammar::booleanAndExpr() {
-  return rule(u"booleanAndExpr", seq(CALL(equalityExpr), atomic(zeroOrMore(seq(CALL(ws), CALL(andSubExpr))))));
+  return rule(u"booleanAndExpr", seq(CALL(equalityExpr), atomic(zeroOrMore(seq(CALL(ws), onlyAt(u"a", CALL(andSubExpr)))))));
 }
 
 KORVANE_BINARY_SUB_RULE(orSubExpr, u"or", CALL(orKeyword), CALL(booleanAndExpr),
@@ -102,15 +107,16 @@ KORVANE_BINARY_SUB_RULE(andSubExpr, u"and", CALL(andKeyword), CALL(equalityExpr)
 
 bool Grammar::equalityExpr() {
   return rule(u"Equality Operator",
-              seq(CALL(relationalExpr), zeroOrMore(seq(CALL(ws), firstOf(CALL(equalSubExpr), CALL(notEqualSubExpr),
-                                                                         CALL(similarSubExpr))))));
+              seq(CALL(relationalExpr), zeroOrMore(seq(CALL(ws), onlyAt(u"=!~", firstOf(CALL(equalSubExpr), CALL(notEqualSubExpr),
+                                                                                        CALL(similarSubExpr)))))));
 }
 
 bool Grammar::relationalExpr() {
   return rule(u"Relational Operator",
               seq(CALL(additiveExpr),
-                  zeroOrMore(seq(CALL(ws), firstOf(CALL(lessOrEqualThanSubExpr), CALL(greaterOrEqualThanSubExpr),
-                                                   CALL(greaterThanSubExpr), CALL(lessThanSubExpr), CALL(isSubExpr))))));
+                  zeroOrMore(seq(CALL(ws), onlyAt(u"<>i", firstOf(CALL(lessOrEqualThanSubExpr), CALL(greaterOrEqualThanSubExpr),
+                                                                  CALL(greaterThanSubExpr), CALL(lessThanSubExpr),
+                                                                  CALL(isSubExpr)))))));
 }
 
 KORVANE_BINARY_SUB_RULE(equalSubExpr, u"==", quiet(CALL(equals)), CALL(relationalExpr),
@@ -134,19 +140,19 @@ KORVANE_BINARY_SUB_RULE(isSubExpr, u"is", CALL(isKeyword), CALL(typeExpression),
 
 bool Grammar::additiveExpr() {
   return rule(u"Math Operator",
-              seq(CALL(multiplicativeExpr), zeroOrMore(seq(CALL(ws), firstOf(CALL(plusSubExpr), CALL(minusSubExpr),
-                                                                             CALL(rightShiftSubExpr),
-                                                                             CALL(leftShiftSubExpr))))));
+              seq(CALL(multiplicativeExpr), zeroOrMore(seq(CALL(ws), onlyAt(u"+-><", firstOf(CALL(plusSubExpr), CALL(minusSubExpr),
+                                                                                            CALL(rightShiftSubExpr),
+                                                                                            CALL(leftShiftSubExpr)))))));
 }
 
 bool Grammar::multiplicativeExpr() {
   return rule(u"Multiplicative Operator",
               seq(CALL(coerceExpr),
-                  zeroOrMore(seq(CALL(ws), firstOf(CALL(multiplicationSubExpr), CALL(divisionSubExpr))))));
+                  zeroOrMore(seq(CALL(ws), onlyAt(u"*/", firstOf(CALL(multiplicationSubExpr), CALL(divisionSubExpr)))))));
 }
 
 bool Grammar::coerceExpr() {
-  return rule(u"coerceExpr", seq(CALL(unaryExpr), atomic(zeroOrMore(seq(CALL(ws), CALL(asSubExpr))))));
+  return rule(u"coerceExpr", seq(CALL(unaryExpr), atomic(zeroOrMore(seq(CALL(ws), onlyAt(u"a", CALL(asSubExpr)))))));
 }
 
 KORVANE_BINARY_SUB_RULE(plusSubExpr, u"+", quiet(CALL(plus)), CALL(multiplicativeExpr),

@@ -143,6 +143,8 @@ class Grammar : public peg::Parser {
   // ws: optional white space and comments; never fails. fws: at least one blank or line break,
   // each optionally followed by comments. Both are quiet.
   bool ws();
+  // ws outside the error analysis's tracing form (the same outcome, without the expression).
+  bool skipWhiteSpace();
   bool fws();
   bool eol();
   bool comments();

@@ -49,6 +49,16 @@ bool Grammar::notAKeyword() {
 }
 
 bool Grammar::validName() {
+  // A name that starts with a letter is read in one scan outside the tracing form: the "++" and
+  // "--" alternatives mismatch at its first character, the rest is the name-character run.
+  if (!inErrorAnalysis() && ValidStartName.apply(cursorChar())) {
+    countWork();
+    const int32_t start = cursor();
+    advance();
+    while (ValidNameChar.apply(cursorChar()) && !atEnd()) advance();
+    sb().append(input().sliceView(start, cursor()));
+    return !isReservedWord(sb());
+  }
   return rule(u"Name Identifier", seq(CALL(validNameStartText), CALL(validNameTest), CALL(notAKeyword)));
 }
 
@@ -76,6 +86,20 @@ bool Grammar::fullQualifiedNamePrefix() {
 }
 
 bool Grammar::fullQualifiedName() {
+  // A name that starts with a letter and is followed by neither '!' nor ':' has no loader and no
+  // prefix: both attempts would read the name and mismatch right after it. Outside the tracing
+  // form the name is then read once.
+  if (!inErrorAnalysis() && ValidStartName.apply(cursorChar())) {
+    int32_t end = cursor() + 1;
+    while (ValidNameChar.apply(input().charAt(end)) && !input().isEnd(end)) ++end;
+    const char16_t next = input().charAt(end);
+    if (next != u'!' && next != u':') {
+      countWork();
+      pushValue(Value::absent());
+      pushValue(listValue(nullptr, 0));
+      return nameIdentifier();
+    }
+  }
   return rule(u"fullQualifiedName", seq(CALL(loader), CALL(fullQualifiedNamePrefix), CALL(nameIdentifier)));
 }
 

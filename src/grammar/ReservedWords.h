@@ -15,8 +15,19 @@ inline constexpr std::array<utils::TextView, 28> RESERVED_WORDS = {
 
 // Exact, case-sensitive lookup.
 inline bool isReservedWord(utils::TextView word) {
+  constexpr auto bounds = [] {
+    size_t lo = RESERVED_WORDS[0].size(), hi = lo;
+    for (utils::TextView w : RESERVED_WORDS) {
+      lo = w.size() < lo ? w.size() : lo;
+      hi = w.size() > hi ? w.size() : hi;
+    }
+    return std::array<size_t, 2>{lo, hi};
+  }();
+  constexpr size_t shortest = bounds[0];
+  constexpr size_t longest = bounds[1];
+  if (word.size() < shortest || word.size() > longest) return false;
   for (utils::TextView w : RESERVED_WORDS)
-    if (w == word) return true;
+    if (w.size() == word.size() && w[0] == word[0] && w == word) return true;
   return false;
 }
 

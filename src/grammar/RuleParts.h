@@ -11,6 +11,7 @@
 // Included by rule files after grammar/GrammarRules.h.
 #pragma once
 
+#include <cstdint>
 #include <tuple>
 
 #include "grammar/Grammar.h"
@@ -58,7 +59,55 @@ struct SilentTest : peg::dsl::Expr {
   }
 };
 
+// The characters a part can start with: a set of ASCII characters, optionally with the letters.
+struct FirstChars {
+  uint64_t low = 0;   // U+0000 to U+003F
+  uint64_t high = 0;  // U+0040 to U+007F
+  constexpr FirstChars(const char16_t* chars, bool letters = false) {
+    for (const char16_t* k = chars; *k != 0; ++k) add(*k);
+    if (letters)
+      for (char16_t c = u'a'; c <= u'z'; ++c) {
+        add(c);
+        add(static_cast<char16_t>(c - u'a' + u'A'));
+      }
+  }
+  constexpr void add(char16_t c) {
+    if (c < 64) low |= uint64_t{1} << c;
+    else if (c < 128) high |= uint64_t{1} << (c - 64);
+  }
+  constexpr bool has(char16_t c) const {
+    if (c < 64) return (low >> c) & 1;
+    if (c < 128) return (high >> (c - 64)) & 1;
+    return false;
+  }
+};
+
+// A part that mismatches at its first character wherever that character is not in `first` (and
+// at the end of the input), leaving nothing behind but what backtracking takes back. The plain
+// form fails there without running it; the tracing form always runs it, so syntax errors see the
+// part's own mismatches.
+template <class E>
+struct OnlyAt : peg::dsl::Expr {
+  FirstChars first;
+  E e;
+  template <class M>
+  bool parse(peg::Parser& p) const {
+    if constexpr (!M::tracing) {
+      if (!first.has(p.cursorChar()) || p.atEnd()) {
+        p.countWork();
+        return false;
+      }
+    }
+    return e.template parse<M>(p);
+  }
+};
+
 }  // namespace dispatch
+
+template <class E>
+auto onlyAt(dispatch::FirstChars first, const E& e) {
+  return dispatch::OnlyAt<peg::dsl::ExprOf<E>>{{}, first, peg::dsl::toExpr(e)};
+}
 
 template <class F>
 auto silentTest(F f) {

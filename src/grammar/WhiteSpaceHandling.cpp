@@ -54,7 +54,28 @@ auto blockBody(Grammar* g) {
 }  // namespace
 
 bool Grammar::ws() {
+  if (!inErrorAnalysis()) return skipWhiteSpace();
   return rule(u"ws", quiet(zeroOrMore(firstOf(CALL(comment), cls(whiteSpaceOrNewLineChar, u"whiteSpaceOrNewLineChar")))));
+}
+
+// The plain form of ws, one loop: blanks and line breaks are passed by their class, and only a
+// '/' asks whether a comment starts there (a comment rule that does not match gives the cursor
+// back). It matches what the rule's expression matches, records the same comments and leaves the
+// cursor at the same place; the expression runs in the error analysis's tracing form.
+bool Grammar::skipWhiteSpace() {
+  countWork();
+  while (true) {
+    const char16_t c = cursorChar();
+    if (c == u'/') {
+      MarkScope mark(*this);
+      if (comment()) continue;
+      mark.restore();
+      break;
+    }
+    if (!whiteSpaceOrNewLineChar.apply(c) || atEnd()) break;
+    advance();
+  }
+  return true;
 }
 
 bool Grammar::fws() {
