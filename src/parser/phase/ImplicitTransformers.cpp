@@ -1,5 +1,6 @@
 #include "parser/phase/ImplicitTransformers.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "parser/MessageCollector.h"
@@ -100,26 +101,54 @@ void ImplicitInputsTransformer::transform(AstNode* node, ParsingContext& ctx) co
   ast::HeaderNode* header = writableScriptHeader(node);
   if (header == nullptr || ctx.implicitInput().empty()) return;
   utils::Arena& arena = ctx.arena();
+  const std::vector<DirectiveNode*>& written = header->directives;
+  // A few inputs over a short header are looked up by scanning the directives; larger products get
+  // the tables.
+  constexpr size_t kScanLimit = 256;
+  const bool scan = ctx.implicitInput().size() * (written.size() + 1) <= kScanLimit;
   // The clashes are those of the written directives, not of the inputs added below.
-  const DirectivesByName clashes = groupVariablesByNames(header->directives);
+  DirectivesByName clashes;
   // Grows with the inputs added, so a name listed twice finds the directive added for it before.
-  std::unordered_set<utils::Text> declared = declaredInputs(header->directives);
+  std::unordered_set<utils::Text> declared;
+  if (!scan) {
+    clashes = groupVariablesByNames(written);
+    declared = declaredInputs(written);
+  }
+  const auto warnClash = [&](const utils::Text& name, const DirectiveNode* directive) {
+    ctx.messageCollector().warning(arena.make<VariableNameClashedWithImplicitInputMessage>(name), directive->location());
+  };
   // Each added input goes before the ones added earlier and before the written directives.
   std::vector<DirectiveNode*> added;
   for (const ImplicitInputData& input : ctx.implicitInput()) {
-    if (declared.contains(input.name)) continue;
-    if (auto clash = clashes.find(input.name); clash != clashes.end()) {
-      for (const DirectiveNode* directive : clash->second)
-        ctx.messageCollector().warning(arena.make<VariableNameClashedWithImplicitInputMessage>(input.name),
-                                       directive->location());
-      continue;
+    if (scan) {
+      const auto inputNamed = [&input](const DirectiveNode* directive) {
+        if (directive->kind() != Kind::InputDirective) return false;
+        const ast::NameIdentifier* variable = ast::cast<ast::InputDirective>(directive)->variable;
+        return variable != nullptr && variable->name == input.name;
+      };
+      if (std::any_of(written.begin(), written.end(), inputNamed) || std::any_of(added.begin(), added.end(), inputNamed))
+        continue;
+      bool clashed = false;
+      for (const DirectiveNode* directive : written) {
+        const ast::NameIdentifier* name = ast::declaredVariableName(directive);
+        if (name == nullptr || name->name != input.name) continue;
+        warnClash(input.name, directive);
+        clashed = true;
+      }
+      if (clashed) continue;
+    } else {
+      if (declared.contains(input.name)) continue;
+      if (auto clash = clashes.find(input.name); clash != clashes.end()) {
+        for (const DirectiveNode* directive : clash->second) warnClash(input.name, directive);
+        continue;
+      }
+      declared.insert(input.name);
     }
     auto* name = injected(arena, arena.make<ast::NameIdentifier>(input.name));
     auto* mime = arena.make<ast::ContentType>(input.mimeType ? *input.mimeType
                                                              : utils::Text(INTERNAL_MIME_TYPE));
     added.push_back(injected(arena, arena.make<ast::InputDirective>(name, nullptr, mime, std::nullopt, nullptr,
                                                                     ast::CodeAnnotations{})));
-    declared.insert(input.name);
   }
   if (added.empty()) return;
   added.insert(added.begin(), header->directives.rbegin(), header->directives.rend());

@@ -162,7 +162,15 @@ bool MaterializeVariableMarkerPhase::variableNeedsMaterialization(const NameIden
                                                                   const scope::AstNavigator& astNavigator,
                                                                   const scope::ScopesNavigator& scopesNavigator,
                                                                   Reasons& reasons, utils::Arena& arena) {
-  const scope::VariableScope* scope = scopesNavigator.scopeOf(&variable);
+  return variableInScopeNeedsMaterialization(variable, scopesNavigator.scopeOf(&variable), searchRoot, astNavigator,
+                                             reasons, arena);
+}
+
+bool MaterializeVariableMarkerPhase::variableInScopeNeedsMaterialization(const NameIdentifier& variable,
+                                                                         const scope::VariableScope* scope,
+                                                                         const AstNode& searchRoot,
+                                                                         const scope::AstNavigator& astNavigator,
+                                                                         Reasons& reasons, utils::Arena& arena) {
   if (scope == nullptr) return false;
   const std::vector<scope::Reference> found = scope->resolveLocalReferenceTo(variable);
   if (found.empty()) return false;
@@ -214,6 +222,13 @@ bool MaterializeVariableMarkerPhase::variableNeedsMaterialization(const NameIden
   return false;
 }
 
+const scope::VariableScope* headerVariableScope(const scope::ScopesNavigator& scopes, const ast::DocumentNode& document,
+                                               const NameIdentifier& variable) {
+  // Nothing between the document and the name of one of its header's directives opens a scope.
+  const scope::VariableScope& root = scopes.rootScope();
+  return root.astNode() == &document ? &root : scopes.scopeOf(&variable);
+}
+
 // ---- the phase ----
 
 namespace {
@@ -225,9 +240,19 @@ class Marker {
 
   void mark(NameIdentifier* variable, const AstNode* searchRoot) {
     if (variable == nullptr || searchRoot == nullptr || variable->isFrozen()) return;
+    markInScope(variable, scopes_.scopeOf(variable), searchRoot);
+  }
+
+  // A script's own `var`s and `input`s.
+  void markHeaderVariable(NameIdentifier* variable, const ast::DocumentNode* document) {
+    if (variable == nullptr || variable->isFrozen()) return;
+    markInScope(variable, headerVariableScope(scopes_, *document, *variable), document);
+  }
+
+  void markInScope(NameIdentifier* variable, const scope::VariableScope* scope, const AstNode* searchRoot) {
     MaterializeVariableMarkerPhase::Reasons reasons;
-    const bool flag = MaterializeVariableMarkerPhase::variableNeedsMaterialization(*variable, *searchRoot, navigator_,
-                                                                                   scopes_, reasons, arena_);
+    const bool flag = MaterializeVariableMarkerPhase::variableInScopeNeedsMaterialization(
+        *variable, scope, *searchRoot, navigator_, reasons, arena_);
     markWith(variable, flag, std::move(reasons));
   }
 
@@ -322,9 +347,9 @@ PhaseResult<ScopeGraphResult> MaterializeVariableMarkerPhase::doCall(ScopeGraphR
   if (const auto* document = ast::dyn_cast<ast::DocumentNode>(root)) {
     if (document->header != nullptr) {
       for (AstNode* directive : document->header->directives)
-        if (auto* var = ast::dyn_cast<ast::VarDirective>(directive)) marker.mark(var->variable, document);
+        if (auto* var = ast::dyn_cast<ast::VarDirective>(directive)) marker.markHeaderVariable(var->variable, document);
       for (AstNode* directive : document->header->directives)
-        if (auto* in = ast::dyn_cast<ast::InputDirective>(directive)) marker.mark(in->variable, document);
+        if (auto* in = ast::dyn_cast<ast::InputDirective>(directive)) marker.markHeaderVariable(in->variable, document);
     }
   } else if (const auto* module = ast::dyn_cast<ast::ModuleNode>(root)) {
     // A module's variables are reachable from every importer: their reads cannot all be seen.

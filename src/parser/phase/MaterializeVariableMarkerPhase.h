@@ -33,11 +33,13 @@ class Message;
 }
 namespace korvane::parser::ast {
 class AstNode;
+class DocumentNode;
 class NameIdentifier;
 }  // namespace korvane::parser::ast
 namespace korvane::scope {
 class AstNavigator;
 class ScopesNavigator;
+class VariableScope;
 }  // namespace korvane::scope
 
 namespace korvane::parser::phase {
@@ -81,6 +83,12 @@ class BranchReferenceNode {
   mutable int computed_ = 0;  // scratch of maxReferencesOf
 };
 
+// The scope of the name a `var` or `input` of the script's header declares: the graph's root scope
+// when the script owns it (found without the graph's node-to-scope map), else the one the graph
+// maps the name to.
+const scope::VariableScope* headerVariableScope(const scope::ScopesNavigator& scopes, const ast::DocumentNode& document,
+                                               const ast::NameIdentifier& variable);
+
 class MaterializeVariableMarkerPhase final : public CompilationPhase<ScopeGraphResult, ScopeGraphResult> {
  public:
   using ReferenceSet = std::unordered_set<const ast::AstNode*>;
@@ -94,6 +102,11 @@ class MaterializeVariableMarkerPhase final : public CompilationPhase<ScopeGraphR
                                            const scope::AstNavigator& astNavigator,
                                            const scope::ScopesNavigator& scopesNavigator, Reasons& reasons,
                                            utils::Arena& arena);
+  // The same decision where the variable's scope is already known (null: never held whole).
+  static bool variableInScopeNeedsMaterialization(const ast::NameIdentifier& variable,
+                                                  const scope::VariableScope* scope, const ast::AstNode& searchRoot,
+                                                  const scope::AstNavigator& astNavigator, Reasons& reasons,
+                                                  utils::Arena& arena);
 
   // Distributes the reads under `node` (those in `references`) over the branch tree growing from
   // `branch`, and returns `branch`. Conditions and the left side of a `match` are read in the

@@ -29,6 +29,7 @@
 #include "parser/ast/updates/UpdateNodes.h"
 #include "parser/ast/variables/VariableReferenceNode.h"
 #include "parser/phase/AnnotationProcessor.h"
+#include "parser/phase/MaterializeVariableMarkerPhase.h"
 #include "parser/phase/ModuleParsingPhasesManager.h"
 #include "parser/phase/ParsingContext.h"
 #include "scope/AstNavigator.h"
@@ -156,8 +157,16 @@ class Marker {
       return;
     }
     MessageCollector reasons;
-    const bool flag = canStreamVariable(*name, searchRoot, tree, reasons);
+    const bool flag = canStreamVariable(*name, scopeOfDecided(name, searchRoot, tree), searchRoot, tree, reasons);
     store(name, flag, reasons.errorMessages(), tree);
+  }
+
+  // The scope of a name being decided; a script's inputs are found without the node-to-scope map.
+  static const scope::VariableScope* scopeOfDecided(const NameIdentifier* name, const AstNode* searchRoot,
+                                                    const Tree& tree) {
+    if (tree.own && searchRoot != nullptr && searchRoot->kind() == Kind::DocumentNode)
+      return headerVariableScope(tree.scopes, *ast::cast<ast::DocumentNode>(searchRoot), *name);
+    return tree.scopes.scopeOf(name);
   }
 
   void decideInput(NameIdentifier* name, const AstNode* document) { decideName(name, document, own_); }
@@ -201,7 +210,10 @@ class Marker {
 
   bool canStreamVariable(const NameIdentifier& name, const AstNode* searchRoot, const Tree& tree,
                          MessageCollector& reasons) {
-    const scope::VariableScope* scope = tree.scopes.scopeOf(&name);
+    return canStreamVariable(name, tree.scopes.scopeOf(&name), searchRoot, tree, reasons);
+  }
+  bool canStreamVariable(const NameIdentifier& name, const scope::VariableScope* scope, const AstNode* searchRoot,
+                         const Tree& tree, MessageCollector& reasons) {
     if (scope == nullptr) return true;
     for (const scope::Reference& use : scope->resolveLocalReferenceTo(name))
       if (!canStream(*use.referencedNode, searchRoot, tree, reasons)) return false;

@@ -154,6 +154,23 @@ TEST_F(ImplicitTransformers, InputsAreDeclaredUnlessTheScriptDeclaresTheName) {
   }
 }
 
+// A long input list takes the lookup tables instead of scanning the header: the same additions
+// (the extra inputs, added last, stand first) and the same warnings.
+TEST_F(ImplicitTransformers, ALongInputListDeclaresAndWarnsLikeAShortOne) {
+  constexpr int kExtra = 64;
+  for (const InputCase& c : INPUT_CASES) {
+    SCOPED_TRACE(c.title);
+    ctx_ = newContext();
+    for (const ImplicitInputData& input : c.implicitInputs) ctx_->addImplicitInput(input);
+    Strings header;
+    for (int i = 0; i < kExtra; ++i) ctx_->addImplicitInput({u"extra" + korvane::utils::toText(i), std::nullopt});
+    for (int i = kExtra; i-- > 0;) header.push_back("input extra" + std::to_string(i) + " internal/internal (injected)");
+    header.insert(header.end(), c.header.begin(), c.header.end());
+    EXPECT_EQ(scriptHeader(DECLARING_SCRIPT, declaringScript), header);
+    EXPECT_EQ(recorded(), c.messages);
+  }
+}
+
 // Headers the parsing validations would refuse (one name declared twice), given to the
 // transformations directly: a written input wins over everything, and each clashing declaration
 // gets its own warning.
