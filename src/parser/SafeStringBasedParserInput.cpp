@@ -18,7 +18,7 @@ utils::Text SafeStringBasedParserInput::sliceString(int32_t start, int32_t end) 
 }
 
 const std::vector<int32_t>& SafeStringBasedParserInput::lines() const {
-  std::call_once(linesOnce_, [this] {
+  utils::callOnce(linesOnce_, [this] {
     std::vector<int32_t> table{-1, 0};
     for (size_t p = content_.find(u'\n'); p != utils::Text::npos; p = content_.find(u'\n', p + 1)) {
       table.push_back(static_cast<int32_t>(p + 1));

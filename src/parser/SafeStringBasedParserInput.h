@@ -4,11 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
+#include "utils/OnceFlag.h"
 #include "utils/Text.h"
 
 namespace korvane::parser {
@@ -65,7 +65,7 @@ class SafeStringBasedParserInput {
 
   utils::Text content_;
   size_t hash_;
-  mutable std::once_flag linesOnce_;
+  mutable utils::OnceFlag linesOnce_;
   mutable std::vector<int32_t> lineIndexes_;  // [0] = -1 sentinel, [k] = start of line k
 };
 

@@ -51,7 +51,7 @@ AstNavigator::ChildParentMap AstNavigator::loadChildParentRelationShip(const Ast
 }
 
 const AstNavigator::ChildParentMap& AstNavigator::childParent() const {
-  std::call_once(childParentOnce_, [this] {
+  utils::callOnce(childParentOnce_, [this] {
     childParent_ = std::make_unique<ChildParentMap>(loadChildParentRelationShip(documentNode_));
   });
   return *childParent_;
@@ -68,7 +68,7 @@ struct AstNavigator::KindIndex {
 // node in their order; the node pushed last is expanded next. For R(A(C), B(D)) that is R, A, B,
 // D, C.
 const AstNavigator::KindIndex& AstNavigator::nodesByType() const {
-  std::call_once(nodesByTypeOnce_, [this] {
+  utils::callOnce(nodesByTypeOnce_, [this] {
     // The nodes in walk order first, counted by kind; then each list is filled at its final size.
     NodeList order{documentNode_};
     std::array<uint32_t, kKindCount> counts{};

@@ -2,15 +2,15 @@
 // kind) and the list of all nodes of a kind, answered from two indexes built on first use.
 //
 // A navigator describes the tree as it was when each index was built. Each index is built once
-// under std::call_once and read without a lock afterwards, so one navigator may be shared by every
+// under utils::callOnce and read without a lock afterwards, so one navigator may be shared by every
 // thread (the navigator of a cached module's root scope is). Both walks are iterative.
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "parser/ast/AstNode.h"
+#include "utils/OnceFlag.h"
 #include "utils/PointerMap.h"
 
 namespace korvane::scope {
@@ -81,9 +81,9 @@ class AstNavigator {
   static const parser::ast::NodeList& empty();
 
   parser::ast::AstNode* documentNode_;
-  mutable std::once_flag childParentOnce_;
+  mutable utils::OnceFlag childParentOnce_;
   mutable std::unique_ptr<ChildParentMap> childParent_;
-  mutable std::once_flag nodesByTypeOnce_;
+  mutable utils::OnceFlag nodesByTypeOnce_;
   mutable std::unique_ptr<KindIndex> nodesByType_;
 };
 

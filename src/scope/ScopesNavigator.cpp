@@ -82,7 +82,7 @@ std::vector<NameIdentifier*> ScopesNavigator::resolveInvalidReference(const Vari
 
 const ScopesNavigator::NodeScopeMap& ScopesNavigator::astNodeToScope() const {
   MapSlot& slot = *astNodeToScope_;
-  std::call_once(slot.once, [this, &slot] { slot.map = std::make_unique<NodeScopeMap>(resolveAstNodeToScope(*rootScope_)); });
+  utils::callOnce(slot.once, [this, &slot] { slot.map = std::make_unique<NodeScopeMap>(resolveAstNodeToScope(*rootScope_)); });
   return *slot.map;
 }
 
@@ -110,7 +110,7 @@ const NameIdentifier* ScopesNavigator::resolveReference(const parser::ast::Varia
 }
 
 const std::vector<NameIdentifier*>& ScopesNavigator::invalidRefs() const {
-  std::call_once(invalidOnce_, [this] {
+  utils::callOnce(invalidOnce_, [this] {
     invalidRefs_ = std::make_unique<std::vector<NameIdentifier*>>(resolveInvalidReference(*rootScope_));
   });
   return *invalidRefs_;

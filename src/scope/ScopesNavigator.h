@@ -1,7 +1,7 @@
 // The query side of one scope tree: the scope every syntax-tree node belongs to, name resolution
 // from that scope, and the references of the whole tree that do not resolve.
 //
-// The node-to-scope map and the list of unresolved references are built once under std::call_once
+// The node-to-scope map and the list of unresolved references are built once under utils::callOnce
 // and read without a lock afterwards. A module's navigator is shared by every thread; the module
 // manager calls prepare() before publishing it, so that nothing is built on a shared graph.
 // A phase that adds nodes to the tree may drop the map (dropAstNodeToScope) so that its next use
@@ -10,12 +10,12 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
 #include "parser/ast/ReferenceResolver.h"
 #include "scope/Reference.h"
+#include "utils/OnceFlag.h"
 #include "utils/PointerMap.h"
 
 namespace korvane::parser::ast {
@@ -93,12 +93,12 @@ class ScopesNavigator {
   Resolver resolver_{*this};
   // The map and its once flag, replaced together when the map is dropped.
   struct MapSlot {
-    std::once_flag once;
+    utils::OnceFlag once;
     std::unique_ptr<NodeScopeMap> map;
   };
   mutable std::unique_ptr<MapSlot> astNodeToScope_ = std::make_unique<MapSlot>();
   mutable std::atomic<bool> prepared_{false};
-  mutable std::once_flag invalidOnce_;
+  mutable utils::OnceFlag invalidOnce_;
   mutable std::unique_ptr<std::vector<parser::ast::NameIdentifier*>> invalidRefs_;
 };
 

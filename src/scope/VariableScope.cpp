@@ -98,18 +98,18 @@ void VariableScope::addReference(NameIdentifier* name, bool listedInImport) {
 
 const AstNavigator& VariableScope::astNavigator() const {
   const VariableScope& root = *root_;
-  std::call_once(root.navigatorOnce_, [&root] { root.navigator_ = std::make_unique<AstNavigator>(root.astNode_); });
+  utils::callOnce(root.navigatorOnce_, [&root] { root.navigator_ = std::make_unique<AstNavigator>(root.astNode_); });
   return *root.navigator_;
 }
 
 const ScopesNavigator& VariableScope::scopesNavigator() const {
-  std::call_once(scopesNavigatorOnce_, [this] { scopesNavigator_ = std::make_unique<ScopesNavigator>(*this); });
+  utils::callOnce(scopesNavigatorOnce_, [this] { scopesNavigator_ = std::make_unique<ScopesNavigator>(*this); });
   return *scopesNavigator_;
 }
 
 ts::ScopeGraphTypeReferenceResolver& VariableScope::referenceResolver() const {
   const VariableScope& root = *root_;
-  std::call_once(root.resolverOnce_, [&root] {
+  utils::callOnce(root.resolverOnce_, [&root] {
     root.resolver_ = std::make_unique<ts::ScopeGraphTypeReferenceResolver>(root.scopesNavigator());
   });
   return *root.resolver_;
@@ -117,7 +117,7 @@ ts::ScopeGraphTypeReferenceResolver& VariableScope::referenceResolver() const {
 
 void VariableScope::prepareModuleReferenceResolver(ts::TypeResolutionLock& lock) const {
   const VariableScope& root = *root_;
-  std::call_once(root.resolverOnce_, [&root, &lock] {
+  utils::callOnce(root.resolverOnce_, [&root, &lock] {
     root.resolver_ = std::make_unique<ts::ScopeGraphTypeReferenceResolver>(root.scopesNavigator(), lock);
   });
 }
@@ -254,7 +254,7 @@ std::optional<Reference> VariableScope::resolveFQN(TextView text, const std::opt
 
 const VariableScope::ReverseIndex& VariableScope::reverseIndex() const {
   const VariableScope& root = *root_;
-  std::call_once(root.reverseOnce_, [&root] {
+  utils::callOnce(root.reverseOnce_, [&root] {
     auto index = std::make_unique<ReverseIndex>();
     // The scopes in pre-order, a scope before its children, children in creation order.
     std::vector<const VariableScope*> order;

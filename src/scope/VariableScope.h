@@ -10,14 +10,13 @@
 //   4. a module-qualified name M::x: the compilation's own module, or module M's root scope.
 //
 // Thread safety: everything a query reads is either filled by the builder before the first query
-// or computed once under std::call_once (the tree navigator, the scopes navigator, the reverse
+// or computed once under utils::callOnce (the tree navigator, the scopes navigator, the reverse
 // index). No per-name memo is kept: local lookups go through an index of the declarations that the
 // builder maintains, so shared module scopes never grow with the misses of requests.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -25,6 +24,7 @@
 #include <vector>
 
 #include "scope/Reference.h"
+#include "utils/OnceFlag.h"
 #include "utils/Text.h"
 
 namespace korvane::utils {
@@ -157,13 +157,13 @@ class VariableScope {
   // Declared text -> first declaration of that text; filled with the declarations.
   std::unordered_map<utils::Text, parser::ast::NameIdentifier*, TextHash, std::equal_to<>> declarationIndex_;
 
-  mutable std::once_flag navigatorOnce_;
+  mutable utils::OnceFlag navigatorOnce_;
   mutable std::unique_ptr<AstNavigator> navigator_;
-  mutable std::once_flag scopesNavigatorOnce_;
+  mutable utils::OnceFlag scopesNavigatorOnce_;
   mutable std::unique_ptr<ScopesNavigator> scopesNavigator_;
-  mutable std::once_flag resolverOnce_;
+  mutable utils::OnceFlag resolverOnce_;
   mutable std::unique_ptr<ts::ScopeGraphTypeReferenceResolver> resolver_;
-  mutable std::once_flag reverseOnce_;
+  mutable utils::OnceFlag reverseOnce_;
   mutable std::unique_ptr<ReverseIndex> reverse_;
 };
 
