@@ -53,7 +53,7 @@ bool compileOnce(benchmark::State& state, RuntimeContext& context, const std::st
   const auto result =
       korvane::qxl::getIsmeralCompilationResult(context, requestArena, script.c_str(), kMappings, kInputs);
   if (result.success()) {
-    benchmark::DoNotOptimize(result.qxlExpression().data());
+    benchmark::DoNotOptimize(result.qxlUtf8().data());
     return true;
   }
   state.SkipWithError(korvane::utils::utf16ToUtf8(result.errors().front().message).c_str());

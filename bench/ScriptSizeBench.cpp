@@ -101,7 +101,7 @@ void BM_CompileScriptOfLines(benchmark::State& state) {
         state.SkipWithError(korvane::utils::utf16ToUtf8(result.errors().front().message).c_str());
         return;
       }
-      benchmark::DoNotOptimize(result.qxlExpression().data());
+      benchmark::DoNotOptimize(result.qxlUtf8().data());
       arenaBytes = requestArena.bytesAllocated();
     }
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

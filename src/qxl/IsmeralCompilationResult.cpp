@@ -6,9 +6,23 @@
 
 namespace korvane::qxl {
 
-const utils::Text& IsmeralCompilationResult::qxlExpression() const {
+void IsmeralCompilationResult::requireSuccess() const {
   if (!success()) throw std::logic_error("There are compilation errors");
-  return qxlExpression_;
+}
+
+utils::Text IsmeralCompilationResult::qxlExpression() const {
+  requireSuccess();
+  return utils::utf8ToUtf16(qxlText_.view());
+}
+
+std::string_view IsmeralCompilationResult::qxlUtf8() const {
+  requireSuccess();
+  return qxlText_.view();
+}
+
+char* IsmeralCompilationResult::releaseQxlUtf8() {
+  requireSuccess();
+  return qxlText_.release();
 }
 
 namespace {
@@ -21,10 +35,10 @@ std::vector<CompilationError> nonEmpty(std::vector<CompilationError> errors) {
 }  // namespace
 
 FailureIsmeralCompilationResult::FailureIsmeralCompilationResult(std::vector<CompilationError> errors)
-    : IsmeralCompilationResult(utils::Text(), nonEmpty(std::move(errors))) {}
+    : IsmeralCompilationResult(utils::Utf8Buffer(), nonEmpty(std::move(errors))) {}
 
 FailureIsmeralCompilationResult::FailureIsmeralCompilationResult(utils::Text message)
-    : IsmeralCompilationResult(utils::Text(),
+    : IsmeralCompilationResult(utils::Utf8Buffer(),
                                {CompilationError{std::move(message), parser::location::TarnelLocation()}}) {}
 
 FailureIsmeralCompilationResult FailureIsmeralCompilationResult::fromErrors(

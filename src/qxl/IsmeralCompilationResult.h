@@ -8,6 +8,7 @@
 
 #include "parser/location/TarnelLocation.h"
 #include "utils/Text.h"
+#include "utils/Utf8Buffer.h"
 
 namespace korvane::parser {
 class Message;
@@ -30,29 +31,47 @@ struct CompilationError {
   }
 };
 
-// The outcome of a request: a success holding the QXL text, or a failure holding at least one
-// error. Success and failure are made through the two named forms below, which add no state, so a
+// The outcome of a request: a success holding the QXL text (as the UTF-8 the host receives), or a
+// failure holding at least one error. Success and failure are made through the two named forms below, which add no state, so a
 // result is passed around by value as this class.
 class IsmeralCompilationResult {
  public:
   bool success() const { return errors_.empty(); }
   const std::vector<CompilationError>& errors() const { return errors_; }
-  // The QXL text of a success; for a failure throws std::logic_error "There are compilation errors".
-  const utils::Text& qxlExpression() const;
+  // The QXL text of a success, decoded into library text; for a failure (as the two below) throws
+  // std::logic_error "There are compilation errors".
+  utils::Text qxlExpression() const;
+  // The QXL text of a success as UTF-8.
+  std::string_view qxlUtf8() const;
+  // Hands the UTF-8 block of a success over, NUL-terminated, to be released with free(); the
+  // result keeps an empty text. Null when memory runs out.
+  char* releaseQxlUtf8();
 
  protected:
-  IsmeralCompilationResult(utils::Text qxlExpression, std::vector<CompilationError> errors)
-      : qxlExpression_(std::move(qxlExpression)), errors_(std::move(errors)) {}
+  IsmeralCompilationResult(utils::Utf8Buffer qxlText, std::vector<CompilationError> errors)
+      : qxlText_(std::move(qxlText)), errors_(std::move(errors)) {}
 
  private:
-  utils::Text qxlExpression_;
+  void requireSuccess() const;
+
+  utils::Utf8Buffer qxlText_;
   std::vector<CompilationError> errors_;
 };
 
 class SuccessIsmeralCompilationResult : public IsmeralCompilationResult {
  public:
-  explicit SuccessIsmeralCompilationResult(utils::Text qxlExpression)
-      : IsmeralCompilationResult(std::move(qxlExpression), {}) {}
+  explicit SuccessIsmeralCompilationResult(utils::Utf8Buffer qxlText)
+      : IsmeralCompilationResult(std::move(qxlText), {}) {}
+  // Encodes library text.
+  explicit SuccessIsmeralCompilationResult(utils::TextView qxlExpression)
+      : IsmeralCompilationResult(utf8Of(qxlExpression), {}) {}
+
+ private:
+  static utils::Utf8Buffer utf8Of(utils::TextView text) {
+    utils::Utf8Buffer bytes;
+    bytes.appendUtf16(text);
+    return bytes;
+  }
 };
 
 class FailureIsmeralCompilationResult : public IsmeralCompilationResult {

@@ -25,6 +25,7 @@
 #include "scope/ScopesNavigator.h"
 #include "scope/VariableScope.h"
 #include "utils/Arena.h"
+#include "utils/Utf8Buffer.h"
 
 namespace korvane::qxl {
 
@@ -63,6 +64,7 @@ class Translation {
 
   // Translates the tree, writing its text into out(). Throws OwnFailure or CompilationException.
   void run(const AstNode* root) {
+    reserveFor(*root);
     const AstNode* pending = root;
     while (pending != nullptr) {
       open(pending);
@@ -71,7 +73,7 @@ class Translation {
         Frame& top = frames_.back();
         if (top.next < top.count) {
           top.separators[std::min<size_t>(top.next, 2)] = out_.size();
-          out_ += u", ";
+          out_.append(", ");
           pending = top.child(top.next++);
           break;
         }
@@ -80,7 +82,7 @@ class Translation {
     }
   }
 
-  Text& out() { return out_; }
+  utils::Utf8Buffer& out() { return out_; }
 
  private:
   // A node whose operands are being translated, in translation order.
@@ -115,23 +117,46 @@ class Translation {
   }
 
   // --- output ---
+
+  // The text of a tree is several times as long in QXL (each node gets its tag and location): the
+  // buffer starts with room for about that much, so that the bytes are rarely moved.
+  void reserveFor(const AstNode& root) {
+    constexpr size_t kBytesPerSourceUnit = 8;
+    parser::location::TarnelLocation scratch;
+    const int32_t end = root.peekLocation(scratch).endPosition.index();
+    if (end > 0) out_.reserve(static_cast<size_t>(end) * kBytesPerSourceUnit);
+  }
+
   void quoted(TextView text) {
-    out_ += u'"';
-    out_ += text;
-    out_ += u'"';
+    out_.push('"');
+    out_.appendUtf16(text);
+    out_.push('"');
   }
   // "[" tag, location: the start of every array.
-  void openArray(TextView tag, const AstNode* node) {
-    out_ += u'[';
-    quoted(tag);
-    out_ += u", ";
-    quoted(IsmeralCompiler::location(*node));
+  void openArray(std::string_view tag, const AstNode* node) {
+    out_.append("[\"");
+    out_.append(tag);
+    closeTagAndLocate(node);
   }
-  void leaf(TextView tag, const AstNode* node, TextView text) {
+  void openArray(TextView tag, const AstNode* node) {
+    out_.append("[\"");
+    out_.appendUtf16(tag);
+    closeTagAndLocate(node);
+  }
+  void closeTagAndLocate(const AstNode* node) {
+    out_.append("\", \"");
+    parser::location::TarnelLocation scratch;
+    const parser::location::TarnelLocation& where = node->peekLocation(scratch);
+    out_.appendDecimal(where.startPosition.index());
+    out_.push('-');
+    out_.appendDecimal(where.endPosition.index());
+    out_.push('"');
+  }
+  void leaf(std::string_view tag, const AstNode* node, TextView text) {
     openArray(tag, node);
-    out_ += u", ";
+    out_.append(", ");
     quoted(text);
-    out_ += u']';
+    out_.push(']');
   }
 
   void push(const AstNode* node, std::initializer_list<AstNode*> operands) {
@@ -177,25 +202,25 @@ class Translation {
     const AstNode* node = followPassThrough(start);
     switch (node->kind()) {
       case Kind::VariableReferenceNode:
-        leaf(u":ref", node, static_cast<const VariableReferenceNode*>(node)->variable->name);
+        leaf(":ref", node, static_cast<const VariableReferenceNode*>(node)->variable->name);
         return;
-      case Kind::NumberNode: leaf(u":nbr", node, node->literalValue()); return;
-      case Kind::StringNode: {
-        Text text;
+      case Kind::NumberNode: leaf(":nbr", node, node->literalValue()); return;
+      case Kind::StringNode:
+        openArray(":str", node);
+        out_.append(", \"");
         try {
-          text = reEscape(*static_cast<const StringNode*>(node));
+          appendReEscaped(out_, *static_cast<const StringNode*>(node));
         } catch (const parser::exception::InvalidEscapeException& e) {
-          fail(e.message());
+          fail(e.message());  // what is written so far is dropped with the translation
         }
-        leaf(u":str", node, text);
+        out_.append("\"]");
         return;
-      }
-      case Kind::BooleanNode: leaf(u":bool", node, node->literalValue()); return;
-      case Kind::LocalDateNode: leaf(u":ldate", node, node->literalValue()); return;
-      case Kind::LocalTimeNode: leaf(u":ltime", node, node->literalValue()); return;
-      case Kind::TimeNode: leaf(u":time", node, node->literalValue()); return;
-      case Kind::LocalDateTimeNode: leaf(u":ldatetime", node, node->literalValue()); return;
-      case Kind::DateTimeNode: leaf(u":datetime", node, node->literalValue()); return;
+      case Kind::BooleanNode: leaf(":bool", node, node->literalValue()); return;
+      case Kind::LocalDateNode: leaf(":ldate", node, node->literalValue()); return;
+      case Kind::LocalTimeNode: leaf(":ltime", node, node->literalValue()); return;
+      case Kind::TimeNode: leaf(":time", node, node->literalValue()); return;
+      case Kind::LocalDateTimeNode: leaf(":ldatetime", node, node->literalValue()); return;
+      case Kind::DateTimeNode: leaf(":datetime", node, node->literalValue()); return;
       case Kind::UnaryOpNode: {
         const auto* op = static_cast<const UnaryOpNode*>(node);
         openArray(IsmeralCompiler::qxlOperationId(op->unaryOpId->name()), node);
@@ -212,18 +237,18 @@ class Translation {
       case Kind::OrNode:
       case Kind::DefaultNode: {
         const auto* connective = static_cast<const BinaryConnectiveNode*>(node);
-        openArray(node->kind() == Kind::AndNode ? u"&&" : node->kind() == Kind::OrNode ? u"||" : u":default", node);
+        openArray(node->kind() == Kind::AndNode ? "&&" : node->kind() == Kind::OrNode ? "||" : ":default", node);
         push(node, {connective->lhs, connective->rhs});
         return;
       }
       case Kind::IfNode: {
         const auto* conditional = static_cast<const IfNode*>(node);
-        openArray(u":if", node);
+        openArray(":if", node);
         push(node, {conditional->ifExpr, conditional->condition, conditional->elseExpr});
         return;
       }
       case Kind::ArrayNode:
-        openArray(u":array", node);
+        openArray(":array", node);
         pushList(node, static_cast<const ArrayNode*>(node)->elements);
         return;
       case Kind::FunctionCallNode: {
@@ -259,12 +284,12 @@ class Translation {
     if (qxlName == nullptr) {
       fail(u"Function `" + written + u"` is not allowed. Error at location " + IsmeralCompiler::location(*callee));
     }
-    openArray(u":apply", call);
-    out_ += u", ";
-    openArray(u":ref", callee);
-    out_ += u", ";
+    openArray(":apply", call);
+    out_.append(", ");
+    openArray(":ref", callee);
+    out_.append(", ");
     quoted(*qxlName);  // stored escaped
-    out_ += u']';
+    out_.push(']');
     pushList(call, call->args->args);
   }
 
@@ -279,11 +304,10 @@ class Translation {
       }
     } else if (node->kind() == Kind::IfNode) {
       // Translated as branch, condition, else; written as condition, branch, else.
-      std::rotate(out_.begin() + static_cast<std::ptrdiff_t>(frame.separators[0]),
-                  out_.begin() + static_cast<std::ptrdiff_t>(frame.separators[1]),
-                  out_.begin() + static_cast<std::ptrdiff_t>(frame.separators[2]));
+      char* bytes = out_.data();
+      std::rotate(bytes + frame.separators[0], bytes + frame.separators[1], bytes + frame.separators[2]);
     }
-    out_ += u']';
+    out_.push(']');
     frames_.pop_back();
   }
 
@@ -327,7 +351,7 @@ class Translation {
   const std::vector<Text>& inputs_;
   const scope::ScopesNavigator& navigator_;
   bool scopesRebuilt_ = false;
-  Text out_;
+  utils::Utf8Buffer out_;
   std::vector<Frame> frames_;
 };
 
@@ -359,6 +383,7 @@ Text IsmeralCompiler::location(const AstNode& node) {
 }
 
 TextView IsmeralCompiler::qxlOperationId(TextView name) {
+  if (name.size() < 3) return name;  // the comparisons, which are their own QXL operators
   for (const QxlOperation& operation : kQxlOperations) {
     if (operation.name == name) return operation.qxl;
   }

@@ -13,8 +13,8 @@
 // (QxlEscaping.h); mapped QXL names are stored already escaped; everything else is inserted as the
 // tree holds it.
 //
-// The walk keeps its own stack of pending nodes and writes into one buffer, so a tree of any depth
-// translates without growing the machine stack.
+// The walk keeps its own stack of pending nodes, so a tree of any depth translates without growing
+// the machine stack. The text is written once, as UTF-8, into the block the host receives.
 #pragma once
 
 #include <vector>

@@ -6,6 +6,7 @@
 #include "parser/ast/structure/StringNodes.h"
 #include "parser/location/TarnelLocation.h"
 #include "utils/StringEscapeHelper.h"
+#include "utils/Utf8Buffer.h"
 
 namespace korvane::qxl {
 
@@ -96,6 +97,29 @@ utils::Text escapeString(utils::TextView text) {
   }
   out.append(text.substr(runStart));
   return out;
+}
+
+void appendEscaped(utils::Utf8Buffer& out, utils::TextView text) {
+  // No replaced unit is a surrogate, so a run never splits a pair.
+  size_t runStart = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const uint8_t slot = kReplacements.index[text[i]];
+    if (slot == 0) continue;
+    out.appendUtf16(text.substr(runStart, i - runStart));
+    out.appendUtf16(entryText(slot));
+    runStart = i + 1;
+  }
+  out.appendUtf16(text.substr(runStart));
+}
+
+void appendReEscaped(utils::Utf8Buffer& out, const parser::ast::StringNode& node) {
+  const utils::TextView written = node.literalValue();
+  if (written.find(u'\\') == utils::TextView::npos) {
+    appendEscaped(out, written);
+    return;
+  }
+  appendEscaped(out, utils::StringEscapeHelper::unescapeString(written, node.quotedBy().value_or(u'"'),
+                                                              parser::location::TarnelLocation::unknown()));
 }
 
 utils::Text reEscape(const parser::ast::StringNode& node) {

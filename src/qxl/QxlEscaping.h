@@ -12,6 +12,9 @@
 namespace korvane::parser::ast {
 class StringNode;
 }
+namespace korvane::utils {
+class Utf8Buffer;
+}
 
 namespace korvane::qxl {
 
@@ -28,5 +31,10 @@ utils::Text escapeString(utils::TextView text);
 // QXL. Throws parser::exception::InvalidEscapeException, with the unknown location, for a "\u"
 // escape whose digits are not hexadecimal; the translator turns that into its failure.
 utils::Text reEscape(const parser::ast::StringNode& node);
+
+// The same two texts appended to `out` as UTF-8, without a copy in between where the literal holds
+// no backslash (its written text is then its value).
+void appendEscaped(utils::Utf8Buffer& out, utils::TextView text);
+void appendReEscaped(utils::Utf8Buffer& out, const parser::ast::StringNode& node);
 
 }  // namespace korvane::qxl

@@ -7,6 +7,7 @@
 #include "parser/ast/structure/StringNodes.h"
 #include "parser/exception/Exceptions.h"
 #include "utils/Arena.h"
+#include "utils/Utf8Buffer.h"
 
 namespace korvane::qxl {
 namespace {
@@ -64,6 +65,13 @@ TEST_P(QxlEscapeString, ReplacesOnlyTheUnitsWithAnEntry) {
   EXPECT_EQ(escapeString(GetParam().input), GetParam().expected);
 }
 
+// Written straight into an output block, the same text arrives as UTF-8 after what it holds.
+TEST_P(QxlEscapeString, AppendedAsUtf8AfterTheBlocksText) {
+  utils::Utf8Buffer out("[\"");
+  appendEscaped(out, GetParam().input);
+  EXPECT_EQ(std::string(out.view()), "[\"" + test::u8(GetParam().expected));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, QxlEscapeString,
     ::testing::Values(
@@ -99,6 +107,15 @@ TEST_P(QxlReEscape, DecodesByTheLanguageAndEncodesForQxl) {
   EXPECT_EQ(reEscape(*node), GetParam().expected);
 }
 
+TEST_P(QxlReEscape, AppendedAsUtf8AfterTheBlocksText) {
+  utils::Arena arena;
+  auto* node = arena.make<parser::ast::StringNode>(GetParam().written);
+  if (GetParam().quote) node->annotate(arena.make<parser::annotation::QuotedStringAnnotation>(*GetParam().quote));
+  utils::Utf8Buffer out("[\"");
+  appendReEscaped(out, *node);
+  EXPECT_EQ(std::string(out.view()), "[\"" + test::u8(GetParam().expected));
+}
+
 // Raw literals: what is written here is what the source or the QXL text holds.
 INSTANTIATE_TEST_SUITE_P(
     Cases, QxlReEscape,
@@ -120,6 +137,13 @@ TEST(QxlReEscape, AMalformedUnicodeEscapeFailsWithTheEscapeMessage) {
   auto* node = arena.make<parser::ast::StringNode>(uR"(ab\uZZ12)");
   try {
     (void)reEscape(*node);
+    FAIL() << "the escape is malformed";
+  } catch (const parser::exception::InvalidEscapeException& e) {
+    EXPECT_EQ(e.getMessage(), uR"(Invalid 'Unicode' escape expression `\uZZ12` at text `ab\uZZ12`.)");
+  }
+  utils::Utf8Buffer out;
+  try {
+    appendReEscaped(out, *node);
     FAIL() << "the escape is malformed";
   } catch (const parser::exception::InvalidEscapeException& e) {
     EXPECT_EQ(e.getMessage(), uR"(Invalid 'Unicode' escape expression `\uZZ12` at text `ab\uZZ12`.)");

@@ -36,9 +36,10 @@ Outcome attemptCompilation(korvane_isolatethread_t* thread, const char* script, 
   if (call.context() == nullptr) return {false, toCString(call.errorMessage())};
   // Declared after the call, so the request is released while its context is still held.
   utils::Arena requestArena;
-  const qxl::IsmeralCompilationResult result =
+  qxl::IsmeralCompilationResult result =
       qxl::getIsmeralCompilationResult(*call.context(), requestArena, script, mappings, inputs);
-  if (result.success()) return {true, toCString(result.qxlExpression())};
+  // The QXL text was written as UTF-8 into a block from malloc: that very block is handed on.
+  if (result.success()) return {true, result.releaseQxlUtf8()};
   return {false, toCString(result.errors().front().message)};
 }
 

@@ -1,0 +1,105 @@
+#include "utils/Utf8Buffer.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <new>
+#include <utility>
+
+namespace korvane::utils {
+
+namespace {
+
+// A block is trimmed on release only when it would give back at least this much.
+constexpr size_t kTrimSlack = 4096;
+constexpr size_t kFirstBlock = 256;
+
+}  // namespace
+
+Utf8Buffer::Utf8Buffer(std::string_view bytes) { append(bytes); }
+
+Utf8Buffer::Utf8Buffer(const Utf8Buffer& other) { append(other.view()); }
+
+Utf8Buffer::Utf8Buffer(Utf8Buffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)) {}
+
+Utf8Buffer& Utf8Buffer::operator=(const Utf8Buffer& other) {
+  if (this != &other) {
+    Utf8Buffer copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+Utf8Buffer& Utf8Buffer::operator=(Utf8Buffer&& other) noexcept {
+  if (this != &other) {
+    std::free(data_);
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+  }
+  return *this;
+}
+
+Utf8Buffer::~Utf8Buffer() { std::free(data_); }
+
+void Utf8Buffer::grow(size_t needed) {
+  size_t capacity = capacity_ < kFirstBlock ? kFirstBlock : capacity_;
+  while (capacity < needed) {
+    if (capacity > SIZE_MAX / 2) {
+      capacity = needed;
+      break;
+    }
+    capacity *= 2;
+  }
+  void* block = std::realloc(data_, capacity);
+  if (block == nullptr) throw std::bad_alloc();
+  data_ = static_cast<char*>(block);
+  capacity_ = capacity;
+}
+
+void Utf8Buffer::appendUtf16(TextView text) {
+  // A code unit takes at most three bytes (a surrogate pair four for its two units): with that
+  // much room the encoding is written at once, else its exact length is counted first.
+  const size_t room = capacity_ - size_;
+  if (text.size() > room / 3) {
+    const size_t length = utf8Length(text);
+    if (length > room) grow(size_ + length);
+  }
+  size_ = static_cast<size_t>(writeUtf8(text, data_ + size_) - data_);
+}
+
+void Utf8Buffer::appendDecimal(int64_t value) {
+  // Digits are made from the end of a scratch array, then copied: offsets are mostly a few digits.
+  char digits[20];  // a sign and 19 digits
+  char* first = std::end(digits);
+  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  do {
+    *--first = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--first = '-';
+  append(std::string_view(first, static_cast<size_t>(std::end(digits) - first)));
+}
+
+char* Utf8Buffer::release() noexcept {
+  if (size_ == capacity_) {
+    void* block = std::realloc(data_, size_ + 1);
+    if (block == nullptr) return nullptr;
+    data_ = static_cast<char*>(block);
+    capacity_ = size_ + 1;
+  } else if (capacity_ - size_ > kTrimSlack) {
+    // The tail is given back; should realloc refuse, the block is handed over whole.
+    if (void* block = std::realloc(data_, size_ + 1)) data_ = static_cast<char*>(block);
+  }
+  data_[size_] = '\0';
+  char* block = data_;
+  data_ = nullptr;
+  size_ = 0;
+  capacity_ = 0;
+  return block;
+}
+
+}  // namespace korvane::utils

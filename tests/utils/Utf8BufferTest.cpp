@@ -1,0 +1,112 @@
+#include "utils/Utf8Buffer.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "TestSupport.h"
+
+namespace korvane::utils {
+namespace {
+
+// One piece of text appended as library text, with its encoding.
+struct Piece {
+  std::u16string text;
+  std::string utf8;
+};
+
+// Pieces of every width and of lengths around the four-unit ASCII step, appended over and over
+// from an empty buffer: the block grows many times, and a piece meets every amount of room left
+// (enough for its widest encoding, only for its exact one, or too little).
+TEST(Utf8Buffer, AppendedPiecesReadAsTheirEncodingsInOrder) {
+  const Piece pieces[] = {
+      {u"", ""},
+      {u"[", "["},
+      {u"abcdefg", "abcdefg"},
+      {u"caf\u00E9", "caf\xC3\xA9"},
+      {u"\u20AC\u20AC\u20AC", "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"},
+      {u"x\U0001F600", "x\xF0\x9F\x98\x80"},
+      {std::u16string{u'a', char16_t(0xD800), u'b'}, "a?b"},
+      {std::u16string{char16_t(0xDC00)}, "?"},
+  };
+  Utf8Buffer buffer;
+  std::string expected;
+  for (int round = 0; round < 700; ++round) {
+    for (const Piece& piece : pieces) {
+      buffer.appendUtf16(piece.text);
+      expected += piece.utf8;
+    }
+    buffer.append(", ");
+    buffer.push('"');
+    expected += ", \"";
+  }
+  ASSERT_EQ(buffer.size(), expected.size());
+  EXPECT_TRUE(buffer.view() == expected);
+}
+
+TEST(Utf8Buffer, DecimalsOfEveryMagnitudeAndSign) {
+  const struct {
+    int64_t value;
+    const char* text;
+  } cases[] = {{0, "0"},
+               {7, "7"},
+               {-42, "-42"},
+               {1234567890, "1234567890"},
+               {std::numeric_limits<int64_t>::max(), "9223372036854775807"},
+               {std::numeric_limits<int64_t>::min(), "-9223372036854775808"}};
+  for (const auto& c : cases) {
+    Utf8Buffer buffer;
+    buffer.append("at ");
+    buffer.appendDecimal(c.value);
+    EXPECT_EQ(buffer.view(), std::string("at ") + c.text);
+  }
+}
+
+// The handed-over block is the text, NUL-terminated, from malloc; the buffer is empty and usable
+// again. Also for an empty text, one whose block was exactly full, and one with much room left.
+TEST(Utf8Buffer, ReleaseHandsOverTheTerminatedBlock) {
+  const struct {
+    const char* name;
+    size_t reserved;
+    std::string text;
+  } cases[] = {{"empty", 0, ""},
+               {"small", 0, "[\"x\"]"},
+               {"exactly full", 256, std::string(256, 'q')},
+               {"much room left", 1 << 20, std::string(5000, 'w')}};
+  for (const auto& c : cases) {
+    Utf8Buffer buffer;
+    buffer.reserve(c.reserved);
+    buffer.append(c.text);
+    char* block = buffer.release();
+    ASSERT_NE(block, nullptr) << c.name;
+    EXPECT_EQ(std::strlen(block), c.text.size()) << c.name;
+    EXPECT_TRUE(std::string(block) == c.text) << c.name;
+    std::free(block);
+    EXPECT_TRUE(buffer.empty()) << c.name;
+    buffer.append("again");
+    EXPECT_EQ(buffer.view(), "again") << c.name;
+  }
+}
+
+TEST(Utf8Buffer, CopiesAreIndependentAndMovesEmptyTheSource) {
+  Utf8Buffer original("abc");
+  Utf8Buffer copy(original);
+  copy.append("def");
+  EXPECT_EQ(original.view(), "abc");
+  EXPECT_EQ(copy.view(), "abcdef");
+
+  Utf8Buffer assigned;
+  assigned = copy;
+  copy.push('!');
+  EXPECT_EQ(assigned.view(), "abcdef");
+
+  Utf8Buffer moved(std::move(copy));
+  EXPECT_EQ(moved.view(), "abcdef!");
+  EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move): a moved-from buffer is empty
+  assigned = std::move(moved);
+  EXPECT_EQ(assigned.view(), "abcdef!");
+  EXPECT_TRUE(moved.empty());  // NOLINT(bugprone-use-after-move)
+}
+
+}  // namespace
+}  // namespace korvane::utils
