@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <new>
 #include <utility>
 
@@ -72,16 +71,34 @@ void Utf8Buffer::appendUtf16(TextView text) {
 }
 
 void Utf8Buffer::appendDecimal(int64_t value) {
-  // Digits are made from the end of a scratch array, then copied: offsets are mostly a few digits.
-  char digits[20];  // a sign and 19 digits
-  char* first = std::end(digits);
-  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  do {
-    *--first = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) *--first = '-';
-  append(std::string_view(first, static_cast<size_t>(std::end(digits) - first)));
+  // Written in place, two digits a step from the end: offsets in the output are mostly a few digits.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  constexpr size_t kMaxLength = 20;  // a sign and 19 digits, or 20 digits
+  if (capacity_ - size_ < kMaxLength) grow(size_ + kMaxLength);
+  char* out = data_ + size_;
+  uint64_t magnitude = static_cast<uint64_t>(value);
+  if (value < 0) {
+    *out++ = '-';
+    magnitude = 0 - magnitude;
+  }
+  size_t length = 1;
+  for (uint64_t bound = 10; length < kMaxLength && magnitude >= bound; bound *= 10) ++length;
+  char* const end = out + length;
+  char* p = end;
+  while (magnitude >= 100) {
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * (magnitude % 100), 2);
+    magnitude /= 100;
+  }
+  if (magnitude >= 10) {
+    std::memcpy(p - 2, kPairs + 2 * magnitude, 2);
+  } else {
+    p[-1] = static_cast<char>('0' + magnitude);
+  }
+  size_ = static_cast<size_t>(end - data_);
 }
 
 char* Utf8Buffer::release() noexcept {

@@ -50,7 +50,12 @@ TEST(Utf8Buffer, DecimalsOfEveryMagnitudeAndSign) {
     const char* text;
   } cases[] = {{0, "0"},
                {7, "7"},
+               {10, "10"},
+               {99, "99"},
+               {100, "100"},
                {-42, "-42"},
+               {-1000000, "-1000000"},
+               {54321, "54321"},
                {1234567890, "1234567890"},
                {std::numeric_limits<int64_t>::max(), "9223372036854775807"},
                {std::numeric_limits<int64_t>::min(), "-9223372036854775808"}};
