@@ -119,12 +119,13 @@ class Translation {
   // --- output ---
 
   // The text of a tree is several times as long in QXL (each node gets its tag and location): the
-  // buffer starts with room for about that much, so that the bytes are rarely moved.
+  // buffer starts with room for about that much, so that the bytes are rarely moved. Only a hint:
+  // where that much memory is not to be had, the buffer grows as the text needs.
   void reserveFor(const AstNode& root) {
     constexpr size_t kBytesPerSourceUnit = 8;
     parser::location::TarnelLocation scratch;
     const int32_t end = root.peekLocation(scratch).endPosition.index();
-    if (end > 0) out_.reserve(static_cast<size_t>(end) * kBytesPerSourceUnit);
+    if (end > 0) (void)out_.tryReserve(static_cast<size_t>(end) * kBytesPerSourceUnit);
   }
 
   void quoted(TextView text) {

@@ -59,6 +59,15 @@ void Utf8Buffer::grow(size_t needed) {
   capacity_ = capacity;
 }
 
+bool Utf8Buffer::tryReserve(size_t capacity) noexcept {
+  if (capacity <= capacity_) return true;
+  void* block = std::realloc(data_, capacity);
+  if (block == nullptr) return false;
+  data_ = static_cast<char*>(block);
+  capacity_ = capacity;
+  return true;
+}
+
 void Utf8Buffer::appendUtf16(TextView text) {
   // A code unit takes at most three bytes (a surrogate pair four for its two units): with that
   // much room the encoding is written at once, else its exact length is counted first.
@@ -71,34 +80,31 @@ void Utf8Buffer::appendUtf16(TextView text) {
 }
 
 void Utf8Buffer::appendDecimal(int64_t value) {
-  // Written in place, two digits a step from the end: offsets in the output are mostly a few digits.
+  // Two digits a step from the end of a scratch array, then one copy of fixed size (cheaper than
+  // counting the digits first): offsets in the output are mostly a few digits.
   static constexpr char kPairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  constexpr size_t kMaxLength = 20;  // a sign and 19 digits, or 20 digits
-  if (capacity_ - size_ < kMaxLength) grow(size_ + kMaxLength);
-  char* out = data_ + size_;
-  uint64_t magnitude = static_cast<uint64_t>(value);
-  if (value < 0) {
-    *out++ = '-';
-    magnitude = 0 - magnitude;
-  }
-  size_t length = 1;
-  for (uint64_t bound = 10; length < kMaxLength && magnitude >= bound; bound *= 10) ++length;
-  char* const end = out + length;
-  char* p = end;
+  constexpr size_t kMaxDigits = 20;
+  if (capacity_ - size_ < kMaxDigits + 1) grow(size_ + kMaxDigits + 1);  // a sign and the copy
+  if (value < 0) data_[size_++] = '-';
+  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  char scratch[2 * kMaxDigits];  // the digits end at kMaxDigits; the copy may read past them
+  char* first = scratch + kMaxDigits;
   while (magnitude >= 100) {
-    p -= 2;
-    std::memcpy(p, kPairs + 2 * (magnitude % 100), 2);
+    first -= 2;
+    std::memcpy(first, kPairs + 2 * (magnitude % 100), 2);
     magnitude /= 100;
   }
   if (magnitude >= 10) {
-    std::memcpy(p - 2, kPairs + 2 * magnitude, 2);
+    first -= 2;
+    std::memcpy(first, kPairs + 2 * magnitude, 2);
   } else {
-    p[-1] = static_cast<char>('0' + magnitude);
+    *--first = static_cast<char>('0' + magnitude);
   }
-  size_ = static_cast<size_t>(end - data_);
+  std::memcpy(data_ + size_, first, kMaxDigits);
+  size_ += static_cast<size_t>(scratch + kMaxDigits - first);
 }
 
 char* Utf8Buffer::release() noexcept {

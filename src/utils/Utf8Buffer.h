@@ -34,6 +34,8 @@ class Utf8Buffer {
   void reserve(size_t capacity) {
     if (capacity > capacity_) grow(capacity);
   }
+  // The same as a hint: false, with the block unchanged, when that much memory is not to be had.
+  bool tryReserve(size_t capacity) noexcept;
 
   void push(char c) {
     if (size_ == capacity_) grow(size_ + 1);

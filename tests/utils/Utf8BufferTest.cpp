@@ -93,6 +93,17 @@ TEST(Utf8Buffer, ReleaseHandsOverTheTerminatedBlock) {
   }
 }
 
+// A reserved block keeps the text and takes that much more without moving.
+TEST(Utf8Buffer, AReservationKeepsTheTextAndTheBlockInPlace) {
+  Utf8Buffer buffer("kept");
+  ASSERT_TRUE(buffer.tryReserve(4 + (1 << 16)));
+  EXPECT_EQ(buffer.view(), "kept");
+  const char* block = buffer.data();
+  buffer.append(std::string(1 << 16, 'x'));
+  EXPECT_EQ(buffer.data(), block);
+  EXPECT_EQ(buffer.view(), "kept" + std::string(1 << 16, 'x'));
+}
+
 TEST(Utf8Buffer, CopiesAreIndependentAndMovesEmptyTheSource) {
   Utf8Buffer original("abc");
   Utf8Buffer copy(original);
