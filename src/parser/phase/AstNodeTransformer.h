@@ -1,31 +1,68 @@
 // A check or rewrite of one node, and the phase that applies an array of them to every node of a
-// tree. Transformers are stateless shared objects: each looks at the node it is given (deciding by
-// its kind whether it has anything to do), may change that node in place, and reports problems
-// through the context's collector.
+// tree. Transformers are stateless shared objects: each names the node kinds it has something to do
+// with (the walk hands it only nodes of those kinds), may change the node it is given in place, and
+// reports problems through the context's collector.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
+#include "parser/ast/AstNode.h"
 #include "parser/phase/CompilationPhase.h"
 #include "parser/phase/ParsingResult.h"
 
-namespace korvane::parser::ast {
-class AstNode;
-}
-
 namespace korvane::parser::phase {
+
+// A set of node kinds, one bit each.
+class KindSet {
+ public:
+  static KindSet every();
+  static KindSet of(std::initializer_list<ast::Kind> kinds);
+  // The kinds whose classes implement every one of the families.
+  static KindSet withFamilies(uint32_t families);
+  bool contains(ast::Kind kind) const {
+    const auto i = static_cast<size_t>(kind);
+    return ((words_[i / 64] >> (i % 64)) & 1u) != 0;
+  }
+
+ private:
+  static constexpr size_t KINDS = 0
+#define KORVANE_NODE(Class, Base, Families) +1
+#include "parser/ast/NodeKinds.def"
+#undef KORVANE_NODE
+      ;
+  void add(ast::Kind kind) {
+    const auto i = static_cast<size_t>(kind);
+    words_[i / 64] |= uint64_t{1} << (i % 64);
+  }
+  std::array<uint64_t, (KINDS + 63) / 64> words_{};
+};
 
 class AstNodeTransformer {
  public:
   virtual ~AstNodeTransformer() = default;
   virtual void transform(ast::AstNode* node, ParsingContext& ctx) const = 0;
+  // Whether the walk hands nodes of this kind to `transform`.
+  bool visits(ast::Kind kind) const { return kinds_.contains(kind); }
+
+ protected:
+  // Sees every node.
+  AstNodeTransformer() : kinds_(KindSet::every()) {}
+  // Has something to do only for nodes of these kinds: the walk passes the others by.
+  explicit AstNodeTransformer(const KindSet& kinds) : kinds_(kinds) {}
+
+ private:
+  KindSet kinds_;
 };
 
 using TransformerArray = std::span<const AstNodeTransformer* const>;
 
-// Applies the transformers to every node of the tree of `root`, parent before children: all
-// transformers in array order on a node, then the node's children (asked once, after the
+// Applies the transformers to every node of the tree of `root`, parent before children: the
+// transformers that visit the node's kind in array order on a node, then the node's children (asked once, after the
 // transformers ran: a child a transformer added is visited, one it replaced is not), each child's
 // whole subtree before the next child. The walk keeps its own stack, so a tree of any depth costs
 // no machine stack. Errors do not stop it.

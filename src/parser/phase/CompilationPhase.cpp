@@ -43,6 +43,25 @@ MessageCollector* contextCollector(ParsingContext& ctx) { return &ctx.messageCol
 
 }  // namespace detail
 
+KindSet KindSet::every() {
+  KindSet set;
+  for (size_t i = 0; i < KINDS; ++i) set.add(static_cast<ast::Kind>(i));
+  return set;
+}
+
+KindSet KindSet::of(std::initializer_list<ast::Kind> kinds) {
+  KindSet set;
+  for (ast::Kind kind : kinds) set.add(kind);
+  return set;
+}
+
+KindSet KindSet::withFamilies(uint32_t families) {
+  KindSet set;
+  for (size_t i = 0; i < KINDS; ++i)
+    if ((ast::kindFamilies(static_cast<ast::Kind>(i)) & families) == families) set.add(static_cast<ast::Kind>(i));
+  return set;
+}
+
 void applyTransformers(TransformerArray transformers, ast::AstNode* root, ParsingContext& ctx) {
   ast::AstNodeHelper::ScratchNodes scratch;
   ast::NodeList& pending = scratch.nodes();
@@ -50,7 +69,9 @@ void applyTransformers(TransformerArray transformers, ast::AstNode* root, Parsin
   while (!pending.empty()) {
     ast::AstNode* node = pending.back();
     pending.pop_back();
-    for (const AstNodeTransformer* transformer : transformers) transformer->transform(node, ctx);
+    const ast::Kind kind = node->kind();
+    for (const AstNodeTransformer* transformer : transformers)
+      if (transformer->visits(kind)) transformer->transform(node, ctx);
     // The children land on the stack itself, reversed there so the first is visited first.
     const size_t first = pending.size();
     node->appendChildren(pending);

@@ -62,6 +62,9 @@ std::unordered_set<utils::Text> declaredInputs(const std::vector<DirectiveNode*>
 
 // ---- ImplicitOutputTransformer ----
 
+// Only a script's root has a header these rewrite.
+ImplicitOutputTransformer::ImplicitOutputTransformer() : AstNodeTransformer(KindSet::of({Kind::DocumentNode})) {}
+
 const ImplicitOutputTransformer& ImplicitOutputTransformer::instance() {
   static const ImplicitOutputTransformer transformer;
   return transformer;
@@ -82,6 +85,8 @@ void ImplicitOutputTransformer::addOutput(AstNode* node, const std::optional<uti
 }
 
 // ---- ImplicitInputsTransformer ----
+
+ImplicitInputsTransformer::ImplicitInputsTransformer() : AstNodeTransformer(KindSet::of({Kind::DocumentNode})) {}
 
 const ImplicitInputsTransformer& ImplicitInputsTransformer::instance() {
   static const ImplicitInputsTransformer transformer;
@@ -156,6 +161,9 @@ void ImplicitInputsTransformer::transform(AstNode* node, ParsingContext& ctx) co
 }
 
 // ---- ImplicitImportsTransformer ----
+
+ImplicitImportsTransformer::ImplicitImportsTransformer()
+    : AstNodeTransformer(KindSet::of({Kind::DocumentNode, Kind::ModuleNode})) {}
 
 const ImplicitImportsTransformer& ImplicitImportsTransformer::instance() {
   static const ImplicitImportsTransformer transformer;

@@ -35,6 +35,7 @@ inline constexpr char16_t INTERNAL_MIME_TYPE[] = u"internal/internal";
 // and the script has no output directive.
 class ImplicitOutputTransformer final : public AstNodeTransformer {
  public:
+  ImplicitOutputTransformer();
   static const ImplicitOutputTransformer& instance();
   void transform(ast::AstNode* node, ParsingContext& ctx) const override;
   // The rewrite with the format given directly (`transform` passes the context's).
@@ -48,6 +49,7 @@ class ImplicitInputsTransformer final : public AstNodeTransformer {
  public:
   using DirectivesByName = std::unordered_map<utils::Text, std::vector<ast::DirectiveNode*>>;
 
+  ImplicitInputsTransformer();
   static const ImplicitInputsTransformer& instance();
   void transform(ast::AstNode* node, ParsingContext& ctx) const override;
   // The var, ns, type and input directives of the list, grouped by the name they declare, each
@@ -60,6 +62,7 @@ class ImplicitInputsTransformer final : public AstNodeTransformer {
 // still gets the injected import.
 class ImplicitImportsTransformer final : public AstNodeTransformer {
  public:
+  ImplicitImportsTransformer();
   static const ImplicitImportsTransformer& instance();
   void transform(ast::AstNode* node, ParsingContext& ctx) const override;
   // `import * from <moduleName>`: only the directive is marked injected, not its names.

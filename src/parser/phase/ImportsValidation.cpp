@@ -55,6 +55,9 @@ struct SameModuleName {
 
 }  // namespace
 
+ImportsValidation::ImportsValidation()
+    : AstNodeTransformer(KindSet::of({Kind::DocumentNode, Kind::DoBlockNode, Kind::ModuleNode})) {}
+
 const ImportsValidation& ImportsValidation::instance() {
   static const ImportsValidation validation;
   return validation;
@@ -88,6 +91,8 @@ void ImportsValidation::transform(ast::AstNode* node, ParsingContext& ctx) const
     }
   }
 }
+
+ValidModuleDirectivesValidator::ValidModuleDirectivesValidator() : AstNodeTransformer(KindSet::of({Kind::ModuleNode})) {}
 
 const ValidModuleDirectivesValidator& ValidModuleDirectivesValidator::instance() {
   static const ValidModuleDirectivesValidator validator;

@@ -13,6 +13,7 @@ namespace korvane::parser::phase {
 // are merged into this compilation's collector, so a failing module fails its importers.
 class ImportsValidation final : public AstNodeTransformer {
  public:
+  ImportsValidation();
   static const ImportsValidation& instance();
   void transform(ast::AstNode* node, ParsingContext& ctx) const override;
 };
@@ -20,6 +21,7 @@ class ImportsValidation final : public AstNodeTransformer {
 // No input or output directive among a module's elements.
 class ValidModuleDirectivesValidator final : public AstNodeTransformer {
  public:
+  ValidModuleDirectivesValidator();
   static const ValidModuleDirectivesValidator& instance();
   void transform(ast::AstNode* node, ParsingContext& ctx) const override;
 };

@@ -101,21 +101,24 @@ bool isReservedTypeName(utils::TextView name) {
   return std::binary_search(RESERVED_TYPE_NAMES.begin(), RESERVED_TYPE_NAMES.end(), name);
 }
 
-#define KORVANE_VALIDATION_INSTANCE(Name)  \
-  const Name& Name::instance() {           \
-    static const Name validation;          \
-    return validation;                     \
+// Each validation with the node kinds it looks at.
+#define KORVANE_VALIDATION_INSTANCE(Name, kinds) \
+  Name::Name() : AstNodeTransformer(kinds) {}    \
+  const Name& Name::instance() {                 \
+    static const Name validation;                \
+    return validation;                           \
   }
-KORVANE_VALIDATION_INSTANCE(ErrorsNodeValidation)
-KORVANE_VALIDATION_INSTANCE(LiteralValidation)
-KORVANE_VALIDATION_INSTANCE(NamespaceValidator)
-KORVANE_VALIDATION_INSTANCE(DoBlockDirectivesValidation)
-KORVANE_VALIDATION_INSTANCE(UniqueNameVariablesDeclarationValidation)
-KORVANE_VALIDATION_INSTANCE(UniqueNameFunctionParametersValidation)
-KORVANE_VALIDATION_INSTANCE(FunctionDefaultValueLocationValidation)
-KORVANE_VALIDATION_INSTANCE(PatternMatcherWithMoreThanOneDefaultValidation)
-KORVANE_VALIDATION_INSTANCE(TypeDeclValidation)
-KORVANE_VALIDATION_INSTANCE(SyntaxDirectiveValidation)
+KORVANE_VALIDATION_INSTANCE(ErrorsNodeValidation, KindSet::withFamilies(ast::family::Placeholder))
+KORVANE_VALIDATION_INSTANCE(LiteralValidation, KindSet::of({Kind::RegexNode}))
+KORVANE_VALIDATION_INSTANCE(NamespaceValidator, KindSet::of({Kind::HeaderNode}))
+KORVANE_VALIDATION_INSTANCE(DoBlockDirectivesValidation, KindSet::of({Kind::DoBlockNode}))
+KORVANE_VALIDATION_INSTANCE(UniqueNameVariablesDeclarationValidation,
+                            KindSet::of({Kind::UsingNode, Kind::HeaderNode, Kind::ModuleNode}))
+KORVANE_VALIDATION_INSTANCE(UniqueNameFunctionParametersValidation, KindSet::of({Kind::FunctionNode}))
+KORVANE_VALIDATION_INSTANCE(FunctionDefaultValueLocationValidation, KindSet::of({Kind::FunctionNode}))
+KORVANE_VALIDATION_INSTANCE(PatternMatcherWithMoreThanOneDefaultValidation, KindSet::of({Kind::PatternMatcherNode}))
+KORVANE_VALIDATION_INSTANCE(TypeDeclValidation, KindSet::of({Kind::UsingNode, Kind::HeaderNode, Kind::ModuleNode}))
+KORVANE_VALIDATION_INSTANCE(SyntaxDirectiveValidation, KindSet::of({Kind::HeaderNode, Kind::ModuleNode}))
 #undef KORVANE_VALIDATION_INSTANCE
 
 TransformerArray parsingValidations() {

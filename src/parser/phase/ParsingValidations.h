@@ -13,6 +13,7 @@ namespace korvane::parser::phase {
 #define KORVANE_VALIDATION(Name)                                     \
   class Name final : public AstNodeTransformer {                     \
    public:                                                           \
+    Name();                                                          \
     static const Name& instance();                                   \
     void transform(ast::AstNode* node, ParsingContext& ctx) const override; \
   };

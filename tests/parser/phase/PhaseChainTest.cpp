@@ -230,6 +230,8 @@ TEST_F(PhaseChain, NotificationsNestAroundEveryPhase) {
 // Logs each visit; on a header it visits first, it appends a directive.
 struct Visitor final : AstNodeTransformer {
   Visitor(std::string name, Log& log) : name(std::move(name)), log(log) {}
+  Visitor(std::string name, Log& log, const KindSet& kinds)
+      : AstNodeTransformer(kinds), name(std::move(name)), log(log) {}
   void transform(ast::AstNode* node, ParsingContext& ctx) const override {
     std::string what = node->className();
     if (const auto* number = ast::dyn_cast<ast::NumberNode>(node)) what += " " + u8(number->text);
@@ -262,6 +264,43 @@ TEST_F(PhaseChain, TransformersVisitEveryNodeParentFirstInArrayOrder) {
   EXPECT_EQ(log_, (Log{"grow: DocumentNode", "look: DocumentNode", "grow: HeaderNode", "look: HeaderNode",
                        "grow: VarDirective", "look: VarDirective", "grow: NameIdentifier", "look: NameIdentifier",
                        "grow: NumberNode 2", "look: NumberNode 2", "grow: NumberNode 1", "look: NumberNode 1"}));
+}
+
+// A transformer that names its kinds is handed only those nodes, still in walk order and in array
+// order with the others; the walk goes on below the nodes it passes by.
+TEST_F(PhaseChain, TransformersAreHandedOnlyTheKindsTheyName) {
+  Visitor numbers("numbers", log_, KindSet::of({ast::Kind::NumberNode})), all("all", log_),
+      headers("headers", log_, KindSet::of({ast::Kind::HeaderNode, ast::Kind::DocumentNode}));
+  const AstNodeTransformer* transformers[] = {&numbers, &all, &headers};
+  auto* header = arena_.make<ast::HeaderNode>(std::vector<ast::DirectiveNode*>{arena_.make<ast::VarDirective>(
+      arena_.make<ast::NameIdentifier>(u"v"), arena_.make<ast::NumberNode>(u"2"), nullptr, ast::CodeAnnotations{})});
+  auto* root = arena_.make<ast::DocumentNode>(header, arena_.make<ast::ArrayNode>(
+                                                          ast::NodeList{arena_.make<ast::NumberNode>(u"1")}));
+  applyTransformers(transformers, root, ctx_);
+  EXPECT_EQ(log_, (Log{"all: DocumentNode", "headers: DocumentNode", "all: HeaderNode", "headers: HeaderNode",
+                       "all: VarDirective", "all: NameIdentifier", "numbers: NumberNode 2", "all: NumberNode 2",
+                       "all: ArrayNode", "numbers: NumberNode 1", "all: NumberNode 1"}));
+}
+
+TEST(KindSet, HoldsTheNamedKindsOrTheKindsOfFamilies) {
+  const KindSet named = KindSet::of({ast::Kind::RegexNode, ast::Kind::ModuleNode});
+  const KindSet literals = KindSet::withFamilies(ast::family::LiteralExpression);
+  const KindSet headers = KindSet::withFamilies(ast::family::DirectivesCapable);
+  const KindSet every = KindSet::every();
+  struct Case {
+    ast::Kind kind;
+    bool named, literal, header;
+  };
+  for (const Case& c : {Case{ast::Kind::RegexNode, true, true, false}, Case{ast::Kind::ModuleNode, true, false, true},
+                        Case{ast::Kind::NumberNode, false, true, false}, Case{ast::Kind::ArrayNode, false, false, false},
+                        Case{ast::Kind::DocumentNode, false, false, true},
+                        Case{ast::Kind::NameIdentifier, false, false, false}}) {
+    SCOPED_TRACE(ast::kindName(c.kind));
+    EXPECT_EQ(named.contains(c.kind), c.named);
+    EXPECT_EQ(literals.contains(c.kind), c.literal);
+    EXPECT_EQ(headers.contains(c.kind), c.header);
+    EXPECT_TRUE(every.contains(c.kind));
+  }
 }
 
 TEST_F(PhaseChain, TheTransformationWalkTakesNoMachineStackPerLevel) {
