@@ -1,6 +1,8 @@
 #include "parser/phase/MaterializeVariableMarkerPhase.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "parser/StreamingReasons.h"
@@ -96,15 +98,44 @@ bool isWithin(const scope::AstNavigator& navigator, const AstNode* node, const A
 BranchReferenceNode& MaterializeVariableMarkerPhase::collectReferenceByBranch(const AstNode& node,
                                                                               const ReferenceSet& references,
                                                                               BranchReferenceNode& branch) {
+  // A branch is made only once a read lands in it or below it: a branch without reads adds nothing
+  // to any count and lists nothing. The walk keeps each branch it opens as a pending record (its
+  // parent record, whether it is exclusive, and the branch once made); the reads come in walk
+  // order, so branches made at the first read below them stand among their made siblings in the
+  // order the walk opened them.
+  struct Pending {
+    uint32_t parent;
+    bool exclusive;
+    BranchReferenceNode* made;
+  };
+  std::vector<Pending> pending{{0, false, &branch}};
+  const auto open = [&pending](uint32_t parent, bool exclusive) {
+    pending.push_back({parent, exclusive, nullptr});
+    return static_cast<uint32_t>(pending.size() - 1);
+  };
+  std::vector<uint32_t> chain;
+  const auto made = [&pending, &chain](uint32_t at) -> BranchReferenceNode& {
+    chain.clear();
+    while (pending[at].made == nullptr) {
+      chain.push_back(at);
+      at = pending[at].parent;
+    }
+    for (size_t i = chain.size(); i-- > 0;) {
+      Pending& p = pending[chain[i]];
+      p.made = &pending[p.parent].made->newChildBranch(p.exclusive);
+    }
+    return *pending[chain.empty() ? at : chain.front()].made;
+  };
+
   // An item either walks a node into a branch or, once the condition (or the left side of a
   // `match`) has been walked, opens the alternatives: the same order as a recursive walk, so the
   // branches and their reads come in the order the source has them.
   struct Item {
     const AstNode* node;
-    BranchReferenceNode* branch;
+    uint32_t branch;
     bool openAlternatives;
   };
-  std::vector<Item> stack{{&node, &branch, false}};
+  std::vector<Item> stack{{&node, 0, false}};
   ast::NodeList scratch;
   while (!stack.empty()) {
     const Item item = stack.back();
@@ -112,7 +143,7 @@ BranchReferenceNode& MaterializeVariableMarkerPhase::collectReferenceByBranch(co
     const AstNode* n = item.node;
     if (n == nullptr) continue;
     if (item.openAlternatives) {
-      BranchReferenceNode& alternatives = item.branch->newChildBranch(true);
+      const uint32_t alternatives = open(item.branch, true);
       if (const auto* matcher = ast::dyn_cast<ast::PatternMatcherNode>(n)) {
         // Every child of every case is an alternative of its own.
         const size_t first = stack.size();
@@ -120,16 +151,16 @@ BranchReferenceNode& MaterializeVariableMarkerPhase::collectReferenceByBranch(co
           for (const ast::PatternExpressionNode* c : matcher->patterns->patterns) {
             scratch.clear();
             c->appendChildren(scratch);
-            for (const AstNode* child : scratch) stack.push_back({child, &alternatives.newChildBranch(false), false});
+            for (const AstNode* child : scratch) stack.push_back({child, open(alternatives, false), false});
           }
         }
         std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(first), stack.end());
       } else {
         const auto* conditional = static_cast<const ast::ConditionalFormNode*>(n);
-        BranchReferenceNode& then = alternatives.newChildBranch(false);
-        BranchReferenceNode& otherwise = alternatives.newChildBranch(false);
-        stack.push_back({conditional->elseExpr, &otherwise, false});
-        stack.push_back({conditional->ifExpr, &then, false});
+        const uint32_t then = open(alternatives, false);
+        const uint32_t otherwise = open(alternatives, false);
+        stack.push_back({conditional->elseExpr, otherwise, false});
+        stack.push_back({conditional->ifExpr, then, false});
       }
       continue;
     }
@@ -145,9 +176,10 @@ BranchReferenceNode& MaterializeVariableMarkerPhase::collectReferenceByBranch(co
         break;
       default:
         if (ast::isa<NameIdentifier>(n)) {
-          if (references.count(n) != 0) item.branch->localBranchReferences.push_back(ast::cast<NameIdentifier>(n));
+          if (references.contains(n)) made(item.branch).localBranchReferences.push_back(ast::cast<NameIdentifier>(n));
           break;
         }
+        // The children land on the stack, reversed there so the first is walked first.
         scratch.clear();
         n->appendChildren(scratch);
         for (size_t i = scratch.size(); i-- > 0;) stack.push_back({scratch[i], item.branch, false});
@@ -195,9 +227,8 @@ bool MaterializeVariableMarkerPhase::variableInScopeNeedsMaterialization(const N
     return literal != nullptr && otherScope({literal->location()});
   }
 
-  ReferenceSet references;
-  references.reserve(found.size());
-  for (const scope::Reference& reference : found) references.insert(reference.referencedNode);
+  ReferenceSet references(found.size());
+  for (const scope::Reference& reference : found) references.insertOrAssign(reference.referencedNode, true);
   BranchReferenceNode root(nullptr, false);
   collectReferenceByBranch(searchRoot, references, root);
   const std::vector<const BranchReferenceNode*> branches = root.allBranches();

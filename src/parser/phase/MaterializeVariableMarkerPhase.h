@@ -17,13 +17,13 @@
 #pragma once
 
 #include <memory>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "parser/location/TarnelLocation.h"
 #include "parser/phase/CompilationPhase.h"
 #include "parser/phase/ParsingResult.h"
+#include "utils/PointerMap.h"
 
 namespace korvane::utils {
 class Arena;
@@ -91,7 +91,8 @@ const scope::VariableScope* headerVariableScope(const scope::ScopesNavigator& sc
 
 class MaterializeVariableMarkerPhase final : public CompilationPhase<ScopeGraphResult, ScopeGraphResult> {
  public:
-  using ReferenceSet = std::unordered_set<const ast::AstNode*>;
+  // The reads being distributed (the values are unused).
+  using ReferenceSet = utils::PointerMap<const ast::AstNode*, bool>;
 
   // (location, message) pairs, as a collector holds its errors.
   using Reasons = std::vector<std::pair<location::TarnelLocation, const Message*>>;
@@ -111,7 +112,9 @@ class MaterializeVariableMarkerPhase final : public CompilationPhase<ScopeGraphR
   // Distributes the reads under `node` (those in `references`) over the branch tree growing from
   // `branch`, and returns `branch`. Conditions and the left side of a `match` are read in the
   // enclosing branch; the two results of `if`/`unless` and every child of every `match` case are
-  // alternatives of one exclusive branch. Walks with an explicit stack.
+  // alternatives of one exclusive branch. Only the branches a read lands in, and their ancestors,
+  // are made (in the order the walk opens them): an empty branch changes no count and lists no
+  // read. Walks with an explicit stack.
   static BranchReferenceNode& collectReferenceByBranch(const ast::AstNode& node, const ReferenceSet& references,
                                                        BranchReferenceNode& branch);
 

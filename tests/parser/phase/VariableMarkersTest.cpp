@@ -76,6 +76,8 @@ TEST(MaterializeVariableMarker, DecidesEachVariableWithItsReasons) {
   const std::string matchX = "x match { case is String -> x else -> 1 }";
   const std::string tail = "y match { case [h ~ t] -> h ++ h }";
   const std::string block = "do { var d = y --- d + d }";
+  const std::string branches = "[if (c) 1 else 2, if (c) x else x + x, x]";
+  const std::string sideBySide = "[if (c) 1 else x + x, if (c) x + x else 1]";
   const MaterializeCase cases[] = {
       {"var x = 1\n---\n1", "x", "false"},
       {"var x = 1\n---\nx + x", "x", twice + snippet(3, "x + x", 1, 1) + SEPARATOR + snippet(3, "x + x", 5, 1)},
@@ -88,6 +90,14 @@ TEST(MaterializeVariableMarker, DecidesEachVariableWithItsReasons) {
       {"var x = true\n---\nif (x) x else 1", "x", twice + snippet(3, "if (x) x else 1", 5, 1)},
       {"var x = 1\nvar c = true\n---\nif (c) x + x else 1", "x",
        twice + snippet(4, "if (c) x + x else 1", 8, 1) + SEPARATOR + snippet(4, "if (c) x + x else 1", 12, 1)},
+      // The reads of one branch come before those of the branches below it; branches stand in source
+      // order, whether or not a branch beside them holds reads.
+      {"var x = 1\nvar c = true\n---\n" + branches, "x",
+       twice + snippet(4, branches, 40, 1) + SEPARATOR + snippet(4, branches, 33, 1) + SEPARATOR +
+           snippet(4, branches, 37, 1)},
+      {"var x = 1\nvar c = true\n---\n" + sideBySide, "x",
+       twice + snippet(4, sideBySide, 16, 1) + SEPARATOR + snippet(4, sideBySide, 20, 1) + SEPARATOR +
+           snippet(4, sideBySide, 30, 1) + SEPARATOR + snippet(4, sideBySide, 34, 1)},
       // The left side and a case result add up; the case's own branch holds one read.
       {"var x = 1\n---\nx match { case is String -> x else -> 1 }", "x", twice + snippet(3, matchX, 1, 1)},
       // A case's guard and result are alternatives of their own.
