@@ -176,9 +176,11 @@ KORVANE_BINARY_SUB_RULE(asSubExpr, u"as", CALL(asKeyword), CALL(typeExpression),
 // ---- the unary level ----
 
 bool Grammar::unaryExpr() {
-  return rule(u"unary expr", firstOf(CALL(undefinedExpression), CALL(unaryMinusExpr), CALL(booleanNotExpr),
-                                     CALL(negatedExpr), CALL(usingExpr), CALL(ifExpr), CALL(unlessExpr),
-                                     CALL(doBlockExpr), CALL(value)));
+  return rule(u"unary expr",
+              firstOf(onlyAt(u"?", CALL(undefinedExpression)), onlyAtNested(u"-", CALL(unaryMinusExpr)),
+                      onlyAt(u"!", CALL(booleanNotExpr)), onlyAtNested(u"n", CALL(negatedExpr)),
+                      onlyAt(u"u", CALL(usingExpr)), onlyAt(u"i", CALL(ifExpr)), onlyAt(u"u", CALL(unlessExpr)),
+                      onlyAt(u"d", CALL(doBlockExpr)), CALL(value)));
 }
 
 bool Grammar::undefinedExpression() {

@@ -51,7 +51,7 @@ bool Grammar::notAKeyword() {
 bool Grammar::validName() {
   // A name that starts with a letter is read in one scan outside the tracing form: the "++" and
   // "--" alternatives mismatch at its first character, the rest is the name-character run.
-  if (!inErrorAnalysis() && ValidStartName.apply(cursorChar())) {
+  if (takesShortCuts() && ValidStartName.apply(cursorChar())) {
     countWork();
     const int32_t start = cursor();
     advance();
@@ -89,7 +89,7 @@ bool Grammar::fullQualifiedName() {
   // A name that starts with a letter and is followed by neither '!' nor ':' has no loader and no
   // prefix: both attempts would read the name and mismatch right after it. Outside the tracing
   // form the name is then read once.
-  if (!inErrorAnalysis() && ValidStartName.apply(cursorChar())) {
+  if (takesShortCuts() && ValidStartName.apply(cursorChar())) {
     int32_t end = cursor() + 1;
     while (ValidNameChar.apply(input().charAt(end)) && !input().isEnd(end)) ++end;
     const char16_t next = input().charAt(end);

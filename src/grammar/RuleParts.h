@@ -86,15 +86,21 @@ struct FirstChars {
 // at the end of the input), leaving nothing behind but what backtracking takes back. The plain
 // form fails there without running it; the tracing form always runs it, so syntax errors see the
 // part's own mismatches.
-template <class E>
+// `Nests`: the part enters one level of nesting before it reads anything, so the skip enters and
+// leaves it too (at the limit it fails as the part would).
+template <class E, bool Nests>
 struct OnlyAt : peg::dsl::Expr {
   FirstChars first;
   E e;
   template <class M>
   bool parse(peg::Parser& p) const {
     if constexpr (!M::tracing) {
-      if (!first.has(p.cursorChar()) || p.atEnd()) {
+      if ((!first.has(p.cursorChar()) || p.atEnd()) && p.limits().plainShortCuts) {
         p.countWork();
+        if constexpr (Nests) {
+          p.enterNesting();
+          p.exitNesting();
+        }
         return false;
       }
     }
@@ -106,8 +112,18 @@ struct OnlyAt : peg::dsl::Expr {
 
 template <class E>
 auto onlyAt(dispatch::FirstChars first, const E& e) {
-  return dispatch::OnlyAt<peg::dsl::ExprOf<E>>{{}, first, peg::dsl::toExpr(e)};
+  return dispatch::OnlyAt<peg::dsl::ExprOf<E>, false>{{}, first, peg::dsl::toExpr(e)};
 }
+// onlyAt for a part that starts by entering a level of nesting.
+template <class E>
+auto onlyAtNested(dispatch::FirstChars first, const E& e) {
+  return dispatch::OnlyAt<peg::dsl::ExprOf<E>, true>{{}, first, peg::dsl::toExpr(e)};
+}
+// The first characters of a name ("++" and "--" are names) or of a '$' variable.
+inline constexpr dispatch::FirstChars NAME_OR_DOLLAR_FIRST{u"+-$", true};
+// A part that reads optional white space (or a comment) and then a '<' or a '(': a lambda (type
+// parameters, parameter list) or a call suffix (type arguments, argument list).
+inline constexpr dispatch::FirstChars ANGLE_OR_PAREN_FIRST{u" \t\f\r\n/<("};
 
 template <class F>
 auto silentTest(F f) {

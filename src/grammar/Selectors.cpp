@@ -11,8 +11,13 @@ namespace korvane::grammar {
 using namespace peg;
 using namespace parser::ast;
 
+namespace {
+// A selector starts with '.' or '[', a call suffix with white space, '<' or '('.
+constexpr dispatch::FirstChars SELECTOR_FIRST{u".[ \t\f\r\n/<("};
+}  // namespace
+
 bool Grammar::selectors() {
-  return rule(u"selectors", seq(CALL(ws), oneOrMore(seq(CALL(ws), firstOf(CALL(baseSelector), CALL(functionCall)))),
+  return rule(u"selectors", seq(CALL(ws), oneOrMore(seq(CALL(ws), onlyAt(SELECTOR_FIRST, firstOf(CALL(baseSelector), CALL(functionCall))))),
                                 optional(quiet(CALL(selectorModifier)))));
 }
 

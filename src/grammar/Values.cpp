@@ -25,10 +25,11 @@ bool pairHasCondition(const AstNode* object) {
 
 bool Grammar::value() {
   return rule(u"value",
-              seq(firstOf(CALL(lambdaLiteral), CALL(singleKeyValuePairObj),
-                          atomic(seq(CALL(variable), optional(seq(CALL(ws), CALL(customInterpolation))))),
+              seq(firstOf(onlyAt(ANGLE_OR_PAREN_FIRST, CALL(lambdaLiteral)), CALL(singleKeyValuePairObj),
+                          onlyAt(NAME_OR_DOLLAR_FIRST,
+                                 atomic(seq(CALL(variable), optional(seq(CALL(ws), CALL(customInterpolation)))))),
                           CALL(literal), CALL(multipleKeyValuePairObj), CALL(array), CALL(parentBasedExpr)),
-                  optional(seq(CALL(ws), CALL(functionCall))), optional(CALL(selectors))));
+                  optional(seq(CALL(ws), onlyAt(ANGLE_OR_PAREN_FIRST, CALL(functionCall)))), optional(CALL(selectors))));
 }
 
 bool Grammar::parentBasedExpr() {

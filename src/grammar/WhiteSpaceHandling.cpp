@@ -54,7 +54,7 @@ auto blockBody(Grammar* g) {
 }  // namespace
 
 bool Grammar::ws() {
-  if (!inErrorAnalysis()) return skipWhiteSpace();
+  if (takesShortCuts()) return skipWhiteSpace();
   return rule(u"ws", quiet(zeroOrMore(firstOf(CALL(comment), cls(whiteSpaceOrNewLineChar, u"whiteSpaceOrNewLineChar")))));
 }
 

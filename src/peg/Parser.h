@@ -165,6 +165,10 @@ struct ParserLimits {
   // where the step read nothing the analysis observes (false: every step runs traced; the errors
   // are the same either way).
   bool plainStepsInAnalysis = true;
+  // Plain forms take the grammar's short cuts: parts that cannot match at the current character
+  // are not run, and names and white space are read in one scan (false: every rule runs its
+  // expression; the outcome is the same either way).
+  bool plainShortCuts = true;
 
   static constexpr size_t kParserStackReserve = 128 * 1024;
 };
@@ -194,6 +198,8 @@ class Parser {
   const ValueStack& valueStack() const { return stack_; }
   // True in the tracing form of the error-analysis runs (not in their plain steps: stepPlainFirst).
   bool inErrorAnalysis() const { return phase_.kind != ErrorAnalysisPhase::Kind::None; }
+  // The plain form runs and may take the grammar's short cuts (ParserLimits::plainShortCuts).
+  bool takesShortCuts() const { return phase_.kind == ErrorAnalysisPhase::Kind::None && limits_.plainShortCuts; }
   const ErrorAnalysisPhase& phase() const { return phase_; }
   // End of input is the real end of the text; a U+FFFF inside it is an ordinary character.
   bool atEnd() const { return cursor_ >= length_; }

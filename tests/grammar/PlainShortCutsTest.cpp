@@ -1,0 +1,152 @@
+// The short cuts of plain parses: names, qualified names and white space read by one scan, and
+// parts skipped where they cannot start. Each reader leaves exactly what its rule expression
+// leaves (the outcome, the cursor, the value stack, the string builder and the recorded
+// comments), and whole documents parse to the same trees and errors with and without them.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "GrammarHarness.h"
+#include "TreeText.h"
+#include "grammar/GrammarRules.h"
+#include "parser/ast/CommentNode.h"
+#include "peg/ErrorFormatter.h"
+#include "sdk/ModuleSources.h"
+
+namespace korvane::test {
+namespace {
+
+using grammar::Grammar;
+using namespace peg;
+
+struct Outcome {
+  RuleRun run;
+  std::string sb;
+  std::map<int32_t, std::string> comments;
+};
+
+Outcome runWith(const char* source, const std::function<bool(Grammar&)>& rule) {
+  GrammarHarness h(source);
+  h.grammar().sb() = u"stale";
+  Outcome out;
+  out.run = h.run(rule);
+  out.sb = u8(h.grammar().sb());
+  for (const auto& [offset, comment] : h.grammar()._comments) out.comments[offset] = u8(comment->text) + "/" + std::to_string(static_cast<int>(comment->commentType));
+  return out;
+}
+
+void expectSame(const char* source, const Outcome& fast, const Outcome& expression) {
+  EXPECT_EQ(fast.run.matched, expression.run.matched) << source;
+  EXPECT_EQ(fast.run.cursor, expression.run.cursor) << source;
+  EXPECT_EQ(fast.run.stack, expression.run.stack) << source;
+  EXPECT_EQ(fast.sb, expression.sb) << source;
+  EXPECT_EQ(fast.comments, expression.comments) << source;
+}
+
+#define RULE(name) \
+  dsl::Call<&Grammar::name> { {}, KORVANE_PEG_UTEXT_(#name) }
+
+const char* const kNameTexts[] = {
+    "abc1_x", "a", "Z9", "if", "iff", "ifx y", "null", "nullable", "default", "private", "privates", "async", "as",
+    "a\xC3\xA9", "_a", "1a", "", " a", "++", "++x", "+++", "+x", "+", "--", "--1", "---", "-", "-x",
+    "a!b", "a!", "a!1", "if!a", "m!a::b", "a::b::c", "a::", "a::if", "a :: b", "a:b", "a:", "if::a", "x!=y",
+    "payload.a", "a\x01", "abc def",
+};
+
+TEST(PlainShortCuts, NameReadsWhatTheNameExpressionReads) {
+  for (const char* source : kNameTexts) {
+    const Outcome fast = runWith(source, [](Grammar& g) { return g.validName(); });
+    const Outcome expression = runWith(source, [](Grammar& g) {
+      return g.rule(u"Name Identifier", seq(RULE(validNameStartText), RULE(validNameTest), RULE(notAKeyword)));
+    });
+    expectSame(source, fast, expression);
+  }
+}
+
+TEST(PlainShortCuts, QualifiedNameReadsWhatItsExpressionReads) {
+  for (const char* source : kNameTexts) {
+    const Outcome fast = runWith(source, [](Grammar& g) { return g.fullQualifiedName(); });
+    const Outcome expression = runWith(source, [](Grammar& g) {
+      return g.rule(u"fullQualifiedName", seq(RULE(loader), RULE(fullQualifiedNamePrefix), RULE(nameIdentifier)));
+    });
+    expectSame(source, fast, expression);
+  }
+}
+
+TEST(PlainShortCuts, WhiteSpaceReadsWhatItsExpressionReads) {
+  const char* const texts[] = {
+      "", "x", " \t\f\r\nx", "  /* a */ /** b\n * c */\n// d\nx", "/", "/x", " / x", "//", "// open", "/*", "/* open",
+      "/**", "/**/", " /* a *//* b */x", "\vx", "\xC2\xA0x", "  \n  ", "/* a */ /",
+  };
+  for (const char* source : texts) {
+    const Outcome fast = runWith(source, [](Grammar& g) { return g.ws(); });
+    const Outcome expression = runWith(source, [](Grammar& g) {
+      return g.rule(u"ws", quiet(zeroOrMore(firstOf(RULE(comment), cls(g.whiteSpaceOrNewLineChar)))));
+    });
+    expectSame(source, fast, expression);
+  }
+}
+
+#undef RULE
+
+// The tree (or the error, or the failure) of a document or module parse, and the comments it
+// recorded.
+std::string parsed(const utils::Text& text, bool module, bool shortCuts) {
+  const parser::SafeStringBasedParserInput input(text);
+  utils::Arena arena;
+  const parser::ast::NameIdentifier resource(u"test");
+  Grammar g(input, arena, &resource);
+  peg::ParserLimits limits = g.limits();
+  limits.plainShortCuts = shortCuts;
+  g.setLimits(limits);
+  const peg::ParseResult r = g.runRule(module ? &Grammar::module : &Grammar::document);
+  if (r.isSyntaxError()) return "error: " + u8(peg::ErrorFormatter().format(r.error(), input));
+  if (r.isFailure()) return "failure: " + u8(r.failure().message);
+  std::string out = treeText(r.value().asNode());
+  for (const auto& [offset, comment] : g._comments) out += "\n" + std::to_string(offset) + ": " + u8(comment->text);
+  return out;
+}
+
+TEST(PlainShortCuts, DocumentsParseAlikeWithAndWithoutShortCuts) {
+  std::vector<utils::Text> scripts;
+  for (const auto& entry : std::filesystem::directory_iterator(KORVANE_TEST_DATA_DIR "/../../fuzz/corpus")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    utils::Text script;
+    for (const char b : bytes.substr(0, bytes.find('\0'))) script.push_back(static_cast<unsigned char>(b));
+    scripts.push_back(std::move(script));
+  }
+  ASSERT_GT(scripts.size(), 500u);
+  // Every form whose start a short cut looks at, each operator and prefix form once.
+  const utils::Text forms = u16(
+      "%zr 2.5\n---\n[a == b, a != b, a ~= b, a <= b, a >= b, a > b, a < b, a is String, a + b, a - b, a >> b,\n"
+      "a << b, a * b, a / b, a as String, a or b, a and b, a default b, a match { case x if x > 1 -> x }, a match { case is String -> 1 },\n"
+      "a update { case .x -> 1 }, a f b, a f<String> b, a ++ b, a -- b, a $ b, a <~ {x: 1}, -a, !a, ???,\n"
+      "not a, using (x = 1) x, if (a) b else c, unless (a) b else c, do { 1 }, (x) -> x, <T>(x: T) -> x,\n"
+      "(x: Number): Number -> x, f(1), f<String>(1), f <String> (1), a.b[0](1) (2), a!b, a::b, m!a::b, $.x,\n"
+      "a /* c */ + b // d\n, a\n  or b, `x`, f `y`, {a: 1} , a: 1, \"k\": 2, (a): 3, (a: 1) if b, [1]]");
+  EXPECT_EQ(parsed(forms, false, true).rfind("error: ", 0), std::string::npos) << parsed(forms, false, true);
+  for (size_t k = 1; k <= 16; ++k) scripts.push_back(forms.substr(0, forms.size() * k / 16));
+  size_t trees = 0;
+  for (const utils::Text& script : scripts) {
+    const size_t n = script.size();
+    for (const utils::Text& variant : {script, script.substr(0, n / 2), script.substr(0, n / 3) + u")" + script.substr(n / 3)}) {
+      const std::string fast = parsed(variant, false, true);
+      EXPECT_EQ(fast, parsed(variant, false, false)) << u8(variant);
+      trees += fast.rfind("error: ", 0) != 0 && fast.rfind("failure: ", 0) != 0;
+    }
+  }
+  EXPECT_GT(trees, 300u);
+  for (const auto& source : sdk::embeddedModuleSources()) {
+    const utils::Text text = utils::utf8ToUtf16(source.text());
+    const std::string fast = parsed(text, true, true);
+    EXPECT_EQ(fast.rfind("error: ", 0), std::string::npos) << source.path;
+    EXPECT_EQ(fast, parsed(text, true, false)) << source.path;
+  }
+}
+
+}  // namespace
+}  // namespace korvane::test
