@@ -30,8 +30,9 @@ utils::Text invalidNameReason(utils::TextView name, utils::TextView namingRule) 
 
 }  // namespace
 
-InvalidNameIdentifierError::InvalidNameIdentifierError(utils::Text literalValue, const std::vector<utils::Text>& parts)
-    : NameIdentifier(KIND, joinedSegments(parts), std::nullopt), literalValue_(std::move(literalValue)) {}
+InvalidNameIdentifierError::InvalidNameIdentifierError(utils::Arena& arena, utils::Text literalValue,
+                                                       const std::vector<utils::Text>& parts)
+    : NameIdentifier(KIND, arena, joinedSegments(parts), std::nullopt), literalValue_(std::move(literalValue)) {}
 
 utils::Text InvalidVariableNameIdentifierError::reason() const {
   return invalidNameReason(name, MessageText::VARIABLE_NAMING_RULE_REASON);

@@ -40,8 +40,8 @@ class LazyMessageText {
 class MissingNameIdentifierError final : public ast::NameIdentifier {
  public:
   KORVANE_NODE_CLASS(MissingNameIdentifierError)
-  explicit MissingNameIdentifierError(utils::Text literalValue)
-      : NameIdentifier(KIND, utils::Text(INSERTED_FAKE_VARIABLE_NAME), std::nullopt),
+  MissingNameIdentifierError(utils::Arena& arena, utils::Text literalValue)
+      : NameIdentifier(KIND, arena, INSERTED_FAKE_VARIABLE_NAME, std::nullopt),
         literalValue_(std::move(literalValue)) {}
 
   utils::TextView literalValue() const override { return literalValue_; }
@@ -56,7 +56,7 @@ class MissingNameIdentifierError final : public ast::NameIdentifier {
 class InvalidNameIdentifierError final : public ast::NameIdentifier {
  public:
   KORVANE_NODE_CLASS(InvalidNameIdentifierError)
-  InvalidNameIdentifierError(utils::Text literalValue, const std::vector<utils::Text>& parts);
+  InvalidNameIdentifierError(utils::Arena& arena, utils::Text literalValue, const std::vector<utils::Text>& parts);
 
   utils::TextView literalValue() const override { return literalValue_; }
   const utils::Text* errorMessage() const override { return &literalValue_; }
@@ -70,9 +70,10 @@ class InvalidNameIdentifierError final : public ast::NameIdentifier {
 class InvalidVariableNameIdentifierError final : public ast::NameIdentifier {
  public:
   KORVANE_NODE_CLASS(InvalidVariableNameIdentifierError)
-  explicit InvalidVariableNameIdentifierError(utils::Text name) : NameIdentifier(KIND, std::move(name), std::nullopt) {}
+  InvalidVariableNameIdentifierError(utils::Arena& arena, utils::TextView name)
+      : NameIdentifier(KIND, arena, name, std::nullopt) {}
 
-  utils::TextView literalValue() const override { return name; }
+  utils::TextView literalValue() const override { return name.view(); }
   const utils::Text* errorMessage() const override;
 
   utils::Text reason() const;
@@ -87,9 +88,10 @@ class InvalidVariableNameIdentifierError final : public ast::NameIdentifier {
 class InvalidFieldNameIdentifierError final : public ast::NameIdentifier {
  public:
   KORVANE_NODE_CLASS(InvalidFieldNameIdentifierError)
-  explicit InvalidFieldNameIdentifierError(utils::Text name) : NameIdentifier(KIND, std::move(name), std::nullopt) {}
+  InvalidFieldNameIdentifierError(utils::Arena& arena, utils::TextView name)
+      : NameIdentifier(KIND, arena, name, std::nullopt) {}
 
-  utils::TextView literalValue() const override { return name; }
+  utils::TextView literalValue() const override { return name.view(); }
   const utils::Text* errorMessage() const override;
 
   utils::Text reason() const;

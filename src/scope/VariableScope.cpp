@@ -241,7 +241,9 @@ std::optional<Reference> VariableScope::resolveFQN(TextView text, const std::opt
   const NameIdentifier& own = parsingContext_->nameIdentifier();
   if (moduleText == own.name && loader == own.loader) return resolveContextLocal(local);
 
-  const NameIdentifier module(std::move(moduleText), loader);
+  // Refers to the texts here: the name lives only for this call.
+  const NameIdentifier module(utils::ArenaText::borrowed(moduleText),
+                              loader ? std::optional(utils::ArenaText::borrowed(*loader)) : std::nullopt);
   const ScopesNavigator* graph = parsingContext_->getScopeGraphForModule(module);
   if (graph == nullptr) return std::nullopt;
   // The module root's full resolution: names the module itself imports are found too.

@@ -31,7 +31,14 @@ class Arena {
   template <class T, class... Args>
   T* make(Args&&... args) {
     void* mem = allocate(sizeof(T), alignof(T));
-    T* obj = new (mem) T(std::forward<Args>(args)...);
+    T* obj;
+    // A class that keeps what it is given in the arena that makes it takes that arena first
+    // (where it has such a constructor for these arguments).
+    if constexpr (requires { typename T::TakesItsArena; } && std::is_constructible_v<T, Arena&, Args&&...>) {
+      obj = new (mem) T(*this, std::forward<Args>(args)...);
+    } else {
+      obj = new (mem) T(std::forward<Args>(args)...);
+    }
     // An object that keeps later allocations of its own in the arena it lives in learns it here.
     if constexpr (requires(T& made, Arena& arena) { made.madeIn(arena); }) obj->madeIn(*this);
     if constexpr (!std::is_trivially_destructible_v<T>) {

@@ -65,14 +65,22 @@ utils::Arena* AstNode::arena() const {
   return extras_ != 0 ? reinterpret_cast<const Extras*>(extras_)->marks.arena() : nullptr;
 }
 
+utils::Arena& AstNode::threadArena() {
+  thread_local utils::Arena strays;
+  return strays;
+}
+
+utils::Arena& AstNode::ownArena() const {
+  // An arena told the node which it is (see madeIn); a node made otherwise (on the stack) keeps
+  // what it makes later in an arena of the thread's that lives as long as the thread.
+  utils::Arena* own = arena();
+  return own != nullptr ? *own : threadArena();
+}
+
 AstNode::Extras& AstNode::extras() {
   if ((extras_ & kArenaTag) != 0 || extras_ == 0) {
-    // An arena told the node which it is (see madeIn); a node made otherwise (on the stack) keeps
-    // its record in an arena of the thread's that lives as long as the thread.
-    thread_local utils::Arena strays;
-    utils::Arena* own = arena();
-    if (own == nullptr) own = &strays;
-    extras_ = reinterpret_cast<uintptr_t>(own->make<Extras>(*own));
+    utils::Arena& own = ownArena();
+    extras_ = reinterpret_cast<uintptr_t>(own.make<Extras>(own));
   }
   return *reinterpret_cast<Extras*>(extras_);
 }

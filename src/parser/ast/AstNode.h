@@ -18,6 +18,7 @@
 #include "parser/annotation/AstNodeAnnotation.h"
 #include "parser/location/TarnelLocation.h"
 #include "utils/ArenaList.h"
+#include "utils/ArenaText.h"
 #include "utils/Text.h"
 
 namespace korvane::parser::ast {
@@ -182,6 +183,12 @@ class AstNode {
   }
   // The arena the node was made in; null for a node made otherwise.
   utils::Arena* arena() const;
+  // The arena the node was made in, else (a node made otherwise, or one not yet told its arena)
+  // an arena of the thread's that lives as long as the thread: where what the node keeps later is
+  // made.
+  utils::Arena& ownArena() const;
+  // That arena of the calling thread.
+  static utils::Arena& threadArena();
 
   // --- operations of particular kinds ---
   // Literal-value nodes: the literal's text.
@@ -331,5 +338,6 @@ void pushAll(NodeList& out, const List& list) {
   out.insert(out.end(), list.begin(), list.end());
 }
 inline size_t hashOptText(const std::optional<utils::Text>& t) { return t ? utils::hashText(*t) : 0x3f; }
+inline size_t hashOptText(const std::optional<utils::ArenaText>& t) { return t ? utils::hashText(t->view()) : 0x3f; }
 
 }  // namespace korvane::parser::ast

@@ -6,8 +6,8 @@ namespace korvane::parser::ast {
 
 namespace {
 const NameIdentifier* wellKnown(const char16_t* text) {
-  // Shared for the life of the process and never destroyed.
-  return new NameIdentifier(utils::Text(text));
+  // Shared for the life of the process and never destroyed; its text is the literal.
+  return new NameIdentifier(utils::ArenaText::borrowed(text));
 }
 }  // namespace
 
@@ -58,7 +58,7 @@ std::vector<utils::TextView> NameIdentifier::segmentsOf(utils::TextView name) {
   return out;
 }
 
-utils::Text NameIdentifier::fullQualifiedName() const { return loader ? *loader + u"!" + name : name; }
+utils::Text NameIdentifier::fullQualifiedName() const { return loader ? *loader + u"!" + name : name.str(); }
 
 utils::TextView NameIdentifier::localNameText() const {
   const auto segs = segments();
@@ -66,7 +66,7 @@ utils::TextView NameIdentifier::localNameText() const {
 }
 
 NameIdentifier* NameIdentifier::localName(utils::Arena& arena) const {
-  return arena.make<NameIdentifier>(utils::Text(localNameText()));
+  return arena.make<NameIdentifier>(localNameText());
 }
 
 NameIdentifier* NameIdentifier::parent(utils::Arena& arena) const {
@@ -91,8 +91,15 @@ NameIdentifier* NameIdentifier::child(utils::Arena& arena, utils::TextView segme
 }
 
 std::shared_ptr<const NameIdentifier> NameIdentifier::shared(utils::Text name, std::optional<utils::Text> loader) {
+  // The node refers to the texts its block keeps beside it.
   struct Held {
-    Held(utils::Text name, std::optional<utils::Text> loader) : node(std::move(name), std::move(loader)) {}
+    Held(utils::Text name, std::optional<utils::Text> loader)
+        : name(std::move(name)),
+          loader(std::move(loader)),
+          node(utils::ArenaText::borrowed(this->name),
+               this->loader ? std::optional(utils::ArenaText::borrowed(*this->loader)) : std::nullopt) {}
+    utils::Text name;
+    std::optional<utils::Text> loader;
     NameIdentifier node;
   };
   auto held = std::make_shared<const Held>(std::move(name), std::move(loader));
@@ -111,13 +118,13 @@ NameIdentifier* NameIdentifier::cloneAst(utils::Arena& arena) const {
 }
 
 NameIdentifier* NameIdentifier::fromElements(utils::Arena& arena, const std::vector<utils::TextView>& segments,
-                                             std::optional<utils::Text> loader) {
+                                             std::optional<utils::TextView> loader) {
   utils::Text joined;
   for (size_t i = 0; i < segments.size(); ++i) {
     if (i > 0) joined += u"::";
     joined += segments[i];
   }
-  return arena.make<NameIdentifier>(std::move(joined), std::move(loader));
+  return arena.make<NameIdentifier>(joined, loader);
 }
 
 NameIdentifier* NameIdentifier::fromFQN(utils::Arena& arena, utils::TextView text) {
@@ -133,14 +140,14 @@ NameIdentifier* NameIdentifier::fromFQN(utils::Arena& arena, utils::TextView tex
     start = p + 1;
   }
   while (!parts.empty() && parts.back().empty()) parts.pop_back();
-  if (parts.empty()) return arena.make<NameIdentifier>(utils::Text());
-  std::optional<utils::Text> loader;
+  if (parts.empty()) return arena.make<NameIdentifier>(utils::TextView());
+  std::optional<utils::TextView> loader;
   utils::TextView nameText = parts[0];
   if (parts.size() >= 2) {
-    loader = utils::Text(parts[0]);
+    loader = parts[0];
     nameText = parts[1];
   }
-  return fromElements(arena, segmentsOf(nameText), std::move(loader));
+  return fromElements(arena, segmentsOf(nameText), loader);
 }
 
 NameIdentifier* NameIdentifier::dollar(utils::Arena& arena) {

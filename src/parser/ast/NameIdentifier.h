@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "parser/ast/AstNode.h"
+#include "utils/ArenaText.h"
 
 namespace korvane::parser::ast {
 
@@ -16,8 +17,19 @@ class NameIdentifier : public AstNode {
   static constexpr char16_t SEPARATOR[] = u"::";
   static constexpr char16_t INSERTED_FAKE_VARIABLE_NAME[] = u"inserted_Tarnel_Fake_Variable_______";
 
-  explicit NameIdentifier(utils::Text name, std::optional<utils::Text> loader = std::nullopt)
-      : NameIdentifier(Kind::NameIdentifier, std::move(name), std::move(loader)) {}
+  // Made by an arena (`arena.make<NameIdentifier>(name, loader)`), a name keeps copies of its
+  // texts in that arena.
+  using TakesItsArena = void;
+  NameIdentifier(utils::Arena& arena, utils::TextView name, std::optional<utils::TextView> loader = std::nullopt)
+      : NameIdentifier(Kind::NameIdentifier, arena, name, loader) {}
+  // Made otherwise (on the stack, in tests): the copies go to an arena of the thread's that lives
+  // as long as the thread.
+  explicit NameIdentifier(utils::TextView name, std::optional<utils::TextView> loader = std::nullopt)
+      : NameIdentifier(Kind::NameIdentifier, threadArena(), name, loader) {}
+  // Refers to texts kept elsewhere, which must outlive the name (literals, a block that holds the
+  // name beside its texts, a caller's locals).
+  explicit NameIdentifier(utils::ArenaText name, std::optional<utils::ArenaText> loader = std::nullopt)
+      : AstNode(Kind::NameIdentifier), name(name), loader(loader) {}
 
   // Well-known names: one shared node each, never located, marked or commented.
   static const NameIdentifier* ANONYMOUS_NAME();
@@ -48,7 +60,7 @@ class NameIdentifier : public AstNode {
   NameIdentifier* cloneAst(utils::Arena& arena) const;
 
   static NameIdentifier* fromElements(utils::Arena& arena, const std::vector<utils::TextView>& segments,
-                                      std::optional<utils::Text> loader = std::nullopt);
+                                      std::optional<utils::TextView> loader = std::nullopt);
   static NameIdentifier* fromFQN(utils::Arena& arena, utils::TextView text);
   // A name outside any arena, shared by its holders (name nodes have no virtual destructor, so the
   // shared block destroys it as the exact type it is).
@@ -57,26 +69,38 @@ class NameIdentifier : public AstNode {
   static NameIdentifier* dollar(utils::Arena& arena);
   static NameIdentifier* dollarDollar(utils::Arena& arena);
 
-  utils::Text name;
-  std::optional<utils::Text> loader;
+  // Replaces the texts after construction: the new ones are copied into the node's arena.
+  void setName(utils::TextView text) { name = utils::ArenaText(ownArena(), text); }
+  void setLoader(std::optional<utils::TextView> text) {
+    if (text) loader = utils::ArenaText(ownArena(), *text);
+    else loader.reset();
+  }
+
+  utils::ArenaText name;
+  std::optional<utils::ArenaText> loader;
 
  protected:
-  NameIdentifier(Kind kind, utils::Text name, std::optional<utils::Text> loader)
-      : AstNode(kind), name(std::move(name)), loader(std::move(loader)) {}
+  // Placeholder subclasses: with the arena that makes them, else as a name made outside an arena.
+  NameIdentifier(Kind kind, utils::TextView name, std::optional<utils::TextView> loader)
+      : NameIdentifier(kind, threadArena(), name, loader) {}
+  NameIdentifier(Kind kind, utils::Arena& arena, utils::TextView name, std::optional<utils::TextView> loader)
+      : AstNode(kind), name(arena, name) {
+    if (loader) this->loader = utils::ArenaText(arena, *loader);
+  }
   bool shallowEquals(const AstNode& other) const override {
     const auto& o = static_cast<const NameIdentifier&>(other);
     return name == o.name && loader == o.loader;
   }
   size_t shallowHash() const override { return utils::hashCombine(utils::hashText(name), hashOptText(loader)); }
   void appendFieldNodes(std::vector<const AstNode*>&) const override {}
-  utils::Text toStringAt(int) const override { return name; }
+  utils::Text toStringAt(int) const override { return name.str(); }
 };
 
 // Whether two names are the same name: equal text and equal loader (location and marks aside).
 inline bool sameName(const NameIdentifier& a, const NameIdentifier& b) { return a.name == b.name && a.loader == b.loader; }
 
 // The text form of a name node is its name alone.
-inline utils::Text nameText(const NameIdentifier* n) { return n->name; }
+inline utils::Text nameText(const NameIdentifier* n) { return n->name.str(); }
 
 // A key name with an optional namespace, used by the type system to select properties.
 class QName {

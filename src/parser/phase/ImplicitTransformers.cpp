@@ -187,7 +187,7 @@ void ImplicitImportsTransformer::transform(AstNode* node, ParsingContext& ctx) c
   } else if (node->kind() == Kind::ModuleNode && !node->isFrozen()) {
     auto* moduleNode = ast::cast<ast::ModuleNode>(node);
     // A module never imports itself; names compare by text, without loader.
-    const utils::Text* own = moduleNode->name != nullptr ? &moduleNode->name->name : nullptr;
+    const utils::ArenaText* own = moduleNode->name != nullptr ? &moduleNode->name->name : nullptr;
     std::vector<DirectiveNode*> elements = moduleNode->elements;
     for (const utils::Text& module : ctx.implicitImports())
       if (own == nullptr || module != *own) elements.push_back(createImportDirective(ctx.arena(), module));

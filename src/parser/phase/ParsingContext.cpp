@@ -21,9 +21,11 @@ const DefaultParsingContextSettings& DefaultParsingContextSettings::instance() {
 
 namespace {
 
-// A name of the core module, "zr::Core::<segment>": shared for the life of the process.
+// A name of the core module, "zr::Core::<segment>": shared for the life of the process, like the
+// text it refers to.
 const ast::NameIdentifier* coreName(const char16_t* segment) {
-  return new ast::NameIdentifier(ast::NameIdentifier::CORE_MODULE()->name + ast::NameIdentifier::SEPARATOR + segment);
+  const auto* text = new utils::Text(ast::NameIdentifier::CORE_MODULE()->name + ast::NameIdentifier::SEPARATOR + segment);
+  return new ast::NameIdentifier(utils::ArenaText::borrowed(*text));
 }
 }  // namespace
 

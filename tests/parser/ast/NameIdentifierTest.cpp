@@ -4,6 +4,9 @@
 #include "parser/SafeStringBasedParserInput.h"
 #include "utils/Arena.h"
 
+#include <memory>
+#include <type_traits>
+
 namespace korvane::parser::ast {
 namespace {
 
@@ -105,6 +108,43 @@ TEST_F(Names, CloneKeepsMarksCommentsAndLocation) {
   EXPECT_TRUE(copy->equals(n));
   EXPECT_EQ(copy->annotations().front(), mark);
   EXPECT_EQ(copy->storedLocation(), n->storedLocation());
+}
+
+TEST_F(Names, KeepTheirTextsWhereverTheyAreMade) {
+  static_assert(std::is_trivially_destructible_v<NameIdentifier>);
+  const utils::Text longName = u"zr::module::WithAFairlyLongName";
+  // Made by an arena: the texts are copied into it, so the caller's temporaries may go.
+  const size_t before = arena.bytesAllocated();
+  NameIdentifier* made = arena.make<NameIdentifier>(utils::Text(longName), utils::Text(u"loader"));
+  EXPECT_EQ(made->name, longName);
+  EXPECT_EQ(made->loader, u"loader");
+  EXPECT_NE(made->name.data(), longName.data());
+  EXPECT_EQ(arena.bytesAllocated() - before, sizeof(NameIdentifier) + (longName.size() + 6) * sizeof(char16_t));
+  // Made outside an arena from a temporary: the name keeps a copy of its own.
+  const NameIdentifier outside(longName + u"::x");
+  EXPECT_EQ(outside.name, longName + u"::x");
+  // Shared names, clones into another arena and replaced texts are independent of their sources.
+  utils::Arena other;
+  std::shared_ptr<const NameIdentifier> shared;
+  const NameIdentifier* clone = nullptr;
+  {
+    utils::Text source = longName;
+    shared = NameIdentifier::shared(source, utils::Text(u"l"));
+    clone = made->doClone(other);
+    source.assign(source.size(), u'x');
+  }
+  EXPECT_EQ(shared->fullQualifiedName(), u"l!" + longName);
+  EXPECT_EQ(clone->name, longName);
+  EXPECT_NE(clone->name.data(), made->name.data());
+  {
+    utils::Text replacement = u"a::b::ReplacedAfterConstruction";
+    made->setName(replacement);
+    made->setLoader(std::nullopt);
+    replacement.assign(replacement.size(), u'x');
+  }
+  EXPECT_EQ(made->name, u"a::b::ReplacedAfterConstruction");
+  EXPECT_FALSE(made->loader.has_value());
+  EXPECT_EQ(clone->name, longName);
 }
 
 TEST(QNames, SelectionAndPatterns) {

@@ -37,7 +37,7 @@ TEST(NodeStorage, OnlyClassesKeepingTextsOrListsNeedADestructor) {
   // Names, comments, literals, lists of nodes and placeholder messages: texts and lists of their
   // own, and so a destructor record each. Every other node and mark class owns nothing.
   const std::vector<std::string> expected{
-      "NameIdentifier", "CommentNode", "AnnotationArgumentsNode", "FunctionParameters", "FunctionParameter",
+      "CommentNode", "AnnotationArgumentsNode", "FunctionParameters", "FunctionParameter",
       "FunctionCallParametersNode", "OverloadedFunctionNode", "UsingVariableAssignments",
       "UpdateExpressionsNode", "PatternExpressionsNode", "ObjectNode", "ArrayNode", "AttributesNode",
       "NumberNode", "BooleanNode", "RegexNode", "UriNode", "DateTimeNode", "LocalDateNode",
