@@ -25,7 +25,11 @@ class SafeStringBasedParserInput {
   static constexpr char16_t EOI = 0xFFFF;
 
   explicit SafeStringBasedParserInput(utils::Text content)
-      : content_(std::move(content)), hash_(utils::hashText(content_)) {}
+      : own_(std::move(content)), content_(own_), hash_(utils::hashText(content_)) {}
+  // Reads `content` where it is, without a copy of its own: the text must outlive the input (a
+  // request's script is held once, by its resource).
+  struct InPlace {};
+  SafeStringBasedParserInput(const utils::Text& content, InPlace) : content_(content), hash_(utils::hashText(content_)) {}
 
   const utils::Text& content() const { return content_; }
   int32_t length() const { return static_cast<int32_t>(content_.size()); }
@@ -63,7 +67,8 @@ class SafeStringBasedParserInput {
  private:
   const std::vector<int32_t>& lines() const;
 
-  utils::Text content_;
+  utils::Text own_;  // empty when the text is read in place
+  const utils::Text& content_;
   size_t hash_;
   mutable utils::OnceFlag linesOnce_;
   mutable std::vector<int32_t> lineIndexes_;  // [0] = -1 sentinel, [k] = start of line k

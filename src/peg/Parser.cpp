@@ -55,11 +55,12 @@ Value Parser::textValue(utils::TextView t) {
 }
 
 Value Parser::listValue(const Value* items, size_t n) {
-  Value* copy = nullptr;
-  if (n > 0) {
-    copy = static_cast<Value*>(arena_->allocate(n * sizeof(Value), alignof(Value)));
-    std::memcpy(static_cast<void*>(copy), items, n * sizeof(Value));
-  }
+  // Most lists the grammar collects are empty (a repetition that matched nothing, on paths that are
+  // often given up): they share one list and take nothing from the arena.
+  static constexpr ValueList kEmpty(nullptr, 0);
+  if (n == 0) return Value::list(&kEmpty);
+  auto* copy = static_cast<Value*>(arena_->allocate(n * sizeof(Value), alignof(Value)));
+  std::memcpy(static_cast<void*>(copy), items, n * sizeof(Value));
   const ValueList* list = arena_->make<ValueList>(copy, static_cast<uint32_t>(n));
   return Value::list(list);
 }
@@ -264,7 +265,7 @@ void Parser::MemoTable::reset(size_t expected) {
   if (slots_.size() < capacity) {
     slots_.assign(capacity, Slot{});
   } else if (used_ > 0) {
-    for (Slot& slot : slots_) slot.key.id = nullptr;
+    for (Slot& slot : slots_) slot.id = nullptr;
   }
   used_ = 0;
 }
@@ -278,13 +279,16 @@ size_t Parser::MemoTable::indexOf(const MemoKey& key) const {
   return static_cast<size_t>(h) & (slots_.size() - 1);
 }
 
-const Parser::MemoEntry* Parser::MemoTable::find(const MemoKey& key) const {
-  if (used_ == 0) return nullptr;
+bool Parser::MemoTable::find(const MemoKey& key, MemoEntry& out) const {
+  if (used_ == 0) return false;
   const size_t mask = slots_.size() - 1;
   for (size_t i = indexOf(key);; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
-    if (slot.key.id == nullptr) return nullptr;
-    if (slot.key == key) return &slot.entry;
+    if (slot.id == nullptr) return false;
+    if (slot.holds(key)) {
+      out = MemoEntry{(slot.packed & 1u) != 0, slot.end, slot.valuesBegin, slot.packed >> 4, slot.effect};
+      return true;
+    }
   }
 }
 
@@ -293,13 +297,12 @@ void Parser::MemoTable::put(const MemoKey& key, const MemoEntry& entry) {
   const size_t mask = slots_.size() - 1;
   for (size_t i = indexOf(key);; i = (i + 1) & mask) {
     Slot& slot = slots_[i];
-    if (slot.key.id == nullptr) {
-      slot = Slot{key, entry};
-      ++used_;
-      return;
-    }
-    if (slot.key == key) {
-      slot.entry = entry;
+    const bool empty = slot.id == nullptr;
+    if (empty || slot.holds(key)) {
+      slot = Slot{key.id,       key.position,
+                  entry.end,    entry.valuesBegin,
+                  entry.effect, entry.valuesCount << 4 | key.context << 1 | (entry.matched ? 1u : 0u)};
+      if (empty) ++used_;
       return;
     }
   }
@@ -309,8 +312,14 @@ void Parser::MemoTable::grow() {
   std::vector<Slot> old(std::max<size_t>(64, slots_.size() * 2), Slot{});
   old.swap(slots_);
   used_ = 0;
-  for (const Slot& slot : old)
-    if (slot.key.id != nullptr) put(slot.key, slot.entry);
+  const size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.id == nullptr) continue;
+    size_t i = indexOf(MemoKey{slot.id, slot.position, (slot.packed >> 1) & 7u});
+    while (slots_[i].id != nullptr) i = (i + 1) & mask;
+    slots_[i] = slot;
+    ++used_;
+  }
 }
 
 // ---- limits ----
@@ -352,8 +361,9 @@ Parser::RunOutcome Parser::runOnce(const std::function<bool()>& start, const Err
   advance();
   stack_.clear();
   scratch_.clear();
-  // A memoised call every few characters is typical of scripts.
-  memo_.reset(static_cast<size_t>(length_) / 8);
+  // Scripts make a memo entry every 10 to 20 characters, lists of imports or inputs almost none: the
+  // table starts at room for one per 64 characters and grows with the parse.
+  memo_.reset(static_cast<size_t>(length_) / 64);
   memoValues_.clear();
   locatingEffects_.clear();
   frames_.clear();

@@ -484,19 +484,32 @@ class Parser {
     int32_t unquiet;
   };
   // Open addressing with linear probing over a power-of-two array: one probe sequence per look-up,
-  // no allocation per entry. Sized from the input when a run starts; grows at half load.
+  // no allocation per entry. Reserved from the input when a run starts (for fewer entries than most
+  // scripts make: a table the parse does not fill costs memory for nothing); grows at half load.
   class MemoTable {
    public:
     // Empties the table, keeping room for about `expected` entries.
     void reset(size_t expected);
-    const MemoEntry* find(const MemoKey& key) const;
+    // The entry of the key, if there is one.
+    bool find(const MemoKey& key, MemoEntry& out) const;
     void put(const MemoKey& key, const MemoEntry& entry);
 
    private:
+    // A key and its entry in 32 bytes: the context (below 8), the outcome and the count of values
+    // (at most the value stack's maximum size) share one word.
     struct Slot {
-      MemoKey key;  // id null: empty
-      MemoEntry entry;
+      const void* id = nullptr;  // null: empty
+      int32_t position = 0;
+      int32_t end = 0;
+      uint32_t valuesBegin = 0;
+      int32_t effect = 0;
+      uint32_t packed = 0;  // valuesCount << 4 | context << 1 | matched
+
+      bool holds(const MemoKey& key) const {
+        return id == key.id && position == key.position && ((packed >> 1) & 7u) == key.context;
+      }
     };
+    static_assert(sizeof(Slot) == 32);
     size_t indexOf(const MemoKey& key) const;
     void grow();
     std::vector<Slot> slots_;
@@ -654,9 +667,8 @@ bool Parser::stepPlainFirst(const P& plainStep, const T& tracedStep) {
 template <class F>
 bool Parser::memoized(const void* id, F&& call) {
   const MemoKey key{id, cursor_, memoContext()};
-  if (const MemoEntry* found = memo_.find(key); found != nullptr && replayable(*found)) {
+  if (MemoEntry entry; memo_.find(key, entry) && replayable(entry)) {
     countWork();
-    const MemoEntry entry = *found;
     replay(entry);
     return entry.matched;
   }

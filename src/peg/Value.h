@@ -174,7 +174,7 @@ static_assert(std::is_trivially_copyable_v<Value>);
 // An immutable list of values (what a collecting repetition pushes), allocated in the arena.
 class ValueList {
  public:
-  ValueList(const Value* items, uint32_t size) : items_(items), size_(size) {}
+  constexpr ValueList(const Value* items, uint32_t size) : items_(items), size_(size) {}
   uint32_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   const Value& operator[](uint32_t i) const { return items_[i]; }

@@ -58,7 +58,7 @@ IsmeralCompilationResult runRequest(parser::phase::RuntimeContext& context, util
     last.haveInputs = true;
   }
 
-  return compileToQxl(context, requestArena, std::get<utils::Text>(scriptText), last.mappings, last.inputs);
+  return compileToQxl(context, requestArena, std::move(std::get<utils::Text>(scriptText)), last.mappings, last.inputs);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ utils::Text currentExceptionMessage();
 // the translator meet the library interface. It may let a CompilationException pass; the caller
 // turns it into a failure.
 IsmeralCompilationResult compileToQxl(parser::phase::RuntimeContext& context, utils::Arena& requestArena,
-                                      const utils::Text& script, const FunctionMappings& mappings,
+                                      utils::Text script, const FunctionMappings& mappings,
                                       const std::vector<utils::Text>& inputs);
 
 }  // namespace korvane::qxl

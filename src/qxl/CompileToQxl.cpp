@@ -13,7 +13,7 @@
 namespace korvane::qxl {
 
 IsmeralCompilationResult compileToQxl(parser::phase::RuntimeContext& context, utils::Arena& requestArena,
-                                      const utils::Text& script, const FunctionMappings& mappings,
+                                      utils::Text script, const FunctionMappings& mappings,
                                       const std::vector<utils::Text>& inputs) {
   using namespace parser::phase;
   const ScriptChain* chain = context.scriptChain();
@@ -28,7 +28,8 @@ IsmeralCompilationResult compileToQxl(parser::phase::RuntimeContext& context, ut
   ParsingContext& ctx = *ParsingContext::apply(requestArena, anonymous, context.moduleManager());
   for (const utils::Text& name : inputs) ctx.addImplicitInput(ImplicitInputData{name, std::nullopt});
 
-  const auto* resource = requestArena.make<TarnelResource>(anonymous.name, script);
+  // The script's one UTF-16 copy: the resource keeps it and the parser reads it there.
+  const auto* resource = requestArena.make<TarnelResource>(anonymous.name, std::move(script));
   const PhaseResult<ScopeGraphResult> outcome = parser::MappingParser::parse(*chain, *resource, ctx);
 
   // The collector decides, not the value: every error recorded, in recording order, imported

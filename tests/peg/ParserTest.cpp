@@ -168,6 +168,36 @@ TEST(ParserTest, CollectingRepetitionsAndOptionalValues) {
   EXPECT_EQ(p.valueStack()[1].as<std::optional<utils::Text>>(), std::optional<utils::Text>(u"!"));
 }
 
+// Repetitions that collect nothing leave an empty list and take nothing from the arena, however
+// often a grammar tries them; a list with elements is copied into the arena.
+TEST(ParserTest, EmptyCollectedListsTakeNoArenaMemory) {
+  class Lists : public Parser {
+   public:
+    using Parser::Parser;
+    bool item() { return rule(u"item", capture(oneOrMore(cls(CharPredicate::Alpha())))); }
+    bool items() { return rule(u"items", zeroOrMoreValues(KORVANE_PEG_CALL(item), ',')); }
+    bool start() {
+      auto dropList = action([](const ValueList*) {});
+      return rule(u"start", seq(zeroOrMore(seq(KORVANE_PEG_CALL(items), dropList, cls(CharPredicate::Digit()))),
+                                KORVANE_PEG_CALL(items), EOI));
+    }
+  };
+  struct Case {
+    std::u16string text;
+    std::vector<utils::Text> items;
+    bool arenaUsed;
+  };
+  for (const Case& c : {Case{u"", {}, false}, Case{u"0123456789", {}, false}, Case{u"42ab,c", {u"ab", u"c"}, true}}) {
+    SafeStringBasedParserInput input(c.text);
+    utils::Arena arena;
+    Lists p(input, arena);
+    ParseResult r = p.runRule(&Lists::start);
+    ASSERT_TRUE(r.succeeded()) << u8(c.text);
+    EXPECT_EQ(r.value().as<std::vector<utils::Text>>(), c.items) << u8(c.text);
+    EXPECT_EQ(arena.bytesAllocated() > 0, c.arenaUsed) << u8(c.text);
+  }
+}
+
 TEST(ParserTest, FailEndsTheParseWithoutErrorAnalysis) {
   int runs = 0;
   ParseResult r = probe(u"ab", [](Probe& p) { return seq('a', fail(u"something else")).parse<Plain>(p); }, &runs);

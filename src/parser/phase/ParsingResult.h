@@ -21,10 +21,10 @@ class ParsingContext;
 
 // What a parse reads: the resource, the name under which it is compiled (the compiling context's
 // name, not the resource's locator: it names the resource of every location in the tree) and the
-// parser input over the resource's text.
+// parser input over the resource's text (read in place: the resource outlives this input).
 struct ParsingContentInput {
   ParsingContentInput(const TarnelResource& resource, const ast::NameIdentifier& nameIdentifier)
-      : resource(&resource), nameIdentifier(&nameIdentifier), input(resource.content) {}
+      : resource(&resource), nameIdentifier(&nameIdentifier), input(resource.content, SafeStringBasedParserInput::InPlace{}) {}
   ParsingContentInput(const ParsingContentInput&) = delete;
   ParsingContentInput& operator=(const ParsingContentInput&) = delete;
 
