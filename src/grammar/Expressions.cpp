@@ -47,10 +47,10 @@ bool Grammar::expr() { return rule(u"Expression", nested(CALL(highLevelExpr))); 
 bool Grammar::highLevelExpr() {
   return rule(u"highLevelExpr",
               seq(CALL(booleanOrExpr),
-                  atomic(zeroOrMore(seq(CALL(ws), onlyAt(HIGH_LEVEL_FIRST,
+                  atomic(operatorLoop(HIGH_LEVEL_FIRST,
                                                          firstOf(CALL(updateGroupsSubExpr), CALL(matchGroupsSubExpr),
                                                                  CALL(defaultSubExpr), CALL(binaryFunction),
-                                                                 CALL(metadataInjectorSubExpr))))))));
+                                                                 CALL(metadataInjectorSubExpr))))));
 }
 
 bool Grammar::updateGroupsSubExpr() {
@@ -91,11 +91,11 @@ bool Grammar::binaryFunction() {
 // ---- or, and ----
 
 bool Grammar::booleanOrExpr() {
-  return rule(u"Expression", seq(CALL(booleanAndExpr), atomic(zeroOrMore(seq(CALL(ws), onlyAt(u"o", CALL(orSubExpr)))))));
+  return rule(u"Expression", seq(CALL(booleanAndExpr), atomic(operatorLoop(u"o", CALL(orSubExpr)))));
 }
 
 bool Grammar::booleanAndExpr() {
-  return rule(u"booleanAndExpr", seq(CALL(equalityExpr), atomic(zeroOrMore(seq(CALL(ws), onlyAt(u"a", CALL(andSubExpr)))))));
+  return rule(u"booleanAndExpr", seq(CALL(equalityExpr), atomic(operatorLoop(u"a", CALL(andSubExpr)))));
 }
 
 KORVANE_BINARY_SUB_RULE(orSubExpr, u"or", CALL(orKeyword), CALL(booleanAndExpr),
@@ -107,16 +107,16 @@ KORVANE_BINARY_SUB_RULE(andSubExpr, u"and", CALL(andKeyword), CALL(equalityExpr)
 
 bool Grammar::equalityExpr() {
   return rule(u"Equality Operator",
-              seq(CALL(relationalExpr), zeroOrMore(seq(CALL(ws), onlyAt(u"=!~", firstOf(CALL(equalSubExpr), CALL(notEqualSubExpr),
-                                                                                        CALL(similarSubExpr)))))));
+              seq(CALL(relationalExpr), operatorLoop(u"=!~", firstOf(CALL(equalSubExpr), CALL(notEqualSubExpr),
+                                                                                        CALL(similarSubExpr)))));
 }
 
 bool Grammar::relationalExpr() {
   return rule(u"Relational Operator",
               seq(CALL(additiveExpr),
-                  zeroOrMore(seq(CALL(ws), onlyAt(u"<>i", firstOf(CALL(lessOrEqualThanSubExpr), CALL(greaterOrEqualThanSubExpr),
+                  operatorLoop(u"<>i", firstOf(CALL(lessOrEqualThanSubExpr), CALL(greaterOrEqualThanSubExpr),
                                                                   CALL(greaterThanSubExpr), CALL(lessThanSubExpr),
-                                                                  CALL(isSubExpr)))))));
+                                                                  CALL(isSubExpr)))));
 }
 
 KORVANE_BINARY_SUB_RULE(equalSubExpr, u"==", quiet(CALL(equals)), CALL(relationalExpr),
@@ -140,19 +140,19 @@ KORVANE_BINARY_SUB_RULE(isSubExpr, u"is", CALL(isKeyword), CALL(typeExpression),
 
 bool Grammar::additiveExpr() {
   return rule(u"Math Operator",
-              seq(CALL(multiplicativeExpr), zeroOrMore(seq(CALL(ws), onlyAt(u"+-><", firstOf(CALL(plusSubExpr), CALL(minusSubExpr),
+              seq(CALL(multiplicativeExpr), operatorLoop(u"+-><", firstOf(CALL(plusSubExpr), CALL(minusSubExpr),
                                                                                             CALL(rightShiftSubExpr),
-                                                                                            CALL(leftShiftSubExpr)))))));
+                                                                                            CALL(leftShiftSubExpr)))));
 }
 
 bool Grammar::multiplicativeExpr() {
   return rule(u"Multiplicative Operator",
               seq(CALL(coerceExpr),
-                  zeroOrMore(seq(CALL(ws), onlyAt(u"*/", firstOf(CALL(multiplicationSubExpr), CALL(divisionSubExpr)))))));
+                  operatorLoop(u"*/", firstOf(CALL(multiplicationSubExpr), CALL(divisionSubExpr)))));
 }
 
 bool Grammar::coerceExpr() {
-  return rule(u"coerceExpr", seq(CALL(unaryExpr), atomic(zeroOrMore(seq(CALL(ws), onlyAt(u"a", CALL(asSubExpr)))))));
+  return rule(u"coerceExpr", seq(CALL(unaryExpr), atomic(operatorLoop(u"a", CALL(asSubExpr)))));
 }
 
 KORVANE_BINARY_SUB_RULE(plusSubExpr, u"+", quiet(CALL(plus)), CALL(multiplicativeExpr),

@@ -119,6 +119,40 @@ template <class E>
 auto onlyAtNested(dispatch::FirstChars first, const E& e) {
   return dispatch::OnlyAt<peg::dsl::ExprOf<E>, true>{{}, first, peg::dsl::toExpr(e)};
 }
+// The loop of an operator level, zeroOrMore(seq(ws, onlyAt(first, operators))). Where the blanks
+// at the cursor are followed by no character in `first`, by no comment and not by the end of the
+// input, the plain form ends the loop at once: its one iteration would read the blanks, mismatch
+// and give them back.
+template <class R>
+struct OperatorLoop : peg::dsl::Expr {
+  dispatch::FirstChars first;
+  R loop;
+  template <class M>
+  bool parse(peg::Parser& p) const {
+    if constexpr (!M::tracing) {
+      if (p.limits().plainShortCuts) {
+        const auto& blank = static_cast<const Grammar&>(p).whiteSpaceOrNewLineChar;
+        const parser::SafeStringBasedParserInput& in = p.input();
+        int32_t i = p.cursor();
+        while (!in.isEnd(i) && blank.apply(in.charAt(i))) ++i;
+        const char16_t c = in.charAt(i);
+        if (in.isEnd(i) || (c != u'/' && !first.has(c))) {
+          p.countWork();
+          p.lookedAhead(i);
+          return true;
+        }
+      }
+    }
+    return loop.template parse<M>(p);
+  }
+};
+
+template <class E>
+auto operatorLoop(dispatch::FirstChars first, const E& operators) {
+  auto loop = peg::zeroOrMore(peg::seq(peg::dsl::Call<&Grammar::ws>{{}, u"ws"}, onlyAt(first, operators)));
+  return OperatorLoop<decltype(loop)>{{}, first, loop};
+}
+
 // The first characters of a name ("++" and "--" are names) or of a '$' variable.
 inline constexpr dispatch::FirstChars NAME_OR_DOLLAR_FIRST{u"+-$", true};
 // A part that reads optional white space (or a comment) and then a '<' or a '(': a lambda (type
