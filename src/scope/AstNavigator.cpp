@@ -30,7 +30,7 @@ const NodeList& AstNavigator::empty() {
 }
 
 AstNavigator::ChildParentMap AstNavigator::loadChildParentRelationShip(const AstNode* root) {
-  ChildParentMap map;  // grows with the tree
+  ChildParentMap map(root);  // by node number for the root's arena
   // Pairs (node, parent) in the order a recursive walk would reach them: each node is put before
   // its subtree is walked, the children of a node in their order.
   std::vector<std::pair<AstNode*, AstNode*>> stack;

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "parser/ast/AstNode.h"
+#include "parser/ast/NodeTable.h"
 #include "utils/OnceFlag.h"
-#include "utils/PointerMap.h"
 
 namespace korvane::scope {
 
 class AstNavigator {
  public:
-  using ChildParentMap = utils::PointerMap<const parser::ast::AstNode*, parser::ast::AstNode*>;
+  using ChildParentMap = parser::ast::NodeTable<parser::ast::AstNode*>;
 
   explicit AstNavigator(parser::ast::AstNode* documentNode);
   ~AstNavigator();

@@ -8,6 +8,7 @@
 #include "parser/ast/variables/VariableReferenceNode.h"
 #include "scope/AstNavigator.h"
 #include "scope/VariableScope.h"
+#include "utils/PointerMap.h"
 
 namespace korvane::scope {
 
@@ -25,7 +26,7 @@ ScopesNavigator::~ScopesNavigator() = default;
 // last one, the deepest. Then the syntax tree depth-first, each node before its children, carrying
 // the current scope: a node's scope is its own when it owns one, else the carried one.
 ScopesNavigator::NodeScopeMap ScopesNavigator::resolveAstNodeToScope(const VariableScope& root) {
-  NodeScopeMap owners;
+  utils::PointerMap<const AstNode*, const VariableScope*> owners;
   std::vector<const VariableScope*> scopes{&root};
   while (!scopes.empty()) {
     const VariableScope* s = scopes.back();
@@ -35,8 +36,7 @@ ScopesNavigator::NodeScopeMap ScopesNavigator::resolveAstNodeToScope(const Varia
     for (size_t i = children.size(); i-- > 0;) scopes.push_back(children[i]);
   }
 
-  // Sized from the scopes (a few nodes each), so that a small tree does not pay for a large table.
-  NodeScopeMap result(8 * owners.size());
+  NodeScopeMap result(root.astNode());
   std::vector<std::pair<const AstNode*, const VariableScope*>> stack{{root.astNode(), &root}};
   NodeList kids;
   while (!stack.empty()) {

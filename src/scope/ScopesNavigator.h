@@ -13,10 +13,10 @@
 #include <optional>
 #include <vector>
 
+#include "parser/ast/NodeTable.h"
 #include "parser/ast/ReferenceResolver.h"
 #include "scope/Reference.h"
 #include "utils/OnceFlag.h"
-#include "utils/PointerMap.h"
 
 namespace korvane::parser::ast {
 class AstNode;
@@ -34,7 +34,7 @@ class VariableScope;
 
 class ScopesNavigator {
  public:
-  using NodeScopeMap = utils::PointerMap<const parser::ast::AstNode*, const VariableScope*>;
+  using NodeScopeMap = parser::ast::NodeTable<const VariableScope*>;
 
   explicit ScopesNavigator(const VariableScope& rootScope);
   ~ScopesNavigator();

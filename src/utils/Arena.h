@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -49,6 +50,12 @@ class Arena {
     return obj;
   }
 
+  // The next dense number of a node made here: 1, 2, ... in the order of making (0 once the
+  // numbers run out, which tables read as "no number").
+  uint32_t numberNode() { return nodesNumbered_ == UINT32_MAX ? 0 : ++nodesNumbered_; }
+  // The highest node number handed out so far.
+  uint32_t nodesNumbered() const { return nodesNumbered_; }
+
   // Bytes handed out so far (for measurements).
   size_t bytesAllocated() const { return used_; }
 
@@ -78,6 +85,7 @@ class Arena {
   size_t nextBlockSize_ = 4096;
   size_t used_ = 0;
   Finalizer* finalizers_ = nullptr;
+  uint32_t nodesNumbered_ = 0;
 };
 
 }  // namespace korvane::utils

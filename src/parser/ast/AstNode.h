@@ -180,6 +180,7 @@ class AstNode {
   // container's span) is made there.
   void madeIn(utils::Arena& arena) {
     if (extras_ == 0) extras_ = reinterpret_cast<uintptr_t>(&arena) | kArenaTag;
+    if (number_ == 0) number_ = arena.numberNode();
   }
   // The arena the node was made in; null for a node made otherwise.
   utils::Arena* arena() const;
@@ -189,6 +190,10 @@ class AstNode {
   utils::Arena& ownArena() const;
   // That arena of the calling thread.
   static utils::Arena& threadArena();
+  // The node's dense number in its arena (1, 2, ... in the order the arena made its nodes); 0 for
+  // a node made otherwise. Numbers of different arenas overlap: a table indexed by them holds the
+  // nodes of one arena (see NodeTable).
+  uint32_t nodeNumber() const { return number_; }
 
   // --- operations of particular kinds ---
   // Literal-value nodes: the literal's text.
@@ -227,17 +232,20 @@ class AstNode {
   friend class AstNodeAccess;
   void makeLocationObject() const;
 
+  // The flags share one byte, so that the number fits beside the kind. Written only while the node
+  // is private to one thread: a frozen node's location and span are made before it is shared.
   Kind kind_;
-  bool frozen_ = false;
+  bool frozen_ : 1 = false;
   // While set, `where_` is the origin of the offsets `start_` and `end_`; else it is the stored
   // location object (or null).
-  mutable bool deferred_ = false;
+  mutable bool deferred_ : 1 = false;
 
  protected:
   // Containers: how the span is kept (see ContainerAstNode); here, where the node has room.
-  mutable uint8_t spanState_ = 0;
+  mutable uint8_t spanState_ : 2 = 0;
 
  private:
+  uint32_t number_ = 0;
   int32_t start_ = 0;
   int32_t end_ = 0;
   mutable const void* where_ = nullptr;
@@ -257,6 +265,10 @@ class AstNode {
   static constexpr uintptr_t kArenaTag = 1;
   uintptr_t extras_ = 0;
 };
+
+// The node contract's size on 64-bit hosts: the arena makes hundreds of thousands of them per
+// large request.
+static_assert(sizeof(void*) != 8 || sizeof(AstNode) == 40, "a syntax-tree node keeps to 40 bytes");
 
 // A node whose location, when none is stored, is the span of its children, computed once: the
 // first time it is asked for, or when the tree is frozen (so a shared node is only read). Where the

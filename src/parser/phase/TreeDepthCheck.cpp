@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "parser/ast/AstNode.h"
-#include "utils/PointerMap.h"
+#include "parser/ast/NodeTable.h"
 
 namespace korvane::parser::phase {
 
@@ -34,8 +34,8 @@ std::optional<TreeTooDeep> checkTreeDepth(const ast::AstNode* root, int32_t maxD
     const ast::AstNode* node;
     int32_t depth;
   };
-  // Grows with the tree: a small request does not pay for clearing a large table.
-  utils::PointerMap<const ast::AstNode*, int32_t> walkedAt;
+  // By node number (the depth a node's subtree was last walked at; 0: not yet).
+  ast::NodeTable<int32_t> walkedAt(root);
   std::vector<Frame> stack{{root, 1}};
   std::vector<const ast::AstNode*> path;
   ast::NodeList children;
