@@ -21,11 +21,10 @@ const DefaultParsingContextSettings& DefaultParsingContextSettings::instance() {
 
 namespace {
 
-// A name of the core module, "zr::Core::<segment>": shared for the life of the process, like the
-// text it refers to.
-const ast::NameIdentifier* coreName(const char16_t* segment) {
-  const auto* text = new utils::Text(ast::NameIdentifier::CORE_MODULE()->name + ast::NameIdentifier::SEPARATOR + segment);
-  return new ast::NameIdentifier(utils::ArenaText::borrowed(*text));
+// A name of the core module, "zr::Core::<segment>", given whole: shared for the life of the
+// process and never destroyed; its text is the literal, so nothing else is allocated for it.
+const ast::NameIdentifier* coreName(const char16_t* qualified) {
+  return new ast::NameIdentifier(utils::ArenaText::borrowed(qualified));
 }
 }  // namespace
 
@@ -60,10 +59,10 @@ ParsingContext::ParsingContext(utils::Arena& arena, const ast::NameIdentifier& n
   importers_.reserve(importers.size());
   for (const ast::NameIdentifier* name : importers) importers_.push_back(name->doClone(arena));
   // The processors of the language's own annotations; the parsing-stage table starts empty.
-  static const ast::NameIdentifier* const since = coreName(u"Since");
-  static const ast::NameIdentifier* const labels = coreName(u"Labels");
-  static const ast::NameIdentifier* const tailRec = coreName(u"TailRec");
-  static const ast::NameIdentifier* const streamCapable = coreName(u"StreamCapable");
+  static const ast::NameIdentifier* const since = coreName(u"zr::Core::Since");
+  static const ast::NameIdentifier* const labels = coreName(u"zr::Core::Labels");
+  static const ast::NameIdentifier* const tailRec = coreName(u"zr::Core::TailRec");
+  static const ast::NameIdentifier* const streamCapable = coreName(u"zr::Core::StreamCapable");
   scopePhaseAnnotationProcessors_.put(*since, SinceAnnotationProcessor::instance());
   scopePhaseAnnotationProcessors_.put(*tailRec, TailRecValidatorAnnotationProcessor::instance());
   scopePhaseAnnotationProcessors_.put(*streamCapable, StreamValidatorAnnotationProcessor::instance());
