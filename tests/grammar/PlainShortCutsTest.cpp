@@ -2,13 +2,11 @@
 // parts skipped where they cannot start. Each reader leaves exactly what its rule expression
 // leaves (the outcome, the cursor, the value stack, the string builder and the recorded
 // comments), and whole documents parse to the same trees and errors with and without them.
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "FuzzCorpus.h"
 #include "GrammarHarness.h"
 #include "TreeText.h"
 #include "grammar/GrammarRules.h"
@@ -111,14 +109,7 @@ std::string parsed(const utils::Text& text, bool module, bool shortCuts) {
 }
 
 TEST(PlainShortCuts, DocumentsParseAlikeWithAndWithoutShortCuts) {
-  std::vector<utils::Text> scripts;
-  for (const auto& entry : std::filesystem::directory_iterator(KORVANE_TEST_DATA_DIR "/../../fuzz/corpus")) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    utils::Text script;
-    for (const char b : bytes.substr(0, bytes.find('\0'))) script.push_back(static_cast<unsigned char>(b));
-    scripts.push_back(std::move(script));
-  }
+  std::vector<utils::Text> scripts = test::fuzzCorpusScripts();
   ASSERT_GT(scripts.size(), 500u);
   // Every form whose start a short cut looks at, each operator and prefix form once.
   const utils::Text forms = u16(

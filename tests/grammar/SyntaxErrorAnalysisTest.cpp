@@ -4,12 +4,10 @@
 // parse keeps, and the repetition steps the analysis runs in the plain form first: the errors are
 // those of the fully traced analysis, and the work stays within a small factor of a clean parse.
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "FuzzCorpus.h"
 #include "GrammarHarness.h"
 #include "peg/ErrorFormatter.h"
 
@@ -127,13 +125,7 @@ std::vector<utils::Text> generatedScripts() {
 // analysis reports (positions, every trace, the text, or the same failure).
 TEST(SyntaxErrorAnalysis, PlainStepsKeepEveryErrorOfTheTracedAnalysis) {
   std::vector<utils::Text> scripts = generatedScripts();
-  for (const auto& entry : std::filesystem::directory_iterator(KORVANE_TEST_DATA_DIR "/../../fuzz/corpus")) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    utils::Text script;
-    for (const char b : bytes.substr(0, bytes.find('\0'))) script.push_back(static_cast<unsigned char>(b));
-    scripts.push_back(std::move(script));
-  }
+  for (utils::Text& script : test::fuzzCorpusScripts()) scripts.push_back(std::move(script));
   ASSERT_GT(scripts.size(), 500u);
   size_t errors = 0;
   for (const utils::Text& script : scripts) {
