@@ -11,6 +11,7 @@ namespace korvane::utils {
 class Arena;
 }
 namespace korvane::parser::phase {
+class ParsingContext;
 class RuntimeContext;
 }
 
@@ -32,6 +33,13 @@ IsmeralCompilationResult getIsmeralCompilationResult(parser::phase::RuntimeConte
 // "Internal compiler error: " and the text of any other std::exception, "Internal compiler error."
 // for anything else. May itself throw std::bad_alloc.
 utils::Text currentExceptionMessage();
+
+// The parsing context of one request: named "anonymous" (the module name of the script's own
+// functions), on the module manager every request of the context shares, with one implicit input
+// per name of the input list. Made in the request arena, like everything the request builds.
+parser::phase::ParsingContext& requestParsingContext(parser::phase::RuntimeContext& context,
+                                                    utils::Arena& requestArena,
+                                                    const std::vector<utils::Text>& inputs);
 
 // Compiles a decoded script with the request's mappings and input names: runs the script pipeline
 // under a fresh parsing context on the context's module manager, turns its errors into a failure,

@@ -12,6 +12,16 @@
 
 namespace korvane::qxl {
 
+parser::phase::ParsingContext& requestParsingContext(parser::phase::RuntimeContext& context,
+                                                    utils::Arena& requestArena,
+                                                    const std::vector<utils::Text>& inputs) {
+  using namespace parser::phase;
+  ParsingContext& ctx =
+      *ParsingContext::apply(requestArena, *parser::ast::NameIdentifier::ANONYMOUS_NAME(), context.moduleManager());
+  for (const utils::Text& name : inputs) ctx.addImplicitInput(ImplicitInputData{name, std::nullopt});
+  return ctx;
+}
+
 IsmeralCompilationResult compileToQxl(parser::phase::RuntimeContext& context, utils::Arena& requestArena,
                                       utils::Text script, const FunctionMappings& mappings,
                                       const std::vector<utils::Text>& inputs) {
@@ -21,15 +31,10 @@ IsmeralCompilationResult compileToQxl(parser::phase::RuntimeContext& context, ut
   if (chain == nullptr || context.moduleManager() == nullptr)
     return FailureIsmeralCompilationResult(u"Internal compiler error: the runtime context has no module manager.");
 
-  // The request's own compilation: named "anonymous" (the module name of the script's own
-  // functions), on the module manager every request of the context shares, with one implicit input
-  // per name of the input list. Everything it makes lives in the request arena.
-  const parser::ast::NameIdentifier& anonymous = *parser::ast::NameIdentifier::ANONYMOUS_NAME();
-  ParsingContext& ctx = *ParsingContext::apply(requestArena, anonymous, context.moduleManager());
-  for (const utils::Text& name : inputs) ctx.addImplicitInput(ImplicitInputData{name, std::nullopt});
+  ParsingContext& ctx = requestParsingContext(context, requestArena, inputs);
 
   // The script's one UTF-16 copy: the resource keeps it and the parser reads it there.
-  const auto* resource = requestArena.make<TarnelResource>(anonymous.name, std::move(script));
+  const auto* resource = requestArena.make<TarnelResource>(ctx.nameIdentifier().name, std::move(script));
   const PhaseResult<ScopeGraphResult> outcome = parser::MappingParser::parse(*chain, *resource, ctx);
 
   // The collector decides, not the value: every error recorded, in recording order, imported

@@ -78,19 +78,16 @@ struct Outcome {
 };
 
 // Runs a script as the library runs a request (the driver's steps up to the pipeline's outcome):
-// a request arena with its type store, the input list read as the library reads it, a context
-// named "anonymous" with one implicit input per name, over the runtime context's module manager
-// and script chain. The mapping list and the translator are left out: only the translator reads
-// mappings, and it records no message of the catalogue.
+// a request arena with its type store, the input list read as the library reads it, the request's
+// own parsing context (the driver's), over the runtime context's script chain. The mapping list
+// and the translator are left out: only the translator reads mappings, and it records no message
+// of the catalogue.
 Outcome runRequest(phase::RuntimeContext& context, const std::string& script, const std::string& inputs) {
   utils::Arena arena;
   ts::TypeStore requestTypes(arena);
   ts::TypeStoreScope typeScope(requestTypes);
-  const ast::NameIdentifier& anonymous = *ast::NameIdentifier::ANONYMOUS_NAME();
-  phase::ParsingContext& ctx = *phase::ParsingContext::apply(arena, anonymous, context.moduleManager());
-  for (const utils::Text& name : qxl::parseInputList(u16(inputs)))
-    ctx.addImplicitInput(phase::ImplicitInputData{name, std::nullopt});
-  const auto* resource = arena.make<phase::TarnelResource>(anonymous.name, u16(script));
+  phase::ParsingContext& ctx = qxl::requestParsingContext(context, arena, qxl::parseInputList(u16(inputs)));
+  const auto* resource = arena.make<phase::TarnelResource>(ctx.nameIdentifier().name, u16(script));
   Outcome outcome;
   try {
     MappingParser::parse(*context.scriptChain(), *resource, ctx);
