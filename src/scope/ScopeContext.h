@@ -41,9 +41,13 @@ class ScopeContext {
   // instead of recursing without end.
   const ScopesNavigator* getScopeGraphForModule(const parser::ast::NameIdentifier& module) const;
 
+  // Asks `modules` from now on. For a graph handed from one compilation to another of the same
+  // name before it is shared (see ScopesNavigator::moveTo); not thread-safe.
+  void askThrough(ModuleScopeProvider* modules) const { modules_ = modules; }
+
  private:
   const parser::ast::NameIdentifier* nameIdentifier_;
-  ModuleScopeProvider* modules_;
+  mutable ModuleScopeProvider* modules_;
 };
 
 // Marks, for the calling thread, that the scope graph of a module is being asked for. The scope

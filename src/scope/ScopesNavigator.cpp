@@ -7,6 +7,7 @@
 #include "parser/ast/header/directives/ImportDirective.h"
 #include "parser/ast/variables/VariableReferenceNode.h"
 #include "scope/AstNavigator.h"
+#include "scope/ScopeContext.h"
 #include "scope/VariableScope.h"
 #include "utils/PointerMap.h"
 
@@ -56,6 +57,14 @@ ScopesNavigator::NodeScopeMap ScopesNavigator::resolveAstNodeToScope(const Varia
 // listed in imports, whose parent is an imported element), then the listed names of its attached
 // imports that the imported module does not resolve.
 std::vector<NameIdentifier*> ScopesNavigator::resolveInvalidReference(const VariableScope& scope) {
+  return unresolved(scope, false);
+}
+
+// Only a qualified name can make resolution ask for another module's graph.
+std::vector<NameIdentifier*> ScopesNavigator::unresolved(const VariableScope& scope, bool qualifiedOnly) {
+  auto skipped = [qualifiedOnly](const NameIdentifier& name) {
+    return qualifiedOnly && utils::TextView(name.name).find(u"::") == utils::TextView::npos;
+  };
   std::vector<NameIdentifier*> out;
   std::vector<const VariableScope*> stack{&scope};
   while (!stack.empty()) {
@@ -63,14 +72,14 @@ std::vector<NameIdentifier*> ScopesNavigator::resolveInvalidReference(const Vari
     stack.pop_back();
     const std::vector<NameIdentifier*>& references = s->references();
     for (size_t i = 0; i < references.size(); ++i) {
-      if (s->isListedInImport(i)) continue;
+      if (s->isListedInImport(i) || skipped(*references[i])) continue;
       if (!s->resolveVariable(*references[i])) out.push_back(references[i]);
     }
     for (const auto& [directive, moduleScope] : s->importedModules()) {
       if (directive->subElements == nullptr) continue;
       for (const parser::ast::ImportedElement* element : directive->subElements->elements) {
         NameIdentifier* name = element->elementName;
-        if (name->name == u"*") continue;
+        if (name->name == u"*" || skipped(*name)) continue;
         if (!moduleScope->resolveVariable(*name)) out.push_back(name);
       }
     }
@@ -119,6 +128,13 @@ const std::vector<NameIdentifier*>& ScopesNavigator::invalidRefs() const {
 ts::ScopeGraphTypeReferenceResolver& ScopesNavigator::referenceResolver() const {
   return rootScope_->rootScope().referenceResolver();
 }
+
+void ScopesNavigator::moveTo(ModuleScopeProvider* modules) const {
+  assert(!prepared_.load(std::memory_order_relaxed) && "a prepared navigator is shared");
+  rootScope_->parsingContext().askThrough(modules);
+}
+
+void ScopesNavigator::resolveQualifiedReferences() const { (void)unresolved(*rootScope_, true); }
 
 void ScopesNavigator::prepare() const {
   prepared_.store(true, std::memory_order_relaxed);

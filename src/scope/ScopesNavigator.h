@@ -30,6 +30,7 @@ class ScopeGraphTypeReferenceResolver;
 
 namespace korvane::scope {
 
+class ModuleScopeProvider;
 class VariableScope;
 
 class ScopesNavigator {
@@ -71,10 +72,26 @@ class ScopesNavigator {
   // script's, or a module's during its own scope phases).
   void dropAstNodeToScope() const;
 
+  // Makes the graph ask `modules` for other modules' graphs from now on (the graph's context
+  // keeps its module name). Not thread-safe: allowed only before prepare(), on a navigator no
+  // other thread can reach.
+  void moveTo(ModuleScopeProvider* modules) const;
+
+  // Resolves the references of the tree that name a variable by a qualified name, in the order
+  // invalidRefs() does, keeping nothing: the modules they name are asked for now, through the
+  // graph's context, as a first invalidRefs() would ask for them.
+  void resolveQualifiedReferences() const;
+
   // The node-to-scope map of a scope tree (see the .cpp for the two walks).
   static NodeScopeMap resolveAstNodeToScope(const VariableScope& root);
   // The unresolved references of a scope and its descendants.
   static std::vector<parser::ast::NameIdentifier*> resolveInvalidReference(const VariableScope& scope);
+
+ private:
+  // The same, looking only at qualified names when `qualifiedOnly`.
+  static std::vector<parser::ast::NameIdentifier*> unresolved(const VariableScope& scope, bool qualifiedOnly);
+
+ public:
 
  private:
   class Resolver final : public parser::ast::ReferenceResolver {

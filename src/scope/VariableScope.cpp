@@ -28,7 +28,10 @@ std::vector<TextView> segmentsOf(TextView text) {
   return NameIdentifier::segmentsOf(text);
 }
 
-bool isLocal(TextView text) { return segmentsOf(text).size() < 2; }
+bool unqualified(TextView text) { return text.find(u"::") == TextView::npos; }
+
+// A name of fewer than two segments: only declarations and listed imports can resolve it.
+bool isLocal(TextView text) { return unqualified(text) || segmentsOf(text).size() < 2; }
 
 // The name by which an import makes its element visible: the alias, else the last segment.
 TextView visibleName(const ImportedElement& element) {
@@ -168,6 +171,7 @@ std::optional<Reference> VariableScope::resolve(TextView text, const std::option
   if (root_ != this) {
     if (auto hit = root_->resolveImported(text, loader)) return hit;
   }
+  if (unqualified(text)) return std::nullopt;  // no module to look in
   return resolveFQN(text, loader);
 }
 
@@ -187,7 +191,7 @@ std::optional<Reference> VariableScope::resolveImported(TextView text, const std
     std::optional<Reference> hit;
     if (local && !wholeModule) {
       hit = resolveInImports(text, *directive, *moduleScope);
-    } else if (wholeModule) {
+    } else if (wholeModule && !local) {  // a whole module lends only names of two segments
       hit = resolveWithModuleName(text, loader, *directive, *moduleScope);
     }
     if (hit) return hit;

@@ -111,6 +111,23 @@ void freezeModuleTree(ast::AstNode* root) {
   ast::AstNodeHelper::freezeTree(root);
 }
 
+// The scope phases of a module run under a context of their own, on the tree the canonical phases
+// left. When the provisional graph still stands for that tree it is handed to that context, and
+// the scope-graph phase keeps it instead of building the same graph again: first the references
+// that name other modules are resolved under the canonical context, which asks for those modules
+// there as preparing the graph would have; then the graph asks through the new context. Otherwise
+// the provisional graph is prepared now, as every published graph is.
+void handOverProvisionalGraph(ParsingResultWithDummyScopeNavigator& parsed, ParsingContext& from, ParsingContext& to) {
+  const scope::ScopesNavigator& graph = *parsed.dummyScopesNavigator;
+  if (parsed.graphCurrent && parsed.graphContext == &from && !graph.prepared()) {
+    graph.resolveQualifiedReferences();
+    graph.moveTo(&to);
+    parsed.graphContext = &to;
+    return;
+  }
+  graph.prepare();
+}
+
 }  // namespace
 
 std::span<const utils::TextView> DefaultModuleParsingPhasesManager::builtinModules() {
@@ -211,8 +228,8 @@ const ModuleEntry* DefaultModuleParsingPhasesManager::load(const NameIdentifier&
   // The scope phases, in a second context of their own, on the same tree.
   ParsingContext* scopeContext = nullptr;
   if (ParsingResultWithDummyScopeNavigator* parsed = entry->parsed->resultOrNull()) {
-    parsed->dummyScopesNavigator->prepare();
     scopeContext = ctx.child(*moduleName, arena_);
+    handOverProvisionalGraph(*parsed, child, *scopeContext);
     entry->scoped.emplace(ModuleParser::scopePhasePhases()->call(*parsed, *scopeContext));
   } else {
     entry->scoped.emplace(PhaseResult<ScopeGraphResult>::none(entry->parsed->messageCollector()));
@@ -223,6 +240,8 @@ const ModuleEntry* DefaultModuleParsingPhasesManager::load(const NameIdentifier&
     scoped->scope->rootScope().prepareModuleReferenceResolver(typeLock_);
     scoped->scope->prepare();
   }
+  if (ParsingResultWithDummyScopeNavigator* parsed = entry->parsed->resultOrNull())
+    parsed->dummyScopesNavigator->prepare();  // nothing left to build when the scope phases kept it
   if (ParsingResultWithDummyScopeNavigator* parsed = entry->parsed->resultOrNull()) {
     parsed->input->input.prepareLines();
     freezeModuleTree(parsed->astNode);

@@ -142,10 +142,11 @@ PhaseResult<ParsingResultWithDummyScopeNavigator> ImplicitFunctionTransformer::d
     if (callee->variable == nullptr) continue;
     AstNode* declaration = declarationOf(navigator, *callee->variable);
     if (isExactly(declaration, Kind::FunctionDirectiveNode)) {
-      // The call's argument may be wrapped in a new function: the provisional graph no longer
-      // stands for the tree.
-      input.graphCurrent = false;
+      // Every change below makes nodes (a wrapping literal, added parameters): when the arena made
+      // none, the provisional graph still stands for the tree.
+      const uint32_t numbered = ctx.arena().nodesNumbered();
       injectFunctionOnInfixCallTo(navigator, *call, *ast::cast<ast::FunctionDirectiveNode>(declaration), ctx);
+      if (numbered == UINT32_MAX || ctx.arena().nodesNumbered() != numbered) input.graphCurrent = false;
     }
   }
   return PhaseResult<ParsingResultWithDummyScopeNavigator>::of(input, &ctx.messageCollector());

@@ -188,6 +188,32 @@ TEST_F(ImplicitLambdas, SecondOperandsOfInfixCallsBecomeFunctionLiterals) {
   }
 }
 
+// The provisional graph still stands for the tree when a call to a function directive needed no
+// injection, so the scope-graph phase may keep it; an injection makes it stale.
+TEST_F(ImplicitLambdas, TheProvisionalGraphStaysCurrentExactlyWhenNothingIsInjected) {
+  const struct {
+    const char* what;
+    std::string script;
+    bool current;
+  } cases[] = {
+      {"a literal with exactly as many parameters", std::string(APPLY2) + "---\n[1] apply (a, b) -> a", true},
+      {"a callee of one parameter", "fun one(items) = items\n---\n[1] one $", true},
+      {"no infix call", std::string(APPLY2) + "---\napply([1], $ + 1)", true},
+      {"a literal that gets a parameter", std::string(APPLY2) + "---\n[1, 2] apply (item) -> item", false},
+      {"a wrapped operand", std::string(APPLY2) + "---\n[1, 2] apply $ + 1", false},
+      {"a wrapped array element", std::string(EACH2) + "var total = 1\n---\n[1] each [total, (item) -> item]",
+       false},
+  };
+  for (const auto& c : cases) {
+    ctx_ = ParsingContext::apply(arena_, *NameIdentifier::ANONYMOUS_NAME(), manager_);
+    auto chain = MappingParser(GrammarDocumentParser::script()).canonicalAstPhase();
+    auto* resource = arena_.make<TarnelResource>(u"anonymous", u16(c.script));
+    auto result = MappingParser::parse(*chain, *resource, *ctx_);
+    ASSERT_TRUE(result.hasResult()) << c.what;
+    EXPECT_EQ(result.getResult().graphCurrent, c.current) << c.what;
+  }
+}
+
 // The scope phases after the injection see the injected literals: their parameters resolve.
 TEST_F(ImplicitLambdas, TheScopeGraphAfterAnInjectionHoldsTheInjectedParameters) {
   const std::string scripts[] = {std::string(APPLY2) + "---\n[1, 2] apply $ + $$",

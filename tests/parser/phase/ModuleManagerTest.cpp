@@ -114,6 +114,36 @@ TEST_F(ModuleManager, AQualifiedReferenceLoadsTheModuleItNames) {
   EXPECT_EQ(manager().cachedModuleCount(), 3u);  // with zr::Core
 }
 
+// A module whose canonical phases left its tree as it was keeps the graph they built: the scope
+// phases and the parse outcome share it. A module named only in a qualified reference is still
+// asked for on behalf of both outcomes, so that its failure reaches each.
+TEST_F(ModuleManager, TheScopePhasesKeepTheProvisionalGraphAndQualifiedModulesReachBothOutcomes) {
+  module("zr/A.zrl", "var a = zr::B::b\nvar c = a");
+  module("zr/B.zrl", "var b = 1");
+  module("zr/C.zrl", "var c = zr::Broken::b");
+  module("zr/Broken.zrl", "var b = 1\n!error");
+  ast::NameIdentifier a(u"zr::A");
+  auto scoped = manager().scopeCheckModule(a, request());
+  auto parsed = manager().parseModule(a, request());
+  ASSERT_TRUE(scoped && parsed);
+  ASSERT_TRUE(scoped->hasResult() && parsed->hasResult());
+  const scope::ScopesNavigator* graph = scoped->getResult().scope;
+  EXPECT_EQ(parsed->getResult().dummyScopesNavigator, graph);
+  EXPECT_TRUE(graph->prepared());
+  EXPECT_EQ(recorded(*scoped->messageCollector()), Strings{});
+
+  ast::NameIdentifier c(u"zr::C");
+  auto failedScope = manager().scopeCheckModule(c, request());
+  auto failedParse = manager().parseModule(c, request());
+  auto broken = manager().parseModule(ast::NameIdentifier(u"zr::Broken"), request());
+  ASSERT_TRUE(failedScope && failedParse && broken);
+  EXPECT_FALSE(failedScope->hasResult());
+  const Strings failure = recorded(*broken->messageCollector());
+  ASSERT_EQ(failure.size(), 1u);
+  EXPECT_EQ(recorded(*failedParse->messageCollector()), failure);
+  EXPECT_EQ(recorded(*failedScope->messageCollector()), (Strings{failure[0], "error 1:9 [zr::Broken::b] Unable to resolve reference of: `zr::Broken::b`."}));
+}
+
 TEST_F(ModuleManager, ASourceThatOnlyReadsAsAScriptBecomesAModuleWithMainAndBind) {
   module("zr/S.zrl", "import zr::A\ninput payload\nvar x = 1\nfun f\noutput\n---\npayload");
   module("zr/A.zrl", "var a = 1");
