@@ -54,7 +54,7 @@ class NodeTable {
     if (node == nullptr) return;
     const uint32_t number = node->nodeNumber();
     if (number != 0 && node->arena() == arena_) {
-      if (number >= dense_.size()) dense_.resize(std::max<size_t>(size_t{number} + 1, dense_.size() + dense_.size() / 2));
+      if (number >= dense_.size()) grow(number);
       V& slot = dense_[number];
       if (slot == V{}) ++denseUsed_;
       slot = value;
@@ -63,7 +63,22 @@ class NodeTable {
     others_.insertOrAssign(node, value);
   }
 
+  // The slots of the dense part (for measurements): one per node number the table has room for.
+  size_t denseSlots() const { return dense_.capacity(); }
+
  private:
+  // Room for `number` and every other node the arena has made so far (a phase that adds nodes
+  // after the tree was sized adds a few, and they are all there now), and at least a sixteenth
+  // more, so that nodes made and recorded one at a time still resize the table a bounded number
+  // of times per doubling. Reserved exactly: a plain resize would double the storage of a table
+  // that is as large as the tree.
+  void grow(uint32_t number) {
+    size_t slots = std::max<size_t>(number, arena_->nodesNumbered()) + 1;
+    slots = std::max(slots, dense_.size() + dense_.size() / 16);
+    dense_.reserve(slots);
+    dense_.resize(slots);
+  }
+
   const utils::Arena* arena_;
   std::vector<V> dense_;
   size_t denseUsed_ = 0;

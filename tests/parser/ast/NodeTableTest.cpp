@@ -55,5 +55,29 @@ TEST_F(NodeTableTest, KeepsTheTreeArenasNodesByNumberAndOthersBesideThem) {
   EXPECT_EQ(table.size(), 4u);
 }
 
+// The table of a large tree is, after the arena, the largest thing a request keeps: a node made
+// after the table was sized grows it to the nodes the arena has made by then (with a little room),
+// never to a multiple of the tree.
+TEST_F(NodeTableTest, ALaterNodeGrowsTheTableToTheArenasNodesNotToAMultiple) {
+  NumberNode* root = nullptr;
+  for (int i = 0; i < 1000; ++i) root = lit(u"1");
+  NodeTable<int32_t> table(root);
+  EXPECT_EQ(table.denseSlots(), 1001u);
+
+  NumberNode* firstLater = lit(u"2");
+  NumberNode* lastLater = nullptr;
+  for (int i = 0; i < 99; ++i) lastLater = lit(u"3");
+  table.insertOrAssign(lastLater, 7);
+  const size_t grown = table.denseSlots();
+  EXPECT_GE(grown, size_t{arena.nodesNumbered()} + 1);
+  EXPECT_LE(grown, size_t{arena.nodesNumbered()} + 1 + 1001 / 16);
+  // The later nodes made before it found room in the same growth.
+  table.insertOrAssign(firstLater, 5);
+  EXPECT_EQ(table.denseSlots(), grown);
+  EXPECT_EQ(table.get(firstLater), 5);
+  EXPECT_EQ(table.get(lastLater), 7);
+  EXPECT_EQ(table.get(root), 0);
+}
+
 }  // namespace
 }  // namespace korvane::parser::ast::test
