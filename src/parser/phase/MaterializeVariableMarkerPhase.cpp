@@ -95,36 +95,37 @@ bool isWithin(const scope::AstNavigator& navigator, const AstNode* node, const A
 
 }  // namespace
 
-BranchReferenceNode& MaterializeVariableMarkerPhase::collectReferenceByBranch(const AstNode& node,
-                                                                              const ReferenceSet& references,
-                                                                              BranchReferenceNode& branch) {
+void MaterializeVariableMarkerPhase::collectReferenceByBranch(const AstNode& node, const ReferenceSet& references,
+                                                              std::span<BranchReferenceNode* const> branches) {
   // A branch is made only once a read lands in it or below it: a branch without reads adds nothing
   // to any count and lists nothing. The walk keeps each branch it opens as a pending record (its
-  // parent record, whether it is exclusive, and the branch once made); the reads come in walk
-  // order, so branches made at the first read below them stand among their made siblings in the
-  // order the walk opened them.
+  // parent record and whether it is exclusive) with, for every branch tree, that tree's branch
+  // once made; the reads come in walk order, so branches made at the first read below them stand
+  // among their made siblings in the order the walk opened them.
+  const size_t trees = branches.size();
   struct Pending {
     uint32_t parent;
     bool exclusive;
-    BranchReferenceNode* made;
   };
-  std::vector<Pending> pending{{0, false, &branch}};
-  const auto open = [&pending](uint32_t parent, bool exclusive) {
-    pending.push_back({parent, exclusive, nullptr});
+  std::vector<Pending> pending{{0, false}};
+  std::vector<BranchReferenceNode*> madeIn(branches.begin(), branches.end());  // record * trees + tree
+  const auto open = [&](uint32_t parent, bool exclusive) {
+    pending.push_back({parent, exclusive});
+    madeIn.resize(madeIn.size() + trees, nullptr);
     return static_cast<uint32_t>(pending.size() - 1);
   };
   std::vector<uint32_t> chain;
-  const auto made = [&pending, &chain](uint32_t at) -> BranchReferenceNode& {
+  const auto made = [&](uint32_t at, size_t tree) -> BranchReferenceNode& {
     chain.clear();
-    while (pending[at].made == nullptr) {
+    while (madeIn[at * trees + tree] == nullptr) {
       chain.push_back(at);
       at = pending[at].parent;
     }
     for (size_t i = chain.size(); i-- > 0;) {
-      Pending& p = pending[chain[i]];
-      p.made = &pending[p.parent].made->newChildBranch(p.exclusive);
+      const Pending& p = pending[chain[i]];
+      madeIn[chain[i] * trees + tree] = &madeIn[p.parent * trees + tree]->newChildBranch(p.exclusive);
     }
-    return *pending[chain.empty() ? at : chain.front()].made;
+    return *madeIn[(chain.empty() ? at : chain.front()) * trees + tree];
   };
 
   // An item either walks a node into a branch or, once the condition (or the left side of a
@@ -176,7 +177,8 @@ BranchReferenceNode& MaterializeVariableMarkerPhase::collectReferenceByBranch(co
         break;
       default:
         if (ast::isa<NameIdentifier>(n)) {
-          if (references.contains(n)) made(item.branch).localBranchReferences.push_back(ast::cast<NameIdentifier>(n));
+          if (const uint32_t* tree = references.find(n))
+            made(item.branch, *tree).localBranchReferences.push_back(ast::cast<NameIdentifier>(n));
           break;
         }
         // The children land on the stack, reversed there so the first is walked first.
@@ -186,7 +188,6 @@ BranchReferenceNode& MaterializeVariableMarkerPhase::collectReferenceByBranch(co
         break;
     }
   }
-  return branch;
 }
 
 bool MaterializeVariableMarkerPhase::variableNeedsMaterialization(const NameIdentifier& variable,
@@ -203,54 +204,107 @@ bool MaterializeVariableMarkerPhase::variableInScopeNeedsMaterialization(const N
                                                                          const AstNode& searchRoot,
                                                                          const scope::AstNavigator& astNavigator,
                                                                          Reasons& reasons, utils::Arena& arena) {
-  if (scope == nullptr) return false;
-  const std::vector<scope::Reference> found = scope->resolveLocalReferenceTo(variable);
-  if (found.empty()) return false;
+  Decision decision{&variable, scope, false, {}};
+  decideTogether({&decision, 1}, searchRoot, astNavigator, arena);
+  for (auto& reason : decision.reasons) reasons.push_back(std::move(reason));
+  return decision.flag;
+}
 
-  const auto otherScope = [&](const Locations& literals) {
-    reasons.emplace_back(variable.location(), arena.make<VariableReferencedInOtherScope>(&variable, literals));
-    return true;
+void MaterializeVariableMarkerPhase::decideTogether(std::span<Decision> decisions, const AstNode& searchRoot,
+                                                    const scope::AstNavigator& astNavigator, utils::Arena& arena) {
+  const auto otherScope = [&arena](Decision& decision, const Locations& literals) {
+    decision.reasons.emplace_back(decision.variable->location(),
+                                  arena.make<VariableReferencedInOtherScope>(decision.variable, literals));
+    decision.flag = true;
   };
 
-  // The branch tree only matters once two reads lie inside the search root. With fewer, the count
-  // is that number, and the other-scope test looks at the one read.
-  const NameIdentifier* firstInside = nullptr;
-  int inside = 0;
-  for (const scope::Reference& reference : found) {
-    if (!isWithin(astNavigator, reference.referencedNode, &searchRoot)) continue;
-    if (inside++ == 0) firstInside = reference.referencedNode;
-    if (inside == 2) break;
-  }
-  if (inside < 2) {
-    if (firstInside == nullptr) return false;
-    const auto* literal = astNavigator.parentWithTypeUntil<ast::FunctionNode>(firstInside, &searchRoot);
-    return literal != nullptr && otherScope({literal->location()});
-  }
-
-  ReferenceSet references(found.size());
-  for (const scope::Reference& reference : found) references.insertOrAssign(reference.referencedNode, true);
-  BranchReferenceNode root(nullptr, false);
-  collectReferenceByBranch(searchRoot, references, root);
-  const std::vector<const BranchReferenceNode*> branches = root.allBranches();
-  const std::vector<int> counts = BranchReferenceNode::maxReferencesOf(branches);
-
-  if (counts.front() >= 2) {
-    Locations reads;
-    for (size_t i = 0; i < branches.size(); ++i) {
-      if (counts[i] < 2) continue;
-      for (const NameIdentifier* read : branches[i]->localBranchReferences) reads.push_back(read->location());
+  // The decisions that need a branch tree, with the variable's reads.
+  struct Walked {
+    Decision* decision;
+    std::vector<scope::Reference> found;
+  };
+  std::vector<Walked> walked;
+  for (Decision& decision : decisions) {
+    decision.flag = false;
+    if (decision.scope == nullptr) continue;
+    std::vector<scope::Reference> found = decision.scope->resolveLocalReferenceTo(*decision.variable);
+    if (found.empty()) continue;
+    // The branch tree only matters once two reads lie inside the search root. With fewer, the
+    // count is that number, and the other-scope test looks at the one read.
+    const NameIdentifier* firstInside = nullptr;
+    int inside = 0;
+    for (const scope::Reference& reference : found) {
+      if (!isWithin(astNavigator, reference.referencedNode, &searchRoot)) continue;
+      if (inside++ == 0) firstInside = reference.referencedNode;
+      if (inside == 2) break;
     }
-    reasons.emplace_back(variable.location(), arena.make<VariableReferencedMoreThanOnce>(&variable, std::move(reads)));
-    return true;
+    if (inside < 2) {
+      if (firstInside == nullptr) continue;
+      if (const auto* literal = astNavigator.parentWithTypeUntil<ast::FunctionNode>(firstInside, &searchRoot))
+        otherScope(decision, {literal->location()});
+      continue;
+    }
+    walked.push_back({&decision, std::move(found)});
   }
-  for (const BranchReferenceNode* branch : branches) {
-    Locations literals;
-    for (const NameIdentifier* read : branch->localBranchReferences)
-      if (const auto* literal = astNavigator.parentWithTypeUntil<ast::FunctionNode>(read, &searchRoot))
-        literals.push_back(literal->location());
-    if (!literals.empty()) return otherScope(literals);
+  if (walked.empty()) return;
+
+  // One walk serves every variable whose reads are its own; a read listed for two variables (which
+  // resolution never gives) leaves the later one to a walk of its own, so each tree holds exactly
+  // the reads of its variable.
+  std::vector<std::unique_ptr<BranchReferenceNode>> roots(walked.size());
+  std::vector<BranchReferenceNode*> together;
+  std::vector<size_t> alone;
+  size_t reads = 0;
+  for (const Walked& w : walked) reads += w.found.size();
+  ReferenceSet references(reads);
+  for (size_t i = 0; i < walked.size(); ++i) {
+    roots[i] = std::make_unique<BranchReferenceNode>(nullptr, false);
+    bool shared = false;
+    for (const scope::Reference& reference : walked[i].found) {
+      if (references.contains(reference.referencedNode)) shared = true;
+    }
+    if (shared) {
+      alone.push_back(i);
+      continue;
+    }
+    const auto tree = static_cast<uint32_t>(together.size());
+    for (const scope::Reference& reference : walked[i].found) references.insertOrAssign(reference.referencedNode, tree);
+    together.push_back(roots[i].get());
   }
-  return false;
+  if (!together.empty()) collectReferenceByBranch(searchRoot, references, together);
+  for (size_t i : alone) {
+    ReferenceSet own(walked[i].found.size());
+    for (const scope::Reference& reference : walked[i].found) own.insertOrAssign(reference.referencedNode, 0);
+    BranchReferenceNode* root = roots[i].get();
+    collectReferenceByBranch(searchRoot, own, {&root, 1});
+  }
+
+  for (size_t i = 0; i < walked.size(); ++i) {
+    Decision& decision = *walked[i].decision;
+    const std::vector<const BranchReferenceNode*> branches = roots[i]->allBranches();
+    const std::vector<int> counts = BranchReferenceNode::maxReferencesOf(branches);
+    if (counts.front() >= 2) {
+      Locations readsAt;
+      for (size_t b = 0; b < branches.size(); ++b) {
+        if (counts[b] < 2) continue;
+        for (const NameIdentifier* read : branches[b]->localBranchReferences) readsAt.push_back(read->location());
+      }
+      decision.reasons.emplace_back(decision.variable->location(),
+                                    arena.make<VariableReferencedMoreThanOnce>(decision.variable, std::move(readsAt)));
+      decision.flag = true;
+      continue;
+    }
+    for (const BranchReferenceNode* branch : branches) {
+      Locations literals;
+      for (const NameIdentifier* read : branch->localBranchReferences)
+        if (const auto* literal = astNavigator.parentWithTypeUntil<ast::FunctionNode>(read, &searchRoot))
+          literals.push_back(literal->location());
+      if (!literals.empty()) {
+        otherScope(decision, literals);
+        break;
+      }
+    }
+  }
 }
 
 const scope::VariableScope* headerVariableScope(const scope::ScopesNavigator& scopes, const ast::DocumentNode& document,
@@ -269,22 +323,23 @@ class Marker {
   Marker(const ScopeGraphResult& input, ParsingContext& ctx)
       : scopes_(*input.scope), navigator_(scopes_.rootScope().astNavigator()), arena_(ctx.arena()) {}
 
-  void mark(NameIdentifier* variable, const AstNode* searchRoot) {
-    if (variable == nullptr || searchRoot == nullptr || variable->isFrozen()) return;
-    markInScope(variable, scopes_.scopeOf(variable), searchRoot);
+  // The names one node binds, all searched under `searchRoot`: decided together, marked in order.
+  void markAll(std::initializer_list<NameIdentifier*> variables, const AstNode* searchRoot) {
+    if (searchRoot == nullptr) return;
+    decisions_.clear();
+    for (NameIdentifier* variable : variables)
+      if (variable != nullptr && !variable->isFrozen()) decisions_.push_back({variable, scopes_.scopeOf(variable), false, {}});
+    markDecided(*searchRoot);
   }
 
-  // A script's own `var`s and `input`s.
-  void markHeaderVariable(NameIdentifier* variable, const ast::DocumentNode* document) {
-    if (variable == nullptr || variable->isFrozen()) return;
-    markInScope(variable, headerVariableScope(scopes_, *document, *variable), document);
-  }
-
-  void markInScope(NameIdentifier* variable, const scope::VariableScope* scope, const AstNode* searchRoot) {
-    MaterializeVariableMarkerPhase::Reasons reasons;
-    const bool flag = MaterializeVariableMarkerPhase::variableInScopeNeedsMaterialization(
-        *variable, scope, *searchRoot, navigator_, reasons, arena_);
-    markWith(variable, flag, std::move(reasons));
+  // A script's own `var`s, then its `input`s.
+  void markHeaderVariables(const ast::DocumentNode& document) {
+    decisions_.clear();
+    for (AstNode* directive : document.header->directives)
+      if (auto* var = ast::dyn_cast<ast::VarDirective>(directive)) addHeaderVariable(var->variable, document);
+    for (AstNode* directive : document.header->directives)
+      if (auto* in = ast::dyn_cast<ast::InputDirective>(directive)) addHeaderVariable(in->variable, document);
+    markDecided(document);
   }
 
   void markWith(NameIdentifier* variable, bool flag, std::vector<MaterializeVariableAnnotation::Reason> reasons) {
@@ -301,47 +356,55 @@ class Marker {
     switch (node->kind()) {
       case Kind::FunctionNode: {
         const auto* function = ast::cast<ast::FunctionNode>(node);
-        if (function->params == nullptr) return;
-        for (ast::FunctionParameter* param : function->params->paramList) mark(param->variable, function->body);
+        if (function->params == nullptr || function->body == nullptr) return;
+        decisions_.clear();
+        for (ast::FunctionParameter* param : function->params->paramList)
+          if (NameIdentifier* variable = param->variable; variable != nullptr && !variable->isFrozen())
+            decisions_.push_back({variable, scopes_.scopeOf(variable), false, {}});
+        markDecided(*function->body);
         return;
       }
       case Kind::DoBlockNode: {
         const auto* block = ast::cast<ast::DoBlockNode>(node);
         if (block->header == nullptr) return;
+        decisions_.clear();
         for (AstNode* directive : block->header->directives)
-          if (auto* var = ast::dyn_cast<ast::VarDirective>(directive)) mark(var->variable, block);
+          if (auto* var = ast::dyn_cast<ast::VarDirective>(directive);
+              var != nullptr && var->variable != nullptr && !var->variable->isFrozen())
+            decisions_.push_back({var->variable, scopes_.scopeOf(var->variable), false, {}});
+        markDecided(*block);
         return;
       }
       case Kind::UsingNode: {
         const auto* usingNode = ast::cast<ast::UsingNode>(node);
         if (usingNode->assignments == nullptr) return;
+        decisions_.clear();
         for (ast::UsingVariableAssignment* assignment : usingNode->assignments->assignmentSeq)
-          mark(assignment->name, usingNode);
+          if (NameIdentifier* variable = assignment->name; variable != nullptr && !variable->isFrozen())
+            decisions_.push_back({variable, scopes_.scopeOf(variable), false, {}});
+        markDecided(*usingNode);
         return;
       }
       case Kind::TypePatternNode:
       case Kind::LiteralPatternNode:
       case Kind::RegexPatternNode: {
         const auto* pattern = static_cast<const ast::TestPatternNode*>(node);
-        mark(pattern->name, pattern->onMatch);
+        markAll({pattern->name}, pattern->onMatch);
         return;
       }
       case Kind::DefaultPatternNode: {
         const auto* pattern = ast::cast<ast::DefaultPatternNode>(node);
-        mark(pattern->name, pattern->onMatch);
+        markAll({pattern->name}, pattern->onMatch);
         return;
       }
       case Kind::DeconstructArrayPatternNode: {
         const auto* pattern = ast::cast<ast::DeconstructArrayPatternNode>(node);
-        mark(pattern->head, pattern->onMatch);
-        mark(pattern->tail, pattern->onMatch);
+        markAll({pattern->head, pattern->tail}, pattern->onMatch);
         return;
       }
       case Kind::DeconstructObjectPatternNode: {
         const auto* pattern = ast::cast<ast::DeconstructObjectPatternNode>(node);
-        mark(pattern->headKey, pattern->onMatch);
-        mark(pattern->headValue, pattern->onMatch);
-        mark(pattern->tail, pattern->onMatch);
+        markAll({pattern->headKey, pattern->headValue, pattern->tail}, pattern->onMatch);
         return;
       }
       case Kind::ExpressionPatternNode:
@@ -352,10 +415,25 @@ class Marker {
     }
   }
 
+  const scope::AstNavigator& navigator() const { return navigator_; }
+
  private:
+  void addHeaderVariable(NameIdentifier* variable, const ast::DocumentNode& document) {
+    if (variable == nullptr || variable->isFrozen()) return;
+    decisions_.push_back({variable, headerVariableScope(scopes_, document, *variable), false, {}});
+  }
+
+  void markDecided(const AstNode& searchRoot) {
+    if (decisions_.empty()) return;
+    MaterializeVariableMarkerPhase::decideTogether(decisions_, searchRoot, navigator_, arena_);
+    for (MaterializeVariableMarkerPhase::Decision& decision : decisions_)
+      markWith(const_cast<NameIdentifier*>(decision.variable), decision.flag, std::move(decision.reasons));
+  }
+
   const scope::ScopesNavigator& scopes_;
   const scope::AstNavigator& navigator_;
   utils::Arena& arena_;
+  std::vector<MaterializeVariableMarkerPhase::Decision> decisions_;
 };
 
 bool bindsVariables(const AstNode* node) {
@@ -369,6 +447,18 @@ bool bindsVariables(const AstNode* node) {
   }
 }
 
+// The kinds of the nodes that bind variables.
+constexpr Kind kBindingKinds[] = {Kind::FunctionNode,
+                                  Kind::DoBlockNode,
+                                  Kind::UsingNode,
+                                  Kind::RegexPatternNode,
+                                  Kind::TypePatternNode,
+                                  Kind::LiteralPatternNode,
+                                  Kind::ExpressionPatternNode,
+                                  Kind::DeconstructArrayPatternNode,
+                                  Kind::DeconstructObjectPatternNode,
+                                  Kind::DefaultPatternNode};
+
 }  // namespace
 
 PhaseResult<ScopeGraphResult> MaterializeVariableMarkerPhase::doCall(ScopeGraphResult& input,
@@ -376,18 +466,20 @@ PhaseResult<ScopeGraphResult> MaterializeVariableMarkerPhase::doCall(ScopeGraphR
   Marker marker(input, ctx);
   AstNode* root = input.astNode;
   if (const auto* document = ast::dyn_cast<ast::DocumentNode>(root)) {
-    if (document->header != nullptr) {
-      for (AstNode* directive : document->header->directives)
-        if (auto* var = ast::dyn_cast<ast::VarDirective>(directive)) marker.markHeaderVariable(var->variable, document);
-      for (AstNode* directive : document->header->directives)
-        if (auto* in = ast::dyn_cast<ast::InputDirective>(directive)) marker.markHeaderVariable(in->variable, document);
-    }
+    if (document->header != nullptr) marker.markHeaderVariables(*document);
   } else if (const auto* module = ast::dyn_cast<ast::ModuleNode>(root)) {
     // A module's variables are reachable from every importer: their reads cannot all be seen.
     for (AstNode* element : module->elements)
       if (auto* var = ast::dyn_cast<ast::VarDirective>(element)) marker.markModuleVariable(var->variable);
   }
-  for (AstNode* node : ast::AstNodeHelper::collectChildren(root, bindsVariables)) marker.runOn(node);
+  // The binding nodes are independent of one another (each marks only names of its own), so the
+  // graph's kind index of the same tree, which the phases before this one built, lists them.
+  if (marker.navigator().documentNode() == root) {
+    for (Kind kind : kBindingKinds)
+      for (AstNode* node : marker.navigator().allWithType(kind)) marker.runOn(node);
+  } else {
+    for (AstNode* node : ast::AstNodeHelper::collectChildren(root, bindsVariables)) marker.runOn(node);
+  }
   return PhaseResult<ScopeGraphResult>::of(input, &ctx.messageCollector());
 }
 

@@ -16,7 +16,9 @@
 // never fails. Marks go only on nodes of the tree being compiled.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -91,11 +93,21 @@ const scope::VariableScope* headerVariableScope(const scope::ScopesNavigator& sc
 
 class MaterializeVariableMarkerPhase final : public CompilationPhase<ScopeGraphResult, ScopeGraphResult> {
  public:
-  // The reads being distributed (the values are unused).
-  using ReferenceSet = utils::PointerMap<const ast::AstNode*, bool>;
+  // The reads being distributed, each with the place of the variable it reads among the branch
+  // trees of one walk.
+  using ReferenceSet = utils::PointerMap<const ast::AstNode*, uint32_t>;
 
   // (location, message) pairs, as a collector holds its errors.
   using Reasons = std::vector<std::pair<location::TarnelLocation, const Message*>>;
+
+  // One variable to decide, with its scope (null: never held whole); `flag` and `reasons` are the
+  // outcome (at most one reason, at the variable).
+  struct Decision {
+    const ast::NameIdentifier* variable = nullptr;
+    const scope::VariableScope* scope = nullptr;
+    bool flag = false;
+    Reasons reasons;
+  };
 
   // Decides one variable; appends at most one reason, at the variable, to `reasons`, a list private
   // to this decision (a collector's duplicate test would only hash every listed location).
@@ -108,15 +120,20 @@ class MaterializeVariableMarkerPhase final : public CompilationPhase<ScopeGraphR
                                                   const scope::VariableScope* scope, const ast::AstNode& searchRoot,
                                                   const scope::AstNavigator& astNavigator, Reasons& reasons,
                                                   utils::Arena& arena);
+  // The same decision for variables that share one search root (the names one node binds): the
+  // branch trees of all those read twice or more inside it come from one walk of the root.
+  static void decideTogether(std::span<Decision> decisions, const ast::AstNode& searchRoot,
+                             const scope::AstNavigator& astNavigator, utils::Arena& arena);
 
-  // Distributes the reads under `node` (those in `references`) over the branch tree growing from
-  // `branch`, and returns `branch`. Conditions and the left side of a `match` are read in the
-  // enclosing branch; the two results of `if`/`unless` and every child of every `match` case are
-  // alternatives of one exclusive branch. Only the branches a read lands in, and their ancestors,
-  // are made (in the order the walk opens them): an empty branch changes no count and lists no
-  // read. Walks with an explicit stack.
-  static BranchReferenceNode& collectReferenceByBranch(const ast::AstNode& node, const ReferenceSet& references,
-                                                       BranchReferenceNode& branch);
+  // Distributes the reads under `node` (those in `references`) over the branch trees growing from
+  // `branches` (the tree of a read is the one its value in `references` places), and fills them.
+  // Conditions and the left side of a `match` are read in the enclosing branch; the two results
+  // of `if`/`unless` and every child of every `match` case are alternatives of one exclusive
+  // branch. Only the branches a read lands in, and their ancestors, are made (in the order the
+  // walk opens them): an empty branch changes no count and lists no read. Walks with an explicit
+  // stack.
+  static void collectReferenceByBranch(const ast::AstNode& node, const ReferenceSet& references,
+                                       std::span<BranchReferenceNode* const> branches);
 
  protected:
   PhaseResult<ScopeGraphResult> doCall(ScopeGraphResult& input, ParsingContext& ctx) const override;
