@@ -1,10 +1,13 @@
 #include "parser/phase/TreeDepthCheck.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "parser/ast/AstNode.h"
+#include "parser/ast/AstNodeHelper.h"
 #include "parser/ast/NodeTable.h"
+#include "utils/Arena.h"
 
 namespace korvane::parser::phase {
 
@@ -22,14 +25,44 @@ TreeTooDeep failureAt(const std::vector<const ast::AstNode*>& path) {
   return TreeTooDeep{path.back(), where};
 }
 
-}  // namespace
-
 // One depth-first walk that carries each node's depth, with the current path from the root kept
-// beside it. A node reached again is walked again only when it now stands deeper than the last
-// time its subtree was walked, so shared nodes cost at most one walk per depth they stand at
-// (never more than maxDepth) and usually one in all.
-std::optional<TreeTooDeep> checkTreeDepth(const ast::AstNode* root, int32_t maxDepth) {
-  if (root == nullptr) return std::nullopt;
+// beside it and no table: a tree is walked once. A node reached through several parents is walked
+// once per path, so past `budget` visits the walk gives up (`exhausted`) and leaves the tree to the
+// walk that records depths.
+std::optional<TreeTooDeep> walkEveryPath(const ast::AstNode* root, int32_t maxDepth, size_t budget, bool& exhausted) {
+  ast::AstNodeHelper::ScratchNodes scratch;
+  ast::NodeList& nodes = scratch.nodes();
+  std::vector<int32_t> depths;
+  std::vector<const ast::AstNode*> path;
+  nodes.push_back(const_cast<ast::AstNode*>(root));
+  depths.push_back(1);
+  while (!nodes.empty()) {
+    const ast::AstNode* node = nodes.back();
+    const int32_t depth = depths.back();
+    nodes.pop_back();
+    depths.pop_back();
+    path.resize(static_cast<size_t>(depth - 1));
+    path.push_back(node);
+    if (depth > maxDepth) return failureAt(path);
+    if (budget-- == 0) {
+      exhausted = true;
+      return std::nullopt;
+    }
+    // The children land on the stack, reversed there so the first is walked first.
+    const size_t first = nodes.size();
+    node->appendChildren(nodes);
+    std::reverse(nodes.begin() + static_cast<std::ptrdiff_t>(first), nodes.end());
+    nodes.erase(std::remove(nodes.begin() + static_cast<std::ptrdiff_t>(first), nodes.end(), nullptr), nodes.end());
+    depths.resize(nodes.size(), depth + 1);
+  }
+  return std::nullopt;
+}
+
+// The same walk with the depth each node's subtree was last walked at. A node reached again is
+// walked again only when it now stands deeper than the last time, so shared nodes cost at most one
+// walk per depth they stand at (never more than maxDepth) and usually one in all. Frames it skips
+// hold no failure the walk above would find first, so both give the same answer.
+std::optional<TreeTooDeep> walkRecordingDepths(const ast::AstNode* root, int32_t maxDepth) {
   struct Frame {
     const ast::AstNode* node;
     int32_t depth;
@@ -57,6 +90,20 @@ std::optional<TreeTooDeep> checkTreeDepth(const ast::AstNode* root, int32_t maxD
       if (*it != nullptr) stack.push_back({*it, frame.depth + 1});
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<TreeTooDeep> checkTreeDepth(const ast::AstNode* root, int32_t maxDepth) {
+  if (root == nullptr) return std::nullopt;
+  // A tree has at most the nodes its arena made, plus the few shared ones from elsewhere (names,
+  // a module's nodes); more visits than twice that mean nodes reached through several parents.
+  const utils::Arena* arena = root->arena();
+  const size_t budget = 2 * size_t{arena != nullptr ? arena->nodesNumbered() : 0} + 4096;
+  bool exhausted = false;
+  std::optional<TreeTooDeep> tooDeep = walkEveryPath(root, maxDepth, budget, exhausted);
+  if (!exhausted) return tooDeep;
+  return walkRecordingDepths(root, maxDepth);
 }
 
 }  // namespace korvane::parser::phase

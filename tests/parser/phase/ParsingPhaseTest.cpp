@@ -1,6 +1,8 @@
 // The parsing phase: how a syntax error, a parse that hit a limit and a tree too deep for the
 // walkers end the compilation, and that nothing runs after them.
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "parser/ErrorAstNode.h"
 #include "parser/ast/header/HeaderNode.h"
@@ -163,6 +165,28 @@ TEST(TreeDepthCheck, SharedNodesAreMeasuredOnce) {
   EXPECT_FALSE(checkTreeDepth(root, 12).has_value());
   ASSERT_TRUE(checkTreeDepth(root, 11).has_value());
   EXPECT_EQ(checkTreeDepth(root, 11)->node, inner);
+}
+
+// Behind a shared part with two million paths, a chain past the limit: the first failure is the
+// chain's node at the first level past the limit, as for a tree.
+TEST(TreeDepthCheck, FindsTheFirstFailureBehindASharedPart) {
+  utils::Arena arena;
+  ast::AstNode* wide = arena.make<ast::NumberNode>(u"1");
+  for (int i = 0; i < 21; ++i) wide = arena.make<ast::ArrayNode>(ast::NodeList{wide, wide});
+  std::vector<ast::AstNode*> chain{arena.make<ast::NumberNode>(u"2")};  // bottom first
+  for (int i = 0; i < 30; ++i) chain.push_back(arena.make<ast::ArrayNode>(ast::NodeList{chain.back()}));
+  ast::AstNode* root = arena.make<ast::ArrayNode>(ast::NodeList{wide, chain.back()});
+  // The chain's top stands at level 2, its bottom at level 32.
+  EXPECT_FALSE(checkTreeDepth(root, 32).has_value());
+  for (int32_t limit : {25, 31}) {
+    SCOPED_TRACE(limit);
+    std::optional<TreeTooDeep> tooDeep = checkTreeDepth(root, limit);
+    ASSERT_TRUE(tooDeep.has_value());
+    EXPECT_EQ(tooDeep->node, chain[static_cast<size_t>(32 - (limit + 1))]);
+  }
+  // Below the shared part's own depth (23 levels with the root), its first path fails first.
+  ASSERT_TRUE(checkTreeDepth(root, 22).has_value());
+  EXPECT_EQ(checkTreeDepth(root, 22)->node->kind(), ast::Kind::NumberNode);
 }
 
 }  // namespace
