@@ -91,7 +91,12 @@ VariableScope* VariableScope::addImportedModule(ImportDirective* directive, cons
 
 void VariableScope::addDeclaration(NameIdentifier* name) {
   declarations_.push_back(name);
-  declarationIndex_.try_emplace(name->name, name);  // the first declaration of a text wins
+  if (declarationIndex_ != nullptr) {
+    declarationIndex_->try_emplace(TextView(name->name), name);  // the first declaration of a text wins
+  } else if (declarations_.size() > kScannedDeclarations) {
+    declarationIndex_ = std::make_unique<DeclarationIndex>();
+    for (NameIdentifier* declared : declarations_) declarationIndex_->try_emplace(TextView(declared->name), declared);
+  }
 }
 
 void VariableScope::addReference(NameIdentifier* name, bool listedInImport) {
@@ -136,8 +141,13 @@ std::optional<Reference> VariableScope::resolveLocalVariable(const NameIdentifie
 }
 
 std::optional<Reference> VariableScope::resolveLocalVariable(TextView text) const {
-  auto it = declarationIndex_.find(text);
-  if (it == declarationIndex_.end()) return std::nullopt;
+  if (declarationIndex_ == nullptr) {
+    for (NameIdentifier* declared : declarations_)
+      if (TextView(declared->name) == text) return Reference(declared, this);
+    return std::nullopt;
+  }
+  auto it = declarationIndex_->find(text);
+  if (it == declarationIndex_->end()) return std::nullopt;
   return Reference(it->second, this);
 }
 

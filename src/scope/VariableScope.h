@@ -154,8 +154,11 @@ class VariableScope {
   std::vector<bool> listedInImport_;  // parallel to references_
   std::vector<parser::ast::NameIdentifier*> declarations_;
   std::vector<ImportedModule> importedModules_;
-  // Declared text -> first declaration of that text; filled with the declarations.
-  std::unordered_map<utils::Text, parser::ast::NameIdentifier*, TextHash, std::equal_to<>> declarationIndex_;
+  // Declared text -> first declaration of that text, made once a scope has more declarations
+  // than a scan reads quickly (most scopes declare a handful); filled with the declarations.
+  using DeclarationIndex = std::unordered_map<utils::TextView, parser::ast::NameIdentifier*, TextHash, std::equal_to<>>;
+  static constexpr size_t kScannedDeclarations = 8;
+  std::unique_ptr<DeclarationIndex> declarationIndex_;
 
   mutable utils::OnceFlag navigatorOnce_;
   mutable std::unique_ptr<AstNavigator> navigator_;

@@ -137,6 +137,30 @@ TEST_F(VariableScopeTest, FirstDeclarationWinsAndPositionDoesNotMatter) {
   EXPECT_EQ(target(*nav, early->variable), b->variable);
 }
 
+// Small scopes are searched by a scan and larger ones through an index: the first declaration of
+// a text wins either way, whatever the scope's size and wherever the text is declared again.
+TEST_F(VariableScopeTest, FirstDeclarationWinsInScopesOfEverySize) {
+  for (size_t count : {size_t{2}, size_t{6}, size_t{7}, size_t{40}}) {
+    SCOPED_TRACE(count);
+    std::vector<DirectiveNode*> directives;
+    std::vector<VarDirective*> declared;
+    for (size_t i = 0; i < count; ++i) {
+      declared.push_back(var((u"v" + utils::toText(i)).c_str(), lit(u"1")));
+      directives.push_back(declared.back());
+    }
+    // Each text declared again: before the last of the first round, and after all of them.
+    directives.insert(directives.end() - 1, var(u"v0", lit(u"2")));
+    directives.push_back(var((u"v" + utils::toText(count - 1)).c_str(), lit(u"2")));
+    const VariableScope& root = scopes(doc(directives, lit(u"0")))->rootScope();
+    for (size_t i = 0; i < count; ++i) {
+      auto hit = root.resolveLocalVariable(utils::TextView(u"v" + utils::toText(i)));
+      ASSERT_TRUE(hit.has_value()) << i;
+      EXPECT_EQ(hit->referencedNode, declared[i]->variable) << i;
+    }
+    EXPECT_FALSE(root.resolveLocalVariable(utils::TextView(u"v" + utils::toText(count))).has_value());
+  }
+}
+
 TEST_F(VariableScopeTest, LocalLookupsIgnoreTheLoader) {
   VarDirective* own = var(u"own", lit(u"1"));
   const VariableScope& scope = scopes(doc({own}, lit(u"0")))->rootScope();
