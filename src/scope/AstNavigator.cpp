@@ -57,6 +57,10 @@ const AstNavigator::ChildParentMap& AstNavigator::childParent() const {
   return *childParent_;
 }
 
+void AstNavigator::adoptChildParent(ChildParentMap&& map) const {
+  utils::callOnce(childParentOnce_, [this, &map] { childParent_ = std::make_unique<ChildParentMap>(std::move(map)); });
+}
+
 // The lists of the kinds the tree has, and for every kind the place of its list (0: none). Small
 // enough for the allocator's fast path: a request's tree does not pay for a list per kind.
 struct AstNavigator::KindIndex {

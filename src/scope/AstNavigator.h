@@ -68,6 +68,12 @@ class AstNavigator {
   // Builds both indexes now (before the tree's graph is shared).
   void prepare() const;
 
+  // Whether the child-to-parent index exists.
+  bool hasChildParent() const { return childParentOnce_.done(); }
+  // Takes the child-to-parent index of this navigator's tree from a walk that made it on the way
+  // (loadChildParentRelationShip's walk, the same pairs); no effect once the index exists.
+  void adoptChildParent(ChildParentMap&& map) const;
+
  private:
   using Test = bool (*)(const parser::ast::AstNode*);
   template <class T>

@@ -27,6 +27,11 @@ ScopesNavigator::~ScopesNavigator() = default;
 // last one, the deepest. Then the syntax tree depth-first, each node before its children, carrying
 // the current scope: a node's scope is its own when it owns one, else the carried one.
 ScopesNavigator::NodeScopeMap ScopesNavigator::resolveAstNodeToScope(const VariableScope& root) {
+  return walkTree(root, nullptr);
+}
+
+ScopesNavigator::NodeScopeMap ScopesNavigator::walkTree(const VariableScope& root,
+                                                        parser::ast::NodeTable<AstNode*>* parents) {
   utils::PointerMap<const AstNode*, const VariableScope*> owners;
   std::vector<const VariableScope*> scopes{&root};
   while (!scopes.empty()) {
@@ -38,17 +43,23 @@ ScopesNavigator::NodeScopeMap ScopesNavigator::resolveAstNodeToScope(const Varia
   }
 
   NodeScopeMap result(root.astNode());
-  std::vector<std::pair<const AstNode*, const VariableScope*>> stack{{root.astNode(), &root}};
+  struct Pending {
+    AstNode* node;
+    AstNode* parent;  // null for the root
+    const VariableScope* carried;
+  };
+  std::vector<Pending> stack{{root.astNode(), nullptr, &root}};
   NodeList kids;
   while (!stack.empty()) {
-    auto [node, carried] = stack.back();
+    const Pending next = stack.back();
     stack.pop_back();
-    const VariableScope* const* owned = owners.find(node);
-    const VariableScope* scope = owned != nullptr ? *owned : carried;
-    result.insertOrAssign(node, scope);
+    const VariableScope* const* owned = owners.find(next.node);
+    const VariableScope* scope = owned != nullptr ? *owned : next.carried;
+    result.insertOrAssign(next.node, scope);
+    if (parents != nullptr && next.parent != nullptr) parents->insertOrAssign(next.node, next.parent);
     kids.clear();
-    node->appendChildren(kids);
-    for (size_t i = kids.size(); i-- > 0;) stack.emplace_back(kids[i], scope);
+    next.node->appendChildren(kids);
+    for (size_t i = kids.size(); i-- > 0;) stack.push_back({kids[i], next.node, scope});
   }
   return result;
 }
@@ -91,7 +102,18 @@ std::vector<NameIdentifier*> ScopesNavigator::unresolved(const VariableScope& sc
 
 const ScopesNavigator::NodeScopeMap& ScopesNavigator::astNodeToScope() const {
   MapSlot& slot = *astNodeToScope_;
-  utils::callOnce(slot.once, [this, &slot] { slot.map = std::make_unique<NodeScopeMap>(resolveAstNodeToScope(*rootScope_)); });
+  utils::callOnce(slot.once, [this, &slot] {
+    // The walk over the whole tree is the one the tree navigator's child-to-parent index takes:
+    // that index, asked for by the same phases, is made on the way when it does not exist yet.
+    const AstNavigator& tree = rootScope_->astNavigator();
+    if (rootScope_->parentScope() != nullptr || tree.hasChildParent()) {
+      slot.map = std::make_unique<NodeScopeMap>(resolveAstNodeToScope(*rootScope_));
+      return;
+    }
+    AstNavigator::ChildParentMap parents(rootScope_->astNode());
+    slot.map = std::make_unique<NodeScopeMap>(walkTree(*rootScope_, &parents));
+    tree.adoptChildParent(std::move(parents));
+  });
   return *slot.map;
 }
 

@@ -88,6 +88,9 @@ class ScopesNavigator {
   static std::vector<parser::ast::NameIdentifier*> resolveInvalidReference(const VariableScope& scope);
 
  private:
+  // resolveAstNodeToScope's walks; the second also records, when `parents` is given, the parent of
+  // every node it reaches but the root, as the tree navigator's child-to-parent index would.
+  static NodeScopeMap walkTree(const VariableScope& root, parser::ast::NodeTable<parser::ast::AstNode*>* parents);
   // The same, looking only at qualified names when `qualifiedOnly`.
   static std::vector<parser::ast::NameIdentifier*> unresolved(const VariableScope& scope, bool qualifiedOnly);
 

@@ -1,6 +1,8 @@
 #include "scope/ScopesNavigator.h"
 
 #include "parser/ast/AstNodeHelper.h"
+#include "parser/ast/structure/ArrayNode.h"
+#include "scope/AstNavigator.h"
 #include "scope/ScopeTestSupport.h"
 
 namespace korvane::scope::test {
@@ -118,6 +120,38 @@ TEST_F(ScopesNavigatorTest, DroppingTheMapRebuildsItOverTheTreeAsItNowStands) {
   EXPECT_EQ(nav->scopeOf(added), signature);
   EXPECT_EQ(nav->scopeOf(root), &nav->rootScope());
   EXPECT_EQ(target(*nav, added->variable), directive->variable);
+}
+
+// The first scope query of a tree's graph walks the tree the way the tree navigator's
+// child-to-parent index does, and leaves that index behind: the same parent for every node, a node
+// standing in two places included. A navigator rooted below the tree's root leaves nothing.
+TEST_F(ScopesNavigatorTest, TheFirstScopeQueryLeavesTheTreeNavigatorsParentIndex) {
+  AstNode* shared = lit(u"1");
+  FunctionNode* inner = lambda({param(u"q")}, make<ArrayNode>(NodeList{shared, ref(u"q")}));
+  FunctionNode* outer = lambda({param(u"p")}, make<ArrayNode>(NodeList{shared, inner}));
+  DocumentNode* root = doc({fun(u"f", outer)}, call(ref(u"f"), {lit(u"2")}));
+
+  const VariableScope& below = *scopes(root)->rootScope().children().at(0);
+  EXPECT_NE(below.scopesNavigator().scopeOf(inner), nullptr);
+  EXPECT_FALSE(below.astNavigator().hasChildParent());
+
+  ScopesNavigator* nav = scopes(root);
+  const AstNavigator& tree = nav->rootScope().astNavigator();
+  ASSERT_FALSE(tree.hasChildParent());
+  EXPECT_EQ(nav->scopeOf(shared), nav->scopeOf(inner->body));
+  ASSERT_TRUE(tree.hasChildParent());
+  const AstNavigator::ChildParentMap expected = AstNavigator::loadChildParentRelationShip(root);
+  NodeList stack{root};
+  size_t checked = 0;
+  while (!stack.empty()) {
+    AstNode* node = stack.back();
+    stack.pop_back();
+    EXPECT_EQ(tree.parentOf(node), expected.get(node)) << node->className();
+    ++checked;
+    node->appendChildren(stack);
+  }
+  EXPECT_EQ(checked, expected.size() + 2);  // the root, and the shared node reached twice
+  EXPECT_EQ(tree.parentOf(shared), inner->body);
 }
 
 // The tree queries ask the navigator whether a call is native or recursive.
