@@ -38,6 +38,28 @@ utils::Text fullName(const NameIdentifier& module, const NameIdentifier& declare
 }  // namespace
 
 PhaseResult<ScopeGraphResult> AccessCheckPhase::doCall(ScopeGraphResult& input, ParsingContext& ctx) const {
+  // The names are checked in the order of the collecting walk. When the tree has no annotation
+  // (so the annotation phases changed nothing since the graph was built) and nodes of only one of
+  // the other kinds that name something, the graph's kind index of the same tree lists them in
+  // that order without a walk.
+  const scope::AstNavigator& tree = input.scope->rootScope().astNavigator();
+  if (tree.documentNode() == input.astNode && tree.allWithType<AnnotationNode>().empty()) {
+    const parser::ast::NodeList* only = nullptr;
+    int present = 0;
+    for (parser::ast::Kind kind : {parser::ast::Kind::VariableReferenceNode, parser::ast::Kind::TypeReferenceNode,
+                                   parser::ast::Kind::NamespaceNode}) {
+      const parser::ast::NodeList& nodes = tree.allWithType(kind);
+      if (nodes.empty()) continue;
+      only = &nodes;
+      ++present;
+    }
+    if (present <= 1) {
+      if (only != nullptr)
+        for (const AstNode* node : *only)
+          if (node != input.astNode) checkNode(input, ctx, *node);
+      return PhaseResult<ScopeGraphResult>::of(input, &ctx.messageCollector());
+    }
+  }
   parser::ast::AstNodeHelper::doTraverse(input.astNode, [&](AstNode* node) { return checkNode(input, ctx, *node); });
   return PhaseResult<ScopeGraphResult>::of(input, &ctx.messageCollector());
 }

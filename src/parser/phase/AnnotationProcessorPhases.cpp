@@ -11,6 +11,7 @@
 #include "parser/phase/ParsingContext.h"
 #include "scope/AstNavigator.h"
 #include "scope/ScopesNavigator.h"
+#include "scope/VariableScope.h"
 #include "utils/Arena.h"
 
 namespace korvane::parser::phase {
@@ -35,9 +36,19 @@ PhaseResult<ParsingResultWithDummyScopeNavigator> CanonicalAnnotationProcessorPh
   auto done = PhaseResult<ParsingResultWithDummyScopeNavigator>::of(input, &ctx.messageCollector());
   const AnnotationProcessorTable& table = ctx.canonicalPhaseAnnotationProcessorFor();
   if (table.empty()) return done;
-  std::vector<ast::AnnotationNode*> annotations = ast::AstNodeHelper::collectChildrenWith<ast::AnnotationNode>(input.astNode);
-  if (annotations.empty()) return done;
   const scope::ScopesNavigator& scopes = *input.dummyScopesNavigator;
+  // The provisional graph was built on this very tree: its kind index lists the annotations in the
+  // order of the collecting walk (the root is no annotation). The scope phases reuse that index
+  // when they keep the graph.
+  const scope::AstNavigator& graphTree = scopes.rootScope().astNavigator();
+  std::vector<ast::AnnotationNode*> annotations;
+  if (graphTree.documentNode() == input.astNode) {
+    for (ast::AstNode* node : graphTree.allWithType<ast::AnnotationNode>())
+      annotations.push_back(ast::cast<ast::AnnotationNode>(node));
+  } else {
+    annotations = ast::AstNodeHelper::collectChildrenWith<ast::AnnotationNode>(input.astNode);
+  }
+  if (annotations.empty()) return done;
   scope::AstNavigator navigator(input.astNode);
   for (ast::AnnotationNode* annotation : annotations) {
     std::optional<scope::Reference> reference = scopes.resolveVariable(*annotation->name);

@@ -5,6 +5,9 @@
 #include "parser/ast/AstNodeHelper.h"
 #include "parser/ast/NameIdentifier.h"
 #include "parser/ast/functions/DoBlockNode.h"
+#include "parser/ast/header/HeaderNode.h"
+#include "parser/ast/module/ModuleNode.h"
+#include "parser/ast/structure/DocumentNode.h"
 #include "parser/ast/header/directives/DeclarationDirectives.h"
 #include "parser/ast/variables/VariableReferenceNode.h"
 #include "parser/phase/ParsingContext.h"
@@ -12,6 +15,7 @@
 #include "scope/ScopesNavigator.h"
 #include "scope/VariableScope.h"
 #include "utils/Arena.h"
+#include "utils/PointerMap.h"
 
 namespace korvane::parser::phase {
 
@@ -32,6 +36,46 @@ bool isForwardReference(const ast::NameIdentifier& name, const ast::NameIdentifi
   return declared.peekLocation(declaredAt).startPosition.index() > name.peekLocation(usedAt).startPosition.index();
 }
 
+// The node that declares a name: its parent. The names the directives of a script's header or of
+// a module declare are found among those directives' children, without the tree's child-to-parent
+// index (a script often needs it for nothing else); any other name asks that index.
+class DeclaringNodes {
+ public:
+  explicit DeclaringNodes(const scope::AstNavigator& tree) : tree_(tree) {}
+
+  const AstNode* of(const ast::NameIdentifier& declared) {
+    if (!listed_) listDirectives();
+    if (const AstNode* const* directive = directiveOf_.find(&declared)) return *directive;
+    return tree_.parentOf(&declared);
+  }
+
+ private:
+  void listDirectives() {
+    listed_ = true;
+    const AstNode* root = tree_.documentNode();
+    if (const auto* document = ast::dyn_cast<ast::DocumentNode>(root)) {
+      if (document->header != nullptr) listChildrenOf(document->header->directives);
+    } else if (const auto* module = ast::dyn_cast<ast::ModuleNode>(root)) {
+      listChildrenOf(module->elements);
+    }
+  }
+
+  template <class Directives>
+  void listChildrenOf(const Directives& directives) {
+    ast::NodeList children;
+    for (const AstNode* directive : directives) {
+      if (directive == nullptr) continue;
+      children.clear();
+      directive->appendChildren(children);
+      for (const AstNode* child : children) directiveOf_.insertOrAssign(child, directive);
+    }
+  }
+
+  const scope::AstNavigator& tree_;
+  bool listed_ = false;
+  utils::PointerMap<const AstNode*, const AstNode*> directiveOf_;
+};
+
 }  // namespace
 
 PhaseResult<ScopeGraphResult> ForwardReferenceValidationPhase::doCall(ScopeGraphResult& input,
@@ -39,6 +83,7 @@ PhaseResult<ScopeGraphResult> ForwardReferenceValidationPhase::doCall(ScopeGraph
   const scope::ScopesNavigator& scopes = *input.scope;
   const scope::AstNavigator& tree = scopes.rootScope().astNavigator();
   MessageCollector& messages = ctx.messageCollector();
+  DeclaringNodes declarers(tree);
   for (AstNode* node : tree.allWithType<VariableReferenceNode>()) {
     const auto& reference = *ast::cast<VariableReferenceNode>(node);
     const ast::NameIdentifier* name = reference.variable;
@@ -48,6 +93,11 @@ PhaseResult<ScopeGraphResult> ForwardReferenceValidationPhase::doCall(ScopeGraph
     if (!name->hasStoredLocation()) continue;
     const scope::VariableScope* scope = scopes.scopeOf(&reference);
     if (scope == nullptr) continue;
+    // A plain name resolves to a declaration of the use's own scope only where that scope declares
+    // it (resolution looks there, or in an imported module's scope): most names are not.
+    if (name->name.find(ast::NameIdentifier::SEPARATOR) == utils::TextView::npos &&
+        !scope->resolveLocalVariable(*name))
+      continue;
     // A name that resolves to nothing was reported by the scope-graph phase.
     std::optional<scope::Reference> resolved = scopes.resolveVariable(*name);
     if (!resolved || resolved->scope == nullptr || resolved->referencedNode == nullptr) continue;
@@ -55,7 +105,7 @@ PhaseResult<ScopeGraphResult> ForwardReferenceValidationPhase::doCall(ScopeGraph
     // qualified name's declaration is made before anything in this scope runs.
     if (resolved->scope->astNode() != scope->astNode()) continue;
     const ast::NameIdentifier& declared = *resolved->referencedNode;
-    if (!isForwardReference(*name, declared, tree.parentOf(&declared))) continue;
+    if (!isForwardReference(*name, declared, declarers.of(declared))) continue;
     messages.error(ctx.arena().make<ForwardReference>(name), reference.location());
   }
   return PhaseResult<ScopeGraphResult>::of(input, &messages);

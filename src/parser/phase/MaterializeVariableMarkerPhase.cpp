@@ -96,7 +96,8 @@ bool isWithin(const scope::AstNavigator& navigator, const AstNode* node, const A
 }  // namespace
 
 void MaterializeVariableMarkerPhase::collectReferenceByBranch(const AstNode& node, const ReferenceSet& references,
-                                                              std::span<BranchReferenceNode* const> branches) {
+                                                              std::span<BranchReferenceNode* const> branches,
+                                                              ReadLiterals* literals) {
   // A branch is made only once a read lands in it or below it: a branch without reads adds nothing
   // to any count and lists nothing. The walk keeps each branch it opens as a pending record (its
   // parent record and whether it is exclusive) with, for every branch tree, that tree's branch
@@ -135,8 +136,9 @@ void MaterializeVariableMarkerPhase::collectReferenceByBranch(const AstNode& nod
     const AstNode* node;
     uint32_t branch;
     bool openAlternatives;
+    const AstNode* literal;  // the nearest function literal above the node, below `node`
   };
-  std::vector<Item> stack{{&node, 0, false}};
+  std::vector<Item> stack{{&node, 0, false, nullptr}};
   ast::NodeList scratch;
   while (!stack.empty()) {
     const Item item = stack.back();
@@ -152,7 +154,8 @@ void MaterializeVariableMarkerPhase::collectReferenceByBranch(const AstNode& nod
           for (const ast::PatternExpressionNode* c : matcher->patterns->patterns) {
             scratch.clear();
             c->appendChildren(scratch);
-            for (const AstNode* child : scratch) stack.push_back({child, open(alternatives, false), false});
+            for (const AstNode* child : scratch)
+              stack.push_back({child, open(alternatives, false), false, item.literal});
           }
         }
         std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(first), stack.end());
@@ -160,31 +163,34 @@ void MaterializeVariableMarkerPhase::collectReferenceByBranch(const AstNode& nod
         const auto* conditional = static_cast<const ast::ConditionalFormNode*>(n);
         const uint32_t then = open(alternatives, false);
         const uint32_t otherwise = open(alternatives, false);
-        stack.push_back({conditional->elseExpr, otherwise, false});
-        stack.push_back({conditional->ifExpr, then, false});
+        stack.push_back({conditional->elseExpr, otherwise, false, item.literal});
+        stack.push_back({conditional->ifExpr, then, false, item.literal});
       }
       continue;
     }
     switch (n->kind()) {
       case Kind::IfNode:
       case Kind::UnlessNode:
-        stack.push_back({n, item.branch, true});
-        stack.push_back({static_cast<const ast::ConditionalFormNode*>(n)->condition, item.branch, false});
+        stack.push_back({n, item.branch, true, item.literal});
+        stack.push_back({static_cast<const ast::ConditionalFormNode*>(n)->condition, item.branch, false, item.literal});
         break;
       case Kind::PatternMatcherNode:
-        stack.push_back({n, item.branch, true});
-        stack.push_back({ast::cast<ast::PatternMatcherNode>(n)->lhs, item.branch, false});
+        stack.push_back({n, item.branch, true, item.literal});
+        stack.push_back({ast::cast<ast::PatternMatcherNode>(n)->lhs, item.branch, false, item.literal});
         break;
       default:
         if (ast::isa<NameIdentifier>(n)) {
-          if (const uint32_t* tree = references.find(n))
+          if (const uint32_t* tree = references.find(n)) {
             made(item.branch, *tree).localBranchReferences.push_back(ast::cast<NameIdentifier>(n));
+            if (literals != nullptr && item.literal != nullptr) literals->insertOrAssign(n, item.literal);
+          }
           break;
         }
         // The children land on the stack, reversed there so the first is walked first.
         scratch.clear();
         n->appendChildren(scratch);
-        for (size_t i = scratch.size(); i-- > 0;) stack.push_back({scratch[i], item.branch, false});
+        const AstNode* literal = n != &node && ast::isa<ast::FunctionNode>(n) ? n : item.literal;
+        for (size_t i = scratch.size(); i-- > 0;) stack.push_back({scratch[i], item.branch, false, literal});
         break;
     }
   }
@@ -233,8 +239,10 @@ void MaterializeVariableMarkerPhase::decideTogether(std::span<Decision> decision
     // count is that number, and the other-scope test looks at the one read.
     const NameIdentifier* firstInside = nullptr;
     int inside = 0;
+    // Every read the graph of a tree lists lies in that tree: below its root without asking.
+    const bool allWithin = &searchRoot == astNavigator.documentNode();
     for (const scope::Reference& reference : found) {
-      if (!isWithin(astNavigator, reference.referencedNode, &searchRoot)) continue;
+      if (!allWithin && !isWithin(astNavigator, reference.referencedNode, &searchRoot)) continue;
       if (inside++ == 0) firstInside = reference.referencedNode;
       if (inside == 2) break;
     }
@@ -257,6 +265,7 @@ void MaterializeVariableMarkerPhase::decideTogether(std::span<Decision> decision
   size_t reads = 0;
   for (const Walked& w : walked) reads += w.found.size();
   ReferenceSet references(reads);
+  ReadLiterals literals;
   for (size_t i = 0; i < walked.size(); ++i) {
     roots[i] = std::make_unique<BranchReferenceNode>(nullptr, false);
     bool shared = false;
@@ -271,12 +280,12 @@ void MaterializeVariableMarkerPhase::decideTogether(std::span<Decision> decision
     for (const scope::Reference& reference : walked[i].found) references.insertOrAssign(reference.referencedNode, tree);
     together.push_back(roots[i].get());
   }
-  if (!together.empty()) collectReferenceByBranch(searchRoot, references, together);
+  if (!together.empty()) collectReferenceByBranch(searchRoot, references, together, &literals);
   for (size_t i : alone) {
     ReferenceSet own(walked[i].found.size());
     for (const scope::Reference& reference : walked[i].found) own.insertOrAssign(reference.referencedNode, 0);
     BranchReferenceNode* root = roots[i].get();
-    collectReferenceByBranch(searchRoot, own, {&root, 1});
+    collectReferenceByBranch(searchRoot, own, {&root, 1}, &literals);
   }
 
   for (size_t i = 0; i < walked.size(); ++i) {
@@ -295,12 +304,11 @@ void MaterializeVariableMarkerPhase::decideTogether(std::span<Decision> decision
       continue;
     }
     for (const BranchReferenceNode* branch : branches) {
-      Locations literals;
+      Locations inLiterals;
       for (const NameIdentifier* read : branch->localBranchReferences)
-        if (const auto* literal = astNavigator.parentWithTypeUntil<ast::FunctionNode>(read, &searchRoot))
-          literals.push_back(literal->location());
-      if (!literals.empty()) {
-        otherScope(decision, literals);
+        if (const AstNode* const* literal = literals.find(read)) inLiterals.push_back((*literal)->location());
+      if (!inLiterals.empty()) {
+        otherScope(decision, inLiterals);
         break;
       }
     }

@@ -96,6 +96,8 @@ class MaterializeVariableMarkerPhase final : public CompilationPhase<ScopeGraphR
   // The reads being distributed, each with the place of the variable it reads among the branch
   // trees of one walk.
   using ReferenceSet = utils::PointerMap<const ast::AstNode*, uint32_t>;
+  // Reads and the function literals they lie in.
+  using ReadLiterals = utils::PointerMap<const ast::AstNode*, const ast::AstNode*>;
 
   // (location, message) pairs, as a collector holds its errors.
   using Reasons = std::vector<std::pair<location::TarnelLocation, const Message*>>;
@@ -132,8 +134,11 @@ class MaterializeVariableMarkerPhase final : public CompilationPhase<ScopeGraphR
   // branch. Only the branches a read lands in, and their ancestors, are made (in the order the
   // walk opens them): an empty branch changes no count and lists no read. Walks with an explicit
   // stack.
+  // Where `literals` is given, each read below a function literal that lies below `node` is
+  // recorded there with the nearest such literal.
   static void collectReferenceByBranch(const ast::AstNode& node, const ReferenceSet& references,
-                                       std::span<BranchReferenceNode* const> branches);
+                                       std::span<BranchReferenceNode* const> branches,
+                                       ReadLiterals* literals = nullptr);
 
  protected:
   PhaseResult<ScopeGraphResult> doCall(ScopeGraphResult& input, ParsingContext& ctx) const override;
