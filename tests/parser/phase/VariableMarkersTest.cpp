@@ -78,6 +78,8 @@ TEST(MaterializeVariableMarker, DecidesEachVariableWithItsReasons) {
   const std::string block = "do { var d = y --- d + d }";
   const std::string branches = "[if (c) 1 else 2, if (c) x else x + x, x]";
   const std::string sideBySide = "[if (c) 1 else x + x, if (c) x + x else 1]";
+  const std::string pair = "fun f(p, q) = if (q) p else [p, q, q]";
+  const std::string lateLiteral = "if (c) x else (i) -> x";
   const MaterializeCase cases[] = {
       {"var x = 1\n---\n1", "x", "false"},
       {"var x = 1\n---\nx + x", "x", twice + snippet(3, "x + x", 1, 1) + SEPARATOR + snippet(3, "x + x", 5, 1)},
@@ -123,6 +125,13 @@ TEST(MaterializeVariableMarker, DecidesEachVariableWithItsReasons) {
            SEPARATOR + snippet(3, block, 24, 1)},
       {"var y = 1\n---\nusing (u = y) u", "u", "false"},
       {"var y = 1\n---\ny match { case s is String -> s }", "s", "false"},
+      // Two parameters read twice or more in one body: each keeps only its own reads.
+      {pair + "\n---\n1", "q",
+       "true\n@1:10 Variable q is referenced more than once. Locations: " + SEPARATOR + snippet(1, pair, 19, 1) +
+           SEPARATOR + snippet(1, pair, 33, 1) + SEPARATOR + snippet(1, pair, 36, 1)},
+      {pair + "\n---\n1", "p", "false"},
+      // Two reads in alternatives, one of them in a literal.
+      {"var x = 1\nvar c = true\n---\n" + lateLiteral, "x", other + snippet(4, lateLiteral, 15, 8)},
   };
   for (const MaterializeCase& c : cases) {
     SCOPED_TRACE(c.script);
