@@ -17,6 +17,9 @@ using parser::annotation::SingleKeyValuePairNodeAnnotation;
 using parser::location::TarnelLocation;
 
 namespace {
+// A tagged string follows its tag's name (and blanks) with its opening back-tick.
+constexpr dispatch::FirstChars BACK_TICK_FIRST{u"`"};
+
 // The one pair of a brace-less object already carries a condition.
 bool pairHasCondition(const AstNode* object) {
   return cast<KeyValuePairNode>(cast<ObjectNode>(object)->elements.front())->cond != nullptr;
@@ -27,7 +30,7 @@ bool Grammar::value() {
   return rule(u"value",
               seq(firstOf(onlyAt(ANGLE_OR_PAREN_FIRST, CALL(lambdaLiteral)), CALL(singleKeyValuePairObj),
                           onlyAt(NAME_OR_DOLLAR_FIRST,
-                                 atomic(seq(CALL(variable), optional(seq(CALL(ws), CALL(customInterpolation)))))),
+                                 atomic(seq(CALL(variable), optional(seq(CALL(ws), onlyAt(BACK_TICK_FIRST, CALL(customInterpolation))))))),
                           CALL(literal), CALL(multipleKeyValuePairObj), CALL(array), CALL(parentBasedExpr)),
                   optional(seq(CALL(ws), onlyAt(ANGLE_OR_PAREN_FIRST, CALL(functionCall)))), optional(CALL(selectors))));
 }

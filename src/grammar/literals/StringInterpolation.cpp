@@ -3,6 +3,7 @@
 // back-tick), kept as written.
 #include "parser/ast/structure/StringNodes.h"
 #include "grammar/GrammarRules.h"
+#include "grammar/RuleParts.h"
 
 namespace korvane::grammar {
 
@@ -48,7 +49,7 @@ bool Grammar::backTickString() {
 bool Grammar::backTickStringSegment() {
   return rule(u"backTickStringSegment",
               seq(CALL(pushPosition), clearSB(),
-                  oneOrMore(firstOf(CALL(backTickEscapedChar), seq(noneOf(u"`$"), appendSB()))),
+                  oneOrMore(firstOf(onlyAt(u"\\", CALL(backTickEscapedChar)), seq(noneOf(u"`$"), appendSB()))),
                   action([this] { return markBackTickQuote(createStringNode(sb())); }), CALL(injectPosition)));
 }
 

@@ -5,6 +5,7 @@
 #include "parser/annotation/Marks.h"
 #include "parser/ast/structure/StringNodes.h"
 #include "grammar/GrammarRules.h"
+#include "grammar/RuleParts.h"
 
 namespace korvane::grammar {
 
@@ -17,6 +18,8 @@ using parser::ast::StringNode;
 namespace {
 // The same id for every call of `string`, wherever it comes from.
 const char stringMemo = 0;
+// An escape starts with a backslash: elsewhere the run takes the character as it is.
+constexpr dispatch::FirstChars ESCAPE_FIRST{u"\\"};
 }  // namespace
 
 // Object keys try a string before values do, and strings nest through their embedded
@@ -54,14 +57,14 @@ KORVANE_QUOTED_STRING(singleQuotedString, u"'", u'\'', singleQuoteStringSegment,
 bool Grammar::doubleQuoteStringSegment() {
   return rule(u"doubleQuoteStringSegment",
               seq(CALL(pushPosition), clearSB(),
-                  oneOrMore(firstOf(CALL(doubleQuoteEscapedChar), seq(noneOf(u"\"$"), appendSB()))),
+                  oneOrMore(firstOf(onlyAt(ESCAPE_FIRST, CALL(doubleQuoteEscapedChar)), seq(noneOf(u"\"$"), appendSB()))),
                   action([this] { return markDoubleQuote(createStringNode(sb())); }), CALL(injectPosition)));
 }
 
 bool Grammar::singleQuoteStringSegment() {
   return rule(u"singleQuoteStringSegment",
               seq(CALL(pushPosition), clearSB(),
-                  oneOrMore(firstOf(CALL(singleQuoteEscapedChar), seq(noneOf(u"'$"), appendSB()))),
+                  oneOrMore(firstOf(onlyAt(ESCAPE_FIRST, CALL(singleQuoteEscapedChar)), seq(noneOf(u"'$"), appendSB()))),
                   action([this] { return markSingleQuote(createStringNode(sb())); }), CALL(injectPosition)));
 }
 

@@ -6,6 +6,7 @@
 // same parenthesised text; it goes through the memo table, so nested "[(" costs linear time.
 #include "parser/ast/structure/ArrayNode.h"
 #include "grammar/GrammarRules.h"
+#include "grammar/RuleParts.h"
 
 namespace korvane::grammar {
 
@@ -13,6 +14,9 @@ using namespace peg;
 using namespace parser::ast;
 
 namespace {
+
+// A conditional element starts with the "(" of its value, which enters a level of nesting first.
+constexpr dispatch::FirstChars PAREN_FIRST{u"("};
 
 // The node actions of array literals.
 AstNode* createEmptyArray(Grammar& g) { return g.make<ArrayNode>(NodeList{}); }
@@ -50,7 +54,7 @@ bool Grammar::emptyArray() {
 }
 
 bool Grammar::arrayExpression() {
-  return rule(u"Array", cut(firstOf(CALL(conditionalArrayElement), CALL(expr)), firstOf(CALL(tailArray), CALL(arrayElements))));
+  return rule(u"Array", cut(firstOf(onlyAtNested(PAREN_FIRST, CALL(conditionalArrayElement)), CALL(expr)), firstOf(CALL(tailArray), CALL(arrayElements))));
 }
 
 bool Grammar::tailArray() {
@@ -62,7 +66,7 @@ bool Grammar::tailArray() {
 
 bool Grammar::arrayElements() {
   return rule(u"Array Elements",
-              seq(optionalValue(seq(CALL(commaSep), oneOrMoreValues(firstOf(CALL(conditionalArrayElement), CALL(expr)),
+              seq(optionalValue(seq(CALL(commaSep), oneOrMoreValues(firstOf(onlyAtNested(PAREN_FIRST, CALL(conditionalArrayElement)), CALL(expr)),
                                                                     CALL(commaSep)))),
                   firstOf(seq(CALL(commaSep), push(Value::boolean(true))), push(Value::boolean(false))),
                   firstOf(CALL(squareBracketEnd), fail(u"']' or ',' for the array expression.")),

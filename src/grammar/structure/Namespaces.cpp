@@ -27,7 +27,32 @@ bool Grammar::namespacePrefix() {
 bool Grammar::noNamespace() { return rule(u"noNamespace", push(Value::absent())); }
 
 // A reserved word is no prefix: "if#name" leaves "if" to the caller's name rule.
+//
+// Keys and field names try a prefix first, so outside the tracing form the text is looked at
+// before the rule runs: a prefix is a name followed by '#' (white space or a comment may come
+// between). Where no name can start, or a name that starts with a letter is followed by blanks
+// and then by neither '#' nor '/', the rule would read the name, build its node and give both
+// back: it is not run. `lookedAhead` records where its mismatch would have been.
 bool Grammar::declaredNamespace() {
+  if (takesShortCuts()) {
+    const char16_t c = cursorChar();
+    if (atEnd() || (!ValidStartName.apply(c) && c != u'+' && c != u'-')) {
+      countWork();
+      return false;
+    }
+    if (ValidStartName.apply(c)) {
+      const parser::SafeStringBasedParserInput& in = input();
+      int32_t i = cursor() + 1;
+      while (!in.isEnd(i) && ValidNameChar.apply(in.charAt(i))) ++i;
+      while (!in.isEnd(i) && whiteSpaceOrNewLineChar.apply(in.charAt(i))) ++i;
+      const char16_t next = in.charAt(i);
+      if (in.isEnd(i) || (next != u'#' && next != u'/')) {
+        countWork();
+        lookedAhead(i);
+        return false;
+      }
+    }
+  }
   return rule(u"Namespace",
               seq(CALL(pushPosition), CALL(nameIdentifierNode), CALL(prefixSeparatorKeyword),
                   action([this](NameIdentifier* prefix) { return createNamespaceNode(prefix); }), CALL(injectPosition)));

@@ -176,9 +176,9 @@ bool Grammar::headTailObject() {
 // `value` tries a brace-less pair before anything else, so a plain parse first looks at the text:
 // a key is a name, a string or a namespace prefix, and after a name only ':', attributes or a
 // comment can follow. Where the pair plainly cannot start, the key is not read at all (reading it
-// builds nodes that are thrown away). The tracing form always runs the rule. `lookedAt` is where
-// the look stopped: the attempt it saves reads the name and the white space after it, and
-// mismatches there.
+// builds nodes that are thrown away). A quoted key is passed over when it holds no escape and no
+// embedded value. The tracing form always runs the rule. `lookedAt` is where the look stopped: the
+// attempt it saves reads the key and the white space after it, and mismatches there.
 bool Grammar::mayStartBraceLessPair(int32_t& lookedAt) const {
   const utils::Text& text = input().content();
   const int32_t length = input().length();
@@ -188,8 +188,17 @@ bool Grammar::mayStartBraceLessPair(int32_t& lookedAt) const {
   int32_t& i = lookedAt;
   i = cursor();
   if (i >= length) return false;
-  if (!nameChar(text[i])) return text[i] == u'"' || text[i] == u'\'' || text[i] == u'`' || text[i] == u'+' || text[i] == u'-';
-  while (i < length && nameChar(text[i])) ++i;
+  const char16_t first = text[i];
+  if (first == u'"' || first == u'\'') {
+    for (++i; i < length && text[i] != first; ++i)
+      if (text[i] == u'\\' || text[i] == u'$') return true;
+    if (i >= length) return true;
+    ++i;
+  } else if (nameChar(first)) {
+    while (i < length && nameChar(text[i])) ++i;
+  } else {
+    return first == u'`' || first == u'+' || first == u'-';
+  }
   while (i < length && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\f' || text[i] == u'\r' || text[i] == u'\n')) ++i;
   if (i >= length) return false;
   const char16_t next = text[i];
