@@ -206,11 +206,11 @@ UsingVariableAssignment* Grammar::createVariableAssignmentNode(NameIdentifier* n
 NameIdentifier* Grammar::createFullQualifiedNameIdentifier(std::optional<utils::TextView> loader,
                                                            const std::vector<utils::TextView>& prefix,
                                                            utils::TextView name) {
-  std::vector<utils::TextView> segments = prefix;
-  segments.push_back(name);
+  segmentsScratch_.assign(prefix.begin(), prefix.end());
+  segmentsScratch_.push_back(name);
   std::optional<utils::Text> loaderText;
   if (loader) loaderText.emplace(*loader);
-  return NameIdentifier::fromElements(arena(), segments, std::move(loaderText));
+  return NameIdentifier::fromElements(arena(), segmentsScratch_, std::move(loaderText));
 }
 
 FunctionParameter* Grammar::createFunctionParameter(std::vector<AstNode*> annotations, NameIdentifier* name,

@@ -320,6 +320,14 @@ class Grammar : public peg::Parser {
   // Off for trees that threads will share, which must not be written once published.
   bool deferLocationObjects = true;
 
+ private:
+  // Lists the actions fill and empty again within one call, kept so that their room is reused:
+  // the children of a node located from its first child, the segments of a qualified name.
+  parser::ast::NodeList childrenScratch_;
+  std::vector<utils::TextView> segmentsScratch_;
+
+ public:
+
   // ===========================================================================================
   // Syntax-version gating (VersionControl.cpp)
   // ===========================================================================================
@@ -914,6 +922,8 @@ class Grammar : public peg::Parser {
   bool objectElement();
   bool objectElements();
   bool staticKeyValuePair();
+  bool bracedKeyValuePair();
+  bool keyValuePair(bool valueThroughMemo);
   bool key();
   bool objectKVExpression();
   bool objectExpansion();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "utils/Text.h"
 
@@ -13,8 +14,32 @@ inline constexpr std::array<utils::TextView, 28> RESERVED_WORDS = {
     u"default", u"case", u"fun",  u"input", u"output", u"ns",   u"type", u"import", u"var",     u"and",
     u"or",   u"throw", u"do",     u"for",   u"yield", u"enum",  u"private", u"async"};
 
+namespace detail {
+// For each length up to 7, the first characters ('-' and the ASCII letters) of the reserved words
+// of that length, as bits: most names are refused by one look at this table.
+struct ReservedWordStarts {
+  static constexpr size_t kMaxLength = 7;
+  uint64_t bits[kMaxLength + 1] = {};
+  static constexpr int bitOf(char16_t c) {
+    if (c >= u'a' && c <= u'z') return c - u'a';
+    if (c >= u'A' && c <= u'Z') return 26 + (c - u'A');
+    return c == u'-' ? 52 : -1;
+  }
+  constexpr ReservedWordStarts() {
+    for (utils::TextView w : RESERVED_WORDS) bits[w.size()] |= uint64_t{1} << bitOf(w[0]);
+  }
+  constexpr bool mayStart(utils::TextView word) const {
+    if (word.size() > kMaxLength) return false;
+    const int bit = bitOf(word[0]);
+    return bit >= 0 && ((bits[word.size()] >> bit) & 1) != 0;
+  }
+};
+inline constexpr ReservedWordStarts kReservedWordStarts{};
+}  // namespace detail
+
 // Exact, case-sensitive lookup.
 inline bool isReservedWord(utils::TextView word) {
+  if (word.empty() || !detail::kReservedWordStarts.mayStart(word)) return false;
   constexpr auto bounds = [] {
     size_t lo = RESERVED_WORDS[0].size(), hi = lo;
     for (utils::TextView w : RESERVED_WORDS) {

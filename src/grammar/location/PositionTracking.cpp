@@ -44,10 +44,11 @@ bool Grammar::injectPosition() {
 }
 
 AstNode* Grammar::doInjectBinaryPosition(AstNode* node) {
-  const parser::ast::NodeList children = node->children();
-  if (children.empty()) throw ValueTypeError("a node located from its first child has no children");
+  childrenScratch_.clear();
+  node->appendChildren(childrenScratch_);
+  if (childrenScratch_.empty()) throw ValueTypeError("a node located from its first child has no children");
   TarnelLocation scratch;
-  setLocationFrom(node, children.front()->peekLocation(scratch).startPosition);
+  setLocationFrom(node, childrenScratch_.front()->peekLocation(scratch).startPosition);
   return node;
 }
 

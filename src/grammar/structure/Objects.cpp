@@ -81,7 +81,7 @@ bool Grammar::objectExpressions() {
 }
 
 bool Grammar::objectElement() {
-  return rule(u"Key Value Pair e.g {a: 123}", firstOf(CALL(staticKeyValuePair), CALL(objectKVExpression)));
+  return rule(u"Key Value Pair e.g {a: 123}", firstOf(CALL(bracedKeyValuePair), CALL(objectKVExpression)));
 }
 
 bool Grammar::objectElements() {
@@ -94,14 +94,35 @@ bool Grammar::objectElements() {
                   })));
 }
 
+namespace {
+// One of two parts, chosen when the rule runs.
+template <class A, class B>
+struct EitherOf : dsl::Expr {
+  const bool* takeFirst;
+  A a;
+  B b;
+  template <class M>
+  bool parse(Parser& p) const {
+    return *takeFirst ? a.template parse<M>(p) : b.template parse<M>(p);
+  }
+};
+}  // namespace
+
 // A key followed by "::" is no pair: a qualified name in value position is left to the variable
-// rule. The value goes through the memo table: a conditional attribute reads the same value
-// again after reading the same text as an enclosed pair.
-bool Grammar::staticKeyValuePair() {
+// rule. The value of a brace-less pair goes through the memo table: a conditional attribute
+// reads the same value again after reading the same text as an enclosed pair. No other reader
+// meets the value of a pair inside braces at its position (it follows "{" or ","), so that one
+// is read without a memo entry.
+bool Grammar::staticKeyValuePair() { return keyValuePair(true); }
+
+bool Grammar::bracedKeyValuePair() { return keyValuePair(false); }
+
+bool Grammar::keyValuePair(bool valueThroughMemo) {
+  using PairValue = EitherOf<dsl::MemoCall<&Grammar::expr>, dsl::Call<&Grammar::expr>>;
   return rule(u"Key Value Pair e.g a: 123",
               seq(CALL(pushPosition),
                   cut(seq(CALL(key), CALL(ws), atomic(named(u":", seq(CALL(objFieldSep), notPredicate(CALL(objFieldSep)))))),
-                      firstOf(KORVANE_PEG_MEMO(expr),
+                      firstOf(PairValue{{}, &valueThroughMemo, {{}, u"expr"}, {{}, u"expr"}},
                               CALL_WITH(missingExpression, u"Missing Object Field Expression. e.g  {a: 123}"))),
                   action([this](AstNode* key, AstNode* value) { return createKeyValuePairNode(key, value); }),
                   CALL(injectPosition)));
