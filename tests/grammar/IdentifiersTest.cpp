@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <vector>
+
 #include "GrammarHarness.h"
 #include "grammar/ReservedWords.h"
 
@@ -106,6 +109,32 @@ TEST(Identifiers, ReservedWordsAreOneListOfTwentyEight) {
   EXPECT_EQ(u8(Grammar::notAKeywordName()),
             "Not being any of: if, else, unless, using, ---, as, is, null, true, false, default, case, fun, input, "
             "output, ns, type, import, var, and, or, throw, do, for, yield, enum, private, async");
+}
+
+// The lookup refuses most words by their length and first character: it must still answer
+// exactly as a search of the list does, for each word and for every word one edit away.
+TEST(Identifiers, ReservedWordLookupAgreesWithTheList) {
+  auto listed = [](utils::TextView w) {
+    return std::find(grammar::RESERVED_WORDS.begin(), grammar::RESERVED_WORDS.end(), w) != grammar::RESERVED_WORDS.end();
+  };
+  std::vector<utils::Text> words = {u"", u"a", u"-", u"--", u"----", u"payload", u"privates", u"\u00e9f", u"If", u"NULL"};
+  for (utils::TextView w : grammar::RESERVED_WORDS) {
+    const utils::Text word(w);
+    words.push_back(word);
+    for (size_t i = 0; i <= word.size(); ++i) {
+      for (char16_t c : {u'a', u'e', u's', u'z', u'A', u'-', u'_', u'1'}) {
+        words.push_back(word.substr(0, i) + c + word.substr(i));
+        if (i < word.size()) words.push_back(word.substr(0, i) + c + word.substr(i + 1));
+      }
+      if (i < word.size()) words.push_back(word.substr(0, i) + word.substr(i + 1));
+    }
+  }
+  size_t reserved = 0;
+  for (const utils::Text& w : words) {
+    EXPECT_EQ(grammar::isReservedWord(w), listed(w)) << u8(w);
+    reserved += listed(w);
+  }
+  EXPECT_GE(reserved, grammar::RESERVED_WORDS.size());
 }
 
 TEST(Identifiers, DisplayNamesInSyntaxErrors) {

@@ -118,7 +118,11 @@ TEST(PlainShortCuts, DocumentsParseAlikeWithAndWithoutShortCuts) {
       "a update { case .x -> 1 }, a f b, a f<String> b, a ++ b, a -- b, a $ b, a <~ {x: 1}, -a, !a, ???,\n"
       "not a, using (x = 1) x, if (a) b else c, unless (a) b else c, do { 1 }, (x) -> x, <T>(x: T) -> x,\n"
       "(x: Number): Number -> x, f(1), f<String>(1), f <String> (1), a.b[0](1) (2), a!b, a::b, m!a::b, $.x,\n"
-      "a /* c */ + b // d\n, a\n  or b, `x`, f `y`, {a: 1} , a: 1, \"k\": 2, (a): 3, (a: 1) if b, [1]]");
+      "a /* c */ + b // d\n, a\n  or b, `x`, f `y`, {a: 1} , a: 1, \"k\": 2, (a): 3, (a: 1) if b, [1],\n"
+      "{p#a: 1, p # b: 2, c /* x */ # d: 3, e\n#f: 4, \"q\": 5, 'r' : 6, \"s\\\"t\": 7, 'u$(a)': 8, \"v$w\": 9},\n"
+      "p#a: 1, \"q\" : 2, 'r': 3, \"s\" @(x: 1): 4, \"t\", 'u', \"a\\\"b\\u0041\\n$(c)\", 'd\\'e$f',\n"
+      "a.p#b, a.p /* c */ # b, a.\"q\", a.*p#b, a.@p#b, f`t\\`$(x)$y`, f `z`, [(a) if b, (c), d, (e) if (f)],\n"
+      "{a: {b: 1} ~ c}, {(a): 1, (b: 2) if c, (d)}, privates, defaults, asy, nulls, -x]");
   EXPECT_EQ(parsed(forms, false, true).rfind("error: ", 0), std::string::npos) << parsed(forms, false, true);
   for (size_t k = 1; k <= 16; ++k) scripts.push_back(forms.substr(0, forms.size() * k / 16));
   size_t trees = 0;

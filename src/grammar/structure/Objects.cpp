@@ -197,7 +197,7 @@ bool Grammar::headTailObject() {
 // `value` tries a brace-less pair before anything else, so a plain parse first looks at the text:
 // a key is a name, a string or a namespace prefix, and after a name only ':', attributes or a
 // comment can follow. Where the pair plainly cannot start, the key is not read at all (reading it
-// builds nodes that are thrown away). A quoted key is passed over when it holds no escape and no
+// builds nodes that are thrown away; ParserLimits::plainShortCuts turns the look off). A quoted key is passed over when it holds no escape and no
 // embedded value. The tracing form always runs the rule. `lookedAt` is where the look stopped: the
 // attempt it saves reads the key and the white space after it, and mismatches there.
 bool Grammar::mayStartBraceLessPair(int32_t& lookedAt) const {
@@ -228,7 +228,7 @@ bool Grammar::mayStartBraceLessPair(int32_t& lookedAt) const {
 
 bool Grammar::singleKeyValuePairObj() {
   int32_t lookedAt = 0;
-  if (!inErrorAnalysis() && !mayStartBraceLessPair(lookedAt)) {
+  if (takesShortCuts() && !mayStartBraceLessPair(lookedAt)) {
     lookedAhead(lookedAt);
     countWork();
     return false;
