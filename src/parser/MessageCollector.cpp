@@ -13,7 +13,8 @@ size_t locationKey(const location::TarnelLocation& l) {
 }
 }  // namespace
 
-MessageCollector::Entries::Entries() : index(8, ByHash{this}, ByValue{this}) {}
+// The index starts without a bucket array of its own (most collectors never record a message).
+MessageCollector::Entries::Entries() : index(0, ByHash{this}, ByValue{this}) {}
 
 bool MessageCollector::Entries::ByValue::operator()(uint32_t a, uint32_t b) const {
   const MessageEntry& x = owner->entries[a];

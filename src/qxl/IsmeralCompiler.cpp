@@ -1,12 +1,14 @@
 #include "qxl/IsmeralCompiler.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_set>
 
 #include "codegen/CodeGenerator.h"
 #include "codegen/CodeGeneratorError.h"
+#include "grammar/OpIdentifier.h"
 #include "parser/ast/conditional/IfNode.h"
 #include "parser/ast/functions/FunctionCallNode.h"
 #include "parser/ast/header/HeaderNode.h"
@@ -46,6 +48,20 @@ struct QxlOperation {
   TextView qxl;
 };
 constexpr QxlOperation kQxlOperations[] = {{u"Dynamic Selector", u"."}, {u"Value Selector", u"."}, {u"not", u"!"}};
+
+// The lookups below compare a name with the one entry of its length: no two entries of the tables
+// may share a length (the comparisons of one and two characters aside, which are matched apart).
+template <class Entry, size_t N, class NameOf>
+constexpr bool lengthsAreDistinct(const Entry (&entries)[N], NameOf nameOf) {
+  for (size_t i = 0; i < N; ++i)
+    for (size_t j = i + 1; j < N; ++j)
+      if (nameOf(entries[i]).size() > 2 && nameOf(entries[i]).size() == nameOf(entries[j]).size()) return false;
+  return true;
+}
+static_assert(lengthsAreDistinct(kAllowedOperations, [](TextView name) { return name; }));
+static_assert(lengthsAreDistinct(kQxlOperations, [](const QxlOperation& operation) { return operation.name; }));
+static_assert(std::all_of(std::begin(kQxlOperations), std::end(kQxlOperations),
+                          [](const QxlOperation& operation) { return operation.name.size() > 2; }));
 
 // The failure of the node the translation started from (or of one it reached through the rows that
 // hand their child's result on). compile() returns it as a failure; every other failure is thrown
@@ -133,25 +149,71 @@ class Translation {
     out_.appendUtf16(text);
     out_.push('"');
   }
-  // "[" tag, location: the start of every array.
+  // "[" tag, location: the start of every array. The ASCII tags of the rows are written with the
+  // location in one piece.
   void openArray(std::string_view tag, const AstNode* node) {
-    out_.append("[\"");
-    out_.append(tag);
-    closeTagAndLocate(node);
+    char* at = out_.tail(2 + tag.size() + kLocationBytes);
+    at = put(at, "[\"");
+    std::memcpy(at, tag.data(), tag.size());
+    out_.commit(writeLocation(at + tag.size(), node));
   }
   void openArray(TextView tag, const AstNode* node) {
     out_.append("[\"");
     out_.appendUtf16(tag);
-    closeTagAndLocate(node);
+    out_.commit(writeLocation(out_.tail(kLocationBytes), node));
   }
-  void closeTagAndLocate(const AstNode* node) {
-    out_.append("\", \"");
-    parser::location::TarnelLocation scratch;
-    const parser::location::TarnelLocation& where = node->peekLocation(scratch);
-    out_.appendDecimal(where.startPosition.index());
-    out_.push('-');
-    out_.appendDecimal(where.endPosition.index());
-    out_.push('"');
+
+  // The most bytes writeLocation() writes: the quotes around the location and its separator, and
+  // two offsets of up to eleven characters each.
+  static constexpr size_t kLocationBytes = 4 + 2 * 11 + 2;
+
+  template <size_t N>
+  static char* put(char* at, const char (&text)[N]) {
+    std::memcpy(at, text, N - 1);
+    return at + N - 1;
+  }
+  // The decimal digits of an offset (a '-' first for a negative one).
+  static char* putDecimal(char* at, int32_t value) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    if (value < 0) *at++ = '-';
+    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    // Two digits a step from the middle of a scratch array back, then one copy of fixed size
+    // (cheaper than counting the digits first; it may read past them and write past them).
+    constexpr size_t kDigits = 10;
+    char scratch[2 * kDigits];
+    char* first = scratch + kDigits;
+    while (magnitude >= 100) {
+      first -= 2;
+      std::memcpy(first, kPairs + 2 * (magnitude % 100), 2);
+      magnitude /= 100;
+    }
+    if (magnitude >= 10) {
+      first -= 2;
+      std::memcpy(first, kPairs + 2 * magnitude, 2);
+    } else {
+      *--first = static_cast<char>('0' + magnitude);
+    }
+    std::memcpy(at, first, kDigits);
+    return at + (scratch + kDigits - first);
+  }
+  // `", "start-end"` after a tag, at `at` (room for kLocationBytes); returns the end.
+  char* writeLocation(char* at, const AstNode* node) {
+    int32_t start = 0;
+    int32_t end = 0;
+    if (!node->locationOffsets(start, end)) {
+      const parser::location::TarnelLocation& where = node->peekLocation(scratch_);
+      start = where.startPosition.index();
+      end = where.endPosition.index();
+    }
+    at = put(at, "\", \"");
+    at = putDecimal(at, start);
+    *at++ = '-';
+    at = putDecimal(at, end);
+    *at++ = '"';
+    return at;
   }
   void leaf(std::string_view tag, const AstNode* node, TextView text) {
     openArray(tag, node);
@@ -167,6 +229,25 @@ class Translation {
   }
   void pushList(const AstNode* node, const NodeList& operands) {
     frames_.push_back(Frame{node, {nullptr, nullptr, nullptr}, &operands, operands.size()});
+  }
+
+  // --- operators ---
+
+  // What the translation needs of an operator: its QXL operator and whether QXL has it. Kept by
+  // the operator's identity (one object per operator, living as long as the library), so a script
+  // asks the name tables once per operator it uses.
+  struct OperatorFacts {
+    const grammar::OpIdentifier* identity;
+    TextView qxl;
+    bool allowed;
+  };
+  const OperatorFacts& operatorFacts(const grammar::OpIdentifier& identity) {
+    for (const OperatorFacts& known : operators_) {
+      if (known.identity == &identity) return known;
+    }
+    const TextView name = identity.name();
+    operators_.push_back({&identity, IsmeralCompiler::qxlOperationId(name), IsmeralCompiler::isAllowedOperation(name)});
+    return operators_.back();
   }
 
   // --- the rows ---
@@ -224,13 +305,13 @@ class Translation {
       case Kind::DateTimeNode: leaf(":datetime", node, node->literalValue()); return;
       case Kind::UnaryOpNode: {
         const auto* op = static_cast<const UnaryOpNode*>(node);
-        openArray(IsmeralCompiler::qxlOperationId(op->unaryOpId->name()), node);
+        openArray(operatorFacts(*op->unaryOpId).qxl, node);
         push(node, {op->rhs});
         return;
       }
       case Kind::BinaryOpNode: {
         const auto* op = static_cast<const BinaryOpNode*>(node);
-        openArray(IsmeralCompiler::qxlOperationId(op->binaryOpId->name()), node);
+        openArray(operatorFacts(*op->binaryOpId).qxl, node);
         push(node, {op->lhs, op->rhs});
         return;
       }
@@ -281,7 +362,8 @@ class Translation {
       fail(u"Unable to resolve reference of: `" + written + u"`. Error at location " +
            IsmeralCompiler::location(*callee));
     }
-    const Text* qxlName = mappings_.findEscapedQxlName(reference->fqnReferenceName());
+    reference->writeFqnReferenceName(calleeName_);
+    const Text* qxlName = mappings_.findEscapedQxlName(calleeName_);
     if (qxlName == nullptr) {
       fail(u"Function `" + written + u"` is not allowed. Error at location " + IsmeralCompiler::location(*callee));
     }
@@ -299,9 +381,9 @@ class Translation {
     const Frame& frame = frames_.back();
     const AstNode* node = frame.node;
     if (const auto* op = parser::ast::dyn_cast<parser::ast::OpNode>(node)) {
-      const TextView name = op->opId().name();
-      if (!IsmeralCompiler::isAllowedOperation(name)) {
-        fail(u"Operation `" + Text(name) + u"` is not allowed. Error at location " + IsmeralCompiler::location(*node));
+      if (!operatorFacts(op->opId()).allowed) {
+        fail(u"Operation `" + Text(op->opId().name()) + u"` is not allowed. Error at location " +
+             IsmeralCompiler::location(*node));
       }
     } else if (node->kind() == Kind::IfNode) {
       // Translated as branch, condition, else; written as condition, branch, else.
@@ -317,7 +399,8 @@ class Translation {
   void checkHeader(const parser::ast::HeaderNode* header) const {
     if (header == nullptr) return;
     Text invalid;
-    // The request's inputs by name, built at the first input directive.
+    // The request's inputs by name, built at the first input directive of a long list (a short
+    // one is searched in place).
     std::unordered_set<std::u16string_view> inputs;
     for (const parser::ast::DirectiveNode* directive : header->directives) {
       if (allowedDirective(directive, inputs)) continue;
@@ -340,20 +423,29 @@ class Translation {
       case Kind::InputDirective: {
         const parser::ast::NameIdentifier* variable = static_cast<const parser::ast::InputDirective*>(directive)->variable;
         if (variable == nullptr) return false;
+        const TextView name = variable->name;
+        if (inputs_.size() <= kInputsSearchedInPlace) return std::find(inputs_.begin(), inputs_.end(), name) != inputs_.end();
         if (inputs.empty()) inputs.insert(inputs_.begin(), inputs_.end());
-        return inputs.contains(variable->name);
+        return inputs.contains(name);
       }
       default:
         return false;
     }
   }
 
+  static constexpr size_t kInputsSearchedInPlace = 16;
+
   const FunctionMappings& mappings_;
   const std::vector<Text>& inputs_;
   const scope::ScopesNavigator& navigator_;
   bool scopesRebuilt_ = false;
+  // Where a node's location is read when it is not kept as offsets (made once, not per node).
+  parser::location::TarnelLocation scratch_;
+  // The fully qualified name of the callee being looked up (its block reused from call to call).
+  Text calleeName_;
   utils::Utf8Buffer out_;
   std::vector<Frame> frames_;
+  std::vector<OperatorFacts> operators_;
 };
 
 }  // namespace
@@ -384,15 +476,26 @@ Text IsmeralCompiler::location(const AstNode& node) {
 }
 
 TextView IsmeralCompiler::qxlOperationId(TextView name) {
-  if (name.size() < 3) return name;  // the comparisons, which are their own QXL operators
+  // Every renamed operator has a name of its own length: one compare decides.
   for (const QxlOperation& operation : kQxlOperations) {
-    if (operation.name == name) return operation.qxl;
+    if (operation.name.size() == name.size()) return operation.name == name ? operation.qxl : name;
   }
   return name;
 }
 
 bool IsmeralCompiler::isAllowedOperation(TextView name) {
-  return std::find(std::begin(kAllowedOperations), std::end(kAllowedOperations), name) != std::end(kAllowedOperations);
+  // The one- and two-character names are the comparisons; each longer one has a length of its own.
+  switch (name.size()) {
+    case 1:
+      return name[0] == u'>' || name[0] == u'<';
+    case 2:
+      return name[1] == u'=' && (name[0] == u'>' || name[0] == u'=' || name[0] == u'!' || name[0] == u'<');
+    default:
+      for (const TextView allowed : kAllowedOperations) {
+        if (allowed.size() == name.size()) return allowed == name;
+      }
+      return false;
+  }
 }
 
 IsmeralCompilationResult translateScript(parser::ast::DocumentNode& document, const FunctionMappings& mappings,

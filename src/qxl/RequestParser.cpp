@@ -17,7 +17,7 @@ void FunctionMappings::put(utils::Text key, utils::TextView qxlName) {
   entries_.push_back({std::move(key), std::move(escaped)});
 }
 
-const utils::Text* FunctionMappings::findEscapedQxlName(const utils::Text& fullyQualifiedName) const {
+const utils::Text* FunctionMappings::findEscapedQxlName(utils::TextView fullyQualifiedName) const {
   const auto found = index_.find(fullyQualifiedName);
   return found == index_.end() ? nullptr : &entries_[found->second].escapedQxlName;
 }

@@ -1,6 +1,7 @@
 // Reading the three texts of a request: the script, the function mapping list and the input list.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <variant>
@@ -30,13 +31,18 @@ class FunctionMappings {
   // Adds or replaces; the QXL name is given as the host wrote it and escaped here.
   void put(utils::Text key, utils::TextView qxlName);
   // The escaped QXL name of a fully qualified name, or null.
-  const utils::Text* findEscapedQxlName(const utils::Text& fullyQualifiedName) const;
+  const utils::Text* findEscapedQxlName(utils::TextView fullyQualifiedName) const;
   const std::vector<Entry>& entries() const { return entries_; }
   size_t size() const { return entries_.size(); }
 
  private:
   std::vector<Entry> entries_;
-  std::unordered_map<utils::Text, size_t> index_;
+  // Looked up by view: the translator asks with a name it writes into a buffer of its own.
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(utils::TextView key) const { return utils::hashText(key); }
+  };
+  std::unordered_map<utils::Text, size_t, KeyHash, std::equal_to<>> index_;
 };
 
 // Cuts the text at every occurrence of the separator, left to right, and drops every empty piece

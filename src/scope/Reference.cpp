@@ -24,8 +24,17 @@ size_t nameHash(const NameIdentifier* n) {
 }  // namespace
 
 utils::Text Reference::fqnReferenceName() const {
+  utils::Text name;
+  writeFqnReferenceName(name);
+  return name;
+}
+
+void Reference::writeFqnReferenceName(utils::Text& into) const {
   const NameIdentifier& module = moduleSource != nullptr ? *moduleSource : scope->parsingContext().nameIdentifier();
-  return module.name + NameIdentifier::SEPARATOR + referencedNode->name;
+  const utils::TextView separator = NameIdentifier::SEPARATOR;
+  into.clear();
+  into.reserve(module.name.size() + separator.size() + referencedNode->name.size());
+  into.append(module.name.view()).append(separator).append(referencedNode->name.view());
 }
 
 bool Reference::operator==(const Reference& other) const {

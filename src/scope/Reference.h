@@ -43,6 +43,8 @@ class Reference {
   // A script's own f gives anonymous::f; upper reached through an import of zr::Core gives
   // zr::Core::upper.
   utils::Text fqnReferenceName() const;
+  // The same name written over `into` (its block is reused: no allocation once it is large enough).
+  void writeFqnReferenceName(utils::Text& into) const;
 
   // Equal declared names (text and loader), the same scope object and equal module sources.
   bool operator==(const Reference& other) const;

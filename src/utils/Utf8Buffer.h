@@ -47,6 +47,13 @@ class Utf8Buffer {
     if (!bytes.empty()) std::memcpy(data_ + size_, bytes.data(), bytes.size());
     size_ += bytes.size();
   }
+  // Room for `count` more bytes, for a writer that puts them in place itself: it writes from the
+  // returned pointer, then hands the end of what it wrote (at most `count` bytes) to commit().
+  char* tail(size_t count) {
+    if (capacity_ - size_ < count) grow(size_ + count);
+    return data_ + size_;
+  }
+  void commit(const char* end) { size_ = static_cast<size_t>(end - data_); }
   // Library text, encoded.
   void appendUtf16(TextView text);
   // Decimal digits, with a leading '-' for a negative value.

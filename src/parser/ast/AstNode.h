@@ -99,6 +99,14 @@ class AstNode {
   // A container without a stored location reads its span the same way when the span is kept as
   // offsets.
   const location::TarnelLocation& peekLocation(location::TarnelLocation& scratch) const;
+  // The start and end offsets of a node that keeps its own location as offsets (over its origin's
+  // input); false, with both left alone, for any other node.
+  bool locationOffsets(int32_t& start, int32_t& end) const {
+    if (!deferred_) return false;
+    start = start_;
+    end = end_;
+    return true;
+  }
   // The origin of the offsets this node's location (or, for a container without a stored
   // location, its span) is kept as; null where it is an object.
   const location::LocationOrigin* offsetOrigin() const;

@@ -26,6 +26,39 @@ namespace {
 const ast::NameIdentifier* coreName(const char16_t* qualified) {
   return new ast::NameIdentifier(utils::ArenaText::borrowed(qualified));
 }
+
+// The manager of every root context: without listeners it never changes, so all requests on all
+// threads share it. The pointer owns nothing (an alias of an empty owner) and the manager is never
+// destroyed: copying the pointer from context to context touches no reference count that threads
+// would contend for.
+const std::shared_ptr<const ParsingNotificationManager>& silentNotificationManager() {
+  static const std::shared_ptr<const ParsingNotificationManager> silent(std::shared_ptr<const void>(),
+                                                                         new ParsingNotificationManager());
+  return silent;
+}
+
+// The processors every context starts with, registered once: a context copies the tables whole.
+struct InitialProcessors {
+  AnnotationProcessorTable scopePhase;
+  AnnotationProcessorTable canonicalPhase;
+
+  InitialProcessors() {
+    static const ast::NameIdentifier* const since = coreName(u"zr::Core::Since");
+    static const ast::NameIdentifier* const labels = coreName(u"zr::Core::Labels");
+    static const ast::NameIdentifier* const tailRec = coreName(u"zr::Core::TailRec");
+    static const ast::NameIdentifier* const streamCapable = coreName(u"zr::Core::StreamCapable");
+    scopePhase.put(*since, SinceAnnotationProcessor::instance());
+    scopePhase.put(*tailRec, TailRecValidatorAnnotationProcessor::instance());
+    scopePhase.put(*streamCapable, StreamValidatorAnnotationProcessor::instance());
+    canonicalPhase.put(*labels, LabelsAnnotationProcessor::instance());
+    canonicalPhase.put(*ast::NameIdentifier::INTERNAL_ANNOTATION(), InternalAnnotationProcessor::instance());
+  }
+
+  static const InitialProcessors& instance() {
+    static const InitialProcessors processors;
+    return processors;
+  }
+};
 }  // namespace
 
 ParsingContext* ParsingContext::apply(utils::Arena& arena, const ast::NameIdentifier& name,
@@ -33,7 +66,7 @@ ParsingContext* ParsingContext::apply(utils::Arena& arena, const ast::NameIdenti
   return arena.make<ParsingContext>(arena, name, *arena.make<MessageCollector>(), manager,
                                     std::vector<const ast::NameIdentifier*>{}, DEFAULT_STRICT_MODE,
                                     DEFAULT_ERROR_TRACE, DEFAULT_ATTACH_DOCUMENTATION,
-                                    std::make_shared<const ParsingNotificationManager>(), std::nullopt,
+                                    silentNotificationManager(), std::nullopt,
                                     DefaultParsingContextSettings::instance());
 }
 
@@ -52,23 +85,18 @@ ParsingContext::ParsingContext(utils::Arena& arena, const ast::NameIdentifier& n
       errorTrace_(errorTrace),
       attachDocumentation_(attachDocumentation),
       notificationManager_(notificationManager ? std::move(notificationManager)
-                                               : std::make_shared<const ParsingNotificationManager>()),
-      typeHelper_(arena.make<ts::TypeHelper>(notificationManager_)),
+                                               : silentNotificationManager()),
+      // Without listeners the shared helper behaves exactly as one of this context's own would.
+      typeHelper_(notificationManager_->listeners().empty() ? &ts::TypeHelper::instance()
+                                                            : arena.make<ts::TypeHelper>(notificationManager_)),
       languageLevel_(languageLevel),
       settings_(&settings) {
   importers_.reserve(importers.size());
   for (const ast::NameIdentifier* name : importers) importers_.push_back(name->doClone(arena));
   // The processors of the language's own annotations; the parsing-stage table starts empty.
-  static const ast::NameIdentifier* const since = coreName(u"zr::Core::Since");
-  static const ast::NameIdentifier* const labels = coreName(u"zr::Core::Labels");
-  static const ast::NameIdentifier* const tailRec = coreName(u"zr::Core::TailRec");
-  static const ast::NameIdentifier* const streamCapable = coreName(u"zr::Core::StreamCapable");
-  scopePhaseAnnotationProcessors_.put(*since, SinceAnnotationProcessor::instance());
-  scopePhaseAnnotationProcessors_.put(*tailRec, TailRecValidatorAnnotationProcessor::instance());
-  scopePhaseAnnotationProcessors_.put(*streamCapable, StreamValidatorAnnotationProcessor::instance());
-  canonicalPhaseAnnotationProcessorFor_.put(*labels, LabelsAnnotationProcessor::instance());
-  canonicalPhaseAnnotationProcessorFor_.put(*ast::NameIdentifier::INTERNAL_ANNOTATION(),
-                                            InternalAnnotationProcessor::instance());
+  const InitialProcessors& initial = InitialProcessors::instance();
+  scopePhaseAnnotationProcessors_ = initial.scopePhase;
+  canonicalPhaseAnnotationProcessorFor_ = initial.canonicalPhase;
 }
 
 ParsingContext::~ParsingContext() = default;

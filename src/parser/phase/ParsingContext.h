@@ -72,7 +72,7 @@ class ParsingContext final : public scope::ModuleScopeProvider {
   static constexpr bool DEFAULT_ATTACH_DOCUMENTATION = true;
 
   // The root context of a compilation: a new empty collector (in `arena`), no importer, strict
-  // mode, 5 error traces, documentation attached, a new notification manager without listeners,
+  // mode, 5 error traces, documentation attached, the shared notification manager without listeners,
   // no language level, the default settings, the implicit import of zr::Core, no implicit input
   // and the processor registrations every context starts with.
   // Everything the compilation makes lives in `arena`; the name and the manager must outlive it.
@@ -105,8 +105,9 @@ class ParsingContext final : public scope::ModuleScopeProvider {
   const std::shared_ptr<const ParsingNotificationManager>& sharedNotificationManager() const {
     return notificationManager_;
   }
-  // The type helper of this compilation, built with its notification manager. Callers on the
-  // compile road use the shared ts::TypeHelper::instance(); this one is for hosts that listen.
+  // The type helper of this compilation, built with its notification manager (the shared
+  // ts::TypeHelper::instance() when the manager has no listeners). Callers on the compile road use
+  // the shared one; this one is for hosts that listen.
   const ts::TypeHelper& typeHelper() const { return *typeHelper_; }
   const std::optional<versioncheck::SVersion>& languageLevel() const { return languageLevel_; }
   const BaseParsingContextSettings& settings() const { return *settings_; }
