@@ -212,6 +212,49 @@ TEST_F(IsmeralCompilerTest, LiteralsAndReferences) {
   }
 }
 
+// Location texts at every digit count an offset can have, the digits written in one piece with
+// the tag.
+TEST_F(IsmeralCompilerTest, LocationsOfEveryMagnitude) {
+  const struct {
+    int32_t start;
+    int32_t end;
+    const char* text;
+  } cases[] = {{0, 9, "0-9"},
+               {9, 10, "9-10"},
+               {99, 100, "99-100"},
+               {999, 1000, "999-1000"},
+               {9999, 10000, "9999-10000"},
+               {99999, 1000000, "99999-1000000"},
+               {12345678, 123456789, "12345678-123456789"},
+               {1000000000, 2147483647, "1000000000-2147483647"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    expectQxl(num(u"7", c.start, c.end), std::string(R"([":nbr", ")") + c.text + R"(", "7"])");
+    expectQxl(bin(EqOpId, num(u"1", c.start, c.end), num(u"2", c.end, c.end), c.start, c.end),
+              std::string(R"(["==", ")") + c.text + R"(", [":nbr", ")" + c.text + R"(", "1"], [":nbr", ")" +
+                  std::to_string(c.end) + "-" + std::to_string(c.end) + R"(", "2"]])");
+  }
+}
+
+// An operator met again in the same translation comes out the same, and one QXL does not have
+// fails at its first occurrence even after allowed ones.
+TEST_F(IsmeralCompilerTest, OperatorsMetAgainInOneTranslation) {
+  auto* allowed = at(make<ArrayNode>(NodeList{bin(EqOpId, ref(u"a", 1, 2), num(u"1", 6, 7), 1, 7),
+                                              bin(EqOpId, ref(u"b", 9, 10), num(u"2", 14, 15), 9, 15),
+                                              at(make<UnaryOpNode>(NotOpId, ref(u"c", 18, 19)), 17, 19),
+                                              at(make<UnaryOpNode>(NotOpId, ref(u"d", 22, 23)), 21, 23)}),
+                     0, 24);
+  expectQxl(allowed,
+            R"([":array", "0-24", ["==", "1-7", [":ref", "1-2", "a"], [":nbr", "6-7", "1"]], )"
+            R"(["==", "9-15", [":ref", "9-10", "b"], [":nbr", "14-15", "2"]], ["!", "17-19", [":ref", "18-19", "c"]], )"
+            R"(["!", "21-23", [":ref", "22-23", "d"]]])");
+  auto* refused = at(make<ArrayNode>(NodeList{bin(EqOpId, ref(u"a", 1, 2), num(u"1", 6, 7), 1, 7),
+                                              bin(AdditionOpId, ref(u"b", 9, 10), num(u"2", 13, 14), 9, 14),
+                                              bin(AdditionOpId, ref(u"c", 16, 17), num(u"3", 20, 21), 16, 21)}),
+                     0, 22);
+  expectFailure(refused, "Operation `+` is not allowed. Error at location 9-14");
+}
+
 TEST_F(IsmeralCompilerTest, MalformedUnicodeEscapeFailsWithTheEscapeMessage) {
   expectFailure(str(u"ab\\uzz12", 0, 10), "Invalid 'Unicode' escape expression `\\uzz12` at text `ab\\uzz12`.");
   // Inside an array it is a failure of an operand: the same one message.
@@ -467,6 +510,21 @@ TEST_F(IsmeralCompilerTest, InputNamesCompareExactly) {
                 {input(u"payload", 0, 13)});
   inputs = {u"a", u"payload"};
   expectQxl(ref(u"payload", 20, 27), R"([":ref", "20-27", "payload"])", {input(u"payload", 0, 13)});
+}
+
+// Long input lists are looked up through a set, short ones in place: both compare names exactly.
+TEST_F(IsmeralCompilerTest, InputListsOfEveryLengthCompareExactly) {
+  for (const size_t length : {size_t{1}, size_t{16}, size_t{17}, size_t{64}}) {
+    SCOPED_TRACE(length);
+    inputs.clear();
+    for (size_t i = 1; i < length; ++i) inputs.push_back(u"in" + utils::toText(static_cast<int64_t>(i)));
+    inputs.push_back(u"payload");
+    expectQxl(ref(u"payload", 40, 47), R"([":ref", "40-47", "payload"])", {input(u"payload", 0, 13)});
+    expectFailure(ref(u"payload", 40, 47),
+                  "Directives are not supported in Ismeral Expression Language. Invalid directives:\n"
+                  "input. Invalid directive at location 14-22.",
+                  {input(u"payload", 0, 13), input(u"Payload", 14, 22)});
+  }
 }
 
 // The node translation starts from fails by returning; a failure below one of its operands is

@@ -4,6 +4,7 @@
 #include "parser/phase/ModuleParsingPhasesManager.h"
 #include "parser/phase/ParsingNotificationManager.h"
 #include "PipelineTestSupport.h"
+#include "ts/TypeHelper.h"
 
 namespace korvane::parser::phase::test {
 namespace {
@@ -37,6 +38,22 @@ TEST_F(ParsingContextTest, ARootHasTheFixedDefaults) {
   EXPECT_EQ(&root_.settings(), &DefaultParsingContextSettings::instance());
   EXPECT_FALSE(root_.messageCollector().hasErrors());
   EXPECT_TRUE(root_.messageCollector().warningMessages().empty());
+}
+
+// Every root context reports to the one manager without listeners and uses the shared type helper,
+// which then behaves as one of its own would; the language's processors are registered in each.
+TEST_F(ParsingContextTest, RootsShareTheSilentManagerAndTheTypeHelper) {
+  ParsingContext& other = *ParsingContext::apply(arena_, name("other"), nullptr);
+  EXPECT_EQ(&other.notificationManager(), &root_.notificationManager());
+  EXPECT_EQ(&root_.typeHelper(), &ts::TypeHelper::instance());
+  EXPECT_EQ(&other.typeHelper(), &ts::TypeHelper::instance());
+  for (const ParsingContext* context : {&root_, &other}) {
+    EXPECT_NE(context->scopePhaseAnnotationProcessors().find(u"zr::Core::TailRec"), nullptr);
+    EXPECT_EQ(context->scopePhaseAnnotationProcessors().size(), 3u);
+    EXPECT_NE(context->canonicalPhaseAnnotationProcessorFor().find(u"zr::Core::Labels"), nullptr);
+    EXPECT_EQ(context->canonicalPhaseAnnotationProcessorFor().size(), 2u);
+    EXPECT_TRUE(context->parsingPhaseAnnotationProcessors().empty());
+  }
 }
 
 TEST_F(ParsingContextTest, ImplicitInputsKeepOrderAndDuplicates) {
