@@ -93,6 +93,15 @@ class Walker {
     node->appendChildren(kids_);
     for (AstNode* child : kids_) visit(child, scope);
   }
+  // The same when nothing else is pending: the visits go onto the stack at once (last child
+  // first), as flush() would put them there.
+  void visitChildrenOnly(const AstNode* node, VariableScope* scope) {
+    if (!pending_.empty()) return visitChildren(node, scope);
+    kids_.clear();
+    node->appendChildren(kids_);
+    for (size_t i = kids_.size(); i-- > 0;)
+      if (kids_[i] != nullptr) stack_.push_back({Op::Visit, kids_[i], scope});
+  }
   void flush() {
     for (size_t i = pending_.size(); i-- > 0;) stack_.push_back(pending_[i]);
     pending_.clear();
@@ -223,7 +232,7 @@ class Walker {
       case Kind::VariableReferenceNode:
         return record(cast<VariableReferenceNode>(node)->variable, scope);
       default:
-        return visitChildren(node, scope);
+        return visitChildrenOnly(node, scope);
     }
   }
 
