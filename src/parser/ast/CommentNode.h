@@ -11,12 +11,17 @@ const char16_t* commentTypeName(CommentType type);
 class CommentNode final : public AstNode {
  public:
   KORVANE_NODE_CLASS(CommentNode)
-  CommentNode(utils::Text literalValue, CommentType commentType)
-      : AstNode(KIND), text(std::move(literalValue)), commentType(commentType) {}
+  // The text is copied into the arena that makes the node (a node made otherwise copies it into
+  // the thread's long-lived arena), so the node owns nothing and needs no destructor.
+  using TakesItsArena = void;
+  CommentNode(utils::Arena& arena, utils::TextView literalValue, CommentType commentType)
+      : AstNode(KIND), text(arena, literalValue), commentType(commentType) {}
+  CommentNode(utils::TextView literalValue, CommentType commentType)
+      : AstNode(KIND), text(threadArena(), literalValue), commentType(commentType) {}
 
   utils::TextView literalValue() const override { return text; }
 
-  utils::Text text;  // the comment without its delimiters
+  utils::ArenaText text;  // the comment without its delimiters
   CommentType commentType;
 
  protected:

@@ -9,6 +9,9 @@
 #include "parser/ErrorAstNode.h"
 #include "parser/NameIdentifierErrors.h"
 #include "parser/annotation/Marks.h"
+#include "parser/ast/CommentNode.h"
+#include "parser/ast/structure/LiteralNodes.h"
+#include "parser/ast/structure/StringNodes.h"
 #include "parser/ast/functions/MissingFunctionParameter.h"
 #include "parser/ast/header/directives/ErrorDirectiveNode.h"
 #include "parser/ast/structure/schema/MissingSchemaNode.h"
@@ -34,28 +37,50 @@ std::vector<std::string> ownersOfStorage() {
 }
 
 TEST(NodeStorage, OnlyClassesKeepingTextsOrListsNeedADestructor) {
-  // Names, comments, literals, lists of nodes and placeholder messages: texts and lists of their
-  // own, and so a destructor record each. Every other node and mark class owns nothing.
+  // Lists of nodes, the header's texts and placeholder messages: texts and lists of their own, and
+  // so a destructor record each. Every other node and mark class owns nothing (names, comments,
+  // strings and the other literals keep their texts in their arena).
   const std::vector<std::string> expected{
-      "CommentNode", "AnnotationArgumentsNode", "FunctionParameters", "FunctionParameter",
+      "AnnotationArgumentsNode", "FunctionParameters", "FunctionParameter",
       "FunctionCallParametersNode", "OverloadedFunctionNode", "UsingVariableAssignments",
       "UpdateExpressionsNode", "PatternExpressionsNode", "ObjectNode", "ArrayNode", "AttributesNode",
-      "NumberNode", "BooleanNode", "RegexNode", "UriNode", "DateTimeNode", "LocalDateNode",
-      "LocalDateTimeNode", "LocalTimeNode", "TimeNode", "TimeZoneNode", "PeriodNode", "StringNode",
       "StringInterpolationNode", "SchemaNode", "HeaderNode", "VersionDirective", "VersionMajor",
       "VersionMinor", "ImportDirective", "ImportedElements", "NamespaceDirective", "ErrorDirectiveNode",
       "ModuleNode", "InputDirective", "OutputDirective", "DirectiveOptionName", "ContentType",
-      "DataFormatId", "VarDirective", "FunctionDirectiveNode", "TypeDirective", "AnnotationDirectiveNode",
-      "AnnotationParametersNode", "TypeReferenceNode", "NativeTypeNode", "FunctionTypeNode",
-      "TypeParametersListNode", "TypeParametersApplicationListNode", "UnionTypeNode", "IntersectionTypeNode",
-      "ObjectTypeNode", "KeyTypeNode", "NameTypeNode", "MissingTokenErrorAstNode",
-      "MissingExpressionErrorAstNode", "MissingFunctionDefinitionErrorAstNode",
-      "MissingSelectorExpressionErrorAstNode", "MissingNameIdentifierError", "InvalidNameIdentifierError",
-      "InvalidVariableNameIdentifierError", "InvalidFieldNameIdentifierError", "MissingFunctionParameter",
-      "MissingKeySelector", "MissingSchemaNode", "MissingUri", "MissingVersionMajor", "MissingVersionMinor",
-      "MissingFormatDefinition", "MissingDataFormatDefinition", "DeprecatedAnnotation",
-      "LabelsAstNodeAnnotation", "MaterializeVariableAnnotation", "StreamingCapableVariableAnnotation"};
+      "DataFormatId", "VarDirective", "FunctionDirectiveNode", "TypeDirective",
+      "AnnotationDirectiveNode", "AnnotationParametersNode", "TypeReferenceNode", "NativeTypeNode",
+      "FunctionTypeNode", "TypeParametersListNode", "TypeParametersApplicationListNode",
+      "UnionTypeNode", "IntersectionTypeNode", "ObjectTypeNode", "KeyTypeNode", "NameTypeNode",
+      "MissingTokenErrorAstNode", "MissingExpressionErrorAstNode",
+      "MissingFunctionDefinitionErrorAstNode", "MissingSelectorExpressionErrorAstNode",
+      "MissingNameIdentifierError", "InvalidNameIdentifierError", "InvalidVariableNameIdentifierError",
+      "InvalidFieldNameIdentifierError", "MissingFunctionParameter", "MissingKeySelector",
+      "MissingSchemaNode", "MissingVersionMajor", "MissingVersionMinor", "MissingFormatDefinition",
+      "MissingDataFormatDefinition", "DeprecatedAnnotation", "LabelsAstNodeAnnotation",
+      "MaterializeVariableAnnotation", "StreamingCapableVariableAnnotation"};
   EXPECT_EQ(ownersOfStorage(), expected);
+}
+
+// A literal or comment made by an arena copies its text there and adds nothing else: the text it
+// was made from may change or go, and the arena records no destructor for the node.
+template <class Node, class... Rest>
+void expectTextKeptInArena(const char* name, Rest... rest) {
+  SCOPED_TRACE(name);
+  utils::Arena arena;
+  utils::Text source(u"a text longer than any short-string buffer");
+  const size_t before = arena.bytesAllocated();
+  const Node* node = arena.make<Node>(source, rest...);
+  EXPECT_EQ(arena.bytesAllocated() - before, sizeof(Node) + sizeof(char16_t) * source.size());
+  source.assign(u"changed");
+  EXPECT_EQ(node->literalValue(), utils::TextView(u"a text longer than any short-string buffer"));
+}
+
+TEST(NodeStorage, LiteralsAndCommentsKeepTheirTextInTheirArena) {
+  expectTextKeptInArena<StringNode>("StringNode");
+  expectTextKeptInArena<NumberNode>("NumberNode");
+  expectTextKeptInArena<LocalDateNode>("LocalDateNode");
+  expectTextKeptInArena<UriNode>("UriNode");
+  expectTextKeptInArena<CommentNode>("CommentNode", CommentType::BlockComment);
 }
 
 }  // namespace

@@ -10,13 +10,17 @@ namespace korvane::parser::ast {
 
 // Base of the literal nodes whose one field is their text. Equal when of the same class (or a
 // placeholder subclass of it) with the same text.
+// The text is copied into the arena that makes the node (a node made otherwise copies it into the
+// thread's long-lived arena), so the node owns nothing and needs no destructor.
 class TextLiteralNode : public AstNode {
  public:
+  using TakesItsArena = void;
   utils::TextView literalValue() const override { return text; }
-  const utils::Text text;
+  const utils::ArenaText text;
 
  protected:
-  TextLiteralNode(Kind kind, utils::Text text) : AstNode(kind), text(std::move(text)) {}
+  TextLiteralNode(Kind kind, utils::Arena& arena, utils::TextView text) : AstNode(kind), text(arena, text) {}
+  TextLiteralNode(Kind kind, utils::ArenaText text) : AstNode(kind), text(text) {}
   bool shallowEquals(const AstNode& other) const override {
     return text == static_cast<const TextLiteralNode&>(other).text;
   }
@@ -29,7 +33,8 @@ class TextLiteralNode : public AstNode {
   class Class final : public TextLiteralNode {                                       \
    public:                                                                           \
     KORVANE_NODE_CLASS(Class)                                                        \
-    explicit Class(utils::Text literalValue) : TextLiteralNode(KIND, std::move(literalValue)) {} \
+    Class(utils::Arena& arena, utils::TextView literalValue) : TextLiteralNode(KIND, arena, literalValue) {} \
+    explicit Class(utils::TextView literalValue) : TextLiteralNode(KIND, threadArena(), literalValue) {} \
   };
 
 // As written: sign, digits, fraction and exponent are not normalised ("1.0" is not "1").
@@ -62,10 +67,11 @@ class NullNode final : public AstNode {
 class UriNode : public TextLiteralNode {
  public:
   KORVANE_NODE_CLASS(UriNode)
-  explicit UriNode(utils::Text literalValue) : TextLiteralNode(KIND, std::move(literalValue)) {}
+  UriNode(utils::Arena& arena, utils::TextView literalValue) : TextLiteralNode(KIND, arena, literalValue) {}
+  explicit UriNode(utils::TextView literalValue) : TextLiteralNode(KIND, threadArena(), literalValue) {}
 
  protected:
-  UriNode(Kind kind, utils::Text literalValue) : TextLiteralNode(kind, std::move(literalValue)) {}
+  UriNode(Kind kind, utils::ArenaText literalValue) : TextLiteralNode(kind, literalValue) {}
 };
 
 // Left by error recovery where a namespace declaration has no URI. It is the URI "invalidUri" in
@@ -73,8 +79,15 @@ class UriNode : public TextLiteralNode {
 class MissingUri final : public UriNode {
  public:
   KORVANE_NODE_CLASS(MissingUri)
-  MissingUri() : UriNode(KIND, utils::Text(MessageText::MISSING_URI)) {}
-  const utils::Text* errorMessage() const override { return &text; }
+  MissingUri() : UriNode(KIND, utils::ArenaText::borrowed(message())) {}
+  const utils::Text* errorMessage() const override { return &message(); }
+
+ private:
+  // The text of the message, which is also the URI's: one for every such node.
+  static const utils::Text& message() {
+    static const utils::Text text(MessageText::MISSING_URI);
+    return text;
+  }
 };
 
 }  // namespace korvane::parser::ast

@@ -18,13 +18,17 @@ namespace korvane::parser::ast {
 class StringNode final : public AstNode {
  public:
   KORVANE_NODE_CLASS(StringNode)
-  explicit StringNode(utils::Text value) : AstNode(KIND), value(std::move(value)) {}
+  // The text is copied into the arena that makes the node (a node made otherwise copies it into
+  // the thread's long-lived arena), so the node owns nothing and needs no destructor.
+  using TakesItsArena = void;
+  StringNode(utils::Arena& arena, utils::TextView value) : AstNode(KIND), value(arena, value) {}
+  explicit StringNode(utils::TextView value) : AstNode(KIND), value(threadArena(), value) {}
 
   utils::TextView literalValue() const override { return value; }
   // The quote character of the first quote mark; none for a bare name or a compiler-made string.
   std::optional<char16_t> quotedBy() const;
 
-  const utils::Text value;
+  const utils::ArenaText value;
 
  protected:
   bool shallowEquals(const AstNode& other) const override {
