@@ -7,8 +7,10 @@
 #include "parser/MessageCollector.h"
 #include "parser/ModuleMessages.h"
 #include "parser/ast/AstNodeHelper.h"
+#include "parser/ast/functions/DoBlockNode.h"
 #include "parser/ast/header/directives/VersionDirective.h"
 #include "parser/phase/ParsingContext.h"
+#include "parser/phase/ParsingResult.h"
 #include "utils/Arena.h"
 
 namespace korvane::versioncheck {
@@ -54,11 +56,29 @@ const utils::KorvaneVersion& VersionCheckerPhase::implementedVersion() {
 
 PhaseResult<ParsingResult> VersionCheckerPhase::doCall(ParsingResult& input, parser::phase::ParsingContext& ctx) const {
   parser::MessageCollector* collector = &ctx.messageCollector();
-  std::vector<parser::ast::VersionDirective*> directives =
-      parser::ast::AstNodeHelper::collectChildrenWith<parser::ast::VersionDirective>(input.astNode);
-  if (directives.empty()) return PhaseResult<ParsingResult>::of(input, collector);
+  // One walk finds the first version directive and, for the phases after this one, the do blocks
+  // and any document or module below the root.
+  const parser::ast::VersionDirective* directive = nullptr;
+  auto* rare = ctx.arena().make<parser::phase::RareKindsBelowRoot>();
+  parser::ast::AstNodeHelper::collectWalk(input.astNode, [&](parser::ast::AstNode* node) {
+    switch (node->kind()) {
+      case parser::ast::Kind::DoBlockNode:
+        rare->doBlocks.push_back(parser::ast::cast<parser::ast::DoBlockNode>(node));
+        break;
+      case parser::ast::Kind::DocumentNode:
+      case parser::ast::Kind::ModuleNode:
+        rare->unitRoots = true;
+        break;
+      default:
+        if (directive == nullptr && parser::ast::isa<parser::ast::VersionDirective>(node))
+          directive = parser::ast::cast<parser::ast::VersionDirective>(node);
+        break;
+    }
+    return true;
+  });
+  input.rareKinds = rare;
+  if (directive == nullptr) return PhaseResult<ParsingResult>::of(input, collector);
 
-  const parser::ast::VersionDirective* directive = directives.front();
   const VersionNumber major = readNumber(directive->major->v);
   const VersionNumber minor = readNumber(directive->minor->v);
   const utils::KorvaneVersion& implemented = implementedVersion();

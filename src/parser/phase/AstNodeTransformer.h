@@ -28,6 +28,12 @@ class KindSet {
     const auto i = static_cast<size_t>(kind);
     return ((words_[i / 64] >> (i % 64)) & 1u) != 0;
   }
+  // Every kind of this set is in `other`.
+  bool within(const KindSet& other) const {
+    for (size_t i = 0; i < words_.size(); ++i)
+      if ((words_[i] & ~other.words_[i]) != 0) return false;
+    return true;
+  }
 
  private:
   static constexpr size_t KINDS = 0
@@ -48,6 +54,7 @@ class AstNodeTransformer {
   virtual void transform(ast::AstNode* node, ParsingContext& ctx) const = 0;
   // Whether the walk hands nodes of this kind to `transform`.
   bool visits(ast::Kind kind) const { return kinds_.contains(kind); }
+  const KindSet& kinds() const { return kinds_; }
 
  protected:
   // Sees every node.
@@ -67,6 +74,11 @@ using TransformerArray = std::span<const AstNodeTransformer* const>;
 // whole subtree before the next child. The walk keeps its own stack, so a tree of any depth costs
 // no machine stack. Errors do not stop it.
 void applyTransformers(TransformerArray transformers, ast::AstNode* root, ParsingContext& ctx);
+// The same where a walk has found what the tree holds of the rare kinds (may be null): when the
+// transformers visit only the root kinds and do blocks and the tree has none of them below its
+// root, only the root is visited (the root's transformers inject directives, never such nodes).
+void applyTransformers(TransformerArray transformers, ast::AstNode* root, ParsingContext& ctx,
+                       const RareKindsBelowRoot* rareKinds);
 
 // The phase form: walks the result's tree and yields the result object itself, also when a
 // transformer recorded errors. R is ParsingResult or one of its richer forms.
@@ -78,7 +90,7 @@ class AstNodeTransformationPhase final : public CompilationPhase<R, R> {
 
  protected:
   PhaseResult<R> doCall(R& input, ParsingContext& ctx) const override {
-    applyTransformers(transformers_, input.astNode, ctx);
+    applyTransformers(transformers_, input.astNode, ctx, input.rareKinds);
     return PhaseResult<R>::of(input, detail::contextCollector(ctx));
   }
 

@@ -81,4 +81,17 @@ void applyTransformers(TransformerArray transformers, ast::AstNode* root, Parsin
   }
 }
 
+void applyTransformers(TransformerArray transformers, ast::AstNode* root, ParsingContext& ctx,
+                       const RareKindsBelowRoot* rareKinds) {
+  static const KindSet rootsAndBlocks = KindSet::of({ast::Kind::DocumentNode, ast::Kind::ModuleNode, ast::Kind::DoBlockNode});
+  const bool onlyRoot = rareKinds != nullptr && rareKinds->doBlocks.empty() && !rareKinds->unitRoots &&
+                        std::all_of(transformers.begin(), transformers.end(), [](const AstNodeTransformer* t) {
+                          return t->kinds().within(rootsAndBlocks);
+                        });
+  if (!onlyRoot) return applyTransformers(transformers, root, ctx);
+  const ast::Kind kind = root->kind();
+  for (const AstNodeTransformer* transformer : transformers)
+    if (transformer->visits(kind)) transformer->transform(root, ctx);
+}
+
 }  // namespace korvane::parser::phase

@@ -102,11 +102,17 @@ PhaseResult<ParsingResult> FunctionAggregationPhase::doCall(ParsingResult& input
                            root->className());
   }
   // Every do block of the tree as it now stands (also those in the bodies of grouped declarations),
-  // all collected before any is rewritten; each block is aggregated on its own.
-  for (ast::DoBlockNode* block : ast::AstNodeHelper::collectChildrenWith<ast::DoBlockNode>(root))
-    aggregateHeader(block->header, arena);
-  return PhaseResult<ParsingResult>::of(*arena.make<ParsingResult>(*input.input, *input.astNode),
-                                        &ctx.messageCollector());
+  // all collected before any is rewritten; each block is aggregated on its own. The version check
+  // has listed them, unless a tree came here another way. Regrouping adds and removes none.
+  auto* result = arena.make<ParsingResult>(*input.input, *input.astNode);
+  if (input.rareKinds != nullptr) {
+    for (ast::DoBlockNode* block : input.rareKinds->doBlocks) aggregateHeader(block->header, arena);
+    result->rareKinds = input.rareKinds;
+  } else {
+    for (ast::DoBlockNode* block : ast::AstNodeHelper::collectChildrenWith<ast::DoBlockNode>(root))
+      aggregateHeader(block->header, arena);
+  }
+  return PhaseResult<ParsingResult>::of(*result, &ctx.messageCollector());
 }
 
 }  // namespace korvane::parser::phase

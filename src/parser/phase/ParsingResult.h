@@ -3,12 +3,15 @@
 // arena of the compilation that made them.
 #pragma once
 
+#include <vector>
+
 #include "parser/SafeStringBasedParserInput.h"
 #include "parser/phase/TarnelResource.h"
 #include "scope/ScopeFactory.h"
 
 namespace korvane::parser::ast {
 class AstNode;
+class DoBlockNode;
 class NameIdentifier;
 }  // namespace korvane::parser::ast
 namespace korvane::scope {
@@ -36,6 +39,14 @@ struct ParsingContentInput {
   SafeStringBasedParserInput input;
 };
 
+// What one walk of a tree found below its root of the kinds that most trees lack, for the phases
+// after it that look for the same kinds: the do blocks (in that walk's order) and whether a
+// document or module node stands below the root.
+struct RareKindsBelowRoot {
+  std::vector<ast::DoBlockNode*> doBlocks;
+  bool unitRoots = false;
+};
+
 // The parsed tree and what it was parsed from; the value of the parsing phase and of the phases up
 // to the provisional scope graph. Phases typed on "any result with a tree" take a ParsingResult;
 // the two richer forms below derive from it.
@@ -51,6 +62,9 @@ class ParsingResult {
 
   ParsingContentInput* input;
   ast::AstNode* astNode;  // a DocumentNode for a script, a ModuleNode for a module
+  // Set by the version check's walk; passed on by the phases that neither add nor remove such
+  // nodes (the function aggregation only regroups directives); null where unknown.
+  const RareKindsBelowRoot* rareKinds = nullptr;
 };
 
 // The tree with the navigator of a provisional scope graph, built in the middle of the canonical

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "parser/ParsingMessages.h"
+#include "parser/ast/functions/DoBlockNode.h"
 #include "parser/ast/header/HeaderNode.h"
 #include "parser/ast/header/directives/DeclarationDirectives.h"
 #include "parser/ast/structure/DocumentNode.h"
@@ -280,6 +281,41 @@ TEST_F(PhaseChain, TransformersAreHandedOnlyTheKindsTheyName) {
   EXPECT_EQ(log_, (Log{"all: DocumentNode", "headers: DocumentNode", "all: HeaderNode", "headers: HeaderNode",
                        "all: VarDirective", "all: NameIdentifier", "numbers: NumberNode 2", "all: NumberNode 2",
                        "all: ArrayNode", "numbers: NumberNode 1", "all: NumberNode 1"}));
+}
+
+// Transformers of the root kinds and do blocks visit only the root where the version check's walk
+// found no do block and no unit root below it; anything else, or no record, walks the tree.
+TEST_F(PhaseChain, TransformersOfRootsAndBlocksSkipATreeWithoutBlocks) {
+  auto* block = arena_.make<ast::DoBlockNode>(arena_.make<ast::HeaderNode>(std::vector<ast::DirectiveNode*>{}),
+                                              arena_.make<ast::NumberNode>(u"1"));
+  auto* root = arena_.make<ast::DocumentNode>(arena_.make<ast::HeaderNode>(std::vector<ast::DirectiveNode*>{}),
+                                              arena_.make<ast::ArrayNode>(ast::NodeList{block}));
+  RareKindsBelowRoot none, withBlock, withUnit;
+  withBlock.doBlocks.push_back(block);
+  withUnit.unitRoots = true;
+  const KindSet rootsAndBlocks = KindSet::of({ast::Kind::DocumentNode, ast::Kind::DoBlockNode});
+  const KindSet numbers = KindSet::of({ast::Kind::NumberNode});
+  struct Case {
+    const char* name;
+    const RareKindsBelowRoot* rare;
+    const KindSet* kinds;
+    Log expected;
+  };
+  const Case cases[] = {
+      {"no block below the root", &none, &rootsAndBlocks, {"t: DocumentNode"}},
+      {"a block below the root", &withBlock, &rootsAndBlocks, {"t: DocumentNode", "t: DoBlockNode"}},
+      {"a unit root below the root", &withUnit, &rootsAndBlocks, {"t: DocumentNode", "t: DoBlockNode"}},
+      {"no record", nullptr, &rootsAndBlocks, {"t: DocumentNode", "t: DoBlockNode"}},
+      {"other kinds", &none, &numbers, {"t: NumberNode 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log_.clear();
+    Visitor visitor("t", log_, *c.kinds);
+    const AstNodeTransformer* transformers[] = {&visitor};
+    applyTransformers(transformers, root, ctx_, c.rare);
+    EXPECT_EQ(log_, c.expected);
+  }
 }
 
 TEST(KindSet, HoldsTheNamedKindsOrTheKindsOfFamilies) {
