@@ -14,9 +14,25 @@ using namespace parser::ast;
 namespace {
 // A selector starts with '.' or '[', a call suffix with white space, '<' or '('.
 constexpr dispatch::FirstChars SELECTOR_FIRST{u".[ \t\f\r\n/<("};
+// The same once the blanks are passed ('/' for a comment).
+constexpr dispatch::FirstChars CHAIN_AFTER_BLANKS_FIRST{u".[/<("};
 }  // namespace
 
+// Most values have no selector: outside the tracing form, where the blanks after the value are
+// followed by none of the characters that start a selector or a call suffix and by no comment,
+// the chain is not read (its first step would read the blanks, mismatch and give them back).
 bool Grammar::selectors() {
+  if (takesShortCuts()) {
+    const parser::SafeStringBasedParserInput& in = input();
+    int32_t i = cursor();
+    while (!in.isEnd(i) && whiteSpaceOrNewLineChar.apply(in.charAt(i))) ++i;
+    const char16_t c = in.charAt(i);
+    if (in.isEnd(i) || !CHAIN_AFTER_BLANKS_FIRST.has(c)) {
+      countWork();
+      lookedAhead(i);
+      return false;
+    }
+  }
   return rule(u"selectors", seq(CALL(ws), oneOrMore(seq(CALL(ws), onlyAt(SELECTOR_FIRST, firstOf(CALL(baseSelector), CALL(functionCall))))),
                                 optional(quiet(CALL(selectorModifier)))));
 }

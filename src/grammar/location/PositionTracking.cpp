@@ -32,13 +32,20 @@ void Grammar::setLocationFrom(AstNode* node, const Position& start) {
   node->setLocation(make<TarnelLocation>(start, positionAt(cursor()), resourceName));
 }
 
+// The cursor is a position over this input: it waits as its offset.
 bool Grammar::pushPosition() {
-  return rule(u"pushPosition", action([this] { return positionValue(positionAt(cursor())); }));
+  return rule(u"pushPosition", action([this] { return Value::integer(cursor()); }));
 }
 
+// A start that waits as an offset is over this input: with deferred locations the node takes the
+// two offsets as they are, without a position made from the start.
 bool Grammar::injectPosition() {
   return rule(u"injectPosition", peg::run([this](Value start, Value v) {
-                setLocationFrom(locatableNode(v, "injectPosition"), positionOf(start));
+                AstNode* node = locatableNode(v, "injectPosition");
+                if (deferLocationObjects && start.kind() == Value::Kind::Int && !start.isOptional())
+                  node->setLocationOffsets(locationOrigin, static_cast<int32_t>(start.asInt()), cursor());
+                else
+                  setLocationFrom(node, positionOf(start));
                 return v;
               }));
 }
