@@ -1,13 +1,26 @@
 // Whole requests over scripts of one shape each, at three sizes in one run: an array of objects,
-// one line of operators, an array with a block comment beside every element, an array followed by
-// a line comment per element, distinct imports of modules that do not exist, and inputs that the
-// host lists and the header declares. The size doubles (quadruples for the array shapes) from one
-// argument to the next; time and memory per byte should stay flat across the three.
+// one line of operators (the binary operators nest one level per operand, so the depth guard
+// bounds a line to a few thousand operands), rows of 1,000 operators in an array (the same work
+// at sizes a line cannot reach), an array with a block comment beside every element, an array
+// followed by a line comment per element, distinct imports of modules that do not exist, and
+// inputs that the host lists and the header declares. The size doubles (quadruples for the array
+// shapes) from one argument to the next; time and memory per byte should stay flat across the
+// three.
+//
+// Every timed request starts from the same state, whatever the size and the iteration count: one
+// untimed request first (the thread's mapping and input lists are then the ones it keeps between
+// requests), and before each timed one the blocks the thread's arenas keep for reuse are freed and
+// the allocator's free memory is handed back to the system. Each request therefore pays the first
+// touch of all the memory it uses; without this, requests that fit in the kept blocks would pay
+// none and larger ones most, and a size measured over one iteration would be compared with sizes
+// measured warm.
 //
 // Counters: per_byte (time per byte of script and input list), peak_B_per_byte (the rise of the
-// process's peak resident memory over its resident memory before the first request, per byte; the
-// peak is reset before each size, with the allocator's free memory given back first) and arena_B_per_byte (the request arena's bytes per byte).
-// A request may fail (the objects and the imports do): the cost of reaching the failure counts.
+// process's peak resident memory over its resident memory before the first timed request, per
+// byte; the peak is reset after the untimed request) and arena_B_per_byte (the request arena's
+// bytes per byte).
+// A request may fail (the objects, the operators and the imports do): the cost of reaching the
+// failure counts.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -51,7 +64,7 @@ bool resetPeak() {
   return std::fclose(f) == 0 && ok;
 }
 
-enum Shape : int64_t { Array, OperatorLine, InlineComments, TrailingComments, Imports, InputList };
+enum Shape : int64_t { Array, OperatorLine, InlineComments, TrailingComments, Imports, InputList, OperatorRows };
 
 struct Request {
   std::string script;
@@ -72,6 +85,14 @@ Request requestOf(Shape shape, int64_t n) {
       s += "---\n";
       for (int64_t i = 0; i < n; ++i) s += (i > 0 ? " + payload.a" : "payload.a") + std::to_string(i % 100);
       s += "\n";
+      break;
+    case OperatorRows:
+      s += "---\n[";
+      for (int64_t i = 0; i < n; ++i) {
+        if (i > 0) s += i % 1000 == 0 ? ",\n" : " + ";
+        s += "payload.a" + std::to_string(i % 100);
+      }
+      s += "]\n";
       break;
     case InlineComments:
       s += "---\n[";
@@ -101,18 +122,32 @@ Request requestOf(Shape shape, int64_t n) {
   return r;
 }
 
+size_t compileOnce(RuntimeContext& shared, const Request& request) {
+  korvane::utils::Arena requestArena;
+  const auto result = korvane::qxl::getIsmeralCompilationResult(shared, requestArena, request.script.c_str(),
+                                                                "zr::Core::upper -> toUpper", request.inputs.c_str());
+  benchmark::DoNotOptimize(result.success());
+  return requestArena.bytesAllocated();
+}
+
+// The memory state every timed request starts from: no kept arena blocks, no free memory held.
+void forgetKeptMemory() {
+  korvane::utils::Arena::releaseCachedBlocks();
+  malloc_trim(0);
+}
+
 void BM_ShapeScaling(benchmark::State& state) {
   const Request request = requestOf(static_cast<Shape>(state.range(0)), state.range(1));
   RuntimeContext& shared = context();
+  size_t arenaBytes = compileOnce(shared, request);
+  korvane::utils::Arena::releaseCachedBlocks();
   const bool peakKnown = resetPeak();
   const long residentBefore = statusKb("VmRSS:");
-  size_t arenaBytes = 0;
   for (auto _ : state) {
-    korvane::utils::Arena requestArena;
-    const auto result = korvane::qxl::getIsmeralCompilationResult(shared, requestArena, request.script.c_str(),
-                                                                  "zr::Core::upper -> toUpper", request.inputs.c_str());
-    benchmark::DoNotOptimize(result.success());
-    arenaBytes = requestArena.bytesAllocated();
+    state.PauseTiming();
+    forgetKeptMemory();
+    state.ResumeTiming();
+    arenaBytes = compileOnce(shared, request);
   }
   const long peak = statusKb("VmHWM:");
   const auto bytes = static_cast<double>(request.script.size() + request.inputs.size());
@@ -125,6 +160,7 @@ void BM_ShapeScaling(benchmark::State& state) {
 BENCHMARK(BM_ShapeScaling)
     ->ArgsProduct({{Array, InlineComments, TrailingComments}, {4'000, 16'000, 64'000}})
     ->ArgsProduct({{OperatorLine}, {1'000, 2'000, 4'000}})
+    ->ArgsProduct({{OperatorRows}, {4'000, 16'000, 64'000}})
     ->ArgsProduct({{Imports, InputList}, {2'000, 4'000, 8'000}})
     ->ArgNames({"shape", "n"})
     ->Unit(benchmark::kMillisecond);

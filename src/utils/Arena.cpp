@@ -28,20 +28,24 @@ struct BlockCache {
 };
 thread_local BlockCache cache{};
 
+void freeCachedBlocks() {
+  for (void*& head : cache.lists) {
+    while (head != nullptr) {
+      void* next = *static_cast<void**>(head);
+      std::free(head);
+      head = next;
+    }
+  }
+  cache.bytes = 0;
+}
+
 // Frees the cached blocks when the thread ends. Built on the first release of this thread.
 struct BlockCacheCloser {
   BlockCacheCloser() = default;
   BlockCacheCloser(const BlockCacheCloser&) = delete;
   BlockCacheCloser& operator=(const BlockCacheCloser&) = delete;
   ~BlockCacheCloser() {
-    for (void*& head : cache.lists) {
-      while (head != nullptr) {
-        void* next = *static_cast<void**>(head);
-        std::free(head);
-        head = next;
-      }
-    }
-    cache.bytes = 0;
+    freeCachedBlocks();
     cache.closed = true;
   }
 };
@@ -66,6 +70,8 @@ Arena::~Arena() {
 }
 
 size_t Arena::cachedBlockBytes() { return cache.bytes; }
+
+void Arena::releaseCachedBlocks() { freeCachedBlocks(); }
 
 Arena::Block* Arena::takeCachedBlock(size_t size) {
   const int index = sizeIndex(size);

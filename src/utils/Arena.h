@@ -61,6 +61,9 @@ class Arena {
 
   // Bytes of released blocks the calling thread keeps for its next arenas (for measurements).
   static size_t cachedBlockBytes();
+  // Frees the blocks the calling thread keeps, so that a measurement starts from the memory a
+  // thread's first request finds.
+  static void releaseCachedBlocks();
 
  private:
   struct Block {

@@ -72,6 +72,24 @@ TEST(Arena, ANewArenaTakesTheBlocksItsThreadReleased) {
   });
 }
 
+TEST(Arena, AThreadGivesItsKeptBlocksBackOnRequest) {
+  onNewThread([] {
+    {
+      Arena arena;
+      fillFourBlocks(arena);
+    }
+    ASSERT_GT(Arena::cachedBlockBytes(), 0u);
+    Arena::releaseCachedBlocks();
+    EXPECT_EQ(Arena::cachedBlockBytes(), 0u);
+    // Released blocks are kept again afterwards.
+    {
+      Arena arena;
+      fillFourBlocks(arena);
+    }
+    EXPECT_EQ(Arena::cachedBlockBytes(), size_t{4096 + 8192 + 16384 + 32768});
+  });
+}
+
 TEST(Arena, KeepsNoOversizedBlockAndNoMoreThanTheLimit) {
   onNewThread([] {
     {
