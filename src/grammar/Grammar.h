@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "grammar/RecordedComments.h"
 #include "grammar/ReservedWords.h"
 #include "parser/ast/CommentNode.h"
 #include "parser/location/Position.h"
@@ -164,8 +165,8 @@ class Grammar : public peg::Parser {
   const peg::CharPredicate whiteSpaceOrNewLineChar;
   // Comments read so far, by the offset of their first character. The first comment recorded at
   // an offset stands (backtracking and the error analysis read comments again). The document
-  // rules attach them to the tree after the parse and empty the map.
-  std::map<int32_t, parser::ast::CommentNode*> _comments;
+  // rules attach them to the tree after the parse and empty the record.
+  RecordedComments _comments;
 
   // ===========================================================================================
   // Tokens: punctuation (Tokens.cpp)
