@@ -139,9 +139,9 @@ class Translation {
   // where that much memory is not to be had, the buffer grows as the text needs.
   void reserveFor(const AstNode& root) {
     constexpr size_t kBytesPerSourceUnit = 8;
-    parser::location::TarnelLocation scratch;
-    const int32_t end = root.peekLocation(scratch).endPosition.index();
-    if (end > 0) (void)out_.tryReserve(static_cast<size_t>(end) * kBytesPerSourceUnit);
+    constexpr size_t kSmallest = 128;  // the text of a one-value script, in one block
+    const int32_t end = root.peekLocation(scratch_).endPosition.index();
+    (void)out_.tryReserve(std::max(kSmallest, static_cast<size_t>(std::max(end, 0)) * kBytesPerSourceUnit));
   }
 
   void quoted(TextView text) {
@@ -149,18 +149,12 @@ class Translation {
     out_.appendUtf16(text);
     out_.push('"');
   }
-  // "[" tag, location: the start of every array. The ASCII tags of the rows are written with the
-  // location in one piece.
+  // "[" tag, location: the start of every array, written in one piece.
   void openArray(std::string_view tag, const AstNode* node) {
     char* at = out_.tail(2 + tag.size() + kLocationBytes);
     at = put(at, "[\"");
     std::memcpy(at, tag.data(), tag.size());
     out_.commit(writeLocation(at + tag.size(), node));
-  }
-  void openArray(TextView tag, const AstNode* node) {
-    out_.append("[\"");
-    out_.appendUtf16(tag);
-    out_.commit(writeLocation(out_.tail(kLocationBytes), node));
   }
 
   // The most bytes writeLocation() writes: the quotes around the location and its separator, and
@@ -217,9 +211,9 @@ class Translation {
   }
   void leaf(std::string_view tag, const AstNode* node, TextView text) {
     openArray(tag, node);
-    out_.append(", ");
-    quoted(text);
-    out_.push(']');
+    out_.commit(put(out_.tail(3), ", \""));
+    out_.appendUtf16(text);
+    out_.commit(put(out_.tail(2), "\"]"));
   }
 
   void push(const AstNode* node, std::initializer_list<AstNode*> operands) {
@@ -238,7 +232,7 @@ class Translation {
   // asks the name tables once per operator it uses.
   struct OperatorFacts {
     const grammar::OpIdentifier* identity;
-    TextView qxl;
+    std::string qxl;  // as UTF-8
     bool allowed;
   };
   const OperatorFacts& operatorFacts(const grammar::OpIdentifier& identity) {
@@ -246,7 +240,8 @@ class Translation {
       if (known.identity == &identity) return known;
     }
     const TextView name = identity.name();
-    operators_.push_back({&identity, IsmeralCompiler::qxlOperationId(name), IsmeralCompiler::isAllowedOperation(name)});
+    operators_.push_back(
+        {&identity, utils::utf16ToUtf8(IsmeralCompiler::qxlOperationId(name)), IsmeralCompiler::isAllowedOperation(name)});
     return operators_.back();
   }
 
@@ -305,13 +300,13 @@ class Translation {
       case Kind::DateTimeNode: leaf(":datetime", node, node->literalValue()); return;
       case Kind::UnaryOpNode: {
         const auto* op = static_cast<const UnaryOpNode*>(node);
-        openArray(operatorFacts(*op->unaryOpId).qxl, node);
+        openArray(std::string_view(operatorFacts(*op->unaryOpId).qxl), node);
         push(node, {op->rhs});
         return;
       }
       case Kind::BinaryOpNode: {
         const auto* op = static_cast<const BinaryOpNode*>(node);
-        openArray(operatorFacts(*op->binaryOpId).qxl, node);
+        openArray(std::string_view(operatorFacts(*op->binaryOpId).qxl), node);
         push(node, {op->lhs, op->rhs});
         return;
       }
