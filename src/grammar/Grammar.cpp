@@ -16,12 +16,7 @@ Grammar::Grammar(const parser::SafeStringBasedParserInput& input, utils::Arena& 
       resourceName(resourceName),
       locationOrigin(arena.make<parser::location::LocationOrigin>(
           parser::location::LocationOrigin{&input, resourceName, &arena})),
-      attachDocumentation(attachDocumentation),
-      whiteSpaceChar(CharPredicate::fromChars(u" \f\t")),
-      newLineChar(CharPredicate::fromChars(u"\r\n")),
-      whiteSpaceOrNewLineChar(whiteSpaceChar + newLineChar),
-      ValidStartName(CharPredicate::Alpha()),
-      ValidNameChar(CharPredicate::AlphaNum() + u"_") {
+      attachDocumentation(attachDocumentation) {
   setErrorTraceCollectionLimit(errorTraceCollectionLimit);
   sb().reserve(16);
   // The nesting follows the stack, up to kMaxNesting levels: within that the value stack never

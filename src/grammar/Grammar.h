@@ -160,9 +160,10 @@ class Grammar : public peg::Parser {
   // '*' per line dropped.
   utils::Text extractTarnelDocText();
 
-  const peg::CharPredicate whiteSpaceChar;
-  const peg::CharPredicate newLineChar;
-  const peg::CharPredicate whiteSpaceOrNewLineChar;
+  // The character classes are the same for every parse: made once, when the library loads.
+  static inline const peg::CharPredicate whiteSpaceChar = peg::CharPredicate::fromChars(u" \f\t");
+  static inline const peg::CharPredicate newLineChar = peg::CharPredicate::fromChars(u"\r\n");
+  static inline const peg::CharPredicate whiteSpaceOrNewLineChar = whiteSpaceChar + newLineChar;
   // Comments read so far, by the offset of their first character. The first comment recorded at
   // an offset stands (backtracking and the error analysis read comments again). The document
   // rules attach them to the tree after the parse and empty the record.
@@ -289,8 +290,8 @@ class Grammar : public peg::Parser {
   // A name node without loader or location.
   parser::ast::NameIdentifier* createNameIdentifier(utils::TextView name);
 
-  const peg::CharPredicate ValidStartName;
-  const peg::CharPredicate ValidNameChar;
+  static inline const peg::CharPredicate ValidStartName = peg::CharPredicate::Alpha();
+  static inline const peg::CharPredicate ValidNameChar = peg::CharPredicate::AlphaNum() + u"_";
 
   // ===========================================================================================
   // Position tracking (location/PositionTracking.cpp)
@@ -508,16 +509,16 @@ class Grammar : public peg::Parser {
 
   // The digit classes of the fields, named after their inclusive ranges (syntax errors name them
   // so).
-  const peg::CharPredicate digit01 = peg::CharPredicate::fromChars(u"01");
-  const peg::CharPredicate digit03 = peg::CharPredicate::fromChars(u"0123");
-  const peg::CharPredicate digit04 = peg::CharPredicate::fromChars(u"01234");
-  const peg::CharPredicate digit09 = peg::CharPredicate::fromChars(u"0123456789");
-  const peg::CharPredicate digit12 = peg::CharPredicate::fromChars(u"12");
-  const peg::CharPredicate digit13 = peg::CharPredicate::fromChars(u"123");
-  const peg::CharPredicate digit14 = peg::CharPredicate::fromChars(u"1234");
-  const peg::CharPredicate digit15 = peg::CharPredicate::fromChars(u"12345");
-  const peg::CharPredicate digit17 = peg::CharPredicate::fromChars(u"1234567");
-  const peg::CharPredicate digit19 = peg::CharPredicate::fromChars(u"123456789");
+  static inline const peg::CharPredicate digit01 = peg::CharPredicate::fromChars(u"01");
+  static inline const peg::CharPredicate digit03 = peg::CharPredicate::fromChars(u"0123");
+  static inline const peg::CharPredicate digit04 = peg::CharPredicate::fromChars(u"01234");
+  static inline const peg::CharPredicate digit09 = peg::CharPredicate::fromChars(u"0123456789");
+  static inline const peg::CharPredicate digit12 = peg::CharPredicate::fromChars(u"12");
+  static inline const peg::CharPredicate digit13 = peg::CharPredicate::fromChars(u"123");
+  static inline const peg::CharPredicate digit14 = peg::CharPredicate::fromChars(u"1234");
+  static inline const peg::CharPredicate digit15 = peg::CharPredicate::fromChars(u"12345");
+  static inline const peg::CharPredicate digit17 = peg::CharPredicate::fromChars(u"1234567");
+  static inline const peg::CharPredicate digit19 = peg::CharPredicate::fromChars(u"123456789");
 
   // ===========================================================================================
   // Expressions (Expressions*.cpp): the precedence ladder, control forms, functions, calls,
