@@ -167,32 +167,6 @@ class Translation {
     return at + N - 1;
   }
   // The decimal digits of an offset (a '-' first for a negative one).
-  static char* putDecimal(char* at, int32_t value) {
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    if (value < 0) *at++ = '-';
-    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    // Two digits a step from the middle of a scratch array back, then one copy of fixed size
-    // (cheaper than counting the digits first; it may read past them and write past them).
-    constexpr size_t kDigits = 10;
-    char scratch[2 * kDigits];
-    char* first = scratch + kDigits;
-    while (magnitude >= 100) {
-      first -= 2;
-      std::memcpy(first, kPairs + 2 * (magnitude % 100), 2);
-      magnitude /= 100;
-    }
-    if (magnitude >= 10) {
-      first -= 2;
-      std::memcpy(first, kPairs + 2 * magnitude, 2);
-    } else {
-      *--first = static_cast<char>('0' + magnitude);
-    }
-    std::memcpy(at, first, kDigits);
-    return at + (scratch + kDigits - first);
-  }
   // `", "start-end"` after a tag, at `at` (room for kLocationBytes); returns the end.
   char* writeLocation(char* at, const AstNode* node) {
     int32_t start = 0;
@@ -203,9 +177,9 @@ class Translation {
       end = where.endPosition.index();
     }
     at = put(at, "\", \"");
-    at = putDecimal(at, start);
+    at = utils::Utf8Buffer::putDecimal(at, start);
     *at++ = '-';
-    at = putDecimal(at, end);
+    at = utils::Utf8Buffer::putDecimal(at, end);
     *at++ = '"';
     return at;
   }

@@ -79,34 +79,6 @@ void Utf8Buffer::appendUtf16(TextView text) {
   size_ = static_cast<size_t>(writeUtf8(text, data_ + size_) - data_);
 }
 
-void Utf8Buffer::appendDecimal(int64_t value) {
-  // Two digits a step from the end of a scratch array, then one copy of fixed size (cheaper than
-  // counting the digits first): offsets in the output are mostly a few digits.
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  constexpr size_t kMaxDigits = 20;
-  if (capacity_ - size_ < kMaxDigits + 1) grow(size_ + kMaxDigits + 1);  // a sign and the copy
-  if (value < 0) data_[size_++] = '-';
-  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  char scratch[2 * kMaxDigits];  // the digits end at kMaxDigits; the copy may read past them
-  char* first = scratch + kMaxDigits;
-  while (magnitude >= 100) {
-    first -= 2;
-    std::memcpy(first, kPairs + 2 * (magnitude % 100), 2);
-    magnitude /= 100;
-  }
-  if (magnitude >= 10) {
-    first -= 2;
-    std::memcpy(first, kPairs + 2 * magnitude, 2);
-  } else {
-    *--first = static_cast<char>('0' + magnitude);
-  }
-  std::memcpy(data_ + size_, first, kMaxDigits);
-  size_ += static_cast<size_t>(scratch + kMaxDigits - first);
-}
-
 char* Utf8Buffer::release() noexcept {
   if (size_ == capacity_) {
     void* block = std::realloc(data_, size_ + 1);

@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string_view>
+#include <type_traits>
 
 #include "utils/Text.h"
 
@@ -57,7 +59,44 @@ class Utf8Buffer {
   // Library text, encoded.
   void appendUtf16(TextView text);
   // Decimal digits, with a leading '-' for a negative value.
-  void appendDecimal(int64_t value);
+  void appendDecimal(int64_t value) {
+    size_ = static_cast<size_t>(putDecimal(tail(decimalRoom<int64_t>()), value) - data_);
+  }
+
+  // Writes the decimal digits of `value` at `at`, a '-' first when it is negative, and returns their
+  // end. The digits are made two a step from the end of a scratch array, then copied in one block
+  // of fixed size (cheaper than counting them first), so up to decimalRoom<Int>() bytes at `at` may
+  // be written, past the end it returns.
+  template <class Int>
+  static constexpr size_t decimalRoom() {
+    return 1 + std::numeric_limits<std::make_unsigned_t<Int>>::digits10 + 1;
+  }
+  template <class Int>
+  static char* putDecimal(char* at, Int value) {
+    using Magnitude = std::make_unsigned_t<Int>;
+    constexpr size_t kMaxDigits = decimalRoom<Int>() - 1;
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    if (value < 0) *at++ = '-';
+    Magnitude magnitude = value < 0 ? Magnitude(0) - static_cast<Magnitude>(value) : static_cast<Magnitude>(value);
+    char scratch[2 * kMaxDigits];  // the digits end at kMaxDigits; the copy may read past them
+    char* first = scratch + kMaxDigits;
+    while (magnitude >= 100) {
+      first -= 2;
+      std::memcpy(first, kPairs + 2 * (magnitude % 100), 2);
+      magnitude /= 100;
+    }
+    if (magnitude >= 10) {
+      first -= 2;
+      std::memcpy(first, kPairs + 2 * magnitude, 2);
+    } else {
+      *--first = static_cast<char>('0' + magnitude);
+    }
+    std::memcpy(at, first, kMaxDigits);
+    return at + (scratch + kMaxDigits - first);
+  }
 
   // Hands the block over: NUL-terminated, trimmed close to its length, to be released with free().
   // The buffer is empty afterwards. Null when memory runs out (the buffer then keeps its bytes).
