@@ -1,5 +1,7 @@
 #include "scope/AstNavigator.h"
 
+#include "parser/ast/AstNodeHelper.h"
+
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -23,11 +25,6 @@ constexpr size_t kKindCount = 0
 AstNavigator::AstNavigator(AstNode* documentNode) : documentNode_(documentNode) {}
 
 AstNavigator::~AstNavigator() = default;
-
-const NodeList& AstNavigator::empty() {
-  static const NodeList none;
-  return none;
-}
 
 AstNavigator::ChildParentMap AstNavigator::loadChildParentRelationShip(const AstNode* root) {
   ChildParentMap map(root);  // by node number for the root's arena
@@ -63,9 +60,11 @@ void AstNavigator::adoptChildParent(ChildParentMap&& map) const {
 
 // The lists of the kinds the tree has, and for every kind the place of its list (0: none). Small
 // enough for the allocator's fast path: a request's tree does not pay for a list per kind.
+// All nodes of the tree in one list, grouped by kind; within a kind, in walk order. One allocation
+// whatever the number of kinds present.
 struct AstNavigator::KindIndex {
-  std::vector<NodeList> lists;
-  std::array<uint16_t, kKindCount> slot{};
+  NodeList nodes;
+  std::array<uint32_t, kKindCount + 1> start{};  // a kind's nodes are nodes[start[kind], start[kind + 1])
 };
 
 // The kind index lists nodes in the order of this walk: the root, then the children of a popped
@@ -73,11 +72,15 @@ struct AstNavigator::KindIndex {
 // D, C.
 const AstNavigator::KindIndex& AstNavigator::nodesByType() const {
   utils::callOnce(nodesByTypeOnce_, [this] {
-    // The nodes in walk order first, counted by kind; then each list is filled at its final size.
-    NodeList order{documentNode_};
+    // The nodes in walk order first, counted by kind; then each goes to its kind's next place.
+    parser::ast::AstNodeHelper::ScratchNodes orderScratch;
+    parser::ast::AstNodeHelper::ScratchNodes stackScratch;
+    NodeList& order = orderScratch.nodes();
+    NodeList& stack = stackScratch.nodes();
     std::array<uint32_t, kKindCount> counts{};
+    order.push_back(documentNode_);
     ++counts[static_cast<size_t>(documentNode_->kind())];
-    std::vector<AstNode*> stack{documentNode_};
+    stack.push_back(documentNode_);
     while (!stack.empty()) {
       AstNode* node = stack.back();
       stack.pop_back();
@@ -89,15 +92,15 @@ const AstNavigator::KindIndex& AstNavigator::nodesByType() const {
       }
     }
     auto index = std::make_unique<KindIndex>();
-    size_t present = 0;
-    for (uint32_t count : counts) present += count != 0 ? 1 : 0;
-    index->lists.reserve(present);
+    std::array<uint32_t, kKindCount> next{};
+    uint32_t at = 0;
     for (size_t kind = 0; kind < kKindCount; ++kind) {
-      if (counts[kind] == 0) continue;
-      index->lists.emplace_back().reserve(counts[kind]);
-      index->slot[kind] = static_cast<uint16_t>(index->lists.size());
+      index->start[kind] = next[kind] = at;
+      at += counts[kind];
     }
-    for (AstNode* node : order) index->lists[index->slot[static_cast<size_t>(node->kind())] - 1].push_back(node);
+    index->start[kKindCount] = at;
+    index->nodes.resize(order.size());
+    for (AstNode* node : order) index->nodes[next[static_cast<size_t>(node->kind())]++] = node;
     nodesByType_ = std::move(index);
   });
   return *nodesByType_;
@@ -125,10 +128,10 @@ AstNode* AstNavigator::parentWhere(const AstNode* node, Test test, const AstNode
   return nullptr;
 }
 
-const NodeList& AstNavigator::allWithType(Kind kind) const {
+AstNavigator::NodeSpan AstNavigator::allWithType(Kind kind) const {
   const KindIndex& index = nodesByType();
-  const uint16_t slot = index.slot[static_cast<size_t>(kind)];
-  return slot == 0 ? empty() : index.lists[slot - 1];
+  const uint32_t first = index.start[static_cast<size_t>(kind)];
+  return NodeSpan(index.nodes.data() + first, index.start[static_cast<size_t>(kind) + 1] - first);
 }
 
 }  // namespace korvane::scope

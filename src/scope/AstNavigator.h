@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "parser/ast/AstNode.h"
@@ -18,6 +19,8 @@ namespace korvane::scope {
 class AstNavigator {
  public:
   using ChildParentMap = parser::ast::NodeTable<parser::ast::AstNode*>;
+  // The nodes of one kind: a view into the navigator's kind index, valid while the navigator lives.
+  using NodeSpan = std::span<parser::ast::AstNode* const>;
 
   explicit AstNavigator(parser::ast::AstNode* documentNode);
   ~AstNavigator();
@@ -49,14 +52,14 @@ class AstNavigator {
   }
 
   // Every node of the tree whose exact class is the kind, in discovery order (see the .cpp).
-  const parser::ast::NodeList& allWithType(parser::ast::Kind kind) const;
+  NodeSpan allWithType(parser::ast::Kind kind) const;
   // The same for a node class; a family that is no concrete class gives the empty list.
   template <class T>
-  const parser::ast::NodeList& allWithType() const {
+  NodeSpan allWithType() const {
     if constexpr (requires { T::KIND; }) {
       return allWithType(T::KIND);
     } else {
-      return empty();
+      return {};
     }
   }
 
@@ -84,7 +87,6 @@ class AstNavigator {
   const ChildParentMap& childParent() const;
   struct KindIndex;
   const KindIndex& nodesByType() const;
-  static const parser::ast::NodeList& empty();
 
   parser::ast::AstNode* documentNode_;
   mutable utils::OnceFlag childParentOnce_;

@@ -44,19 +44,18 @@ PhaseResult<ScopeGraphResult> AccessCheckPhase::doCall(ScopeGraphResult& input, 
   // that order without a walk.
   const scope::AstNavigator& tree = input.scope->rootScope().astNavigator();
   if (tree.documentNode() == input.astNode && tree.allWithType<AnnotationNode>().empty()) {
-    const parser::ast::NodeList* only = nullptr;
+    scope::AstNavigator::NodeSpan only;
     int present = 0;
     for (parser::ast::Kind kind : {parser::ast::Kind::VariableReferenceNode, parser::ast::Kind::TypeReferenceNode,
                                    parser::ast::Kind::NamespaceNode}) {
-      const parser::ast::NodeList& nodes = tree.allWithType(kind);
+      const scope::AstNavigator::NodeSpan nodes = tree.allWithType(kind);
       if (nodes.empty()) continue;
-      only = &nodes;
+      only = nodes;
       ++present;
     }
     if (present <= 1) {
-      if (only != nullptr)
-        for (const AstNode* node : *only)
-          if (node != input.astNode) checkNode(input, ctx, *node);
+      for (const AstNode* node : only)
+        if (node != input.astNode) checkNode(input, ctx, *node);
       return PhaseResult<ScopeGraphResult>::of(input, &ctx.messageCollector());
     }
   }

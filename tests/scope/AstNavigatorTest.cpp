@@ -6,6 +6,8 @@
 namespace korvane::scope::test {
 namespace {
 
+NodeList listOf(AstNavigator::NodeSpan nodes) { return NodeList(nodes.begin(), nodes.end()); }
+
 class AstNavigatorTest : public ScopeFixture {
  protected:
   void SetUp() override {
@@ -71,8 +73,8 @@ TEST_F(AstNavigatorTest, AncestorsByKind) {
 
 TEST_F(AstNavigatorTest, AllOfAKind) {
   AstNavigator nav(root);
-  EXPECT_EQ(nav.allWithType<FunctionCallNode>(), (NodeList{bodyCall, innerCall}));
-  EXPECT_EQ(nav.allWithType<FunctionNode>(), (NodeList{outer, inner}));
+  EXPECT_EQ(listOf(nav.allWithType<FunctionCallNode>()), (NodeList{bodyCall, innerCall}));
+  EXPECT_EQ(listOf(nav.allWithType<FunctionNode>()), (NodeList{outer, inner}));
   EXPECT_TRUE(nav.allWithType<DirectiveNode>().empty());  // a family, not a class
   EXPECT_TRUE(nav.allWithType<UsingNode>().empty());
 }
@@ -84,7 +86,7 @@ TEST_F(AstNavigatorTest, DiscoveryOrderAndSharedNodes) {
   auto* b = make<ArrayNode>(NodeList{d});
   auto* r = make<ArrayNode>(NodeList{a, b});
   AstNavigator nav(r);
-  EXPECT_EQ(nav.allWithType<ArrayNode>(), (NodeList{r, a, b, d, c}));
+  EXPECT_EQ(listOf(nav.allWithType<ArrayNode>()), (NodeList{r, a, b, d, c}));
 
   // One node standing in two places keeps the parent it was reached under last.
   auto* shared = lit(u"1");

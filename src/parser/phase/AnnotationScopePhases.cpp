@@ -35,7 +35,7 @@ AnnotationDirectiveNode* declarationOf(const scope::Reference& reference) {
   return reference.scope->astNavigator().parentWithType<AnnotationDirectiveNode>(reference.referencedNode);
 }
 
-const ast::NodeList& annotationUsages(const ScopeGraphResult& input) {
+scope::AstNavigator::NodeSpan annotationUsages(const ScopeGraphResult& input) {
   return input.scope->rootScope().astNavigator().allWithType(Kind::AnnotationNode);
 }
 

@@ -192,7 +192,7 @@ PhaseResult<ScopeGraphResult> TypeParameterCheckerPhase::doCall(ScopeGraphResult
   const scope::ScopesNavigator& navigator = *input.scope;
   const VariableScope& root = navigator.rootScope();
   // Taken once: the references this phase creates are not in the index and are not visited.
-  const ast::NodeList& references = root.astNavigator().allWithType<TypeReferenceNode>();
+  const scope::AstNavigator::NodeSpan references = root.astNavigator().allWithType<TypeReferenceNode>();
   bool requalified = false;
   for (ast::AstNode* node : references) {
     auto* ref = ast::cast<TypeReferenceNode>(node);

@@ -142,7 +142,7 @@ PhaseResult<ScopeGraphResult> TypeSelectorValidation::doCall(ScopeGraphResult& i
   const scope::ScopesNavigator& scopes = *input.scope;
   const scope::AstNavigator& tree = scopes.rootScope().astNavigator();
   MessageCollector& messages = ctx.messageCollector();
-  const ast::NodeList& selections = tree.allWithType<ast::TypeSelectorNode>();
+  const scope::AstNavigator::NodeSpan selections = tree.allWithType<ast::TypeSelectorNode>();
   if (selections.empty()) return PhaseResult<ScopeGraphResult>::of(input, &messages);
 
   // A module's types outlive the request that loads it: its resolver, made here first, is the
