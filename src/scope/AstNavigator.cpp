@@ -1,10 +1,10 @@
 #include "scope/AstNavigator.h"
 
-#include "parser/ast/AstNodeHelper.h"
-
 #include <array>
 #include <cstdint>
 #include <utility>
+
+#include "parser/ast/AstNodeHelper.h"
 
 namespace korvane::scope {
 
@@ -58,8 +58,6 @@ void AstNavigator::adoptChildParent(ChildParentMap&& map) const {
   utils::callOnce(childParentOnce_, [this, &map] { childParent_ = std::make_unique<ChildParentMap>(std::move(map)); });
 }
 
-// The lists of the kinds the tree has, and for every kind the place of its list (0: none). Small
-// enough for the allocator's fast path: a request's tree does not pay for a list per kind.
 // All nodes of the tree in one list, grouped by kind; within a kind, in walk order. One allocation
 // whatever the number of kinds present.
 struct AstNavigator::KindIndex {
