@@ -41,25 +41,27 @@ PhaseResult<ParsingResultWithDummyScopeNavigator> CanonicalAnnotationProcessorPh
   // order of the collecting walk (the root is no annotation). The scope phases reuse that index
   // when they keep the graph.
   const scope::AstNavigator& graphTree = scopes.rootScope().astNavigator();
+  const bool sameTree = graphTree.documentNode() == input.astNode;
   std::vector<ast::AnnotationNode*> annotations;
-  if (graphTree.documentNode() == input.astNode) {
+  if (sameTree) {
     for (ast::AstNode* node : graphTree.allWithType<ast::AnnotationNode>())
       annotations.push_back(ast::cast<ast::AnnotationNode>(node));
   } else {
     annotations = ast::AstNodeHelper::collectChildrenWith<ast::AnnotationNode>(input.astNode);
   }
   if (annotations.empty()) return done;
-  scope::AstNavigator navigator(input.astNode);
+  // While the graph still stands for the tree, its tree navigator answers the parents (its
+  // child-to-parent index comes with the graph's first scope query); else one of the tree as it is.
+  std::optional<scope::AstNavigator> own;
+  const scope::AstNavigator& navigator = sameTree && input.graphCurrent ? graphTree : own.emplace(input.astNode);
   for (ast::AnnotationNode* annotation : annotations) {
     std::optional<scope::Reference> reference = scopes.resolveVariable(*annotation->name);
     if (!reference) continue;
     const AnnotationProcessor* processor = table.find(reference->fqnReferenceName());
     ast::AstNode* annotated = navigator.parentOf(annotation);
-    if (processor != nullptr && annotated != nullptr) {
-      // A processor may change the tree: the provisional graph no longer stands for it.
-      input.graphCurrent = false;
+    // A processor only appends marks: the tree keeps its nodes, and the graph stands for it still.
+    if (processor != nullptr && annotated != nullptr)
       processor->run(*annotated, navigator, &scopes, ctx.messageCollector(), *annotation, ctx.arena());
-    }
   }
   return done;
 }

@@ -129,6 +129,35 @@ TEST_F(AnnotationPhases, LabelsAndInternalMarks) {
   }
 }
 
+// The canonical processors only append marks: the provisional graph still stands for the tree,
+// and the scope phases keep it (the marks are there, the references resolve through it).
+TEST_F(AnnotationPhases, MarksKeepTheProvisionalGraph) {
+  const struct {
+    const char* script;
+    const char* declared;
+  } rows[] = {
+      {"@Labels(labels = [\"a\"])\nfun f(x) = x\n---\nf(1)", "f"},
+      {"@Internal(permits = [])\nvar v = 1\n@Labels(labels = [\"b\"])\nvar w = v\n---\nw", "w"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.script);
+    ParsingContext& ctx = newRequest();
+    auto* resource = arena_.make<TarnelResource>(u"anonymous", u16(row.script));
+    auto canonical = MappingParser::parse(*MappingParser(grammar::GrammarDocumentParser::script()).canonicalAstPhase(),
+                                          *resource, ctx);
+    ASSERT_TRUE(canonical.hasResult());
+    EXPECT_TRUE(canonical.getResult().graphCurrent);
+    const DirectiveNode* d = declaration(canonical.getResult().astNode, row.declared);
+    ASSERT_NE(d, nullptr);
+    const AstNode* marked = d->kind() == Kind::FunctionDirectiveNode ? static_cast<const AstNode*>(literalOf(d)) : d;
+    EXPECT_EQ(marks(marked).size(), 1u);
+    auto scoped = MappingParser::scopePhasePhases()->call(canonical.getResult(), ctx);
+    ASSERT_TRUE(scoped.hasResult());
+    EXPECT_EQ(scoped.getResult().scope, canonical.getResult().dummyScopesNavigator);
+    EXPECT_FALSE(ctx.messageCollector().hasErrors());
+  }
+}
+
 // Hand-built `@Labels var v = 1`: the canonical stage dispatches on what the name resolves to in
 // the provisional graph, whatever kind of declaration that is, and skips a name that resolves
 // nowhere without a message.
