@@ -99,12 +99,20 @@ utils::Text CyclicTarnelImport::message() const {
 
 // ---- streaming and materialization reasons ----
 
+std::vector<location::TarnelLocation> ReasonPlaces::locations() const {
+  if (nodes_.empty()) return given_;
+  std::vector<location::TarnelLocation> made;
+  made.reserve(nodes_.size());
+  for (const ast::AstNode* node : nodes_) made.push_back(node->location());
+  return made;
+}
+
 utils::Text VariableReferencedMoreThanOnce::message() const {
-  return formatMessage(piece(0), {variable->name, joinLocations(locations, piece(1))});
+  return formatMessage(piece(0), {variable->name, joinLocations(locations(), piece(1))});
 }
 
 utils::Text VariableReferencedInOtherScope::message() const {
-  return formatMessage(piece(0), {variable->name, joinLocations(locations, piece(1))});
+  return formatMessage(piece(0), {variable->name, joinLocations(locations(), piece(1))});
 }
 
 // ---- scope phases ----

@@ -3,20 +3,41 @@
 // a user only as the reasons of ParameterIsNotStreamCapable.
 #pragma once
 
+#include <span>
+
 #include "parser/MessageRecord.h"
 
 namespace korvane::parser {
+
+// The places a reason points at: given as locations, or as the nodes there (kept in the arena
+// that made them), whose locations are made only when the message's text or fields are asked for.
+// A variable read on every line of a large script keeps one pointer per read, not a location.
+class ReasonPlaces {
+ public:
+  explicit ReasonPlaces(std::vector<location::TarnelLocation> locations) : given_(std::move(locations)) {}
+  explicit ReasonPlaces(std::span<const ast::AstNode* const> nodes) : nodes_(nodes) {}
+  std::vector<location::TarnelLocation> locations() const;
+
+ private:
+  std::vector<location::TarnelLocation> given_;
+  std::span<const ast::AstNode* const> nodes_;
+};
 
 // The variable is referenced more than once (locations: the references, snippet by snippet).
 class VariableReferencedMoreThanOnce final : public MessageRecord<VariableReferencedMoreThanOnce> {
  public:
   KORVANE_MESSAGE_CLASS(VariableReferencedMoreThanOnce)
   VariableReferencedMoreThanOnce(const ast::NameIdentifier* variable, std::vector<location::TarnelLocation> locations)
-      : variable(variable), locations(std::move(locations)) {}
+      : variable(variable), places_(std::move(locations)) {}
+  VariableReferencedMoreThanOnce(const ast::NameIdentifier* variable, std::span<const ast::AstNode* const> reads)
+      : variable(variable), places_(reads) {}
   utils::Text message() const override;
-  auto fields() const { return std::tie(variable, locations); }
+  auto fields() const { return std::make_tuple(variable, locations()); }
+  std::vector<location::TarnelLocation> locations() const { return places_.locations(); }
   const ast::NameIdentifier* const variable;
-  const std::vector<location::TarnelLocation> locations;
+
+ private:
+  const ReasonPlaces places_;
 };
 
 // The variable is referenced inside function literals nested in its scope.
@@ -24,11 +45,16 @@ class VariableReferencedInOtherScope final : public MessageRecord<VariableRefere
  public:
   KORVANE_MESSAGE_CLASS(VariableReferencedInOtherScope)
   VariableReferencedInOtherScope(const ast::NameIdentifier* variable, std::vector<location::TarnelLocation> locations)
-      : variable(variable), locations(std::move(locations)) {}
+      : variable(variable), places_(std::move(locations)) {}
+  VariableReferencedInOtherScope(const ast::NameIdentifier* variable, std::span<const ast::AstNode* const> literals)
+      : variable(variable), places_(literals) {}
   utils::Text message() const override;
-  auto fields() const { return std::tie(variable, locations); }
+  auto fields() const { return std::make_tuple(variable, locations()); }
+  std::vector<location::TarnelLocation> locations() const { return places_.locations(); }
   const ast::NameIdentifier* const variable;
-  const std::vector<location::TarnelLocation> locations;
+
+ private:
+  const ReasonPlaces places_;
 };
 
 // A module's variable can be reached from outside the module.

@@ -38,6 +38,16 @@ TEST(MessageEquality, ValueRecordsCompareClassAndFields) {
   const NegativeIndexAccess minusOne(u"-1"), minusOneAgain(u"-1"), minusTwo(u"-2");
   const NameIdentifier x(u"x");
   const VariableReferencedMoreThanOnce twice(&x, {l1, l2}), twiceAgain(&x, {l1again, l2}), twiceReversed(&x, {l2, l1});
+  // The same reasons kept as the read nodes: their locations are made when compared.
+  NameIdentifier read1(u"a"), read2(u"a");
+  read1.setLocation(&l1);
+  read2.setLocation(&l2);
+  const ast::AstNode* reads[] = {&read1, &read2};
+  const ast::AstNode* readsReversed[] = {&read2, &read1};
+  const VariableReferencedMoreThanOnce twiceAtNodes(&x, std::span<const ast::AstNode* const>(reads)),
+      twiceAtNodesReversed(&x, std::span<const ast::AstNode* const>(readsReversed));
+  const VariableReferencedInOtherScope inLiteral(&x, {l1}),
+      inLiteralAtNode(&x, std::span<const ast::AstNode* const>(reads, 1));
   const InvalidTypeParameterCall call(u"T", 1, 2), swapped(u"T", 2, 1);
   const DeprecatedFeature none(&x, u"1", std::nullopt), blank(&x, u"1", u" ");
   const DynamicAccess reason;
@@ -60,6 +70,10 @@ TEST(MessageEquality, ValueRecordsCompareClassAndFields) {
       // locations compare by position and resource, element by element
       {twice, twiceAgain, true},
       {twice, twiceReversed, false},
+      {twice, twiceAtNodes, true},
+      {twiceAgain, twiceAtNodes, true},
+      {twice, twiceAtNodesReversed, false},
+      {inLiteral, inLiteralAtNode, true},
       {call, swapped, false},
       // an optional field that is absent differs from one holding blanks, though the texts agree
       {none, blank, false},
@@ -76,6 +90,8 @@ TEST(MessageEquality, ValueRecordsCompareClassAndFields) {
     }
   }
   EXPECT_EQ(none.message(), blank.message());
+  EXPECT_EQ(twice.message(), twiceAtNodes.message());
+  EXPECT_EQ(inLiteral.message(), inLiteralAtNode.message());
 }
 
 TEST(MessageEquality, DefaultMessagesAreEqualOnlyToThemselves) {

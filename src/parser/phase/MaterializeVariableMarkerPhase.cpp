@@ -84,7 +84,13 @@ int BranchReferenceNode::maxReferences() const { return maxReferencesOf(allBranc
 
 namespace {
 
-using Locations = std::vector<location::TarnelLocation>;
+// The nodes a reason points at, copied into the arena its message lives in.
+std::span<const AstNode* const> keptNodes(utils::Arena& arena, const std::vector<const AstNode*>& nodes) {
+  if (nodes.empty()) return {};
+  auto* kept = static_cast<const AstNode**>(arena.allocate(sizeof(const AstNode*) * nodes.size(), alignof(const AstNode*)));
+  std::copy(nodes.begin(), nodes.end(), kept);
+  return {kept, nodes.size()};
+}
 
 // The node lies below `root` (by the tree navigator's parent links).
 bool isWithin(const scope::AstNavigator& navigator, const AstNode* node, const AstNode* root) {
@@ -218,9 +224,9 @@ bool MaterializeVariableMarkerPhase::variableInScopeNeedsMaterialization(const N
 
 void MaterializeVariableMarkerPhase::decideTogether(std::span<Decision> decisions, const AstNode& searchRoot,
                                                     const scope::AstNavigator& astNavigator, utils::Arena& arena) {
-  const auto otherScope = [&arena](Decision& decision, const Locations& literals) {
+  const auto otherScope = [&arena](Decision& decision, const std::vector<const AstNode*>& literals) {
     decision.reasons.emplace_back(decision.variable->location(),
-                                  arena.make<VariableReferencedInOtherScope>(decision.variable, literals));
+                                  arena.make<VariableReferencedInOtherScope>(decision.variable, keptNodes(arena, literals)));
     decision.flag = true;
   };
 
@@ -249,7 +255,7 @@ void MaterializeVariableMarkerPhase::decideTogether(std::span<Decision> decision
     if (inside < 2) {
       if (firstInside == nullptr) continue;
       if (const auto* literal = astNavigator.parentWithTypeUntil<ast::FunctionNode>(firstInside, &searchRoot))
-        otherScope(decision, {literal->location()});
+        otherScope(decision, {literal});
       continue;
     }
     walked.push_back({&decision, std::move(found)});
@@ -293,20 +299,21 @@ void MaterializeVariableMarkerPhase::decideTogether(std::span<Decision> decision
     const std::vector<const BranchReferenceNode*> branches = roots[i]->allBranches();
     const std::vector<int> counts = BranchReferenceNode::maxReferencesOf(branches);
     if (counts.front() >= 2) {
-      Locations readsAt;
+      std::vector<const AstNode*> readsAt;
       for (size_t b = 0; b < branches.size(); ++b) {
         if (counts[b] < 2) continue;
-        for (const NameIdentifier* read : branches[b]->localBranchReferences) readsAt.push_back(read->location());
+        readsAt.insert(readsAt.end(), branches[b]->localBranchReferences.begin(),
+                       branches[b]->localBranchReferences.end());
       }
       decision.reasons.emplace_back(decision.variable->location(),
-                                    arena.make<VariableReferencedMoreThanOnce>(decision.variable, std::move(readsAt)));
+                                    arena.make<VariableReferencedMoreThanOnce>(decision.variable, keptNodes(arena, readsAt)));
       decision.flag = true;
       continue;
     }
     for (const BranchReferenceNode* branch : branches) {
-      Locations inLiterals;
+      std::vector<const AstNode*> inLiterals;
       for (const NameIdentifier* read : branch->localBranchReferences)
-        if (const AstNode* const* literal = literals.find(read)) inLiterals.push_back((*literal)->location());
+        if (const AstNode* const* literal = literals.find(read)) inLiterals.push_back(*literal);
       if (!inLiterals.empty()) {
         otherScope(decision, inLiterals);
         break;
