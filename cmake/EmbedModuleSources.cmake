@@ -1,5 +1,5 @@
 # Turns the standard-library module texts (resources/zr/**/*.zrl) into one C++ source that holds
-# each text as a constant byte array, with the table of their paths. Run as a script at build time:
+# each text as a constant byte array (and an ASCII text as UTF-16 too), with the table of their paths. Run as a script at build time:
 #   cmake -DRESOURCE_ROOT=<dir holding zr/> -DOUTPUT=<file.cpp> -P EmbedModuleSources.cmake
 # The library reads no file at run time; the module lookup answers from this table.
 if(NOT RESOURCE_ROOT OR NOT OUTPUT)
@@ -21,7 +21,14 @@ foreach(path IN LISTS texts)
   string(REPEAT "0x..," 16 line)
   string(REGEX REPLACE "(${line})" "\\1\n    " bytes "${bytes}")
   string(APPEND body "constexpr unsigned char text${index}[] = {\n    ${bytes}0x00};\n")
-  string(APPEND table "    {\"${path}\", text${index}, ${size}},\n")
+  # An ASCII text is also held as UTF-16 (each byte one code unit), so that loading a module copies
+  # its text instead of decoding it; any other text is decoded when it is read.
+  if(bytes MATCHES "0x[89a-f]")
+    string(APPEND table "    {\"${path}\", text${index}, ${size}, nullptr},\n")
+  else()
+    string(APPEND body "constexpr char16_t units${index}[] = {\n    ${bytes}0x00};\n")
+    string(APPEND table "    {\"${path}\", text${index}, ${size}, units${index}},\n")
+  endif()
   math(EXPR index "${index} + 1")
 endforeach()
 

@@ -23,7 +23,7 @@ std::optional<StoredSource> EmbeddedModuleSourceProvider::lookup(std::string_vie
                                 [](const EmbeddedModuleSource& s, std::string_view p) { return s.path < p; });
   if (found == table.end() || found->path != path) return std::nullopt;
   if (!withStartupOnlyTexts_ && isStartupOnly(path)) return std::nullopt;
-  return StoredSource{"library:/" + std::string(path), found->text()};
+  return StoredSource{"library:/" + std::string(path), found->text(), found->utf16()};
 }
 
 ClassLoaderTarnelResourceResolver ClassLoaderTarnelResourceResolver::library(bool withStartupOnlyTexts) {
@@ -41,7 +41,8 @@ std::optional<StoredSource> ClassLoaderTarnelResourceResolver::find(utils::TextV
 std::optional<parser::phase::TarnelResource> ClassLoaderTarnelResourceResolver::resolvePath(utils::TextView path) const {
   std::optional<StoredSource> stored = find(path);
   if (!stored) return std::nullopt;
-  return parser::phase::TarnelResource(utils::utf8ToUtf16(stored->locator), utils::utf8ToUtf16(stored->utf8));
+  utils::Text content = stored->utf16.data() != nullptr ? utils::Text(stored->utf16) : utils::utf8ToUtf16(stored->utf8);
+  return parser::phase::TarnelResource(utils::utf8ToUtf16(stored->locator), std::move(content));
 }
 
 bool ClassLoaderTarnelResourceResolver::hasPath(utils::TextView path) const { return find(path).has_value(); }

@@ -23,6 +23,9 @@ namespace korvane::sdk {
 struct StoredSource {
   std::string locator;
   std::string_view utf8;  // valid as long as the provider
+  // The same text as UTF-16 when the provider holds it that way (valid as long as the provider);
+  // a view without data otherwise.
+  std::u16string_view utf16 = {};
 };
 
 // One place module texts are kept.
@@ -71,7 +74,8 @@ class ClassLoaderTarnelResourceResolver final : public TarnelResourceResolver {
 
   // resolvePath(toTarnelFilePath(name, "/")).
   std::optional<parser::phase::TarnelResource> resolve(const parser::ast::NameIdentifier& name) const override;
-  // A leading "/" is dropped; the text is decoded from UTF-8 (a malformed sequence becomes U+FFFD).
+  // A leading "/" is dropped; the text is the provider's UTF-16 form, else decoded from UTF-8 (a
+  // malformed sequence becomes U+FFFD).
   std::optional<parser::phase::TarnelResource> resolvePath(utils::TextView path) const;
   // True when a provider holds the path (nothing is decoded).
   bool hasPath(utils::TextView path) const;

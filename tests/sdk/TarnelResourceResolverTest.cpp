@@ -1,5 +1,6 @@
 #include "sdk/TarnelResourceResolver.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -50,6 +51,13 @@ TEST(ModuleSources, TheLibraryHoldsTheTwentyThreeTextsByteForByte) {
     SCOPED_TRACE(source.path);
     EXPECT_EQ(source.text(), readResource(source.path));
     EXPECT_EQ(source.bytes[source.size], 0);
+    // An ASCII text is held as UTF-16 too, unit for byte; any other is decoded when read.
+    const std::string_view text = source.text();
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    EXPECT_EQ(source.units != nullptr, ascii);
+    if (ascii) {
+      EXPECT_EQ(source.utf16(), u16(readResource(source.path)));
+    }
   }
 }
 
