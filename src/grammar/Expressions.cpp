@@ -30,7 +30,102 @@ constexpr utils::TextView MISSING_BOOLEAN_EXPRESSION = u"Missing Boolean Express
 constexpr dispatch::FirstChars HIGH_LEVEL_FIRST{u"umd+-$<", true};
 // The same id for every call of enclosedExpr, wherever it comes from.
 const char enclosedExprMemo = 0;
+
+template <auto F>
+constexpr dsl::Call<F> ruleCall(const char16_t* name) {
+  return dsl::Call<F>{{}, name};
+}
+
+// The operator loops of the levels, innermost first; the level rules and the plain ladder share
+// them.
+auto coerceLoop() { return atomic(operatorLoop(u"a", ruleCall<&Grammar::asSubExpr>(u"asSubExpr"))); }
+auto multiplicativeLoop() {
+  return operatorLoop(u"*/", firstOf(ruleCall<&Grammar::multiplicationSubExpr>(u"multiplicationSubExpr"),
+                                     ruleCall<&Grammar::divisionSubExpr>(u"divisionSubExpr")));
+}
+auto additiveLoop() {
+  return operatorLoop(u"+-><", firstOf(ruleCall<&Grammar::plusSubExpr>(u"plusSubExpr"),
+                                       ruleCall<&Grammar::minusSubExpr>(u"minusSubExpr"),
+                                       ruleCall<&Grammar::rightShiftSubExpr>(u"rightShiftSubExpr"),
+                                       ruleCall<&Grammar::leftShiftSubExpr>(u"leftShiftSubExpr")));
+}
+auto relationalLoop() {
+  return operatorLoop(u"<>i", firstOf(ruleCall<&Grammar::lessOrEqualThanSubExpr>(u"lessOrEqualThanSubExpr"),
+                                      ruleCall<&Grammar::greaterOrEqualThanSubExpr>(u"greaterOrEqualThanSubExpr"),
+                                      ruleCall<&Grammar::greaterThanSubExpr>(u"greaterThanSubExpr"),
+                                      ruleCall<&Grammar::lessThanSubExpr>(u"lessThanSubExpr"),
+                                      ruleCall<&Grammar::isSubExpr>(u"isSubExpr")));
+}
+auto equalityLoop() {
+  return operatorLoop(u"=!~", firstOf(ruleCall<&Grammar::equalSubExpr>(u"equalSubExpr"),
+                                      ruleCall<&Grammar::notEqualSubExpr>(u"notEqualSubExpr"),
+                                      ruleCall<&Grammar::similarSubExpr>(u"similarSubExpr")));
+}
+auto andLoop() { return atomic(operatorLoop(u"a", ruleCall<&Grammar::andSubExpr>(u"andSubExpr"))); }
+auto orLoop() { return atomic(operatorLoop(u"o", ruleCall<&Grammar::orSubExpr>(u"orSubExpr"))); }
+auto highLevelLoop() {
+  return atomic(operatorLoop(HIGH_LEVEL_FIRST, firstOf(ruleCall<&Grammar::updateGroupsSubExpr>(u"updateGroupsSubExpr"),
+                                                       ruleCall<&Grammar::matchGroupsSubExpr>(u"matchGroupsSubExpr"),
+                                                       ruleCall<&Grammar::defaultSubExpr>(u"defaultSubExpr"),
+                                                       ruleCall<&Grammar::binaryFunction>(u"binaryFunction"),
+                                                       ruleCall<&Grammar::metadataInjectorSubExpr>(u"metadataInjectorSubExpr"))));
+}
+
+// The levels of the ladder, innermost first.
+enum LadderLevel : int {
+  LADDER_COERCE,
+  LADDER_MULTIPLICATIVE,
+  LADDER_ADDITIVE,
+  LADDER_RELATIONAL,
+  LADDER_EQUALITY,
+  LADDER_AND,
+  LADDER_OR,
+  LADDER_HIGH_LEVEL
+};
+
+constexpr dispatch::FirstChars operatorsUpTo(int level) {
+  constexpr dispatch::FirstChars kLevels[] = {{u"a"},   {u"*/"}, {u"+-><"}, {u"<>i"},
+                                              {u"=!~"}, {u"a"},  {u"o"},    HIGH_LEVEL_FIRST};
+  dispatch::FirstChars all{u""};
+  for (int l = 0; l <= level; ++l) {
+    all.low |= kLevels[l].low;
+    all.high |= kLevels[l].high;
+  }
+  return all;
+}
+// The characters after which some loop of the levels up to each one may find an operator.
+constexpr dispatch::FirstChars kOperatorsUpTo[] = {operatorsUpTo(0), operatorsUpTo(1), operatorsUpTo(2),
+                                                   operatorsUpTo(3), operatorsUpTo(4), operatorsUpTo(5),
+                                                   operatorsUpTo(6), operatorsUpTo(7)};
 }  // namespace
+
+// Each level rule reads the next level's rule and then its own loop, and a loop that finds no
+// operator reads nothing: the plain form calls the unary level at once and then runs the loops
+// in the order the nested rules would, skipping them all where the character after the blanks
+// can start no operator of any of them (each loop would end there without reading).
+bool Grammar::operatorLadder(int level) {
+  countWork();
+  checkStack();
+  if (!unaryExpr()) return false;
+  const parser::SafeStringBasedParserInput& in = input();
+  int32_t i = cursor();
+  while (!in.isEnd(i) && whiteSpaceOrNewLineChar.apply(in.charAt(i))) ++i;
+  const char16_t c = in.charAt(i);
+  if (in.isEnd(i) || (c != u'/' && !kOperatorsUpTo[level].has(c))) {
+    lookedAhead(i);
+    return true;
+  }
+  // Loops never fail: they end, or raise what ends the parse.
+  coerceLoop().parse<Plain>(*this);
+  if (level >= LADDER_MULTIPLICATIVE) multiplicativeLoop().parse<Plain>(*this);
+  if (level >= LADDER_ADDITIVE) additiveLoop().parse<Plain>(*this);
+  if (level >= LADDER_RELATIONAL) relationalLoop().parse<Plain>(*this);
+  if (level >= LADDER_EQUALITY) equalityLoop().parse<Plain>(*this);
+  if (level >= LADDER_AND) andLoop().parse<Plain>(*this);
+  if (level >= LADDER_OR) orLoop().parse<Plain>(*this);
+  if (level >= LADDER_HIGH_LEVEL) highLevelLoop().parse<Plain>(*this);
+  return true;
+}
 
 // The sub-rule of one binary operator: token, cut, right operand or placeholder, node, location.
 #define KORVANE_BINARY_SUB_RULE(ruleName, displayName, token, operand, placeholder, act)               \
@@ -45,12 +140,8 @@ const char enclosedExprMemo = 0;
 bool Grammar::expr() { return rule(u"Expression", nested(CALL(highLevelExpr))); }
 
 bool Grammar::highLevelExpr() {
-  return rule(u"highLevelExpr",
-              seq(CALL(booleanOrExpr),
-                  atomic(operatorLoop(HIGH_LEVEL_FIRST,
-                                                         firstOf(CALL(updateGroupsSubExpr), CALL(matchGroupsSubExpr),
-                                                                 CALL(defaultSubExpr), CALL(binaryFunction),
-                                                                 CALL(metadataInjectorSubExpr))))));
+  if (takesShortCuts()) return operatorLadder(LADDER_HIGH_LEVEL);
+  return rule(u"highLevelExpr", seq(CALL(booleanOrExpr), highLevelLoop()));
 }
 
 bool Grammar::updateGroupsSubExpr() {
@@ -91,11 +182,13 @@ bool Grammar::binaryFunction() {
 // ---- or, and ----
 
 bool Grammar::booleanOrExpr() {
-  return rule(u"Expression", seq(CALL(booleanAndExpr), atomic(operatorLoop(u"o", CALL(orSubExpr)))));
+  if (takesShortCuts()) return operatorLadder(LADDER_OR);
+  return rule(u"Expression", seq(CALL(booleanAndExpr), orLoop()));
 }
 
 bool Grammar::booleanAndExpr() {
-  return rule(u"booleanAndExpr", seq(CALL(equalityExpr), atomic(operatorLoop(u"a", CALL(andSubExpr)))));
+  if (takesShortCuts()) return operatorLadder(LADDER_AND);
+  return rule(u"booleanAndExpr", seq(CALL(equalityExpr), andLoop()));
 }
 
 KORVANE_BINARY_SUB_RULE(orSubExpr, u"or", CALL(orKeyword), CALL(booleanAndExpr),
@@ -106,17 +199,13 @@ KORVANE_BINARY_SUB_RULE(andSubExpr, u"and", CALL(andKeyword), CALL(equalityExpr)
 // ---- equality, relational ----
 
 bool Grammar::equalityExpr() {
-  return rule(u"Equality Operator",
-              seq(CALL(relationalExpr), operatorLoop(u"=!~", firstOf(CALL(equalSubExpr), CALL(notEqualSubExpr),
-                                                                                        CALL(similarSubExpr)))));
+  if (takesShortCuts()) return operatorLadder(LADDER_EQUALITY);
+  return rule(u"Equality Operator", seq(CALL(relationalExpr), equalityLoop()));
 }
 
 bool Grammar::relationalExpr() {
-  return rule(u"Relational Operator",
-              seq(CALL(additiveExpr),
-                  operatorLoop(u"<>i", firstOf(CALL(lessOrEqualThanSubExpr), CALL(greaterOrEqualThanSubExpr),
-                                                                  CALL(greaterThanSubExpr), CALL(lessThanSubExpr),
-                                                                  CALL(isSubExpr)))));
+  if (takesShortCuts()) return operatorLadder(LADDER_RELATIONAL);
+  return rule(u"Relational Operator", seq(CALL(additiveExpr), relationalLoop()));
 }
 
 KORVANE_BINARY_SUB_RULE(equalSubExpr, u"==", quiet(CALL(equals)), CALL(relationalExpr),
@@ -139,20 +228,18 @@ KORVANE_BINARY_SUB_RULE(isSubExpr, u"is", CALL(isKeyword), CALL(typeExpression),
 // ---- additive, multiplicative, as ----
 
 bool Grammar::additiveExpr() {
-  return rule(u"Math Operator",
-              seq(CALL(multiplicativeExpr), operatorLoop(u"+-><", firstOf(CALL(plusSubExpr), CALL(minusSubExpr),
-                                                                                            CALL(rightShiftSubExpr),
-                                                                                            CALL(leftShiftSubExpr)))));
+  if (takesShortCuts()) return operatorLadder(LADDER_ADDITIVE);
+  return rule(u"Math Operator", seq(CALL(multiplicativeExpr), additiveLoop()));
 }
 
 bool Grammar::multiplicativeExpr() {
-  return rule(u"Multiplicative Operator",
-              seq(CALL(coerceExpr),
-                  operatorLoop(u"*/", firstOf(CALL(multiplicationSubExpr), CALL(divisionSubExpr)))));
+  if (takesShortCuts()) return operatorLadder(LADDER_MULTIPLICATIVE);
+  return rule(u"Multiplicative Operator", seq(CALL(coerceExpr), multiplicativeLoop()));
 }
 
 bool Grammar::coerceExpr() {
-  return rule(u"coerceExpr", seq(CALL(unaryExpr), atomic(operatorLoop(u"a", CALL(asSubExpr)))));
+  if (takesShortCuts()) return operatorLadder(LADDER_COERCE);
+  return rule(u"coerceExpr", seq(CALL(unaryExpr), coerceLoop()));
 }
 
 KORVANE_BINARY_SUB_RULE(plusSubExpr, u"+", quiet(CALL(plus)), CALL(multiplicativeExpr),

@@ -143,9 +143,25 @@ class Grammar : public peg::Parser {
   // ===========================================================================================
   // ws: optional white space and comments; never fails. fws: at least one blank or line break,
   // each optionally followed by comments. Both are quiet.
-  bool ws();
+  // Where neither a blank nor a '/' is at the cursor, the plain form counts its step and ends
+  // without a call.
+  bool ws() {
+    if (!mayStartWhiteSpace(cursorChar()) && takesShortCuts()) {
+      countWork();
+      return true;
+    }
+    return wsRule();
+  }
+  bool wsRule();
   // ws outside the error analysis's tracing form (the same outcome, without the expression).
   bool skipWhiteSpace();
+  // A blank, a line break or the '/' of a comment (U+FFFF, the character at the end, is none).
+  static bool mayStartWhiteSpace(char16_t c) {
+    constexpr uint64_t kBlanksAndSlash =
+        uint64_t{1} << u' ' | uint64_t{1} << u'\t' | uint64_t{1} << u'\f' | uint64_t{1} << u'\r' |
+        uint64_t{1} << u'\n' | uint64_t{1} << u'/';
+    return c < 64 && ((kBlanksAndSlash >> c) & 1) != 0;
+  }
   bool fws();
   bool eol();
   bool comments();
@@ -560,6 +576,10 @@ class Grammar : public peg::Parser {
   bool divisionSubExpr();
   bool coerceExpr();
   bool asSubExpr();
+  // The plain form of the ladder from `highLevelExpr` (level 7) down to `coerceExpr` (level 0):
+  // the unary operand, then the operator loops of the levels from the innermost out, each ended
+  // at once when one look past the blanks finds no operator of any of them.
+  bool operatorLadder(int level);
   // The unary level and the forms it chooses among (Expressions.cpp).
   bool unaryExpr();
   bool undefinedExpression();

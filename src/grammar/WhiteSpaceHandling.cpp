@@ -53,7 +53,7 @@ auto blockBody(Grammar* g) {
 }
 }  // namespace
 
-bool Grammar::ws() {
+bool Grammar::wsRule() {
   if (takesShortCuts()) return skipWhiteSpace();
   return rule(u"ws", quiet(zeroOrMore(firstOf(CALL(comment), cls(whiteSpaceOrNewLineChar, u"whiteSpaceOrNewLineChar")))));
 }
@@ -72,7 +72,7 @@ bool Grammar::skipWhiteSpace() {
       mark.restore();
       break;
     }
-    if (!whiteSpaceOrNewLineChar.apply(c) || atEnd()) break;
+    if (!mayStartWhiteSpace(c)) break;
     advance();
   }
   return true;

@@ -270,10 +270,13 @@ class Parser {
   // Every move of the cursor back passes here, so the furthest cursor of a stretch of the run is
   // the furthest one seen when restoring (or the present one): `reach_` keeps it.
   Mark saveState() const { return Mark{cursor_, stack_.size(), stack_.journalSize()}; }
-  void restoreState(const Mark& m) {
-    if (cursor_ > reach_) reach_ = cursor_;
-    cursor_ = m.cursor;
-    cursorChar_ = cursor_ < length_ ? text_[cursor_] : kEndOfInputChar;
+  // Most restores follow an alternative that mismatched where it began: they cost a few compares.
+  [[gnu::always_inline]] void restoreState(const Mark& m) {
+    if (cursor_ != m.cursor) {
+      if (cursor_ > reach_) reach_ = cursor_;
+      cursor_ = m.cursor;
+      cursorChar_ = cursor_ < length_ ? text_[cursor_] : kEndOfInputChar;
+    }
     stack_.restore(m.stackSize, m.journal);
   }
 
@@ -574,16 +577,16 @@ class Parser {
 // stack size are journaled, so restore() brings them back.
 class MarkScope {
  public:
-  explicit MarkScope(Parser& p) : p_(p) {
+  [[gnu::always_inline]] explicit MarkScope(Parser& p) : p_(p) {
     m_.journal = p.valueStack().beginMark(outer_);
     m_.cursor = p.cursor();
     m_.stackSize = p.valueStack().size();
   }
   MarkScope(const MarkScope&) = delete;
   MarkScope& operator=(const MarkScope&) = delete;
-  ~MarkScope() { p_.valueStack().endMark(outer_, m_.journal); }
+  [[gnu::always_inline]] ~MarkScope() { p_.valueStack().endMark(outer_, m_.journal); }
 
-  void restore() { p_.restoreState(m_); }
+  [[gnu::always_inline]] void restore() { p_.restoreState(m_); }
   // Moves the mark to the present state.
   void retake() {
     m_.journal = p_.valueStack().retakeMark(outer_, m_.journal);

@@ -21,6 +21,11 @@ void ValueStack::grow(int32_t required) {
   capacity_ = static_cast<int32_t>(next);
 }
 
+void ValueStack::replayJournal(uint32_t journalPos) {
+  for (size_t i = journal_.size(); i > journalPos; --i) buffer_[journal_[i - 1].index] = journal_[i - 1].value;
+  journal_.resize(journalPos);
+}
+
 void ValueStack::prune(uint32_t from, int32_t keepBelow) {
   size_t out = from;
   for (size_t i = from; i < journal_.size(); ++i)

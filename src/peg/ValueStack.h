@@ -99,9 +99,7 @@ class ValueStack {
   uint32_t journalSize() const { return static_cast<uint32_t>(journal_.size()); }
   // Puts back every slot popped since the journal had `journalPos` entries, then sets the size.
   void restore(int32_t size, uint32_t journalPos) {
-    size_t target = journalPos < journal_.size() ? journalPos : journal_.size();
-    for (size_t i = journal_.size(); i > target; --i) buffer_[journal_[i - 1].index] = journal_[i - 1].value;
-    journal_.resize(target);
+    if (journalPos < journal_.size()) [[unlikely]] replayJournal(journalPos);
     size_ = size;
   }
   // The smallest size since the last resetLowWater (memoisation: did a rule pop values it did not
@@ -115,6 +113,8 @@ class ValueStack {
     Value value;
   };
   void grow(int32_t required);
+  // Puts back the slots of the journal entries from `journalPos` on, latest first, and drops them.
+  void replayJournal(uint32_t journalPos);
   // Drops the journal entries from `from` on that no enclosing mark needs (index >= keepBelow).
   void prune(uint32_t from, int32_t keepBelow);
 

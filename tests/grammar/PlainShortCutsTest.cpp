@@ -88,6 +88,51 @@ TEST(PlainShortCuts, WhiteSpaceReadsWhatItsExpressionReads) {
   }
 }
 
+TEST(PlainShortCuts, OperatorLevelsReadWhatTheirExpressionsRead) {
+  // Operands with and without operators after them, the operators of every level after an
+  // operand of each other level, comments and line breaks before an operator, and texts where a
+  // level's operator character starts something else.
+  const char* const texts[] = {
+      "a", "a ", "a\n, b", "a)", "", "a + b * c", "a * b + c", "a as String + 1 == b and c or d default e",
+      "a or b and c == d < e + f * g as String", "!a + -b", "-a * 2", "a /* c */ + b", "a // d\n or b",
+      "a\n  and b", "a + ", "a ==", "a is String", "a f b", "a ++ b", "a -- b", "a $ b", "a <~ {x: 1} + b",
+      "a default b match { case x -> x }", "a update { case .x -> 1 } or b", "(a + b) * c", "a.b[0] + f(1) - g(2)",
+      "1 + 2 - 3 >> 4 << 5", "a / / b", "a // b", "a ~= b != c", "a >= b <= c > d < e", "x if y", "a orb",
+      "a andb", "a  asx", "a\tor\fb", "not a or b", "if (a) b else c + d", "a * /* x */", "a + b /",
+  };
+  struct Entry {
+    const char* name;
+    bool (Grammar::*rule)();
+  };
+  const Entry entries[] = {{"expr", &Grammar::expr},
+                           {"highLevelExpr", &Grammar::highLevelExpr},
+                           {"booleanOrExpr", &Grammar::booleanOrExpr},
+                           {"booleanAndExpr", &Grammar::booleanAndExpr},
+                           {"equalityExpr", &Grammar::equalityExpr},
+                           {"relationalExpr", &Grammar::relationalExpr},
+                           {"additiveExpr", &Grammar::additiveExpr},
+                           {"multiplicativeExpr", &Grammar::multiplicativeExpr},
+                           {"coerceExpr", &Grammar::coerceExpr}};
+  for (const Entry& entry : entries) {
+    for (const char* source : texts) {
+      const Outcome fast = runWith(source, [&](Grammar& g) { return (g.*entry.rule)(); });
+      const Outcome expression = runWith(source, [&](Grammar& g) {
+        peg::ParserLimits limits = g.limits();
+        limits.plainShortCuts = false;
+        g.setLimits(limits);
+        return (g.*entry.rule)();
+      });
+      // The string builder is scratch space that the name readers use differently.
+      SCOPED_TRACE(entry.name);
+      EXPECT_EQ(fast.run.matched, expression.run.matched) << source;
+      EXPECT_EQ(fast.run.cut, expression.run.cut) << source;
+      EXPECT_EQ(fast.run.cursor, expression.run.cursor) << source;
+      EXPECT_EQ(fast.run.stack, expression.run.stack) << source;
+      EXPECT_EQ(fast.comments, expression.comments) << source;
+    }
+  }
+}
+
 #undef RULE
 
 // The tree (or the error, or the failure) of a document or module parse, and the comments it
