@@ -9,6 +9,7 @@
 #include "scope/AstNavigator.h"
 #include "scope/ScopeContext.h"
 #include "scope/VariableScope.h"
+#include "utils/Arena.h"
 #include "utils/PointerMap.h"
 
 namespace korvane::scope {
@@ -27,11 +28,11 @@ ScopesNavigator::~ScopesNavigator() = default;
 // last one, the deepest. Then the syntax tree depth-first, each node before its children, carrying
 // the current scope: a node's scope is its own when it owns one, else the carried one.
 ScopesNavigator::NodeScopeMap ScopesNavigator::resolveAstNodeToScope(const VariableScope& root) {
-  return walkTree(root, nullptr);
+  return walkTree(root, nullptr, 0);
 }
 
 ScopesNavigator::NodeScopeMap ScopesNavigator::walkTree(const VariableScope& root,
-                                                        parser::ast::NodeTable<AstNode*>* parents) {
+                                                        parser::ast::NodeTable<AstNode*>* parents, uint32_t pinned) {
   utils::PointerMap<const AstNode*, const VariableScope*> owners;
   std::vector<const VariableScope*> scopes{&root};
   while (!scopes.empty()) {
@@ -43,23 +44,36 @@ ScopesNavigator::NodeScopeMap ScopesNavigator::walkTree(const VariableScope& roo
   }
 
   NodeScopeMap result(root.astNode());
+  // With a pin, the nodes the tree's arena made after it (and the nodes of other arenas hung
+  // below them) were not in the tree then: they get nothing, and the nodes that were there keep
+  // what they had, also where a new node now holds them (a new list in place of an old one).
+  const utils::Arena* arena = root.astNode()->arena();
+  const auto isNew = [pinned, arena](const AstNode* node, bool belowNew) {
+    if (pinned == 0) return false;
+    if (node->nodeNumber() != 0 && node->arena() == arena) return node->nodeNumber() > pinned;
+    return belowNew;
+  };
   struct Pending {
     AstNode* node;
     AstNode* parent;  // null for the root
     const VariableScope* carried;
+    bool belowNew;
   };
-  std::vector<Pending> stack{{root.astNode(), nullptr, &root}};
+  std::vector<Pending> stack{{root.astNode(), nullptr, &root, false}};
   NodeList kids;
   while (!stack.empty()) {
     const Pending next = stack.back();
     stack.pop_back();
     const VariableScope* const* owned = owners.find(next.node);
     const VariableScope* scope = owned != nullptr ? *owned : next.carried;
-    result.insertOrAssign(next.node, scope);
-    if (parents != nullptr && next.parent != nullptr) parents->insertOrAssign(next.node, next.parent);
+    const bool fresh = isNew(next.node, next.belowNew);
+    if (!fresh && (!next.belowNew || result.find(next.node) == nullptr)) {
+      result.insertOrAssign(next.node, scope);
+      if (parents != nullptr && next.parent != nullptr) parents->insertOrAssign(next.node, next.parent);
+    }
     kids.clear();
     next.node->appendChildren(kids);
-    for (size_t i = kids.size(); i-- > 0;) stack.push_back({kids[i], next.node, scope});
+    for (size_t i = kids.size(); i-- > 0;) stack.push_back({kids[i], next.node, scope, fresh});
   }
   return result;
 }
@@ -100,18 +114,31 @@ std::vector<NameIdentifier*> ScopesNavigator::unresolved(const VariableScope& sc
   return out;
 }
 
+void ScopesNavigator::pin() const {
+  MapSlot& slot = *astNodeToScope_;
+  utils::callOnce(slot.pinOnce, [this, &slot] {
+    const utils::Arena* arena = rootScope_->astNode() != nullptr ? rootScope_->astNode()->arena() : nullptr;
+    slot.pinned = arena != nullptr ? arena->nodesNumbered() : 0;
+  });
+}
+
 const ScopesNavigator::NodeScopeMap& ScopesNavigator::astNodeToScope() const {
+  pin();
   MapSlot& slot = *astNodeToScope_;
   utils::callOnce(slot.once, [this, &slot] {
+    // The map is the one of the tree as it stood at the first query: when the arena has made
+    // nodes since, the walk leaves them out.
+    const utils::Arena* arena = rootScope_->astNode() != nullptr ? rootScope_->astNode()->arena() : nullptr;
+    const uint32_t pinned = arena != nullptr && arena->nodesNumbered() > slot.pinned ? slot.pinned : 0;
     // The walk over the whole tree is the one the tree navigator's child-to-parent index takes:
     // that index, asked for by the same phases, is made on the way when it does not exist yet.
     const AstNavigator& tree = rootScope_->astNavigator();
     if (rootScope_->parentScope() != nullptr || tree.hasChildParent()) {
-      slot.map = std::make_unique<NodeScopeMap>(resolveAstNodeToScope(*rootScope_));
+      slot.map = std::make_unique<NodeScopeMap>(walkTree(*rootScope_, nullptr, pinned));
       return;
     }
     AstNavigator::ChildParentMap parents(rootScope_->astNode());
-    slot.map = std::make_unique<NodeScopeMap>(walkTree(*rootScope_, &parents));
+    slot.map = std::make_unique<NodeScopeMap>(walkTree(*rootScope_, &parents, pinned));
     tree.adoptChildParent(std::move(parents));
   });
   return *slot.map;
@@ -122,7 +149,45 @@ void ScopesNavigator::dropAstNodeToScope() const {
   astNodeToScope_ = std::make_unique<MapSlot>();
 }
 
+// The builder records a reference in the scope it is walking, and it walks every node in the scope
+// opened by that node or by its nearest ancestor that opened one: the scope the map gives the
+// name. The lists of the scopes are far shorter than the tree, so a graph whose queries are all
+// about references never walks the tree for the map (nor for the child-to-parent index that walk
+// leaves). A navigator below the graph's root knows only its own subtree, whose nodes need not be
+// those its scopes recorded; a prepared one answers from the map it has.
+const VariableScope* ScopesNavigator::recordedScopeOf(const AstNode* node) const {
+  if (!parser::ast::isa<NameIdentifier>(node) || rootScope_->parentScope() != nullptr ||
+      prepared_.load(std::memory_order_relaxed))
+    return nullptr;
+  utils::callOnce(recordedOnce_, [this] {
+    auto recorded = std::make_unique<NodeScopeMap>(rootScope_->astNode());
+    auto twice = std::make_unique<utils::PointerMap<const AstNode*, bool>>();
+    std::vector<const VariableScope*> stack{rootScope_};
+    while (!stack.empty()) {
+      const VariableScope* s = stack.back();
+      stack.pop_back();
+      const std::vector<NameIdentifier*>& references = s->references();
+      for (size_t i = 0; i < references.size(); ++i) {
+        // A listed name may stand outside the tree's walk: the map is asked for it.
+        if (s->isListedInImport(i)) continue;
+        const VariableScope* const* earlier = recorded->find(references[i]);
+        if (earlier != nullptr && *earlier != s) twice->insertOrAssign(references[i], true);
+        recorded->insertOrAssign(references[i], s);
+      }
+      const auto& children = s->children();
+      for (size_t i = children.size(); i-- > 0;) stack.push_back(children[i]);
+    }
+    recorded_ = std::move(recorded);
+    recordedTwice_ = std::move(twice);
+  });
+  const VariableScope* const* scope = recorded_->find(node);
+  if (scope == nullptr || (!recordedTwice_->empty() && recordedTwice_->contains(node))) return nullptr;
+  return *scope;
+}
+
 const VariableScope* ScopesNavigator::scopeOf(const AstNode* node) const {
+  pin();
+  if (const VariableScope* recorded = recordedScopeOf(node)) return recorded;
   const VariableScope* const* scope = astNodeToScope().find(node);
   return scope != nullptr ? *scope : nullptr;
 }
@@ -160,6 +225,9 @@ void ScopesNavigator::resolveQualifiedReferences() const { (void)unresolved(*roo
 
 void ScopesNavigator::prepare() const {
   prepared_.store(true, std::memory_order_relaxed);
+  // A prepared navigator answers every query from the map: the recorded scopes are let go.
+  recorded_.reset();
+  recordedTwice_.reset();
   astNodeToScope();
   invalidRefs();
   rootScope_->rootScope().prepare();

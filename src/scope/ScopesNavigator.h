@@ -2,13 +2,16 @@
 // from that scope, and the references of the whole tree that do not resolve.
 //
 // The node-to-scope map and the list of unresolved references are built once under utils::callOnce
-// and read without a lock afterwards. A module's navigator is shared by every thread; the module
+// and read without a lock afterwards. A reference name needs no map: the scope that recorded it
+// answers (see recordedScopeOf); the map is walked only when another node is asked for, and then
+// stands for the tree as it was at the first query. A module's navigator is shared by every thread; the module
 // manager calls prepare() before publishing it, so that nothing is built on a shared graph.
 // A phase that adds nodes to the tree may drop the map (dropAstNodeToScope) so that its next use
 // covers them; only before prepare(), while the navigator is private to one compilation.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "parser/ast/ReferenceResolver.h"
 #include "scope/Reference.h"
 #include "utils/OnceFlag.h"
+#include "utils/PointerMap.h"
 
 namespace korvane::parser::ast {
 class AstNode;
@@ -45,7 +49,8 @@ class ScopesNavigator {
   const VariableScope& rootScope() const { return *rootScope_; }
 
   // The innermost scope opened by the node itself or by its nearest ancestor that opened one; null
-  // for a node outside the tree.
+  // for a node outside the tree. A name the builder recorded as a reference is answered from the
+  // scopes' own lists (see recordedScopeOf), without the map over the whole tree.
   const VariableScope* scopeOf(const parser::ast::AstNode* node) const;
   // The name resolved from the scope it belongs to; none for a name outside the tree.
   std::optional<Reference> resolveVariable(const parser::ast::NameIdentifier& name) const;
@@ -89,8 +94,10 @@ class ScopesNavigator {
 
  private:
   // resolveAstNodeToScope's walks; the second also records, when `parents` is given, the parent of
-  // every node it reaches but the root, as the tree navigator's child-to-parent index would.
-  static NodeScopeMap walkTree(const VariableScope& root, parser::ast::NodeTable<parser::ast::AstNode*>* parents);
+  // every node it reaches but the root, as the tree navigator's child-to-parent index would. With
+  // `pinned` (not 0), the nodes the tree's arena numbered above it are left out (see the .cpp).
+  static NodeScopeMap walkTree(const VariableScope& root, parser::ast::NodeTable<parser::ast::AstNode*>* parents,
+                               uint32_t pinned);
   // The same, looking only at qualified names when `qualifiedOnly`.
   static std::vector<parser::ast::NameIdentifier*> unresolved(const VariableScope& scope, bool qualifiedOnly);
 
@@ -108,6 +115,12 @@ class ScopesNavigator {
   };
 
   const NodeScopeMap& astNodeToScope() const;
+  // Notes, at the first query after the map was made or dropped, how many nodes the tree's arena
+  // has made: the map stands for the tree as it was then, whenever it is built.
+  void pin() const;
+  // The scope a reference name was recorded in, when the navigator is the graph's root and not yet
+  // prepared; null for any other node, or for a name recorded in two different scopes.
+  const VariableScope* recordedScopeOf(const parser::ast::AstNode* node) const;
 
   const VariableScope* rootScope_;
   Resolver resolver_{*this};
@@ -115,9 +128,16 @@ class ScopesNavigator {
   struct MapSlot {
     utils::OnceFlag once;
     std::unique_ptr<NodeScopeMap> map;
+    utils::OnceFlag pinOnce;
+    uint32_t pinned = 0;
   };
   mutable std::unique_ptr<MapSlot> astNodeToScope_ = std::make_unique<MapSlot>();
   mutable std::atomic<bool> prepared_{false};
+  // The recorded references' scopes (built on the first query of a name), and the names recorded
+  // in two different scopes, which are left to the map.
+  mutable utils::OnceFlag recordedOnce_;
+  mutable std::unique_ptr<NodeScopeMap> recorded_;
+  mutable std::unique_ptr<utils::PointerMap<const parser::ast::AstNode*, bool>> recordedTwice_;
   mutable utils::OnceFlag invalidOnce_;
   mutable std::unique_ptr<std::vector<parser::ast::NameIdentifier*>> invalidRefs_;
 };

@@ -1,9 +1,14 @@
 #include "scope/ScopesNavigator.h"
 
+#include <string>
+
+#include "FuzzCorpus.h"
+#include "grammar/GrammarRules.h"
 #include "parser/ast/AstNodeHelper.h"
 #include "parser/ast/structure/ArrayNode.h"
 #include "scope/AstNavigator.h"
 #include "scope/ScopeTestSupport.h"
+#include "sdk/ModuleSources.h"
 
 namespace korvane::scope::test {
 namespace {
@@ -152,6 +157,63 @@ TEST_F(ScopesNavigatorTest, TheFirstScopeQueryLeavesTheTreeNavigatorsParentIndex
   }
   EXPECT_EQ(checked, expected.size() + 2);  // the root, and the shared node reached twice
   EXPECT_EQ(tree.parentOf(shared), inner->body);
+}
+
+// A reference name is answered from the scopes' lists, with the scope the map over the whole tree
+// gives it: checked for every recorded reference of the fuzz target's seed scripts and of the
+// built-in modules, each parsed and scoped here.
+TEST_F(ScopesNavigatorTest, ARecordedReferenceHasTheScopeTheMapGivesIt) {
+  size_t trees = 0;
+  size_t checked = 0;
+  const auto check = [&](const utils::Text& text, bool module, const std::string& what) {
+    const parser::SafeStringBasedParserInput input(text);
+    utils::Arena treeArena;
+    const NameIdentifier resource(u"test");
+    grammar::Grammar g(input, treeArena, &resource);
+    const peg::ParseResult parsed = g.runRule(module ? &grammar::Grammar::module : &grammar::Grammar::document);
+    if (!parsed.succeeded() || parsed.value().asNode() == nullptr) return;
+    ++trees;
+    ScopesNavigator* nav = scopes(parsed.value().asNode());
+    const ScopesNavigator::NodeScopeMap map = ScopesNavigator::resolveAstNodeToScope(nav->rootScope());
+    std::vector<const VariableScope*> stack{&nav->rootScope()};
+    while (!stack.empty()) {
+      const VariableScope* s = stack.back();
+      stack.pop_back();
+      for (size_t i = 0; i < s->references().size(); ++i) {
+        if (s->isListedInImport(i)) continue;
+        const NameIdentifier* reference = s->references()[i];
+        EXPECT_EQ(nav->scopeOf(reference), map.get(reference)) << what << ": " << u8(reference->name);
+        ++checked;
+      }
+      for (const VariableScope* child : s->children()) stack.push_back(child);
+    }
+    EXPECT_FALSE(nav->rootScope().astNavigator().hasChildParent()) << what;
+  };
+  const std::vector<utils::Text> scripts = korvane::test::fuzzCorpusScripts();
+  for (size_t i = 0; i < scripts.size(); ++i) check(scripts[i], false, "seed script " + std::to_string(i));
+  for (const auto& source : sdk::embeddedModuleSources())
+    check(utils::utf8ToUtf16(source.text()), true, std::string(source.path));
+  EXPECT_GT(trees, 100u);
+  EXPECT_GT(checked, 2000u);
+}
+
+// A name node standing in two places that the builder recorded in two different scopes is left
+// to the map, which keeps the place its walk reached last; a name recorded in one scope needs no
+// walk over the tree.
+TEST_F(ScopesNavigatorTest, ANameRecordedInTwoScopesIsAnsweredByTheMap) {
+  VariableReferenceNode* shared = ref(u"x");
+  VariableReferenceNode* alone = ref(u"y");
+  FunctionNode* f = lambda({param(u"x")}, plus(shared, alone));
+  DocumentNode* root = doc({}, plus(shared, f));
+  ScopesNavigator* nav = scopes(root);
+  const VariableScope& rootScope = nav->rootScope();
+  const VariableScope* body = rootScope.children().at(0)->children().at(0);
+
+  EXPECT_EQ(nav->scopeOf(alone->variable), body);
+  EXPECT_FALSE(rootScope.astNavigator().hasChildParent());
+  EXPECT_EQ(nav->scopeOf(shared->variable), body);
+  EXPECT_TRUE(rootScope.astNavigator().hasChildParent());
+  EXPECT_EQ(target(*nav, shared->variable), f->params->paramList[0]->variable);
 }
 
 // The tree queries ask the navigator whether a call is native or recursive.

@@ -91,7 +91,9 @@ PhaseResult<ScopeGraphResult> ForwardReferenceValidationPhase::doCall(ScopeGraph
     if (name == nullptr || name->name.starts_with(u'$')) continue;
     // A name the compiler wrote has no place in the source, so it comes before nothing.
     if (!name->hasStoredLocation()) continue;
-    const scope::VariableScope* scope = scopes.scopeOf(&reference);
+    // The name's scope is the reference's (a name opens none), and the graph knows it from the
+    // scopes' own lists.
+    const scope::VariableScope* scope = scopes.scopeOf(name);
     if (scope == nullptr) continue;
     // A plain name resolves to a declaration of the use's own scope only where that scope declares
     // it (resolution looks there, or in an imported module's scope): most names are not.
@@ -99,7 +101,7 @@ PhaseResult<ScopeGraphResult> ForwardReferenceValidationPhase::doCall(ScopeGraph
         !scope->resolveLocalVariable(*name))
       continue;
     // A name that resolves to nothing was reported by the scope-graph phase.
-    std::optional<scope::Reference> resolved = scopes.resolveVariable(*name);
+    std::optional<scope::Reference> resolved = scope->resolveVariable(*name);
     if (!resolved || resolved->scope == nullptr || resolved->referencedNode == nullptr) continue;
     // Only declarations of the use's own scope: an enclosing scope's, an imported module's or a
     // qualified name's declaration is made before anything in this scope runs.
