@@ -91,14 +91,22 @@ std::vector<NameIdentifier*> ScopesNavigator::unresolved(const VariableScope& sc
     return qualifiedOnly && utils::TextView(name.name).find(u"::") == utils::TextView::npos;
   };
   std::vector<NameIdentifier*> out;
+  // The whole tree's walk leaves what it resolved for the reverse index (the same order).
+  VariableScope::SharedResolutions* shared = qualifiedOnly ? nullptr : scope.resolutionsToShare();
+  if (shared != nullptr) shared->clear();
   std::vector<const VariableScope*> stack{&scope};
   while (!stack.empty()) {
     const VariableScope* s = stack.back();
     stack.pop_back();
     const std::vector<NameIdentifier*>& references = s->references();
     for (size_t i = 0; i < references.size(); ++i) {
-      if (s->isListedInImport(i) || skipped(*references[i])) continue;
-      if (!s->resolveVariable(*references[i])) out.push_back(references[i]);
+      if (s->isListedInImport(i) || skipped(*references[i])) {
+        if (shared != nullptr) shared->push_back(nullptr);
+        continue;
+      }
+      auto hit = s->resolveVariable(*references[i]);
+      if (!hit) out.push_back(references[i]);
+      if (shared != nullptr) shared->push_back(hit ? hit->referencedNode : VariableScope::unresolvedMark());
     }
     for (const auto& [directive, moduleScope] : s->importedModules()) {
       if (directive->subElements == nullptr) continue;

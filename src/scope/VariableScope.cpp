@@ -1,5 +1,7 @@
 #include "scope/VariableScope.h"
 
+#include <algorithm>
+
 #include "parser/ast/NameIdentifier.h"
 #include "parser/ast/header/directives/ImportDirective.h"
 #include "scope/AstNavigator.h"
@@ -7,7 +9,7 @@
 #include "scope/ScopesNavigator.h"
 #include "ts/ScopeGraphTypeReferenceResolver.h"
 #include "utils/Arena.h"
-#include "utils/IdentityHashMap.h"
+#include "utils/PointerMap.h"
 
 namespace korvane::scope {
 
@@ -49,16 +51,18 @@ const std::vector<ImportedElement*>& listedElements(const ImportDirective& direc
 
 }  // namespace
 
-// Every reference of the tree resolved once, grouped by the declaration it resolves to, with the
-// scopes numbered in pre-order so that the references of one subtree form a range.
+// Every reference of the tree resolved once, grouped by the declaration it resolves to (groups
+// numbered in the order their declarations are first met; a group's entries in recording order),
+// with the scopes' pre-order numbers, so that the references of one subtree form a range.
 struct VariableScope::ReverseIndex {
   struct Entry {
     NameIdentifier* reference;
     const VariableScope* scope;
     uint32_t order;  // pre-order number of the scope
   };
-  utils::IdentityHashMap<const VariableScope*, std::pair<uint32_t, uint32_t>> ranges;  // [order, end)
-  utils::IdentityHashMap<const NameIdentifier*, std::vector<Entry>> byDeclaration;
+  utils::PointerMap<const NameIdentifier*, uint32_t> groupOf;  // declaration -> group
+  std::vector<uint32_t> starts;                                // group g: entries [starts[g], starts[g + 1])
+  std::vector<Entry> entries;
 };
 
 VariableScope::VariableScope(const ScopeContext& parsingContext, VariableScope* parentScope,
@@ -268,6 +272,16 @@ std::optional<Reference> VariableScope::resolveFQN(TextView text, const std::opt
 
 // ---- reverse lookups ----
 
+VariableScope::SharedResolutions* VariableScope::resolutionsToShare() const {
+  if (parentScope_ != nullptr || reverseOnce_.done()) return nullptr;
+  return &sharedResolutions_;
+}
+
+const NameIdentifier* VariableScope::unresolvedMark() {
+  static const char mark = 0;  // only its address is used
+  return reinterpret_cast<const NameIdentifier*>(&mark);
+}
+
 const VariableScope::ReverseIndex& VariableScope::reverseIndex() const {
   const VariableScope& root = *root_;
   utils::callOnce(root.reverseOnce_, [&root] {
@@ -275,27 +289,59 @@ const VariableScope::ReverseIndex& VariableScope::reverseIndex() const {
     // The scopes in pre-order, a scope before its children, children in creation order.
     std::vector<const VariableScope*> order;
     std::vector<const VariableScope*> stack{&root};
+    size_t referenceCount = 0;
     while (!stack.empty()) {
       const VariableScope* s = stack.back();
       stack.pop_back();
+      s->order_ = static_cast<uint32_t>(order.size());
+      s->orderEnd_ = s->order_ + 1;
       order.push_back(s);
+      referenceCount += s->references_.size();
       for (size_t i = s->children_.size(); i-- > 0;) stack.push_back(s->children_[i]);
     }
-    // Subtree sizes, children before parents.
-    std::vector<uint32_t> size(order.size(), 1);
-    utils::IdentityHashMap<const VariableScope*, uint32_t> position;
-    for (uint32_t i = 0; i < order.size(); ++i) position.insertOrAssign(order[i], i);
-    for (size_t i = order.size(); i-- > 1;) size[*position.find(order[i]->parentScope_)] += size[i];
+    // A subtree's numbers end where its last child's do; children come after their parent.
+    for (size_t i = order.size(); i-- > 1;) {
+      const VariableScope* parent = order[i]->parentScope_;
+      parent->orderEnd_ = std::max(parent->orderEnd_, order[i]->orderEnd_);
+    }
+
+    // What the unresolved-reference walk resolved is not resolved again.
+    const SharedResolutions* known =
+        root.sharedResolutions_.size() == referenceCount ? &root.sharedResolutions_ : nullptr;
+    struct Found {
+      uint32_t group;
+      ReverseIndex::Entry entry;
+    };
+    std::vector<Found> found;
+    found.reserve(referenceCount);
+    std::vector<uint32_t> counts;
+    size_t k = 0;
     for (uint32_t i = 0; i < order.size(); ++i) {
       const VariableScope* s = order[i];
-      index->ranges.insertOrAssign(s, {i, i + size[i]});
       for (NameIdentifier* ref : s->references_) {
-        if (auto target = s->resolveVariable(*ref)) {
-          index->byDeclaration.getOrInsert(target->referencedNode, [] { return std::vector<ReverseIndex::Entry>{}; })
-              .push_back({ref, s, i});
+        const NameIdentifier* target = known != nullptr ? (*known)[k] : nullptr;
+        ++k;
+        if (target == nullptr) {
+          auto hit = s->resolveVariable(*ref);
+          target = hit ? hit->referencedNode : unresolvedMark();
         }
+        if (target == unresolvedMark() || target == nullptr) continue;
+        const uint32_t* group = index->groupOf.find(target);
+        if (group == nullptr) {
+          index->groupOf.insertOrAssign(target, static_cast<uint32_t>(counts.size()));
+          counts.push_back(0);
+          group = index->groupOf.find(target);
+        }
+        ++counts[*group];
+        found.push_back({*group, {ref, s, i}});
       }
     }
+    index->starts.assign(counts.size() + 1, 0);
+    for (size_t g = 0; g < counts.size(); ++g) index->starts[g + 1] = index->starts[g] + counts[g];
+    index->entries.resize(found.size());
+    std::vector<uint32_t> next(index->starts.begin(), index->starts.end() - 1);
+    for (const Found& f : found) index->entries[next[f.group]++] = f.entry;
+    root.sharedResolutions_ = SharedResolutions();  // read once
     root.reverse_ = std::move(index);
   });
   return *root.reverse_;
@@ -304,11 +350,12 @@ const VariableScope::ReverseIndex& VariableScope::reverseIndex() const {
 std::vector<Reference> VariableScope::resolveReferenceTo(const NameIdentifier& declaration) const {
   std::vector<Reference> out;
   const ReverseIndex& index = reverseIndex();
-  const auto* entries = index.byDeclaration.find(&declaration);
-  if (entries == nullptr) return out;
-  const auto [first, end] = *index.ranges.find(this);
-  for (const ReverseIndex::Entry& e : *entries)
-    if (e.order >= first && e.order < end) out.emplace_back(e.reference, e.scope);
+  const uint32_t* group = index.groupOf.find(&declaration);
+  if (group == nullptr) return out;
+  for (uint32_t e = index.starts[*group]; e < index.starts[*group + 1]; ++e) {
+    const ReverseIndex::Entry& entry = index.entries[e];
+    if (entry.order >= order_ && entry.order < orderEnd_) out.emplace_back(entry.reference, entry.scope);
+  }
   return out;
 }
 

@@ -121,6 +121,16 @@ class VariableScope {
   // navigator, reverse index); called on the root before a module's scopes are published.
   void prepare() const;
 
+  // What the walk for the unresolved references of the whole tree found, to be read by the
+  // reverse index so that each reference is resolved once: for every reference in pre-order of the
+  // scopes (recording order within one), the declaration it resolves to, unresolvedMark(), or null
+  // where the walk did not resolve it (a name an import lists). The walk fills the list the root
+  // gives it; the root gives none once its reverse index exists (a published graph's has), so the
+  // list is only written while the tree is private to one compilation.
+  using SharedResolutions = std::vector<const parser::ast::NameIdentifier*>;
+  SharedResolutions* resolutionsToShare() const;
+  static const parser::ast::NameIdentifier* unresolvedMark();
+
   // "VariableScope(" node kind "," index ["," name] ")".
   utils::Text toString() const;
 
@@ -168,6 +178,11 @@ class VariableScope {
   mutable std::unique_ptr<ts::ScopeGraphTypeReferenceResolver> resolver_;
   mutable utils::OnceFlag reverseOnce_;
   mutable std::unique_ptr<ReverseIndex> reverse_;
+  mutable SharedResolutions sharedResolutions_;  // the root's, see resolutionsToShare
+  // This scope's number in pre-order and the end of its subtree's numbers, set with the root's
+  // reverse index.
+  mutable uint32_t order_ = 0;
+  mutable uint32_t orderEnd_ = 0;
 };
 
 }  // namespace korvane::scope

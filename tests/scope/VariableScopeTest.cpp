@@ -235,6 +235,43 @@ TEST_F(VariableScopeTest, ReverseLookupsListReferencesInScopeOrder) {
   EXPECT_TRUE(root.resolveReferenceTo(*name(u"x")).empty());  // an equal but other node
 }
 
+// The walk for the unresolved references leaves what it resolved to the reverse index: the
+// lookups are the same whether it ran first or not, and after it the qualified names are not
+// resolved again (their modules are not asked for a second time).
+TEST_F(VariableScopeTest, ReverseLookupsReuseTheUnresolvedReferenceWalk) {
+  auto m = defineVars(u"m", {u"y"});
+  const NameIdentifier& y = *m[u"y"];
+  struct Tree {
+    ScopesNavigator* nav;
+    VarDirective* x;
+  };
+  auto build = [&] {
+    VarDirective* x = var(u"x", ref(u"m::y"));
+    ScopesNavigator* nav = scopes(doc({importFrom(u"m", {element(u"y")}), x},
+                                      plus(plus(ref(u"x"), ref(u"nope::z")), lambda({param(u"p")}, plus(ref(u"y"), ref(u"m::y"))))));
+    return Tree{nav, x};
+  };
+  auto texts = [](const std::vector<Reference>& found) {
+    std::vector<std::string> out;
+    for (const Reference& r : found) out.push_back(u8(r.referencedNode->name) + "@" + std::to_string(r.scope->index()));
+    return out;
+  };
+  const std::vector<std::string> toY = {"y@0", "m::y@0", "y@2", "m::y@2"};
+
+  Tree walkedFirst = build();
+  ASSERT_EQ(walkedFirst.nav->invalidRefs().size(), 1u);  // nope::z
+  const int afterWalk = modules.requests.load();
+  EXPECT_EQ(texts(walkedFirst.nav->rootScope().resolveReferenceTo(y)), toY);
+  EXPECT_EQ(texts(walkedFirst.nav->rootScope().resolveReferenceTo(*walkedFirst.x->variable)), std::vector<std::string>{"x@0"});
+  EXPECT_EQ(modules.requests.load(), afterWalk);
+
+  Tree alone = build();
+  const int before = modules.requests.load();
+  EXPECT_EQ(texts(alone.nav->rootScope().resolveReferenceTo(y)), toY);
+  EXPECT_EQ(texts(alone.nav->rootScope().resolveReferenceTo(*alone.x->variable)), std::vector<std::string>{"x@0"});
+  EXPECT_GT(modules.requests.load(), before);
+}
+
 TEST_F(VariableScopeTest, ScopeFieldsAndChildren) {
   ScopesNavigator* nav = scopes(doc({}, lambda({param(u"a")}, ref(u"a"))));
   const VariableScope& root = nav->rootScope();
