@@ -58,55 +58,80 @@ void AstNavigator::adoptChildParent(ChildParentMap&& map) const {
   utils::callOnce(childParentOnce_, [this, &map] { childParent_ = std::make_unique<ChildParentMap>(std::move(map)); });
 }
 
-// All nodes of the tree in one list, grouped by kind; within a kind, in walk order. One allocation
-// whatever the number of kinds present.
+// Nodes of the tree in one list, grouped by kind, with each kind's start (one allocation whatever
+// the kinds present).
 struct AstNavigator::KindIndex {
   NodeList nodes;
   std::array<uint32_t, kKindCount + 1> start{};  // a kind's nodes are nodes[start[kind], start[kind + 1])
 };
 
-// The kind index lists nodes in the order of this walk: the root, then the children of a popped
-// node in their order; the node pushed last is expanded next. For R(A(C), B(D)) that is R, A, B,
-// D, C.
-const AstNavigator::KindIndex& AstNavigator::nodesByType() const {
-  utils::callOnce(nodesByTypeOnce_, [this] {
-    // The nodes in walk order first, counted by kind; then each goes to its kind's next place.
-    parser::ast::AstNodeHelper::ScratchNodes orderScratch;
-    parser::ast::AstNodeHelper::ScratchNodes stackScratch;
-    NodeList& order = orderScratch.nodes();
-    NodeList& stack = stackScratch.nodes();
-    std::array<uint32_t, kKindCount> counts{};
-    order.push_back(documentNode_);
-    ++counts[static_cast<size_t>(documentNode_->kind())];
-    stack.push_back(documentNode_);
-    while (!stack.empty()) {
-      AstNode* node = stack.back();
-      stack.pop_back();
-      const size_t first = order.size();
-      node->appendChildren(order);
-      for (size_t i = first; i < order.size(); ++i) {
-        ++counts[static_cast<size_t>(order[i]->kind())];
-        stack.push_back(order[i]);
-      }
-    }
-    auto index = std::make_unique<KindIndex>();
-    std::array<uint32_t, kKindCount> next{};
-    uint32_t at = 0;
-    for (size_t kind = 0; kind < kKindCount; ++kind) {
-      index->start[kind] = next[kind] = at;
-      at += counts[kind];
-    }
-    index->start[kKindCount] = at;
-    index->nodes.resize(order.size());
-    for (AstNode* node : order) index->nodes[next[static_cast<size_t>(node->kind())]++] = node;
-    nodesByType_ = std::move(index);
-  });
-  return *nodesByType_;
+namespace {
+
+// The kinds the phases list (annotations, names and references, the directives and the nodes that
+// bind variables): the first question about one of them builds an index of these kinds only, so
+// the index of a large tree holds a few of its nodes. A question about any other kind builds the
+// index of every kind beside it.
+constexpr Kind kListedKinds[] = {
+    Kind::AnnotationNode,         Kind::VariableReferenceNode,        Kind::TypeReferenceNode,
+    Kind::NamespaceNode,          Kind::TypeSelectorNode,             Kind::FunctionDirectiveNode,
+    Kind::VarDirective,           Kind::FunctionNode,                 Kind::DoBlockNode,
+    Kind::UsingNode,              Kind::RegexPatternNode,             Kind::TypePatternNode,
+    Kind::LiteralPatternNode,     Kind::ExpressionPatternNode,        Kind::DeconstructArrayPatternNode,
+    Kind::DeconstructObjectPatternNode, Kind::DefaultPatternNode};
+
+using KindMask = std::array<bool, kKindCount>;
+
+constexpr KindMask listedKinds() {
+  KindMask mask{};
+  for (Kind kind : kListedKinds) mask[static_cast<size_t>(kind)] = true;
+  return mask;
+}
+constexpr KindMask kListed = listedKinds();
+
+}  // namespace
+
+// The index lists nodes in the order of this walk: the root, then the children of a popped node in
+// their order; the node pushed last is expanded next. For R(A(C), B(D)) that is R, A, B, D, C. The
+// nodes of the kinds asked for are kept in that order and counted by kind; then each goes to its
+// kind's next place in a list of exactly their number.
+std::unique_ptr<AstNavigator::KindIndex> AstNavigator::buildKindIndex(bool everyKind) const {
+  parser::ast::AstNodeHelper::ScratchNodes stackScratch;
+  NodeList& stack = stackScratch.nodes();
+  NodeList kept;
+  std::array<uint32_t, kKindCount> counts{};
+  auto keep = [&](AstNode* node) {
+    const auto kind = static_cast<size_t>(node->kind());
+    if (!everyKind && !kListed[kind]) return;
+    kept.push_back(node);
+    ++counts[kind];
+  };
+  keep(documentNode_);
+  stack.push_back(documentNode_);
+  while (!stack.empty()) {
+    AstNode* node = stack.back();
+    stack.pop_back();
+    if (node == nullptr) continue;
+    const size_t first = stack.size();
+    node->appendChildren(stack);
+    for (size_t i = first; i < stack.size(); ++i)
+      if (stack[i] != nullptr) keep(stack[i]);
+  }
+  auto index = std::make_unique<KindIndex>();
+  std::array<uint32_t, kKindCount> next{};
+  uint32_t at = 0;
+  for (size_t kind = 0; kind < kKindCount; ++kind) {
+    index->start[kind] = next[kind] = at;
+    at += counts[kind];
+  }
+  index->start[kKindCount] = at;
+  index->nodes.resize(kept.size());
+  for (AstNode* node : kept) index->nodes[next[static_cast<size_t>(node->kind())]++] = node;
+  return index;
 }
 
 void AstNavigator::prepare() const {
   childParent();
-  nodesByType();
+  utils::callOnce(listedKindsOnce_, [this] { listedKinds_ = buildKindIndex(false); });
 }
 
 AstNode* AstNavigator::parentOf(const AstNode* node) const {
@@ -127,7 +152,15 @@ AstNode* AstNavigator::parentWhere(const AstNode* node, Test test, const AstNode
 }
 
 AstNavigator::NodeSpan AstNavigator::allWithType(Kind kind) const {
-  const KindIndex& index = nodesByType();
+  const KindIndex* built;
+  if (kListed[static_cast<size_t>(kind)]) {
+    utils::callOnce(listedKindsOnce_, [this] { listedKinds_ = buildKindIndex(false); });
+    built = listedKinds_.get();
+  } else {
+    utils::callOnce(everyKindOnce_, [this] { everyKind_ = buildKindIndex(true); });
+    built = everyKind_.get();
+  }
+  const KindIndex& index = *built;
   const uint32_t first = index.start[static_cast<size_t>(kind)];
   return NodeSpan(index.nodes.data() + first, index.start[static_cast<size_t>(kind) + 1] - first);
 }

@@ -1,9 +1,11 @@
 // The upward questions over one syntax tree (the parent of a node, the nearest enclosing node of a
-// kind) and the list of all nodes of a kind, answered from two indexes built on first use.
+// kind) and the list of all nodes of a kind, answered from indexes built on first use: the
+// child-to-parent index, and a kind index of the kinds the phases list (another for every kind,
+// built only when some other kind is asked for).
 //
 // A navigator describes the tree as it was when each index was built. Each index is built once
 // under utils::callOnce and read without a lock afterwards, so one navigator may be shared by every
-// thread (the navigator of a cached module's root scope is). Both walks are iterative.
+// thread (the navigator of a cached module's root scope is). Every walk is iterative.
 #pragma once
 
 #include <memory>
@@ -68,7 +70,8 @@ class AstNavigator {
   // last.
   static ChildParentMap loadChildParentRelationShip(const parser::ast::AstNode* root);
 
-  // Builds both indexes now (before the tree's graph is shared).
+  // Builds the child-to-parent index and the index of the listed kinds now (before the tree's graph
+  // is shared).
   void prepare() const;
 
   // Whether the child-to-parent index exists.
@@ -86,13 +89,16 @@ class AstNavigator {
   parser::ast::AstNode* parentWhere(const parser::ast::AstNode* node, Test test, const parser::ast::AstNode* until) const;
   const ChildParentMap& childParent() const;
   struct KindIndex;
-  const KindIndex& nodesByType() const;
+  // The index of the kinds the phases list, or of every kind.
+  std::unique_ptr<KindIndex> buildKindIndex(bool everyKind) const;
 
   parser::ast::AstNode* documentNode_;
   mutable utils::OnceFlag childParentOnce_;
   mutable std::unique_ptr<ChildParentMap> childParent_;
-  mutable utils::OnceFlag nodesByTypeOnce_;
-  mutable std::unique_ptr<KindIndex> nodesByType_;
+  mutable utils::OnceFlag listedKindsOnce_;
+  mutable std::unique_ptr<KindIndex> listedKinds_;
+  mutable utils::OnceFlag everyKindOnce_;
+  mutable std::unique_ptr<KindIndex> everyKind_;
 };
 
 }  // namespace korvane::scope

@@ -79,6 +79,31 @@ TEST_F(AstNavigatorTest, AllOfAKind) {
   EXPECT_TRUE(nav.allWithType<UsingNode>().empty());
 }
 
+// Kinds the phases list and other kinds come from different indexes, built when first asked for:
+// every answer is the same whichever is asked first.
+TEST_F(AstNavigatorTest, KindListsDoNotDependOnWhatWasAskedFirst) {
+  struct Case {
+    Kind kind;
+    NodeList expected;
+  };
+  const std::vector<Case> cases = {
+      {Kind::FunctionNode, {outer, inner}},
+      {Kind::VariableReferenceNode, {bodyCall->function, innerCall->function, innerRef}},
+      {Kind::FunctionDirectiveNode, {f}},
+      {Kind::FunctionCallNode, {bodyCall, innerCall}},
+      {Kind::ImportDirective, {imported}},
+      {Kind::DocumentNode, {root}},
+      {Kind::UsingNode, {}},
+  };
+  for (bool forward : {true, false}) {
+    AstNavigator nav(root);
+    for (size_t i = 0; i < cases.size(); ++i) {
+      const Case& c = cases[forward ? i : cases.size() - 1 - i];
+      EXPECT_EQ(listOf(nav.allWithType(c.kind)), c.expected) << kindName(c.kind) << (forward ? " first pass" : " reversed");
+    }
+  }
+}
+
 TEST_F(AstNavigatorTest, DiscoveryOrderAndSharedNodes) {
   auto* c = make<ArrayNode>(NodeList{});
   auto* d = make<ArrayNode>(NodeList{});
