@@ -6,6 +6,11 @@
 
 #include "utils/ThreadStack.h"
 
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/mman.h>
+#define KORVANE_ARENA_MAPS_LARGE_BLOCKS 1
+#endif
+
 #ifdef KORVANE_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
 #endif
@@ -16,6 +21,17 @@ namespace {
 
 constexpr size_t kFirstBlockSize = 4096;
 constexpr size_t kLargestGrownBlock = size_t{1} << 20;
+// Past the cached sizes, a large request's blocks go on doubling up to this size.
+constexpr size_t kLargestLargeBlock = size_t{64} << 20;
+// The size and alignment of the pages a large block asks the system to back it with.
+constexpr size_t kLargePage = size_t{2} << 20;
+#ifdef KORVANE_ARENA_MAPS_LARGE_BLOCKS
+constexpr size_t kLargestNextBlock = kLargestLargeBlock;
+#else
+constexpr size_t kLargestNextBlock = kLargestGrownBlock;
+#endif
+// Set in a block's size when the block is mapped (sizes are multiples of 4 KiB).
+constexpr size_t kMappedTag = 1;
 // One list per block size that growth produces: 4 KiB, 8 KiB, ..., 1 MiB.
 constexpr int kCachedSizes = std::countr_zero(kLargestGrownBlock) - std::countr_zero(kFirstBlockSize) + 1;
 
@@ -57,6 +73,27 @@ int sizeIndex(size_t size) {
   return std::countr_zero(size) - std::countr_zero(kFirstBlockSize);
 }
 
+#ifdef KORVANE_ARENA_MAPS_LARGE_BLOCKS
+// A block beyond the cached sizes (a power of two from kLargePage on) is mapped on its own, aligned to
+// kLargePage and advised for large pages where the system has them: a request that fills
+// hundreds of MiB then takes a fault per 2 MiB instead of one per 4 KiB, which dominates its time
+// on a machine where a fault is costly. Null when the system refuses.
+void* mapLargeBlock(size_t size) {
+  void* mem = mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mem == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<uintptr_t>(mem);
+  const uintptr_t aligned = (start + kLargePage - 1) & ~(uintptr_t{kLargePage} - 1);
+  if (aligned > start) munmap(mem, aligned - start);
+  const uintptr_t tail = aligned + size;
+  const uintptr_t mappedEnd = start + size + kLargePage;
+  if (mappedEnd > tail) munmap(reinterpret_cast<void*>(tail), mappedEnd - tail);
+#ifdef MADV_HUGEPAGE
+  madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+#endif
+  return reinterpret_cast<void*>(aligned);
+}
+#endif
+
 }  // namespace
 
 Arena::~Arena() {
@@ -86,7 +123,13 @@ Arena::Block* Arena::takeCachedBlock(size_t size) {
 }
 
 void Arena::releaseBlock(Block* block) {
-  const size_t size = block->size;
+  const size_t size = block->size & ~kMappedTag;
+#ifdef KORVANE_ARENA_MAPS_LARGE_BLOCKS
+  if ((block->size & kMappedTag) != 0) {
+    munmap(block, size);
+    return;
+  }
+#endif
   const int index = sizeIndex(size);
   if (index < 0 || cache.closed || cache.bytes + size > kBlockCacheLimit) {
     std::free(block);
@@ -106,15 +149,24 @@ void Arena::releaseBlock(Block* block) {
 void Arena::grow(size_t minSize) {
   size_t size = nextBlockSize_;
   while (size < minSize + sizeof(Block) + alignof(std::max_align_t)) size *= 2;
-  if (nextBlockSize_ < kLargestGrownBlock) nextBlockSize_ *= 2;
+  // One doubling per block: up to the largest cached size, then (a large request) with mapped
+  // blocks up to the largest of those.
+  if (nextBlockSize_ < kLargestNextBlock) nextBlockSize_ *= 2;
   Block* b = takeCachedBlock(size);
+  bool mapped = false;
+#ifdef KORVANE_ARENA_MAPS_LARGE_BLOCKS
+  if (b == nullptr && size > kLargestGrownBlock) {
+    b = static_cast<Block*>(mapLargeBlock(size));
+    mapped = b != nullptr;
+  }
+#endif
   if (b == nullptr) {
     void* mem = std::malloc(size);
     if (mem == nullptr) throw std::bad_alloc();
     b = static_cast<Block*>(mem);
   }
   b->next = blocks_;
-  b->size = size;
+  b->size = size | (mapped ? kMappedTag : 0);
   blocks_ = b;
   cur_ = reinterpret_cast<char*>(b) + sizeof(Block);
   end_ = reinterpret_cast<char*>(b) + size;

@@ -6,7 +6,9 @@
 // to a cache of the releasing thread (at most kBlockCacheLimit bytes), and the next arena of that
 // thread takes them from there. Without it, every request of a few MiB would map its memory afresh
 // and fault in each page again, because the allocator gives a large freed heap top back to the
-// system. The cache is freed when the thread ends.
+// system. The cache is freed when the thread ends. An arena that goes past its first 1 MiB block
+// (a large request) goes on doubling up to 64 MiB with blocks mapped on their own, 2 MiB aligned
+// and advised for large pages, which it unmaps when released.
 #pragma once
 
 #include <cstddef>

@@ -106,6 +106,34 @@ TEST(Arena, KeepsNoOversizedBlockAndNoMoreThanTheLimit) {
   });
 }
 
+#ifdef __linux__
+TEST(Arena, ALargeRequestGrowsInFewLargePageAlignedBlocks) {
+  onNewThread([] {
+    constexpr size_t kChunk = 1024;
+    constexpr size_t kLargePage = size_t{2} << 20;
+    std::vector<char*> blockStarts;
+    {
+      Arena arena;
+      char* previousEnd = nullptr;
+      for (int i = 0; i < 40 * 1024; ++i) {  // 40 MiB
+        auto* p = static_cast<char*>(arena.allocate(kChunk, 16));
+        if (p != previousEnd) blockStarts.push_back(p);
+        p[0] = p[kChunk - 1] = 1;
+        previousEnd = p + kChunk;
+      }
+    }
+    // 4 KiB .. 1 MiB, then doubling mapped blocks of 2, 4, 8, 16 and 32 MiB.
+    ASSERT_EQ(blockStarts.size(), 14u);
+    for (size_t i = blockStarts.size() - 5; i < blockStarts.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(blockStarts[i]) % kLargePage, 16u);
+    }
+    // Mapped blocks are given back, not kept.
+    EXPECT_LE(Arena::cachedBlockBytes(), size_t{1} << 21);
+  });
+}
+#endif
+
 #ifdef KORVANE_ADDRESS_SANITIZER
 TEST(Arena, AKeptBlockIsPoisonedUntilAnArenaTakesIt) {
   onNewThread([] {
