@@ -28,6 +28,12 @@ class KindSet {
     const auto i = static_cast<size_t>(kind);
     return ((words_[i / 64] >> (i % 64)) & 1u) != 0;
   }
+  // The kinds of this set and of `other`.
+  KindSet operator|(const KindSet& other) const {
+    KindSet both = *this;
+    for (size_t i = 0; i < words_.size(); ++i) both.words_[i] |= other.words_[i];
+    return both;
+  }
   // Every kind of this set is in `other`.
   bool within(const KindSet& other) const {
     for (size_t i = 0; i < words_.size(); ++i)

@@ -63,6 +63,9 @@ KindSet KindSet::withFamilies(uint32_t families) {
 }
 
 void applyTransformers(TransformerArray transformers, ast::AstNode* root, ParsingContext& ctx) {
+  // Most nodes are of no transformer's kinds: one test of the kinds of all of them passes those by.
+  KindSet anyKinds = KindSet::of({});
+  for (const AstNodeTransformer* transformer : transformers) anyKinds = anyKinds | transformer->kinds();
   ast::AstNodeHelper::ScratchNodes scratch;
   ast::NodeList& pending = scratch.nodes();
   pending.push_back(root);
@@ -70,8 +73,10 @@ void applyTransformers(TransformerArray transformers, ast::AstNode* root, Parsin
     ast::AstNode* node = pending.back();
     pending.pop_back();
     const ast::Kind kind = node->kind();
-    for (const AstNodeTransformer* transformer : transformers)
-      if (transformer->visits(kind)) transformer->transform(node, ctx);
+    if (anyKinds.contains(kind)) {
+      for (const AstNodeTransformer* transformer : transformers)
+        if (transformer->visits(kind)) transformer->transform(node, ctx);
+    }
     // The children land on the stack itself, reversed there so the first is visited first.
     const size_t first = pending.size();
     node->appendChildren(pending);
