@@ -318,7 +318,7 @@ TEST_F(PhaseChain, TransformersOfRootsAndBlocksSkipATreeWithoutBlocks) {
   }
 }
 
-TEST(KindSet, HoldsTheNamedKindsOrTheKindsOfFamilies) {
+TEST(KindSet, HoldsTheNamedKindsTheKindsOfFamiliesOrTheKindsOfEither) {
   const KindSet named = KindSet::of({ast::Kind::RegexNode, ast::Kind::ModuleNode});
   const KindSet literals = KindSet::withFamilies(ast::family::LiteralExpression);
   const KindSet headers = KindSet::withFamilies(ast::family::DirectivesCapable);
@@ -335,6 +335,8 @@ TEST(KindSet, HoldsTheNamedKindsOrTheKindsOfFamilies) {
     EXPECT_EQ(named.contains(c.kind), c.named);
     EXPECT_EQ(literals.contains(c.kind), c.literal);
     EXPECT_EQ(headers.contains(c.kind), c.header);
+    EXPECT_EQ((named | headers).contains(c.kind), c.named || c.header);
+    EXPECT_EQ((KindSet::of({}) | literals).contains(c.kind), c.literal);
     EXPECT_TRUE(every.contains(c.kind));
   }
 }
