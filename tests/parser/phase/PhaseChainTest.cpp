@@ -318,7 +318,7 @@ TEST_F(PhaseChain, TransformersOfRootsAndBlocksSkipATreeWithoutBlocks) {
   }
 }
 
-TEST(KindSet, HoldsTheNamedKindsTheKindsOfFamiliesOrTheKindsOfEither) {
+TEST(KindSet, HoldsTheNamedKindsOrTheKindsOfFamilies) {
   const KindSet named = KindSet::of({ast::Kind::RegexNode, ast::Kind::ModuleNode});
   const KindSet literals = KindSet::withFamilies(ast::family::LiteralExpression);
   const KindSet headers = KindSet::withFamilies(ast::family::DirectivesCapable);
