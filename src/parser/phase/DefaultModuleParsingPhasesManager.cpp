@@ -144,7 +144,12 @@ DefaultModuleParsingPhasesManager::DefaultModuleParsingPhasesManager(
 
 DefaultModuleParsingPhasesManager::~DefaultModuleParsingPhasesManager() = default;
 
-size_t DefaultModuleParsingPhasesManager::arenaBytes() const { return arena_.bytesAllocated(); }
+size_t DefaultModuleParsingPhasesManager::arenaBytes() const {
+  std::lock_guard<std::recursive_mutex> lock(loadLock_);
+  size_t bytes = arena_.bytesAllocated();
+  for (const utils::Arena* module : moduleArenas_) bytes += module->bytesAllocated();
+  return bytes;
+}
 
 std::unique_lock<std::recursive_mutex> DefaultModuleParsingPhasesManager::lockForLoading() {
   // A thread filling a module's type caches must not wait here: a loading thread may be waiting
@@ -190,13 +195,18 @@ const ModuleEntry* DefaultModuleParsingPhasesManager::load(const NameIdentifier&
   // The module's own name: a long-lived copy, located where the requester names it.
   auto* moduleName = arena_.make<NameIdentifier>(name.name, name.loader);
   moduleName->setLocation(detachedCopy(name.location(), arena_));
-  ParsingContext& child = *ctx.child(*moduleName, arena_);
+  // A module is read, checked and scoped in an arena of its own (kept in the manager's), so that
+  // its nodes are numbered from 1 and the tables over its tree hold its nodes only.
+  const bool cyclic = inProgress != inProgress_.end();
+  utils::Arena& home = cyclic ? arena_ : *arena_.make<utils::Arena>();
+  if (!cyclic) moduleArenas_.push_back(&home);
+  ParsingContext& child = *ctx.child(*moduleName, home);
   auto* entry = arena_.make<ModuleEntry>();
   MessageCollector* childCollector = &child.messageCollector();
 
   // Asked again while it is being loaded further up this thread: a cyclic import, whatever the
   // import chain says. The outcome answers the nested requests until the outer load completes.
-  if (inProgress != inProgress_.end()) {
+  if (cyclic) {
     childCollector->error(arena_.make<CyclicTarnelImport>(moduleName, child.getCircularImport(*moduleName)),
                           moduleName->location());
     entry->parsed.emplace(PhaseResult<ParsingResultWithDummyScopeNavigator>::none(childCollector));
@@ -228,7 +238,7 @@ const ModuleEntry* DefaultModuleParsingPhasesManager::load(const NameIdentifier&
   // The scope phases, in a second context of their own, on the same tree.
   ParsingContext* scopeContext = nullptr;
   if (ParsingResultWithDummyScopeNavigator* parsed = entry->parsed->resultOrNull()) {
-    scopeContext = ctx.child(*moduleName, arena_);
+    scopeContext = ctx.child(*moduleName, home);
     handOverProvisionalGraph(*parsed, child, *scopeContext);
     entry->scoped.emplace(ModuleParser::scopePhasePhases()->call(*parsed, *scopeContext));
   } else {

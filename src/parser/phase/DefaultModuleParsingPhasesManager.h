@@ -18,7 +18,9 @@
 // outer load completes.
 //
 // Ownership. Everything a module is made of lives in the manager's own arena, allocated under the
-// loading lock; nothing in it points into the request that caused the load: keys are name values,
+// loading lock: its tree, contexts and graphs in an arena of the module's own made there (so that
+// the module's nodes are numbered from 1, and tables over its tree hold its nodes only), its key,
+// name and entry in the manager's. Nothing in it points into the request that caused the load: keys are name values,
 // a module context keeps its importers as name copies, and a location taken from the requester is
 // copied (line text included) before a cached message uses it.
 //
@@ -73,7 +75,7 @@ class DefaultModuleParsingPhasesManager final : public ModuleParsingPhasesManage
   // first module that cannot be found or fails. Call before the manager is shared.
   void preload(std::span<const utils::Text> modules, const ModuleLoaderManager& startupLoader);
 
-  // Observations for tests and measurements.
+  // Observations for tests and measurements (arenaBytes: the manager's arena and the modules').
   uint64_t loadLockAcquisitions() const { return lockAcquisitions_.load(std::memory_order_relaxed); }
   size_t cachedModuleCount() const { return cachedModules_.load(std::memory_order_relaxed); }
   size_t arenaBytes() const;
@@ -97,7 +99,7 @@ class DefaultModuleParsingPhasesManager final : public ModuleParsingPhasesManage
   std::shared_ptr<const ModuleLoaderManager> moduleDefinitionLoader_;
   const ModuleLoaderManager* activeLoader_;  // the start-up's loader while it runs
 
-  std::recursive_mutex loadLock_;
+  mutable std::recursive_mutex loadLock_;
   // The one lock under which the type resolvers of this manager's modules fill their caches (one
   // lock for all, so two modules whose types name each other cannot deadlock). Never held while
   // waiting for loadLock_.
@@ -105,6 +107,8 @@ class DefaultModuleParsingPhasesManager final : public ModuleParsingPhasesManage
   std::atomic<uint64_t> lockAcquisitions_{0};
   std::atomic<size_t> cachedModules_{0};
   utils::Arena arena_;  // allocated in under loadLock_ only
+  // The arenas of the loaded modules (made in arena_, under loadLock_).
+  std::vector<const utils::Arena*> moduleArenas_;
   std::unique_ptr<Cache> cache_;
   // Names being loaded on the loading thread, and the outcomes nested requests got for them.
   std::vector<std::pair<Key*, const ModuleEntry*>> inProgress_;
