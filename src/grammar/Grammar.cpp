@@ -28,6 +28,8 @@ Grammar::Grammar(const parser::SafeStringBasedParserInput& input, utils::Arena& 
 
 void Grammar::startRun() {
   _comments.clear();
+  lastCommentStart_ = -1;
+  lastCommentEnd_ = -1;
   lastChainNode_ = nullptr;
 }
 

@@ -184,6 +184,9 @@ class Grammar : public peg::Parser {
   // an offset stands (backtracking and the error analysis read comments again). The document
   // rules attach them to the tree after the parse and empty the record.
   RecordedComments _comments;
+  // Where the last comment read in this run starts and ends (-1: none yet).
+  int32_t lastCommentStart_ = -1;
+  int32_t lastCommentEnd_ = -1;
 
   // ===========================================================================================
   // Tokens: punctuation (Tokens.cpp)

@@ -35,6 +35,21 @@ struct ReservedWordStarts {
   }
 };
 inline constexpr ReservedWordStarts kReservedWordStarts{};
+
+// For each length and first character, the reserved words of that length that start with it
+// (at most two share both), as indexes into RESERVED_WORDS plus one; 0 for none.
+struct ReservedWordsByStart {
+  uint8_t words[ReservedWordStarts::kMaxLength + 1][53][2] = {};
+  constexpr ReservedWordsByStart() {
+    for (size_t i = 0; i < RESERVED_WORDS.size(); ++i) {
+      utils::TextView w = RESERVED_WORDS[i];
+      uint8_t* slot = words[w.size()][ReservedWordStarts::bitOf(w[0])];
+      if (slot[1] != 0) throw "three reserved words of one length share their first character";
+      slot[slot[0] == 0 ? 0 : 1] = static_cast<uint8_t>(i + 1);
+    }
+  }
+};
+inline constexpr ReservedWordsByStart kReservedWordsByStart{};
 }  // namespace detail
 
 // Exact, case-sensitive lookup.
@@ -51,8 +66,8 @@ inline bool isReservedWord(utils::TextView word) {
   constexpr size_t shortest = bounds[0];
   constexpr size_t longest = bounds[1];
   if (word.size() < shortest || word.size() > longest) return false;
-  for (utils::TextView w : RESERVED_WORDS)
-    if (w.size() == word.size() && w[0] == word[0] && w == word) return true;
+  for (uint8_t k : detail::kReservedWordsByStart.words[word.size()][detail::ReservedWordStarts::bitOf(word[0])])
+    if (k != 0 && RESERVED_WORDS[k - 1] == word) return true;
   return false;
 }
 

@@ -96,7 +96,20 @@ bool Grammar::comment() {
     countWork();
     return false;
   }
-  return rule(u"comment", firstOf(CALL(lineComment), CALL(docComment), CALL(blockComment)));
+  // The white space after an operand is read once per operator level that looks for its
+  // operator there, so the comment read last is met again at the same offset: a plain parse
+  // passes it at once. It reads the same text the same way, and its first reading recorded it.
+  // (Not in plain steps: they must learn how far the first reading looked.)
+  if (cursor() == lastCommentStart_ && takesShortCuts() && !inPlainStep()) {
+    countWork();
+    restoreState(Mark{lastCommentEnd_, valueStack().size(), valueStack().journalSize()});
+    return true;
+  }
+  const int32_t start = cursor();
+  if (!rule(u"comment", firstOf(CALL(lineComment), CALL(docComment), CALL(blockComment)))) return false;
+  lastCommentStart_ = start;
+  lastCommentEnd_ = cursor();
+  return true;
 }
 
 bool Grammar::lineComment() {

@@ -198,6 +198,8 @@ class Parser {
   const ValueStack& valueStack() const { return stack_; }
   // True in the tracing form of the error-analysis runs (not in their plain steps: stepPlainFirst).
   bool inErrorAnalysis() const { return phase_.kind != ErrorAnalysisPhase::Kind::None; }
+  // A plain step of an error-analysis run is running (see stepPlainFirst).
+  bool inPlainStep() const { return plainStep_; }
   // The plain form runs and may take the grammar's short cuts (ParserLimits::plainShortCuts).
   bool takesShortCuts() const { return phase_.kind == ErrorAnalysisPhase::Kind::None && limits_.plainShortCuts; }
   const ErrorAnalysisPhase& phase() const { return phase_; }

@@ -88,6 +88,36 @@ TEST(PlainShortCuts, WhiteSpaceReadsWhatItsExpressionReads) {
   }
 }
 
+TEST(PlainShortCuts, StringRunsReadWhatTheirExpressionsRead) {
+  // The run ends at the quote, a '$' or the end; escapes, failed escapes and U+FFFF inside it.
+  const char* const texts[] = {
+      "abc\"", "abc'", "a b$c\"", "a\\\"b\"", "\\u0041x'", "a\\qb\"", "\\", "x\\", "a\\", "\"", "'", "$x", "",
+      "x\xEF\xBF\xBFy\"", "a\\$b'", "ab\\'c'", "\\\\\\\"tail\"",
+  };
+  struct Entry {
+    const char* name;
+    bool (Grammar::*rule)();
+  };
+  const Entry entries[] = {{"doubleQuoteStringSegment", &Grammar::doubleQuoteStringSegment},
+                           {"singleQuoteStringSegment", &Grammar::singleQuoteStringSegment},
+                           {"string", &Grammar::string}};
+  for (const Entry& entry : entries) {
+    for (const char* text : texts) {
+      for (const std::string& source : {std::string(text), "\"" + std::string(text), "'" + std::string(text)}) {
+        const Outcome fast = runWith(source.c_str(), [&](Grammar& g) { return (g.*entry.rule)(); });
+        const Outcome expression = runWith(source.c_str(), [&](Grammar& g) {
+          peg::ParserLimits limits = g.limits();
+          limits.plainShortCuts = false;
+          g.setLimits(limits);
+          return (g.*entry.rule)();
+        });
+        SCOPED_TRACE(entry.name);
+        expectSame(source.c_str(), fast, expression);
+      }
+    }
+  }
+}
+
 TEST(PlainShortCuts, OperatorLevelsReadWhatTheirExpressionsRead) {
   // Operands with and without operators after them, the operators of every level after an
   // operand of each other level, comments and line breaks before an operator, and texts where a
@@ -99,6 +129,7 @@ TEST(PlainShortCuts, OperatorLevelsReadWhatTheirExpressionsRead) {
       "a default b match { case x -> x }", "a update { case .x -> 1 } or b", "(a + b) * c", "a.b[0] + f(1) - g(2)",
       "1 + 2 - 3 >> 4 << 5", "a / / b", "a // b", "a ~= b != c", "a >= b <= c > d < e", "x if y", "a orb",
       "a andb", "a  asx", "a\tor\fb", "not a or b", "if (a) b else c + d", "a * /* x */", "a + b /",
+      "a /* c */ /* d */ or b", "a /**/ + b", "a /** e */ * b", "a // x",
   };
   struct Entry {
     const char* name;

@@ -20,6 +20,43 @@ namespace {
 const char stringMemo = 0;
 // An escape starts with a backslash: elsewhere the run takes the character as it is.
 constexpr dispatch::FirstChars ESCAPE_FIRST{u"\\"};
+
+// The characters of a text run, one repetition step each (`steps`: oneOrMore of the step,
+// `moreSteps`: zeroOrMore of it). A step takes an escape at a backslash, else any character but
+// the quote and '$'. The plain form reads the characters up to the first quote, '$' or backslash
+// in one scan and appends them at once; the steps go on from there.
+template <class Steps, class MoreSteps>
+struct TextRun : dsl::Expr {
+  char16_t quote;
+  Steps steps;
+  MoreSteps moreSteps;
+  template <class M>
+  bool parse(Parser& p) const {
+    if constexpr (!M::tracing) {
+      if (p.takesShortCuts()) {
+        const int32_t start = p.cursor();
+        while (!p.atEnd()) {
+          const char16_t c = p.cursorChar();
+          if (c == quote || c == u'$' || c == u'\\') break;
+          p.advance();
+        }
+        if (p.cursor() > start) {
+          p.countWork();
+          p.sb().append(p.input().sliceView(start, p.cursor()));
+          return moreSteps.template parse<M>(p);
+        }
+      }
+    }
+    return steps.template parse<M>(p);
+  }
+};
+
+template <class Step>
+auto textRun(char16_t quote, const Step& step) {
+  auto steps = oneOrMore(step);
+  auto moreSteps = zeroOrMore(step);
+  return TextRun<decltype(steps), decltype(moreSteps)>{{}, quote, steps, moreSteps};
+}
 }  // namespace
 
 // Object keys try a string before values do, and strings nest through their embedded
@@ -57,14 +94,14 @@ KORVANE_QUOTED_STRING(singleQuotedString, u"'", u'\'', singleQuoteStringSegment,
 bool Grammar::doubleQuoteStringSegment() {
   return rule(u"doubleQuoteStringSegment",
               seq(CALL(pushPosition), clearSB(),
-                  oneOrMore(firstOf(onlyAt(ESCAPE_FIRST, CALL(doubleQuoteEscapedChar)), seq(noneOf(u"\"$"), appendSB()))),
+                  textRun(u'"', firstOf(onlyAt(ESCAPE_FIRST, CALL(doubleQuoteEscapedChar)), seq(noneOf(u"\"$"), appendSB()))),
                   action([this] { return markDoubleQuote(createStringNode(sb())); }), CALL(injectPosition)));
 }
 
 bool Grammar::singleQuoteStringSegment() {
   return rule(u"singleQuoteStringSegment",
               seq(CALL(pushPosition), clearSB(),
-                  oneOrMore(firstOf(onlyAt(ESCAPE_FIRST, CALL(singleQuoteEscapedChar)), seq(noneOf(u"'$"), appendSB()))),
+                  textRun(u'\'', firstOf(onlyAt(ESCAPE_FIRST, CALL(singleQuoteEscapedChar)), seq(noneOf(u"'$"), appendSB()))),
                   action([this] { return markSingleQuote(createStringNode(sb())); }), CALL(injectPosition)));
 }
 
