@@ -37,6 +37,27 @@ TEST_F(ModuleManager, LoadsAModuleOnceAndHandsEveryRequestTheSameObjects) {
   EXPECT_EQ(ast::cast<ast::ModuleNode>(tree)->elements[1]->location().resourceName->name, u"zr::A");
 }
 
+// Each module is made in an arena of its own: its nodes are numbered the same whatever was
+// loaded before it, so the tables over its tree hold its own nodes only.
+TEST_F(ModuleManager, AModulesNodesAreNumberedWhateverWasLoadedBefore) {
+  module("zr/A.zrl", "var a = 1\nfun f(x) = [x, a]");
+  module("zr/B.zrl", "var b = 2\nfun g(y) = y + b");
+  auto rootOf = [this](const char16_t* name) {
+    auto scoped = manager().scopeCheckModule(ast::NameIdentifier(name), request());
+    EXPECT_TRUE(scoped && scoped->hasResult());
+    return scoped->getResult().astNode;
+  };
+  const ast::AstNode* a = rootOf(u"zr::A");
+  const ast::AstNode* afterA = rootOf(u"zr::B");
+  EXPECT_NE(a->arena(), afterA->arena());
+  const uint32_t numberAfterA = afterA->nodeNumber();
+  EXPECT_GT(numberAfterA, 0u);
+  EXPECT_GT(manager().arenaBytes(), afterA->arena()->bytesAllocated() + a->arena()->bytesAllocated());
+
+  manager_.reset();
+  EXPECT_EQ(rootOf(u"zr::B")->nodeNumber(), numberAfterA);
+}
+
 TEST_F(ModuleManager, NamesThatExistNowhereLeaveNothingBehindAndTakeNoLock) {
   module("zr/A.zrl", "var a = 1");
   manager();
