@@ -309,7 +309,7 @@ void Parser::MemoTable::put(const MemoKey& key, const MemoEntry& entry) {
 }
 
 void Parser::MemoTable::grow() {
-  std::vector<Slot> old(std::max<size_t>(64, slots_.size() * 2), Slot{});
+  decltype(slots_) old(std::max<size_t>(64, slots_.size() * 2), Slot{});
   old.swap(slots_);
   used_ = 0;
   const size_t mask = slots_.size() - 1;

@@ -24,6 +24,7 @@
 #include "peg/Value.h"
 #include "peg/ValueStack.h"
 #include "utils/Arena.h"
+#include "utils/LargePages.h"
 #include "utils/Text.h"
 #include "utils/ThreadStack.h"
 
@@ -517,7 +518,7 @@ class Parser {
     static_assert(sizeof(Slot) == 32);
     size_t indexOf(const MemoKey& key) const;
     void grow();
-    std::vector<Slot> slots_;
+    std::vector<Slot, utils::LargePageAllocator<Slot>> slots_;
     size_t used_ = 0;
   };
   uint32_t memoContext() const;

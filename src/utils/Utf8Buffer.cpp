@@ -5,6 +5,8 @@
 #include <new>
 #include <utility>
 
+#include "utils/LargePages.h"
+
 namespace korvane::utils {
 
 namespace {
@@ -56,6 +58,7 @@ void Utf8Buffer::grow(size_t needed) {
   void* block = std::realloc(data_, capacity);
   if (block == nullptr) throw std::bad_alloc();
   data_ = static_cast<char*>(block);
+  adviseLargePages(data_ + size_, capacity - size_);
   capacity_ = capacity;
 }
 
@@ -64,6 +67,7 @@ bool Utf8Buffer::tryReserve(size_t capacity) noexcept {
   void* block = std::realloc(data_, capacity);
   if (block == nullptr) return false;
   data_ = static_cast<char*>(block);
+  adviseLargePages(data_ + size_, capacity - size_);
   capacity_ = capacity;
   return true;
 }

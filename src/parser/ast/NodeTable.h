@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "parser/ast/AstNode.h"
+#include "utils/LargePages.h"
 #include "utils/PointerMap.h"
 
 namespace korvane::parser::ast {
@@ -80,7 +81,7 @@ class NodeTable {
   }
 
   const utils::Arena* arena_;
-  std::vector<V> dense_;
+  std::vector<V, utils::LargePageAllocator<V>> dense_;
   size_t denseUsed_ = 0;
   utils::PointerMap<const AstNode*, V> others_;
 };

@@ -1,0 +1,40 @@
+// Large heap blocks backed by large pages where the system offers them on request. On a machine
+// where a page fault is costly (a virtual machine's), the faults of a large request's first touch
+// of its tables and of its output cost as much as a good part of its work: one fault per 2 MiB
+// instead of one per 4 KiB removes most of that.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+namespace korvane::utils {
+
+// Blocks from this size on are advised (smaller ones would hold no whole large page worth it).
+inline constexpr size_t kLargePageAdviceMin = size_t{4} << 20;
+
+// Asks the system to back the whole 2 MiB pages inside [block, block + size) with large pages.
+// Nothing happens for a block smaller than kLargePageAdviceMin or where the system has no such
+// advice. Call it before the block's pages are first written.
+void adviseLargePages(void* block, size_t size) noexcept;
+
+// The standard allocator, advising the large blocks it hands out (a table sized from a large
+// tree, for one).
+template <class T>
+struct LargePageAllocator {
+  using value_type = T;
+  LargePageAllocator() = default;
+  template <class U>
+  LargePageAllocator(const LargePageAllocator<U>&) noexcept {}
+  T* allocate(size_t n) {
+    T* block = std::allocator<T>().allocate(n);
+    if (n >= kLargePageAdviceMin / sizeof(T)) adviseLargePages(block, n * sizeof(T));
+    return block;
+  }
+  void deallocate(T* block, size_t n) noexcept { std::allocator<T>().deallocate(block, n); }
+  template <class U>
+  friend bool operator==(const LargePageAllocator&, const LargePageAllocator<U>&) noexcept {
+    return true;
+  }
+};
+
+}  // namespace korvane::utils

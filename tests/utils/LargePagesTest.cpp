@@ -1,0 +1,70 @@
+#include "utils/LargePages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+namespace korvane::utils {
+namespace {
+
+#ifdef __linux__
+// The flags of the mapping that holds `address`, from /proc/self/smaps ("" when not found).
+std::string mappingFlags(const void* address) {
+  FILE* f = std::fopen("/proc/self/smaps", "r");
+  if (f == nullptr) return "";
+  const auto at = reinterpret_cast<uintptr_t>(address);
+  char line[512];
+  bool inside = false;
+  std::string flags;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    unsigned long from = 0, to = 0;
+    if (std::sscanf(line, "%lx-%lx ", &from, &to) == 2 && std::string(line).find(':') > std::string(line).find(' ')) {
+      inside = from <= at && at < to;
+    } else if (inside && std::string(line).rfind("VmFlags:", 0) == 0) {
+      flags = line;
+      break;
+    }
+  }
+  std::fclose(f);
+  return flags;
+}
+
+TEST(LargePages, ALargeTableIsAdvisedBeforeItIsWritten) {
+  std::vector<uint64_t, LargePageAllocator<uint64_t>> table(size_t{2} << 20);  // 16 MiB
+  const std::string flags = mappingFlags(table.data() + table.size() / 2);
+  ASSERT_FALSE(flags.empty());
+  EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
+  table.back() = 7;
+  EXPECT_EQ(table.back() + table.front(), 7u);
+}
+
+TEST(LargePages, OnlyWholeLargePagesInsideTheBlockAreAdvised) {
+  // A mapping of its own, so that no other advice shares it, with a 2 MiB boundary inside.
+  constexpr size_t kLargePage = size_t{2} << 20;
+  const size_t size = size_t{14} << 20;
+  void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(mapped, MAP_FAILED);
+  char* page = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(mapped) + kLargePage - 1) & ~(kLargePage - 1));
+  // From 1 MiB into a large page to 1 MiB into the sixth one after it: the pages in between only.
+  adviseLargePages(page + kLargePage / 2, 5 * kLargePage);
+  EXPECT_EQ(mappingFlags(page + 4096).find(" hg"), std::string::npos);
+  EXPECT_NE(mappingFlags(page + kLargePage).find(" hg"), std::string::npos);
+  EXPECT_NE(mappingFlags(page + 5 * kLargePage - 1).find(" hg"), std::string::npos);
+  EXPECT_EQ(mappingFlags(page + 5 * kLargePage + 4096).find(" hg"), std::string::npos);
+  // A block too small to hold one worth advising is left alone.
+  adviseLargePages(page + 6 * kLargePage, kLargePage);
+  EXPECT_EQ(mappingFlags(page + 6 * kLargePage).find(" hg"), std::string::npos);
+  munmap(mapped, size);
+}
+#endif
+
+}  // namespace
+}  // namespace korvane::utils
