@@ -92,6 +92,29 @@ std::optional<TreeTooDeep> walkRecordingDepths(const ast::AstNode* root, int32_t
   return std::nullopt;
 }
 
+// Whether every path of the tree stays within `maxDepth` and the visits within `budget`: the walks
+// above in any order, with neither a path nor an order kept. Both facts hold or fail whatever the
+// order, since every order makes the same visits; only where one fails does the order tell which
+// failure is the first.
+bool withinDepthAndBudget(const ast::AstNode* root, int32_t maxDepth, size_t budget) {
+  ast::AstNodeHelper::ScratchNodes scratch;
+  ast::NodeList& nodes = scratch.nodes();
+  std::vector<int32_t> depths;
+  nodes.push_back(const_cast<ast::AstNode*>(root));
+  depths.push_back(1);
+  while (!nodes.empty()) {
+    const ast::AstNode* node = nodes.back();
+    const int32_t depth = depths.back();
+    nodes.pop_back();
+    depths.pop_back();
+    if (node == nullptr) continue;
+    if (depth > maxDepth || budget-- == 0) return false;
+    node->appendChildren(nodes);
+    depths.resize(nodes.size(), depth + 1);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<TreeTooDeep> checkTreeDepth(const ast::AstNode* root, int32_t maxDepth) {
@@ -100,6 +123,7 @@ std::optional<TreeTooDeep> checkTreeDepth(const ast::AstNode* root, int32_t maxD
   // a module's nodes); more visits than twice that mean nodes reached through several parents.
   const utils::Arena* arena = root->arena();
   const size_t budget = 2 * size_t{arena != nullptr ? arena->nodesNumbered() : 0} + 4096;
+  if (withinDepthAndBudget(root, maxDepth, budget)) return std::nullopt;
   bool exhausted = false;
   std::optional<TreeTooDeep> tooDeep = walkEveryPath(root, maxDepth, budget, exhausted);
   if (!exhausted) return tooDeep;

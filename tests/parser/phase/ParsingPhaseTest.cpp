@@ -145,6 +145,34 @@ TEST(TreeDepthCheck, FindsTheFirstNodePastTheLimit) {
   EXPECT_FALSE(checkTreeDepth(nullptr, 1).has_value());
 }
 
+// Of two branches past the limit, the one the walk reaches first (the first child) is reported,
+// whichever of them is deeper.
+TEST(TreeDepthCheck, TheFirstBranchPastTheLimitIsReported) {
+  utils::Arena arena;
+  const auto chain = [&arena](int levels) {
+    ast::AstNode* top = arena.make<ast::NumberNode>(u"1");
+    for (int i = 1; i < levels; ++i) top = arena.make<ast::ArrayNode>(ast::NodeList{top});
+    return top;
+  };
+  struct Case {
+    int first, second;
+  };
+  for (const Case& c : {Case{12, 12}, Case{11, 15}, Case{15, 11}}) {
+    SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
+    ast::AstNode* first = chain(c.first);
+    ast::AstNode* second = chain(c.second);
+    ast::AstNode* root = arena.make<ast::ArrayNode>(ast::NodeList{first, nullptr, second});
+    // The root adds a level: the first chain's top stands at level 2, its node at level 11 is the
+    // first node past a limit of 10.
+    std::optional<TreeTooDeep> tooDeep = checkTreeDepth(root, 10);
+    ASSERT_TRUE(tooDeep.has_value());
+    const ast::AstNode* expected = first;
+    for (int level = 2; level < 11; ++level) expected = ast::cast<ast::ArrayNode>(expected)->elements[0];
+    EXPECT_EQ(tooDeep->node, expected);
+    EXPECT_FALSE(checkTreeDepth(root, std::max(c.first, c.second) + 1).has_value());
+  }
+}
+
 // A node reached through several parents is measured once: two edges per level to the same node
 // would mean 2^60 paths to walk otherwise. Reached again deeper down, its measured height still
 // counts.
