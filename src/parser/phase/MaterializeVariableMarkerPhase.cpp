@@ -137,54 +137,71 @@ void MaterializeVariableMarkerPhase::collectReferenceByBranch(const AstNode& nod
 
   // An item either walks a node into a branch or, once the condition (or the left side of a
   // `match`) has been walked, opens the alternatives: the same order as a recursive walk, so the
-  // branches and their reads come in the order the source has them.
-  struct Item {
-    const AstNode* node;
+  // branches and their reads come in the order the source has them. The nodes wait on one stack,
+  // where a node's children land straight from the node; beside each, the number of its context:
+  // the branch, the nearest function literal above the node (below `node`), and whether the item
+  // opens alternatives. A context is made only where one of those changes.
+  struct Context {
     uint32_t branch;
     bool openAlternatives;
-    const AstNode* literal;  // the nearest function literal above the node, below `node`
+    const AstNode* literal;
   };
-  std::vector<Item> stack{{&node, 0, false, nullptr}};
+  std::vector<Context> contexts{{0, false, nullptr}};
+  const auto context = [&contexts](uint32_t branch, bool openAlternatives, const AstNode* literal) {
+    contexts.push_back({branch, openAlternatives, literal});
+    return static_cast<uint32_t>(contexts.size() - 1);
+  };
+  ast::AstNodeHelper::ScratchNodes scratchNodes;
+  ast::NodeList& nodes = scratchNodes.nodes();
+  std::vector<uint32_t> of;
+  nodes.push_back(const_cast<AstNode*>(&node));
+  of.push_back(0);
+  const auto push = [&nodes, &of](const AstNode* n, uint32_t at) {
+    nodes.push_back(const_cast<AstNode*>(n));
+    of.push_back(at);
+  };
   ast::NodeList scratch;
-  while (!stack.empty()) {
-    const Item item = stack.back();
-    stack.pop_back();
-    const AstNode* n = item.node;
+  while (!nodes.empty()) {
+    const AstNode* n = nodes.back();
+    const uint32_t at = of.back();
+    nodes.pop_back();
+    of.pop_back();
     if (n == nullptr) continue;
+    const Context item = contexts[at];
     if (item.openAlternatives) {
       const uint32_t alternatives = open(item.branch, true);
       if (const auto* matcher = ast::dyn_cast<ast::PatternMatcherNode>(n)) {
         // Every child of every case is an alternative of its own.
-        const size_t first = stack.size();
+        const size_t first = nodes.size();
         if (matcher->patterns != nullptr) {
           for (const ast::PatternExpressionNode* c : matcher->patterns->patterns) {
             scratch.clear();
             c->appendChildren(scratch);
-            for (const AstNode* child : scratch)
-              stack.push_back({child, open(alternatives, false), false, item.literal});
+            for (const AstNode* child : scratch) push(child, context(open(alternatives, false), false, item.literal));
           }
         }
-        std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(first), stack.end());
+        std::reverse(nodes.begin() + static_cast<std::ptrdiff_t>(first), nodes.end());
+        std::reverse(of.begin() + static_cast<std::ptrdiff_t>(first), of.end());
       } else {
         const auto* conditional = static_cast<const ast::ConditionalFormNode*>(n);
         const uint32_t then = open(alternatives, false);
         const uint32_t otherwise = open(alternatives, false);
-        stack.push_back({conditional->elseExpr, otherwise, false, item.literal});
-        stack.push_back({conditional->ifExpr, then, false, item.literal});
+        push(conditional->elseExpr, context(otherwise, false, item.literal));
+        push(conditional->ifExpr, context(then, false, item.literal));
       }
       continue;
     }
     switch (n->kind()) {
       case Kind::IfNode:
       case Kind::UnlessNode:
-        stack.push_back({n, item.branch, true, item.literal});
-        stack.push_back({static_cast<const ast::ConditionalFormNode*>(n)->condition, item.branch, false, item.literal});
+        push(n, context(item.branch, true, item.literal));
+        push(static_cast<const ast::ConditionalFormNode*>(n)->condition, at);
         break;
       case Kind::PatternMatcherNode:
-        stack.push_back({n, item.branch, true, item.literal});
-        stack.push_back({ast::cast<ast::PatternMatcherNode>(n)->lhs, item.branch, false, item.literal});
+        push(n, context(item.branch, true, item.literal));
+        push(ast::cast<ast::PatternMatcherNode>(n)->lhs, at);
         break;
-      default:
+      default: {
         if (ast::isa<NameIdentifier>(n)) {
           if (const uint32_t* tree = references.find(n)) {
             made(item.branch, *tree).localBranchReferences.push_back(ast::cast<NameIdentifier>(n));
@@ -193,11 +210,13 @@ void MaterializeVariableMarkerPhase::collectReferenceByBranch(const AstNode& nod
           break;
         }
         // The children land on the stack, reversed there so the first is walked first.
-        scratch.clear();
-        n->appendChildren(scratch);
-        const AstNode* literal = n != &node && ast::isa<ast::FunctionNode>(n) ? n : item.literal;
-        for (size_t i = scratch.size(); i-- > 0;) stack.push_back({scratch[i], item.branch, false, literal});
+        const uint32_t below = n != &node && ast::isa<ast::FunctionNode>(n) ? context(item.branch, false, n) : at;
+        const size_t first = nodes.size();
+        n->appendChildren(nodes);
+        std::reverse(nodes.begin() + static_cast<std::ptrdiff_t>(first), nodes.end());
+        of.resize(nodes.size(), below);
         break;
+      }
     }
   }
 }
