@@ -56,8 +56,8 @@ const utils::KorvaneVersion& VersionCheckerPhase::implementedVersion() {
 
 PhaseResult<ParsingResult> VersionCheckerPhase::doCall(ParsingResult& input, parser::phase::ParsingContext& ctx) const {
   parser::MessageCollector* collector = &ctx.messageCollector();
-  // One walk finds the first version directive and, for the phases after this one, the do blocks
-  // and any document or module below the root.
+  // One walk finds the first version directive and, for the phases after this one, the do blocks,
+  // any document or module below the root and any infix call.
   const parser::ast::VersionDirective* directive = nullptr;
   auto* rare = ctx.arena().make<parser::phase::RareKindsBelowRoot>();
   parser::ast::AstNodeHelper::collectWalk(input.astNode, [&](parser::ast::AstNode* node) {
@@ -68,6 +68,9 @@ PhaseResult<ParsingResult> VersionCheckerPhase::doCall(ParsingResult& input, par
       case parser::ast::Kind::DocumentNode:
       case parser::ast::Kind::ModuleNode:
         rare->unitRoots = true;
+        break;
+      case parser::ast::Kind::FunctionCallNode:
+        if (!rare->infixCalls && parser::ast::AstNodeHelper::isInfixFunctionCall(node)) rare->infixCalls = true;
         break;
       default:
         if (directive == nullptr && parser::ast::isa<parser::ast::VersionDirective>(node))

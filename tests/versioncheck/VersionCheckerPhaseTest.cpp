@@ -1,7 +1,11 @@
 // The version check as the first canonical phase of the script chain.
 #include "versioncheck/VersionCheckerPhase.h"
 
+#include "parser/annotation/Marks.h"
+#include "parser/ast/functions/FunctionCallNode.h"
 #include "parser/ast/header/HeaderNode.h"
+#include "parser/ast/structure/ArrayNode.h"
+#include "parser/ast/variables/VariableReferenceNode.h"
 #include "parser/ast/header/directives/VersionDirective.h"
 #include "parser/ast/structure/DocumentNode.h"
 #include "parser/ast/structure/LiteralNodes.h"
@@ -32,6 +36,33 @@ class VersionCheck : public PipelineFixture {
     });
   }
 };
+
+// The walk notes whether any call of the tree is written infix, for the implicit-function
+// transformer, which has nothing to look for otherwise; the record reaches it with the tree.
+TEST_F(VersionCheck, NotesWhetherAnyCallIsWrittenInfix) {
+  struct Case {
+    const char* name;
+    bool infix, nested;
+  };
+  for (const Case& c : {Case{"no call written infix", false, false}, Case{"an infix call", true, false},
+                        Case{"an infix call inside an argument", true, true}}) {
+    SCOPED_TRACE(c.name);
+    ctx_ = newContext();
+    PhaseResult<ParsingResultWithDummyScopeNavigator> result = runScript("x", [&c](TreeBuilder& b) {
+      const auto call = [&b](AstNode* argument) {
+        return b.make<FunctionCallNode>(b.make<VariableReferenceNode>(b.name("f")),
+                                        b.make<FunctionCallParametersNode>(NodeList{argument}));
+      };
+      FunctionCallNode* marked = call(b.make<NumberNode>(u"1"));
+      if (c.infix) marked->annotate(b.make<annotation::InfixNotationFunctionCallAnnotation>());
+      AstNode* body = c.nested ? call(b.make<ArrayNode>(NodeList{marked})) : static_cast<AstNode*>(marked);
+      return b.make<DocumentNode>(b.make<HeaderNode>(std::vector<DirectiveNode*>{}), call(body));
+    });
+    ASSERT_TRUE(result.hasResult());
+    ASSERT_NE(result.getResult().rareKinds, nullptr);
+    EXPECT_EQ(result.getResult().rareKinds->infixCalls, c.infix);
+  }
+}
 
 TEST_F(VersionCheck, AcceptsTheImplementedMajorUpToItsMinor) {
   const std::pair<std::string, std::string> accepted[] = {

@@ -128,6 +128,10 @@ ast::FunctionNode* wrap(utils::Arena& arena, AstNode* wrapped, size_t arity, con
 PhaseResult<ParsingResultWithDummyScopeNavigator> ImplicitFunctionTransformer::doCall(
     ParsingResultWithDummyScopeNavigator& input, ParsingContext& ctx) const {
   const Navigator& navigator = *input.dummyScopesNavigator;
+  // The version check's walk saw every call of the tree: without an infix one there is nothing to
+  // look for.
+  if (input.rareKinds != nullptr && !input.rareKinds->infixCalls)
+    return PhaseResult<ParsingResultWithDummyScopeNavigator>::of(input, &ctx.messageCollector());
   // All qualifying calls first: the literals made below are never visited, and a call inside an
   // operand that gets wrapped is still found.
   const ast::NodeList calls = ast::AstNodeHelper::collectChildren(input.astNode, [](const AstNode* node) {

@@ -40,11 +40,13 @@ struct ParsingContentInput {
 };
 
 // What one walk of a tree found below its root of the kinds that most trees lack, for the phases
-// after it that look for the same kinds: the do blocks (in that walk's order) and whether a
-// document or module node stands below the root.
+// after it that look for the same kinds: the do blocks (in that walk's order), whether a document
+// or module node stands below the root, and whether any function call is written infix (only the
+// parser writes one; the phases up to the implicit-function transformer make none).
 struct RareKindsBelowRoot {
   std::vector<ast::DoBlockNode*> doBlocks;
   bool unitRoots = false;
+  bool infixCalls = false;
 };
 
 // The parsed tree and what it was parsed from; the value of the parsing phase and of the phases up

@@ -26,6 +26,7 @@ PhaseResult<ParsingResultWithDummyScopeNavigator> DummyScopesNavigatorPhases::do
   const scope::ScopesNavigator& navigator = buildScopeGraph(*input.astNode, ctx, &asked);
   auto& result = *ctx.arena().make<ParsingResultWithDummyScopeNavigator>(*input.input, *input.astNode, navigator);
   result.graphCurrent = true;
+  result.rareKinds = input.rareKinds;
   result.graphContext = &ctx;
   result.askedModules = std::move(asked);
   return PhaseResult<ParsingResultWithDummyScopeNavigator>::of(result, &ctx.messageCollector());
