@@ -29,7 +29,7 @@ namespace {
 // (ParsingPhase(rule) → AstNodeTransformationPhase(parsing validations)) → ParsingAnnotationProcessorPhase
 PhasePtr<ParsingContentInput, ParsingResult> parseAndValidate(const DocumentParser& rule) {
   auto chain = composite(std::make_unique<ParsingPhase>(rule),
-                         std::make_unique<AstNodeTransformationPhase<ParsingResult>>(phase::parsingValidations()));
+                         std::make_unique<AstNodeTransformationPhase<ParsingResult>>(phase::parsingValidations(), true));
   return composite(std::move(chain), std::make_unique<ParsingAnnotationProcessorPhase>());
 }
 

@@ -57,28 +57,39 @@ const utils::KorvaneVersion& VersionCheckerPhase::implementedVersion() {
 PhaseResult<ParsingResult> VersionCheckerPhase::doCall(ParsingResult& input, parser::phase::ParsingContext& ctx) const {
   parser::MessageCollector* collector = &ctx.messageCollector();
   // One walk finds the first version directive and, for the phases after this one, the do blocks,
-  // any document or module below the root and any infix call.
+  // any document or module below the root and any infix call; the validations' walk may have
+  // found them already.
   const parser::ast::VersionDirective* directive = nullptr;
   auto* rare = ctx.arena().make<parser::phase::RareKindsBelowRoot>();
-  parser::ast::AstNodeHelper::collectWalk(input.astNode, [&](parser::ast::AstNode* node) {
-    switch (node->kind()) {
-      case parser::ast::Kind::DoBlockNode:
-        rare->doBlocks.push_back(parser::ast::cast<parser::ast::DoBlockNode>(node));
-        break;
-      case parser::ast::Kind::DocumentNode:
-      case parser::ast::Kind::ModuleNode:
-        rare->unitRoots = true;
-        break;
-      case parser::ast::Kind::FunctionCallNode:
-        if (!rare->infixCalls && parser::ast::AstNodeHelper::isInfixFunctionCall(node)) rare->infixCalls = true;
-        break;
-      default:
-        if (directive == nullptr && parser::ast::isa<parser::ast::VersionDirective>(node))
-          directive = parser::ast::cast<parser::ast::VersionDirective>(node);
-        break;
-    }
-    return true;
-  });
+  const parser::phase::RareKindsBelowRoot* kept = input.rareKinds;
+  if (kept != nullptr && kept->parentFirst && kept->walkedRoot == input.astNode && kept->doBlocks.empty() &&
+      kept->versionDirectives <= 1) {
+    // The validations' walk of this tree met the same nodes in another order, which changes
+    // nothing with one version directive at most and no do block.
+    directive = kept->firstVersion;
+    rare->unitRoots = kept->unitRoots;
+    rare->infixCalls = kept->infixCalls;
+  } else {
+    parser::ast::AstNodeHelper::collectWalk(input.astNode, [&](parser::ast::AstNode* node) {
+      switch (node->kind()) {
+        case parser::ast::Kind::DoBlockNode:
+          rare->doBlocks.push_back(parser::ast::cast<parser::ast::DoBlockNode>(node));
+          break;
+        case parser::ast::Kind::DocumentNode:
+        case parser::ast::Kind::ModuleNode:
+          rare->unitRoots = true;
+          break;
+        case parser::ast::Kind::FunctionCallNode:
+          if (!rare->infixCalls && parser::ast::AstNodeHelper::isInfixFunctionCall(node)) rare->infixCalls = true;
+          break;
+        default:
+          if (directive == nullptr && parser::ast::isa<parser::ast::VersionDirective>(node))
+            directive = parser::ast::cast<parser::ast::VersionDirective>(node);
+          break;
+      }
+      return true;
+    });
+  }
   input.rareKinds = rare;
   if (directive == nullptr) return PhaseResult<ParsingResult>::of(input, collector);
 

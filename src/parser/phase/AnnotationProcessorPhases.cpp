@@ -25,8 +25,11 @@ PhaseResult<ParsingResult> ParsingAnnotationProcessorPhase::doCall(ParsingResult
   for (ast::AnnotationNode* annotation : annotations) {
     const AnnotationProcessor* processor = ctx.parsingPhaseAnnotationProcessorFor(*annotation->name);
     ast::AstNode* annotated = navigator.parentOf(annotation);
-    if (processor != nullptr && annotated != nullptr)
+    if (processor != nullptr && annotated != nullptr) {
       processor->run(*annotated, navigator, nullptr, ctx.messageCollector(), *annotation, ctx.arena());
+      // The record of the validations' walk may no longer stand for the tree.
+      input.rareKinds = nullptr;
+    }
   }
   return done;
 }

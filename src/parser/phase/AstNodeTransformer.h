@@ -85,23 +85,39 @@ void applyTransformers(TransformerArray transformers, ast::AstNode* root, Parsin
 // root, only the root is visited (the root's transformers inject directives, never such nodes).
 void applyTransformers(TransformerArray transformers, ast::AstNode* root, ParsingContext& ctx,
                        const RareKindsBelowRoot* rareKinds);
+// The whole walk, recording in `record` (marked parentFirst) what it meets below the root of the
+// rare kinds and of the version directives.
+void applyTransformersRecording(TransformerArray transformers, ast::AstNode* root, ParsingContext& ctx,
+                                RareKindsBelowRoot& record);
+// An empty record in the compilation's arena.
+RareKindsBelowRoot* newRareKinds(ParsingContext& ctx);
 
 // The phase form: walks the result's tree and yields the result object itself, also when a
 // transformer recorded errors. R is ParsingResult or one of its richer forms.
 template <class R = ParsingResult>
 class AstNodeTransformationPhase final : public CompilationPhase<R, R> {
  public:
-  explicit AstNodeTransformationPhase(TransformerArray transformers) : transformers_(transformers) {}
+  // `recordsRareKinds`: a result without a record gets the one the walk keeps (the validations of
+  // a parse, for the version check).
+  explicit AstNodeTransformationPhase(TransformerArray transformers, bool recordsRareKinds = false)
+      : transformers_(transformers), recordsRareKinds_(recordsRareKinds) {}
   TransformerArray transformers() const { return transformers_; }
 
  protected:
   PhaseResult<R> doCall(R& input, ParsingContext& ctx) const override {
-    applyTransformers(transformers_, input.astNode, ctx, input.rareKinds);
+    if (recordsRareKinds_ && input.rareKinds == nullptr) {
+      RareKindsBelowRoot* record = newRareKinds(ctx);
+      applyTransformersRecording(transformers_, input.astNode, ctx, *record);
+      input.rareKinds = record;
+    } else {
+      applyTransformers(transformers_, input.astNode, ctx, input.rareKinds);
+    }
     return PhaseResult<R>::of(input, detail::contextCollector(ctx));
   }
 
  private:
   TransformerArray transformers_;
+  bool recordsRareKinds_;
 };
 
 }  // namespace korvane::parser::phase

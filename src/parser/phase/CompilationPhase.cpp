@@ -6,9 +6,13 @@
 #include "parser/MessageCollector.h"
 #include "parser/ast/AstNode.h"
 #include "parser/ast/AstNodeHelper.h"
+#include "parser/ast/functions/DoBlockNode.h"
+#include "parser/ast/header/directives/VersionDirective.h"
 #include "parser/phase/AstNodeTransformer.h"
 #include "parser/phase/ParsingContext.h"
 #include "parser/phase/ParsingNotificationManager.h"
+#include "parser/phase/ParsingResult.h"
+#include "utils/Arena.h"
 
 namespace korvane::parser::phase {
 
@@ -76,6 +80,57 @@ void applyTransformers(TransformerArray transformers, ast::AstNode* root, Parsin
     if (anyKinds.contains(kind)) {
       for (const AstNodeTransformer* transformer : transformers)
         if (transformer->visits(kind)) transformer->transform(node, ctx);
+    }
+    // The children land on the stack itself, reversed there so the first is visited first.
+    const size_t first = pending.size();
+    node->appendChildren(pending);
+    pending.erase(std::remove(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end(), nullptr),
+                  pending.end());
+    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
+  }
+}
+
+RareKindsBelowRoot* newRareKinds(ParsingContext& ctx) { return ctx.arena().make<RareKindsBelowRoot>(); }
+
+void applyTransformersRecording(TransformerArray transformers, ast::AstNode* root, ParsingContext& ctx,
+                                RareKindsBelowRoot& record) {
+  record = RareKindsBelowRoot{};
+  record.parentFirst = true;
+  record.walkedRoot = root;
+  KindSet anyKinds = KindSet::of({});
+  for (const AstNodeTransformer* transformer : transformers) anyKinds = anyKinds | transformer->kinds();
+  static const KindSet recorded = KindSet::of({ast::Kind::DoBlockNode, ast::Kind::DocumentNode, ast::Kind::ModuleNode,
+                                               ast::Kind::FunctionCallNode, ast::Kind::VersionDirective});
+  ast::AstNodeHelper::ScratchNodes scratch;
+  ast::NodeList& pending = scratch.nodes();
+  pending.push_back(root);
+  while (!pending.empty()) {
+    ast::AstNode* node = pending.back();
+    pending.pop_back();
+    const ast::Kind kind = node->kind();
+    if (anyKinds.contains(kind)) {
+      for (const AstNodeTransformer* transformer : transformers)
+        if (transformer->visits(kind)) transformer->transform(node, ctx);
+    }
+    if (node != root && recorded.contains(kind)) {
+      // What the version check's walk looks for, in the same tests.
+      switch (kind) {
+        case ast::Kind::DoBlockNode:
+          record.doBlocks.push_back(ast::cast<ast::DoBlockNode>(node));
+          break;
+        case ast::Kind::DocumentNode:
+        case ast::Kind::ModuleNode:
+          record.unitRoots = true;
+          break;
+        case ast::Kind::FunctionCallNode:
+          if (ast::AstNodeHelper::isInfixFunctionCall(node)) record.infixCalls = true;
+          break;
+        default:
+          break;
+      }
+    }
+    if (node != root && ast::isa<ast::VersionDirective>(node)) {
+      if (record.versionDirectives++ == 0) record.firstVersion = ast::cast<ast::VersionDirective>(node);
     }
     // The children land on the stack itself, reversed there so the first is visited first.
     const size_t first = pending.size();

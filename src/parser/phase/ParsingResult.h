@@ -12,6 +12,7 @@
 namespace korvane::parser::ast {
 class AstNode;
 class DoBlockNode;
+class VersionDirective;
 class NameIdentifier;
 }  // namespace korvane::parser::ast
 namespace korvane::scope {
@@ -43,10 +44,19 @@ struct ParsingContentInput {
 // after it that look for the same kinds: the do blocks (in that walk's order), whether a document
 // or module node stands below the root, and whether any function call is written infix (only the
 // parser writes one; the phases up to the implicit-function transformer make none).
+//
+// The validations' walk keeps a record too, in its own order (each node's subtree before the next
+// child), which is not the version check's: it also counts the version directives and keeps the
+// first it met. Where that walk met at most one version directive and no do block, the two orders
+// give the same record, and the version check takes it instead of walking the tree again.
 struct RareKindsBelowRoot {
   std::vector<ast::DoBlockNode*> doBlocks;
   bool unitRoots = false;
   bool infixCalls = false;
+  bool parentFirst = false;  // kept by the validations' walk, of this root
+  const ast::AstNode* walkedRoot = nullptr;
+  size_t versionDirectives = 0;
+  const ast::VersionDirective* firstVersion = nullptr;
 };
 
 // The parsed tree and what it was parsed from; the value of the parsing phase and of the phases up
