@@ -34,6 +34,31 @@ auto buildParameters(Grammar* g) {
   });
 }
 
+// At the '(' at the cursor, whether a lambda's parameter list may start: after the '(' and
+// blanks come a ')', a ',' (a missing parameter), an annotation, or a name followed by blanks and one of ':', '=', ',' and
+// ')'. Elsewhere the list mismatches by then (a parenthesised expression, mostly); a comment, a
+// "++" or "--" name and characters beyond ASCII are left to the rule. `lookedAt` is where the
+// look stopped: the list it saves reads no further.
+bool mayStartLambdaParameters(const Grammar& g, int32_t& lookedAt) {
+  const parser::SafeStringBasedParserInput& in = g.input();
+  int32_t& i = lookedAt;
+  i = g.cursor() + 1;
+  auto blanks = [&] {
+    while (!in.isEnd(i) && Grammar::mayStartWhiteSpace(in.charAt(i)) && in.charAt(i) != u'/') ++i;
+  };
+  blanks();
+  if (in.isEnd(i)) return false;
+  char16_t c = in.charAt(i);
+  if (c == u')' || c == u',' || c == u'@' || c == u'/' || c == u'+' || c == u'-' || c >= 128) return true;
+  if (!Grammar::ValidStartName.apply(c)) return false;
+  ++i;
+  while (!in.isEnd(i) && Grammar::ValidNameChar.apply(in.charAt(i))) ++i;
+  blanks();
+  if (in.isEnd(i)) return false;
+  c = in.charAt(i);
+  return c == u':' || c == u'=' || c == u',' || c == u')' || c == u'/' || c >= 128;
+}
+
 auto buildParameter(Grammar* g) {
   return action([g](std::vector<AstNode*> codeAnnotations, NameIdentifier* variable, std::optional<AstNode*> wtype,
                     std::optional<AstNode*> defaultValue) {
@@ -57,6 +82,15 @@ bool Grammar::functionLiteral() {
 }
 
 bool Grammar::lambdaLiteral() {
+  // Every '(' of a value is tried as a lambda first: the plain form looks at the parameter list.
+  if (takesShortCuts() && charIs(u'(')) {
+    int32_t lookedAt = 0;
+    if (!mayStartLambdaParameters(*this, lookedAt)) {
+      lookedAhead(lookedAt);
+      countWork();
+      return false;
+    }
+  }
   auto returnType = optionalValue(seq(CALL(objFieldSep), notPredicate(CALL(objFieldSep)), CALL(typeExpression)));
   return rule(u"lambdaLiteral",
               seq(CALL(pushPosition), optionalValue(CALL(typeParametersList)), CALL(ws), CALL(lambdaParameters), CALL(ws),
