@@ -5,8 +5,10 @@
 
 #include <pthread.h>
 #include <sys/mman.h>
+#include <time.h>
 #include <ucontext.h>
 
+#include <chrono>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -21,6 +23,14 @@
 namespace korvane::test {
 inline utils::Text u16(std::string_view utf8) { return utils::utf8ToUtf16(utf8); }
 inline std::string u8(utils::TextView text) { return utils::utf16ToUtf8(text); }
+
+// CPU time the calling thread has used: bounds on it hold on a loaded machine, where wall time
+// depends on how many other processes share the cores.
+inline std::chrono::nanoseconds threadCpuTime() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
 
 // Runs f on a new thread whose stack is `stackBytes` (by default the 512 KiB a host thread may give
 // a compile) and waits for it.

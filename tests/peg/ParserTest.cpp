@@ -373,13 +373,13 @@ ExpOutcome parseExponential(const std::string& source, bool memo) {
 }
 
 TEST(GuardTest, ExponentialBacktrackingEndsAtTheWorkBudget) {
-  const auto begin = std::chrono::steady_clock::now();
+  const auto begin = threadCpuTime();
   const std::string source = std::string(30, '(') + "n" + std::string(30, ')');
   ExpOutcome e = parseExponential(source, false);
   ASSERT_TRUE(e.result.isFailure());
   EXPECT_EQ(e.result.failure().kind, ParseFailureKind::WorkBudgetExceeded);
   EXPECT_EQ(e.work, ParserLimits{}.workBase + ParserLimits{}.workPerChar * (61 + 1) + 1);
-  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(20));
+  EXPECT_LT(threadCpuTime() - begin, std::chrono::seconds(20));
 }
 
 TEST(GuardTest, MemoisationMakesTheSameGrammarLinear) {

@@ -160,9 +160,9 @@ TEST(StringLiteral, NestedInterpolationCostsLinearWork) {
   bool whole15 = false;
   bool whole30 = false;
   const int64_t work15 = workOf(nestedInterpolation(15), whole15);
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = threadCpuTime();
   const int64_t work30 = workOf(nestedInterpolation(30), whole30);
-  const auto elapsed = std::chrono::steady_clock::now() - start;
+  const auto elapsed = threadCpuTime() - start;
   EXPECT_TRUE(whole15);
   EXPECT_TRUE(whole30);
   // Twice the depth, about twice the work (a doubling per level would be 2^15 times as much).
