@@ -52,11 +52,40 @@ class Arena {
     return obj;
   }
 
-  // The next dense number of a node made here: 1, 2, ... in the order of making (0 once the
-  // numbers run out, which tables read as "no number").
-  uint32_t numberNode() { return nodesNumbered_ == UINT32_MAX ? 0 : ++nodesNumbered_; }
+  // The number of a node made here: the next dense number, 1, 2, ... in the order of making (0 once
+  // the numbers run out, which tables read as "no number"); 0 while numbers are held back.
+  uint32_t numberNode() {
+    if (numbersHeldBack_) {
+      ++nodesUnnumbered_;
+      return 0;
+    }
+    return nextNumber();
+  }
+  // The next dense number, held back or not: for a walk that numbers the nodes made while numbers
+  // were held back.
+  uint32_t nextNumber() { return nodesNumbered_ == UINT32_MAX ? 0 : ++nodesNumbered_; }
   // The highest node number handed out so far.
   uint32_t nodesNumbered() const { return nodesNumbered_; }
+  // The nodes made while numbers were held back.
+  uint32_t nodesUnnumbered() const { return nodesUnnumbered_; }
+
+  // While a parse runs, the nodes it makes get no number: most of the nodes of the alternatives it
+  // abandons would otherwise take numbers, and every table over the tree a slot for each. The
+  // parse's caller numbers the nodes of the final tree afterwards (the depth check does), and nodes
+  // made later are numbered as they are made. Restores the previous state when it goes.
+  class HeldBackNumbers {
+   public:
+    explicit HeldBackNumbers(Arena& arena) : arena_(arena), was_(arena.numbersHeldBack_) {
+      arena.numbersHeldBack_ = true;
+    }
+    ~HeldBackNumbers() { arena_.numbersHeldBack_ = was_; }
+    HeldBackNumbers(const HeldBackNumbers&) = delete;
+    HeldBackNumbers& operator=(const HeldBackNumbers&) = delete;
+
+   private:
+    Arena& arena_;
+    bool was_;
+  };
 
   // Bytes handed out so far (for measurements).
   size_t bytesAllocated() const { return used_; }
@@ -91,6 +120,8 @@ class Arena {
   size_t used_ = 0;
   Finalizer* finalizers_ = nullptr;
   uint32_t nodesNumbered_ = 0;
+  uint32_t nodesUnnumbered_ = 0;
+  bool numbersHeldBack_ = false;
 };
 
 }  // namespace korvane::utils

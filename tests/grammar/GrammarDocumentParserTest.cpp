@@ -1,3 +1,6 @@
+#include <set>
+#include <vector>
+
 #include "TestSupport.h"
 #include "grammar/GrammarDocumentParser.h"
 #include "parser/MappingParser.h"
@@ -5,6 +8,7 @@
 #include "parser/Message.h"
 #include "parser/ast/module/ModuleNode.h"
 #include "parser/ast/structure/DocumentNode.h"
+#include "parser/ast/structure/LiteralNodes.h"
 #include "grammar/Grammar.h"
 #include "parser/phase/ParsingContext.h"
 #include "parser/phase/ParsingPhase.h"
@@ -49,6 +53,39 @@ TEST(GrammarDocumentParser, ScriptsAndModulesRunThroughTheParsingPhase) {
   EXPECT_EQ(u8(mod->name->name), "anonymous");
   EXPECT_EQ(mod->elements.size(), 2u);
   EXPECT_EQ(mod->comments().size(), 1u);
+}
+
+// A parse abandons the nodes of the alternatives that failed; only the nodes of the final tree
+// take numbers (so every table over the tree has a slot per node it holds), each its own, and a
+// node made after the parse takes the next one.
+TEST(GrammarDocumentParser, OnlyTheFinalTreesNodesTakeNumbers) {
+  const char* const scripts[] = {
+      "%zr 2.0\n---\n[1 /* c */, 2 /* c */, 3 /* c */]",
+      "%zr 2.0\ninput payload json\n---\npayload.a + payload.b - 3",
+      "%zr 2.0\n---\n{a: [1, 2], b: \"s\"}",
+  };
+  for (const char* script : scripts) {
+    ParseRun run;
+    const uint32_t before = run.arena.nodesNumbered();
+    ast::AstNode* root = run.parse(script, GrammarDocumentParser::script());
+    ASSERT_NE(root, nullptr) << script;
+    std::set<const ast::AstNode*> reached;
+    std::set<uint32_t> numbers;
+    std::vector<const ast::AstNode*> stack{root};
+    while (!stack.empty()) {
+      const ast::AstNode* node = stack.back();
+      stack.pop_back();
+      if (node == nullptr || node->arena() != &run.arena || !reached.insert(node).second) continue;
+      EXPECT_GT(node->nodeNumber(), before) << script << ": " << node->className();
+      numbers.insert(node->nodeNumber());
+      for (const ast::AstNode* child : node->children()) stack.push_back(child);
+    }
+    EXPECT_EQ(numbers.size(), reached.size()) << script;
+    EXPECT_EQ(run.arena.nodesNumbered(), before + reached.size()) << script;
+    // Every node of the tree was made while numbers were held back.
+    EXPECT_GE(run.arena.nodesUnnumbered(), reached.size()) << script;
+    EXPECT_EQ(run.arena.make<ast::NumberNode>(u"1")->nodeNumber(), before + reached.size() + 1) << script;
+  }
 }
 
 TEST(GrammarDocumentParser, SyntaxErrorsBecomeOneMessage) {

@@ -198,10 +198,15 @@ class AstNode {
   utils::Arena& ownArena() const;
   // That arena of the calling thread.
   static utils::Arena& threadArena();
-  // The node's dense number in its arena (1, 2, ... in the order the arena made its nodes); 0 for
-  // a node made otherwise. Numbers of different arenas overlap: a table indexed by them holds the
-  // nodes of one arena (see NodeTable).
+  // The node's dense number in its arena (1, 2, ... in the order the arena numbered its nodes: as
+  // it made them, or for the nodes a parse made, in the depth check's walk of the final tree); 0
+  // for a node made otherwise or not (yet) numbered. Numbers of different arenas overlap: a table
+  // indexed by them holds the nodes of one arena (see NodeTable).
   uint32_t nodeNumber() const { return number_; }
+  // Gives the node the next number of `home` when it has none and was made there.
+  void takeNumber(utils::Arena& home) {
+    if (number_ == 0 && !frozen_ && arena() == &home) number_ = home.nextNumber();
+  }
 
   // --- operations of particular kinds ---
   // Literal-value nodes: the literal's text.

@@ -25,9 +25,10 @@ template <class V>
 class NodeTable {
  public:
   // Dense for the nodes numbered by the arena of `root` (the tree's own nodes); sized for the
-  // nodes made before the root, which a parsed tree's nodes are (later ones grow the vector).
+  // nodes the arena has numbered so far (a parsed tree's nodes are numbered when its parse ends;
+  // nodes numbered later grow the vector).
   explicit NodeTable(const AstNode* root) : arena_(root != nullptr ? root->arena() : nullptr) {
-    if (arena_ != nullptr && root->nodeNumber() != 0) dense_.resize(size_t{root->nodeNumber()} + 1);
+    if (arena_ != nullptr && root->nodeNumber() != 0) dense_.resize(size_t{arena_->nodesNumbered()} + 1);
   }
 
   // The number of nodes with a value.

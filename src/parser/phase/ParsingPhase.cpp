@@ -43,7 +43,11 @@ void recordTooComplex(utils::Text text, const location::TarnelLocation& where, P
 }  // namespace
 
 ast::AstNode* ParsingPhase::doParse(ParsingContentInput& input, ParsingContext& ctx) const {
-  DocumentParser::Outcome outcome = rootRule_.parse(input, ctx);
+  DocumentParser::Outcome outcome = [&] {
+    // The nodes of the final tree are numbered by the depth check below.
+    utils::Arena::HeldBackNumbers heldBack(ctx.arena());
+    return rootRule_.parse(input, ctx);
+  }();
   if (outcome.syntaxErrorValue) {
     recordSyntaxError(*outcome.syntaxErrorValue, input, ctx);
     return nullptr;

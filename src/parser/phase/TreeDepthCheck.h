@@ -35,7 +35,9 @@ struct TreeTooDeep {
 
 // Measures the tree of `root` (which counts as level 1); none when it is at most `maxDepth` levels
 // deep. Iterative; a node reached through several parents is walked again only when it stands
-// deeper than before (a tree costs one visit per node).
+// deeper than before (a tree costs one visit per node). On the way it numbers the nodes of the
+// root's arena that have no number yet (those a parse made while numbers were held back), in the
+// order it first reaches them, so that only the nodes of the final tree take numbers.
 std::optional<TreeTooDeep> checkTreeDepth(const ast::AstNode* root, int32_t maxDepth = MAX_TREE_DEPTH);
 
 }  // namespace korvane::parser::phase

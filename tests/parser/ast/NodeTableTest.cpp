@@ -21,6 +21,40 @@ TEST_F(NodeTableTest, AnArenaNumbersItsNodesInTheOrderItMakesThem) {
   EXPECT_EQ(onStack.nodeNumber(), 0u);
 }
 
+// While numbers are held back (a parse runs), nodes are made without one and counted; a walk gives
+// numbers afterwards to the nodes it reaches, and only to those of the arena that made them.
+TEST_F(NodeTableTest, HeldBackNumbersAreGivenLaterToTheNodesOfTheArenaOnly) {
+  NumberNode* early = lit(u"0");
+  utils::Arena other;
+  NumberNode* foreign = nullptr;
+  NumberNode* abandoned = nullptr;
+  NumberNode* kept = nullptr;
+  {
+    utils::Arena::HeldBackNumbers heldBack(arena);
+    abandoned = lit(u"1");
+    {
+      utils::Arena::HeldBackNumbers again(arena);
+      kept = lit(u"2");
+    }
+    EXPECT_EQ(lit(u"3")->nodeNumber(), 0u);  // still held back: the inner guard restored that
+    foreign = other.make<NumberNode>(u"4");
+  }
+  EXPECT_EQ(early->nodeNumber(), 1u);
+  EXPECT_EQ(abandoned->nodeNumber(), 0u);
+  EXPECT_EQ(kept->nodeNumber(), 0u);
+  EXPECT_EQ(arena.nodesUnnumbered(), 3u);
+  EXPECT_EQ(foreign->nodeNumber(), 1u);  // the other arena numbered it as usual
+
+  kept->takeNumber(arena);
+  foreign->takeNumber(arena);
+  early->takeNumber(arena);
+  EXPECT_EQ(kept->nodeNumber(), 2u);
+  EXPECT_EQ(foreign->nodeNumber(), 1u);
+  EXPECT_EQ(early->nodeNumber(), 1u);
+  EXPECT_EQ(lit(u"5")->nodeNumber(), 3u);
+  EXPECT_EQ(abandoned->nodeNumber(), 0u);
+}
+
 // Nodes of the root's arena are kept by number; a node of another arena with the same number, and
 // a node without a number, are kept apart from them.
 TEST_F(NodeTableTest, KeepsTheTreeArenasNodesByNumberAndOthersBesideThem) {
