@@ -66,7 +66,13 @@ KindSet KindSet::withFamilies(uint32_t families) {
   return set;
 }
 
-void applyTransformers(TransformerArray transformers, ast::AstNode* root, ParsingContext& ctx) {
+namespace {
+
+// Pre-order walk from `root` that applies every transformer visiting a node's kind to that node,
+// then hands the node to `afterTransform` before its children (as they are then) are stacked.
+template <class AfterTransform>
+void walkTransforming(TransformerArray transformers, ast::AstNode* root, ParsingContext& ctx,
+                      AfterTransform&& afterTransform) {
   // Most nodes are of no transformer's kinds: one test of the kinds of all of them passes those by.
   KindSet anyKinds = KindSet::of({});
   for (const AstNodeTransformer* transformer : transformers) anyKinds = anyKinds | transformer->kinds();
@@ -81,6 +87,7 @@ void applyTransformers(TransformerArray transformers, ast::AstNode* root, Parsin
       for (const AstNodeTransformer* transformer : transformers)
         if (transformer->visits(kind)) transformer->transform(node, ctx);
     }
+    afterTransform(node, kind);
     // The children land on the stack itself, reversed there so the first is visited first.
     const size_t first = pending.size();
     node->appendChildren(pending);
@@ -90,6 +97,12 @@ void applyTransformers(TransformerArray transformers, ast::AstNode* root, Parsin
   }
 }
 
+}  // namespace
+
+void applyTransformers(TransformerArray transformers, ast::AstNode* root, ParsingContext& ctx) {
+  walkTransforming(transformers, root, ctx, [](ast::AstNode*, ast::Kind) {});
+}
+
 RareKindsBelowRoot* newRareKinds(ParsingContext& ctx) { return ctx.arena().make<RareKindsBelowRoot>(); }
 
 void applyTransformersRecording(TransformerArray transformers, ast::AstNode* root, ParsingContext& ctx,
@@ -97,48 +110,29 @@ void applyTransformersRecording(TransformerArray transformers, ast::AstNode* roo
   record = RareKindsBelowRoot{};
   record.parentFirst = true;
   record.walkedRoot = root;
-  KindSet anyKinds = KindSet::of({});
-  for (const AstNodeTransformer* transformer : transformers) anyKinds = anyKinds | transformer->kinds();
   static const KindSet recorded = KindSet::of({ast::Kind::DoBlockNode, ast::Kind::DocumentNode, ast::Kind::ModuleNode,
                                                ast::Kind::FunctionCallNode, ast::Kind::VersionDirective});
-  ast::AstNodeHelper::ScratchNodes scratch;
-  ast::NodeList& pending = scratch.nodes();
-  pending.push_back(root);
-  while (!pending.empty()) {
-    ast::AstNode* node = pending.back();
-    pending.pop_back();
-    const ast::Kind kind = node->kind();
-    if (anyKinds.contains(kind)) {
-      for (const AstNodeTransformer* transformer : transformers)
-        if (transformer->visits(kind)) transformer->transform(node, ctx);
+  walkTransforming(transformers, root, ctx, [&](ast::AstNode* node, ast::Kind kind) {
+    if (node == root || !recorded.contains(kind)) return;
+    // What the version check's walk looks for, in the same tests.
+    switch (kind) {
+      case ast::Kind::DoBlockNode:
+        record.doBlocks.push_back(ast::cast<ast::DoBlockNode>(node));
+        break;
+      case ast::Kind::DocumentNode:
+      case ast::Kind::ModuleNode:
+        record.unitRoots = true;
+        break;
+      case ast::Kind::FunctionCallNode:
+        if (ast::AstNodeHelper::isInfixFunctionCall(node)) record.infixCalls = true;
+        break;
+      case ast::Kind::VersionDirective:
+        if (record.versionDirectives++ == 0) record.firstVersion = ast::cast<ast::VersionDirective>(node);
+        break;
+      default:
+        break;
     }
-    if (node != root && recorded.contains(kind)) {
-      // What the version check's walk looks for, in the same tests.
-      switch (kind) {
-        case ast::Kind::DoBlockNode:
-          record.doBlocks.push_back(ast::cast<ast::DoBlockNode>(node));
-          break;
-        case ast::Kind::DocumentNode:
-        case ast::Kind::ModuleNode:
-          record.unitRoots = true;
-          break;
-        case ast::Kind::FunctionCallNode:
-          if (ast::AstNodeHelper::isInfixFunctionCall(node)) record.infixCalls = true;
-          break;
-        default:
-          break;
-      }
-    }
-    if (node != root && ast::isa<ast::VersionDirective>(node)) {
-      if (record.versionDirectives++ == 0) record.firstVersion = ast::cast<ast::VersionDirective>(node);
-    }
-    // The children land on the stack itself, reversed there so the first is visited first.
-    const size_t first = pending.size();
-    node->appendChildren(pending);
-    pending.erase(std::remove(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end(), nullptr),
-                  pending.end());
-    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
-  }
+  });
 }
 
 void applyTransformers(TransformerArray transformers, ast::AstNode* root, ParsingContext& ctx,
