@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "utils/LargePages.h"
 #include "utils/ThreadStack.h"
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -23,8 +24,6 @@ constexpr size_t kFirstBlockSize = 4096;
 constexpr size_t kLargestGrownBlock = size_t{1} << 20;
 // Past the cached sizes, a large request's blocks go on doubling up to this size.
 constexpr size_t kLargestLargeBlock = size_t{64} << 20;
-// The size and alignment of the pages a large block asks the system to back it with.
-constexpr size_t kLargePage = size_t{2} << 20;
 #ifdef KORVANE_ARENA_MAPS_LARGE_BLOCKS
 constexpr size_t kLargestNextBlock = kLargestLargeBlock;
 #else
@@ -74,18 +73,18 @@ int sizeIndex(size_t size) {
 }
 
 #ifdef KORVANE_ARENA_MAPS_LARGE_BLOCKS
-// A block beyond the cached sizes (a power of two from kLargePage on) is mapped on its own, aligned to
-// kLargePage and advised for large pages where the system has them: a request that fills
+// A block beyond the cached sizes (a power of two from kLargePageSize on) is mapped on its own, aligned to
+// kLargePageSize and advised for large pages where the system has them: a request that fills
 // hundreds of MiB then takes a fault per 2 MiB instead of one per 4 KiB, which dominates its time
 // on a machine where a fault is costly. Null when the system refuses.
 void* mapLargeBlock(size_t size) {
-  void* mem = mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* mem = mmap(nullptr, size + kLargePageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mem == MAP_FAILED) return nullptr;
   const auto start = reinterpret_cast<uintptr_t>(mem);
-  const uintptr_t aligned = (start + kLargePage - 1) & ~(uintptr_t{kLargePage} - 1);
+  const uintptr_t aligned = (start + kLargePageSize - 1) & ~(uintptr_t{kLargePageSize} - 1);
   if (aligned > start) munmap(mem, aligned - start);
   const uintptr_t tail = aligned + size;
-  const uintptr_t mappedEnd = start + size + kLargePage;
+  const uintptr_t mappedEnd = start + size + kLargePageSize;
   if (mappedEnd > tail) munmap(reinterpret_cast<void*>(tail), mappedEnd - tail);
 #ifdef MADV_HUGEPAGE
   madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);

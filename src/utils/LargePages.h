@@ -9,6 +9,9 @@
 
 namespace korvane::utils {
 
+// The size (and alignment) of one large page.
+inline constexpr size_t kLargePageSize = size_t{2} << 20;
+
 // Blocks from this size on are advised (smaller ones would hold no whole large page worth it).
 inline constexpr size_t kLargePageAdviceMin = size_t{4} << 20;
 

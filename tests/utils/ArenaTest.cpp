@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "utils/LargePages.h"
 #include "utils/ThreadStack.h"
 
 #ifdef KORVANE_ADDRESS_SANITIZER
@@ -110,7 +111,7 @@ TEST(Arena, KeepsNoOversizedBlockAndNoMoreThanTheLimit) {
 TEST(Arena, ALargeRequestGrowsInFewLargePageAlignedBlocks) {
   onNewThread([] {
     constexpr size_t kChunk = 1024;
-    constexpr size_t kLargePage = size_t{2} << 20;
+    constexpr size_t kLargePage = utils::kLargePageSize;
     std::vector<char*> blockStarts;
     {
       Arena arena;

@@ -48,7 +48,7 @@ TEST(LargePages, ALargeTableIsAdvisedBeforeItIsWritten) {
 
 TEST(LargePages, OnlyWholeLargePagesInsideTheBlockAreAdvised) {
   // A mapping of its own, so that no other advice shares it, with a 2 MiB boundary inside.
-  constexpr size_t kLargePage = size_t{2} << 20;
+  constexpr size_t kLargePage = utils::kLargePageSize;
   const size_t size = size_t{14} << 20;
   void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(mapped, MAP_FAILED);
