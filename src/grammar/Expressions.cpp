@@ -36,33 +36,42 @@ constexpr dsl::Call<F> ruleCall(const char16_t* name) {
   return dsl::Call<F>{{}, name};
 }
 
+// The characters an operator of each level can start with.
+constexpr dispatch::FirstChars COERCE_FIRST{u"a"};
+constexpr dispatch::FirstChars MULTIPLICATIVE_FIRST{u"*/"};
+constexpr dispatch::FirstChars ADDITIVE_FIRST{u"+-><"};
+constexpr dispatch::FirstChars RELATIONAL_FIRST{u"<>i"};
+constexpr dispatch::FirstChars EQUALITY_FIRST{u"=!~"};
+constexpr dispatch::FirstChars AND_FIRST{u"a"};
+constexpr dispatch::FirstChars OR_FIRST{u"o"};
+
 // The operator loops of the levels, innermost first; the level rules and the plain ladder share
 // them.
-auto coerceLoop() { return atomic(operatorLoop(u"a", ruleCall<&Grammar::asSubExpr>(u"asSubExpr"))); }
+auto coerceLoop() { return atomic(operatorLoop(COERCE_FIRST, ruleCall<&Grammar::asSubExpr>(u"asSubExpr"))); }
 auto multiplicativeLoop() {
-  return operatorLoop(u"*/", firstOf(ruleCall<&Grammar::multiplicationSubExpr>(u"multiplicationSubExpr"),
+  return operatorLoop(MULTIPLICATIVE_FIRST, firstOf(ruleCall<&Grammar::multiplicationSubExpr>(u"multiplicationSubExpr"),
                                      ruleCall<&Grammar::divisionSubExpr>(u"divisionSubExpr")));
 }
 auto additiveLoop() {
-  return operatorLoop(u"+-><", firstOf(ruleCall<&Grammar::plusSubExpr>(u"plusSubExpr"),
+  return operatorLoop(ADDITIVE_FIRST, firstOf(ruleCall<&Grammar::plusSubExpr>(u"plusSubExpr"),
                                        ruleCall<&Grammar::minusSubExpr>(u"minusSubExpr"),
                                        ruleCall<&Grammar::rightShiftSubExpr>(u"rightShiftSubExpr"),
                                        ruleCall<&Grammar::leftShiftSubExpr>(u"leftShiftSubExpr")));
 }
 auto relationalLoop() {
-  return operatorLoop(u"<>i", firstOf(ruleCall<&Grammar::lessOrEqualThanSubExpr>(u"lessOrEqualThanSubExpr"),
+  return operatorLoop(RELATIONAL_FIRST, firstOf(ruleCall<&Grammar::lessOrEqualThanSubExpr>(u"lessOrEqualThanSubExpr"),
                                       ruleCall<&Grammar::greaterOrEqualThanSubExpr>(u"greaterOrEqualThanSubExpr"),
                                       ruleCall<&Grammar::greaterThanSubExpr>(u"greaterThanSubExpr"),
                                       ruleCall<&Grammar::lessThanSubExpr>(u"lessThanSubExpr"),
                                       ruleCall<&Grammar::isSubExpr>(u"isSubExpr")));
 }
 auto equalityLoop() {
-  return operatorLoop(u"=!~", firstOf(ruleCall<&Grammar::equalSubExpr>(u"equalSubExpr"),
+  return operatorLoop(EQUALITY_FIRST, firstOf(ruleCall<&Grammar::equalSubExpr>(u"equalSubExpr"),
                                       ruleCall<&Grammar::notEqualSubExpr>(u"notEqualSubExpr"),
                                       ruleCall<&Grammar::similarSubExpr>(u"similarSubExpr")));
 }
-auto andLoop() { return atomic(operatorLoop(u"a", ruleCall<&Grammar::andSubExpr>(u"andSubExpr"))); }
-auto orLoop() { return atomic(operatorLoop(u"o", ruleCall<&Grammar::orSubExpr>(u"orSubExpr"))); }
+auto andLoop() { return atomic(operatorLoop(AND_FIRST, ruleCall<&Grammar::andSubExpr>(u"andSubExpr"))); }
+auto orLoop() { return atomic(operatorLoop(OR_FIRST, ruleCall<&Grammar::orSubExpr>(u"orSubExpr"))); }
 auto highLevelLoop() {
   return atomic(operatorLoop(HIGH_LEVEL_FIRST, firstOf(ruleCall<&Grammar::updateGroupsSubExpr>(u"updateGroupsSubExpr"),
                                                        ruleCall<&Grammar::matchGroupsSubExpr>(u"matchGroupsSubExpr"),
@@ -84,8 +93,8 @@ enum LadderLevel : int {
 };
 
 constexpr dispatch::FirstChars operatorsUpTo(int level) {
-  constexpr dispatch::FirstChars kLevels[] = {{u"a"},   {u"*/"}, {u"+-><"}, {u"<>i"},
-                                              {u"=!~"}, {u"a"},  {u"o"},    HIGH_LEVEL_FIRST};
+  constexpr dispatch::FirstChars kLevels[] = {COERCE_FIRST,   MULTIPLICATIVE_FIRST, ADDITIVE_FIRST, RELATIONAL_FIRST,
+                                              EQUALITY_FIRST, AND_FIRST,            OR_FIRST,       HIGH_LEVEL_FIRST};
   dispatch::FirstChars all{u""};
   for (int l = 0; l <= level; ++l) {
     all.low |= kLevels[l].low;
