@@ -27,6 +27,7 @@
 #include "scope/ScopesNavigator.h"
 #include "scope/VariableScope.h"
 #include "utils/Arena.h"
+#include "utils/BlockStack.h"
 #include "utils/Utf8Buffer.h"
 
 namespace korvane::qxl {
@@ -86,11 +87,11 @@ class Translation {
       open(pending);
       pending = nullptr;
       while (!frames_.empty()) {
-        Frame& top = frames_.back();
+        Frame& top = frames_.top();
         if (top.next < top.count) {
-          top.separators[std::min<size_t>(top.next, 2)] = out_.size();
+          if (top.node->kind() == Kind::IfNode) ifSeparators_.top().at[top.next] = out_.size();
           out_.append(", ");
-          pending = top.child(top.next++);
+          pending = operand(top.node, top.next++);
           break;
         }
         close();
@@ -101,17 +102,46 @@ class Translation {
   utils::Utf8Buffer& out() { return out_; }
 
  private:
-  // A node whose operands are being translated, in translation order.
+  // A node whose operands are being translated, in translation order; the operands are read from
+  // the node (operand()). A list holds fewer than 2^32 operands: a script has at most 2^30 code
+  // units.
   struct Frame {
     const AstNode* node;
-    AstNode* fixed[3];
-    const NodeList* list;  // the operands when they are a list; else `fixed`
-    size_t count;
-    size_t next = 0;
-    size_t separators[3] = {0, 0, 0};  // where the first three operands' ", " begin in the output
-
-    AstNode* child(size_t i) const { return list != nullptr ? (*list)[i] : fixed[i]; }
+    uint32_t count;
+    uint32_t next;
   };
+  static_assert(sizeof(Frame) == 16);
+  // Where the ", " before each operand of an `if` begins in the output; one per open `if` frame.
+  struct IfSeparators {
+    size_t at[3];
+  };
+
+  // The operand `i` of a node that has a frame.
+  static const AstNode* operand(const AstNode* node, uint32_t i) {
+    using namespace parser::ast;
+    switch (node->kind()) {
+      case Kind::UnaryOpNode:
+        return static_cast<const UnaryOpNode*>(node)->rhs;
+      case Kind::BinaryOpNode: {
+        const auto* op = static_cast<const BinaryOpNode*>(node);
+        return i == 0 ? op->lhs : op->rhs;
+      }
+      case Kind::AndNode:
+      case Kind::OrNode:
+      case Kind::DefaultNode: {
+        const auto* connective = static_cast<const BinaryConnectiveNode*>(node);
+        return i == 0 ? connective->lhs : connective->rhs;
+      }
+      case Kind::IfNode: {
+        const auto* conditional = static_cast<const IfNode*>(node);
+        return i == 0 ? conditional->ifExpr : i == 1 ? conditional->condition : conditional->elseExpr;
+      }
+      case Kind::ArrayNode:
+        return static_cast<const ArrayNode*>(node)->elements[i];
+      default:  // a call, the only other node with a frame
+        return static_cast<const FunctionCallNode*>(node)->args->args[i];
+    }
+  }
 
   // --- failures ---
   [[noreturn]] void fail(Text message) const {
@@ -190,13 +220,9 @@ class Translation {
     out_.commit(put(out_.tail(2), "\"]"));
   }
 
-  void push(const AstNode* node, std::initializer_list<AstNode*> operands) {
-    Frame frame{node, {nullptr, nullptr, nullptr}, nullptr, operands.size()};
-    std::copy(operands.begin(), operands.end(), frame.fixed);
-    frames_.push_back(frame);
-  }
+  void push(const AstNode* node, uint32_t count) { frames_.push(Frame{node, count, 0}); }
   void pushList(const AstNode* node, const NodeList& operands) {
-    frames_.push_back(Frame{node, {nullptr, nullptr, nullptr}, &operands, operands.size()});
+    frames_.push(Frame{node, static_cast<uint32_t>(operands.size()), 0});
   }
 
   // --- operators ---
@@ -273,31 +299,26 @@ class Translation {
       case Kind::LocalDateTimeNode: leaf(":ldatetime", node, node->literalValue()); return;
       case Kind::DateTimeNode: leaf(":datetime", node, node->literalValue()); return;
       case Kind::UnaryOpNode: {
-        const auto* op = static_cast<const UnaryOpNode*>(node);
-        openArray(std::string_view(operatorFacts(*op->unaryOpId).qxl), node);
-        push(node, {op->rhs});
+        openArray(std::string_view(operatorFacts(*static_cast<const UnaryOpNode*>(node)->unaryOpId).qxl), node);
+        push(node, 1);
         return;
       }
       case Kind::BinaryOpNode: {
-        const auto* op = static_cast<const BinaryOpNode*>(node);
-        openArray(std::string_view(operatorFacts(*op->binaryOpId).qxl), node);
-        push(node, {op->lhs, op->rhs});
+        openArray(std::string_view(operatorFacts(*static_cast<const BinaryOpNode*>(node)->binaryOpId).qxl), node);
+        push(node, 2);
         return;
       }
       case Kind::AndNode:
       case Kind::OrNode:
-      case Kind::DefaultNode: {
-        const auto* connective = static_cast<const BinaryConnectiveNode*>(node);
+      case Kind::DefaultNode:
         openArray(node->kind() == Kind::AndNode ? "&&" : node->kind() == Kind::OrNode ? "||" : ":default", node);
-        push(node, {connective->lhs, connective->rhs});
+        push(node, 2);
         return;
-      }
-      case Kind::IfNode: {
-        const auto* conditional = static_cast<const IfNode*>(node);
+      case Kind::IfNode:
         openArray(":if", node);
-        push(node, {conditional->ifExpr, conditional->condition, conditional->elseExpr});
+        push(node, 3);
+        ifSeparators_.push(IfSeparators{});
         return;
-      }
       case Kind::ArrayNode:
         openArray(":array", node);
         pushList(node, static_cast<const ArrayNode*>(node)->elements);
@@ -347,8 +368,7 @@ class Translation {
 
   // Ends the top frame once its operands are written: the operator check, the order of `if`.
   void close() {
-    const Frame& frame = frames_.back();
-    const AstNode* node = frame.node;
+    const AstNode* node = frames_.top().node;
     if (const auto* op = parser::ast::dyn_cast<parser::ast::OpNode>(node)) {
       if (!operatorFacts(op->opId()).allowed) {
         fail(u"Operation `" + Text(op->opId().name()) + u"` is not allowed. Error at location " +
@@ -356,11 +376,13 @@ class Translation {
       }
     } else if (node->kind() == Kind::IfNode) {
       // Translated as branch, condition, else; written as condition, branch, else.
+      const IfSeparators& separators = ifSeparators_.top();
       char* bytes = out_.data();
-      std::rotate(bytes + frame.separators[0], bytes + frame.separators[1], bytes + frame.separators[2]);
+      std::rotate(bytes + separators.at[0], bytes + separators.at[1], bytes + separators.at[2]);
+      ifSeparators_.pop();
     }
     out_.push(']');
-    frames_.pop_back();
+    frames_.pop();
   }
 
   // Only the version directive, imports and input directives of the request's inputs may stand in
@@ -413,7 +435,10 @@ class Translation {
   // The fully qualified name of the callee being looked up (its block reused from call to call).
   Text calleeName_;
   utils::Utf8Buffer out_;
-  std::vector<Frame> frames_;
+  // Blocks that never move: a stack as deep as a line of operators is long is held once, without
+  // the copy a doubling array makes.
+  utils::BlockStack<Frame, 32, 256> frames_;
+  utils::BlockStack<IfSeparators, 4, 64> ifSeparators_;
   std::vector<OperatorFacts> operators_;
 };
 
