@@ -40,7 +40,7 @@ IsmeralCompilationResult compileToQxl(parser::phase::RuntimeContext& context, ut
   // The collector decides, not the value: every error recorded, in recording order, imported
   // modules' errors included.
   const parser::MessageCollector& collector = ctx.messageCollector();
-  if (collector.hasErrors()) return FailureIsmeralCompilationResult::fromErrors(collector.errorMessages());
+  if (collector.hasErrors()) return FailureIsmeralCompilationResult::fromCollector(collector);
   if (!outcome.hasResult())
     return FailureIsmeralCompilationResult(u"Internal compiler error: the pipeline yielded no tree and no error.");
   auto* document = parser::ast::dyn_cast<parser::ast::DocumentNode>(outcome.getResult().astNode);

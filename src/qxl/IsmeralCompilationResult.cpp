@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "parser/Message.h"
+#include "parser/MessageCollector.h"
 
 namespace korvane::qxl {
 
@@ -26,13 +27,33 @@ char* IsmeralCompilationResult::releaseQxlUtf8() {
 }
 
 namespace {
+constexpr char16_t kNoErrorMessage[] = u"The compilation failed without an error message.";
+
 std::vector<CompilationError> nonEmpty(std::vector<CompilationError> errors) {
-  if (errors.empty()) {
-    errors.push_back({u"The compilation failed without an error message.", parser::location::TarnelLocation()});
-  }
+  if (errors.empty()) errors.push_back({kNoErrorMessage, parser::location::TarnelLocation()});
   return errors;
 }
+
+std::vector<CompilationError> errorsOf(const std::vector<parser::MessageEntry>& recorded) {
+  std::vector<CompilationError> converted;
+  converted.reserve(recorded.size());
+  for (const auto& [location, message] : recorded) converted.push_back({message->message(), location});
+  return nonEmpty(std::move(converted));
+}
 }  // namespace
+
+std::vector<CompilationError> IsmeralCompilationResult::errors() const {
+  if (recorded_ != nullptr) return errorsOf(recorded_->errorMessages());
+  return errors_;
+}
+
+utils::Text IsmeralCompilationResult::firstErrorMessage() const {
+  if (recorded_ != nullptr) {
+    const std::vector<parser::MessageEntry>& recorded = recorded_->errorMessages();
+    return recorded.empty() ? utils::Text(kNoErrorMessage) : recorded.front().second->message();
+  }
+  return errors_.empty() ? utils::Text() : errors_.front().message;
+}
 
 FailureIsmeralCompilationResult::FailureIsmeralCompilationResult(std::vector<CompilationError> errors)
     : IsmeralCompilationResult(utils::Utf8Buffer(), nonEmpty(std::move(errors))) {}
@@ -43,10 +64,12 @@ FailureIsmeralCompilationResult::FailureIsmeralCompilationResult(utils::Text mes
 
 FailureIsmeralCompilationResult FailureIsmeralCompilationResult::fromErrors(
     const std::vector<std::pair<parser::location::TarnelLocation, const parser::Message*>>& errors) {
-  std::vector<CompilationError> converted;
-  converted.reserve(errors.size());
-  for (const auto& [location, message] : errors) converted.push_back({message->message(), location});
-  return FailureIsmeralCompilationResult(std::move(converted));
+  return FailureIsmeralCompilationResult(errorsOf(errors));
+}
+
+FailureIsmeralCompilationResult FailureIsmeralCompilationResult::fromCollector(
+    const parser::MessageCollector& collector) {
+  return FailureIsmeralCompilationResult(Recorded{}, collector);
 }
 
 CompilationException::CompilationException(utils::Text message)

@@ -12,6 +12,7 @@
 
 namespace korvane::parser {
 class Message;
+class MessageCollector;
 }
 
 namespace korvane::qxl {
@@ -34,10 +35,19 @@ struct CompilationError {
 // The outcome of a request: a success holding the QXL text (as the UTF-8 the host receives), or a
 // failure holding at least one error. Success and failure are made through the two named forms below, which add no state, so a
 // result is passed around by value as this class.
+//
+// The failure of a pipeline reads its errors from the request's message collector when they are
+// asked for (no text is made before): the collector lives in the request's arena, which must
+// outlive the result, as for any location it holds.
 class IsmeralCompilationResult {
  public:
-  bool success() const { return errors_.empty(); }
-  const std::vector<CompilationError>& errors() const { return errors_; }
+  bool success() const { return errors_.empty() && recorded_ == nullptr; }
+  // The errors of a failure in order, each with its text; none for a success. The errors a
+  // collector recorded are made anew by each call.
+  std::vector<CompilationError> errors() const;
+  // The text of the first error, the only one made (what the C boundary hands on); empty for a
+  // success.
+  utils::Text firstErrorMessage() const;
   // The QXL text of a success, decoded into library text; for a failure (as the two below) throws
   // std::logic_error "There are compilation errors".
   utils::Text qxlExpression() const;
@@ -48,14 +58,17 @@ class IsmeralCompilationResult {
   char* releaseQxlUtf8();
 
  protected:
-  IsmeralCompilationResult(utils::Utf8Buffer qxlText, std::vector<CompilationError> errors)
-      : qxlText_(std::move(qxlText)), errors_(std::move(errors)) {}
+  IsmeralCompilationResult(utils::Utf8Buffer qxlText, std::vector<CompilationError> errors,
+                           const parser::MessageCollector* recorded = nullptr)
+      : qxlText_(std::move(qxlText)), errors_(std::move(errors)), recorded_(recorded) {}
 
  private:
   void requireSuccess() const;
 
   utils::Utf8Buffer qxlText_;
   std::vector<CompilationError> errors_;
+  // Set for the failure of a pipeline: the collector whose errors these are (errors_ is empty).
+  const parser::MessageCollector* recorded_;
 };
 
 class SuccessIsmeralCompilationResult : public IsmeralCompilationResult {
@@ -86,6 +99,14 @@ class FailureIsmeralCompilationResult : public IsmeralCompilationResult {
   // in recording order, with the message's own text (no location snippet) and its location.
   static FailureIsmeralCompilationResult fromErrors(
       const std::vector<std::pair<parser::location::TarnelLocation, const parser::Message*>>& errors);
+  // The same failure over the errors of a collector that has recorded at least one, read from it
+  // when asked for: the collector must outlive the result.
+  static FailureIsmeralCompilationResult fromCollector(const parser::MessageCollector& collector);
+
+ private:
+  struct Recorded {};
+  FailureIsmeralCompilationResult(Recorded, const parser::MessageCollector& collector)
+      : IsmeralCompilationResult(utils::Utf8Buffer(), {}, &collector) {}
 };
 
 static_assert(sizeof(SuccessIsmeralCompilationResult) == sizeof(IsmeralCompilationResult) &&

@@ -459,7 +459,7 @@ IsmeralCompilationResult IsmeralCompiler::compile(const AstNode& node, const Fun
 Text IsmeralCompiler::compileUnsafe(const AstNode& node, const FunctionMappings& mappings,
                                     const std::vector<Text>& inputs, const scope::ScopesNavigator& navigator) const {
   IsmeralCompilationResult result = compile(node, mappings, inputs, navigator);
-  if (!result.success()) throw CompilationException(result.errors().front().message);
+  if (!result.success()) throw CompilationException(result.firstErrorMessage());
   return result.qxlExpression();
 }
 

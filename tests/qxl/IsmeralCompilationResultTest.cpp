@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 #include "parser/Message.h"
+#include "parser/MessageCollector.h"
 #include "parser/SafeStringBasedParserInput.h"
 #include "parser/ast/NameIdentifier.h"
 
@@ -61,6 +62,62 @@ TEST(IsmeralCompilationResult, AFailureOfThePipelineHasOneErrorPerRecordedErrorW
   EXPECT_FALSE(result.success());
   EXPECT_EQ(result.errors(), (std::vector<CompilationError>{{u"Missing expression", located},
                                                              {u"Invalid syntax", TarnelLocation()}}));
+}
+
+TEST(IsmeralCompilationResult, AFailureOverACollectorReadsItsErrorsWhenAsked) {
+  parser::SafeStringBasedParserInput input(u"a +\nb");
+  using parser::location::Position;
+  const TarnelLocation located(Position::indexed(2, &input), Position::indexed(3, &input),
+                               parser::ast::NameIdentifier::ANONYMOUS_NAME());
+  const parser::DefaultMessage first(u"MissingExpression", u"Missing expression",
+                                     parser::MessageCategory::ParsingPhaseCategory);
+  const parser::DefaultMessage second(u"InvalidSyntax", u"Invalid syntax",
+                                      parser::MessageCategory::ParsingPhaseCategory);
+  const parser::DefaultMessage warning(u"Dynamic", u"Dynamic access", parser::MessageCategory::ParsingPhaseCategory);
+  parser::MessageCollector collector;
+  collector.error(&first, located).warning(&warning, located).error(&second, TarnelLocation());
+  const IsmeralCompilationResult result = FailureIsmeralCompilationResult::fromCollector(collector);
+  EXPECT_FALSE(result.success());
+  // The same errors as a failure made from the list at once; warnings are no errors.
+  EXPECT_EQ(result.errors(), FailureIsmeralCompilationResult::fromErrors(collector.errorMessages()).errors());
+  EXPECT_EQ(result.errors(), (std::vector<CompilationError>{{u"Missing expression", located},
+                                                             {u"Invalid syntax", TarnelLocation()}}));
+  EXPECT_EQ(result.firstErrorMessage(), u"Missing expression");
+  try {
+    (void)result.qxlUtf8();
+    FAIL() << "a failure has no QXL text";
+  } catch (const std::logic_error& e) {
+    EXPECT_STREQ(e.what(), "There are compilation errors");
+  }
+}
+
+TEST(IsmeralCompilationResult, TheFirstErrorMessageIsTheFirstOfTheErrors) {
+  const parser::DefaultMessage recorded(u"InvalidSyntax", u"Invalid syntax",
+                                        parser::MessageCategory::ParsingPhaseCategory);
+  parser::MessageCollector collector;
+  collector.error(&recorded, TarnelLocation());
+  const parser::MessageCollector empty;
+  struct Case {
+    IsmeralCompilationResult result;
+    const char16_t* first;
+  };
+  const Case cases[] = {
+      {SuccessIsmeralCompilationResult(u"1"), u""},
+      {FailureIsmeralCompilationResult(u"bad"), u"bad"},
+      {FailureIsmeralCompilationResult({{u"first", TarnelLocation()}, {u"second", TarnelLocation()}}), u"first"},
+      {FailureIsmeralCompilationResult(std::vector<CompilationError>{}),
+       u"The compilation failed without an error message."},
+      {FailureIsmeralCompilationResult::fromCollector(collector), u"Invalid syntax"},
+      // A collector without errors still makes a failure, with the same text as an empty list.
+      {FailureIsmeralCompilationResult::fromCollector(empty), u"The compilation failed without an error message."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.result.firstErrorMessage(), c.first);
+    EXPECT_EQ(c.result.success(), c.result.errors().empty());
+    if (!c.result.success()) {
+      EXPECT_EQ(c.result.errors().front().message, c.first);
+    }
+  }
 }
 
 TEST(CompilationException, CarriesItsMessageAlsoAsUtf8) {

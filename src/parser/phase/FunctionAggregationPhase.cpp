@@ -71,6 +71,7 @@ std::vector<DirectiveNode*> FunctionAggregationPhase::mapDirectives(const std::v
   std::vector<std::pair<int32_t, DirectiveNode*>> out;
   out.reserve(directives.size());
   std::unordered_set<utils::Text> handled;
+  location::TarnelLocation scratch;
   for (DirectiveNode* directive : directives) {
     FunctionDirectiveNode* function = overloadable(directive);
     DirectiveNode* emitted = directive;
@@ -79,7 +80,7 @@ std::vector<DirectiveNode*> FunctionAggregationPhase::mapDirectives(const std::v
       const auto& group = groups[function->variable->name];
       if (group.size() > 1) emitted = aggregate(group, arena);
     }
-    out.emplace_back(emitted->location().endPosition.index(), emitted);
+    out.emplace_back(emitted->peekLocation(scratch).endPosition.index(), emitted);
   }
   std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 

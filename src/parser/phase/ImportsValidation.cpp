@@ -77,15 +77,17 @@ void ImportsValidation::transform(ast::AstNode* node, ParsingContext& ctx) const
   }
 
   MessageCollector& collector = ctx.messageCollector();
+  // The collector keeps a copy of each location: a name kept as offsets makes no location object.
+  location::TarnelLocation scratch;
   for (ast::NameIdentifier* name : modules) {
     if (sameModule(*name, ctx.nameIdentifier())) {
-      collector.error(ctx.arena().make<SelfImportingModule>(name), name->location());
+      collector.error(ctx.arena().make<SelfImportingModule>(name), name->peekLocation(scratch));
       continue;
     }
     std::optional<PhaseResult<ParsingResultWithDummyScopeNavigator>> module;
     if (ModuleParsingPhasesManager* manager = ctx.moduleParserManager()) module = manager->parseModule(*name, ctx);
     if (!module) {
-      collector.error(ctx.arena().make<UnableToResolveModule>(name), name->location());
+      collector.error(ctx.arena().make<UnableToResolveModule>(name), name->peekLocation(scratch));
     } else if (module->messageCollector() != nullptr && module->messageCollector() != &collector) {
       collector.mergeWith(*module->messageCollector());
     }

@@ -40,7 +40,7 @@ Outcome attemptCompilation(korvane_isolatethread_t* thread, const char* script, 
       qxl::getIsmeralCompilationResult(*call.context(), requestArena, script, mappings, inputs);
   // The QXL text was written as UTF-8 into a block from malloc: that very block is handed on.
   if (result.success()) return {true, result.releaseQxlUtf8()};
-  return {false, toCString(result.errors().front().message)};
+  return {false, toCString(result.firstErrorMessage())};
 }
 
 // The compilation, or the failure that an exception on the way ends in, with the exception's own
