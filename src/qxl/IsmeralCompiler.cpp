@@ -96,6 +96,7 @@ class Translation {
         }
         close();
       }
+      if (doomed_) out_.commit(out_.data() + kept_);
     }
   }
 
@@ -298,16 +299,12 @@ class Translation {
       case Kind::TimeNode: leaf(":time", node, node->literalValue()); return;
       case Kind::LocalDateTimeNode: leaf(":ldatetime", node, node->literalValue()); return;
       case Kind::DateTimeNode: leaf(":datetime", node, node->literalValue()); return;
-      case Kind::UnaryOpNode: {
-        openArray(std::string_view(operatorFacts(*static_cast<const UnaryOpNode*>(node)->unaryOpId).qxl), node);
-        push(node, 1);
+      case Kind::UnaryOpNode:
+        openOperator(operatorFacts(*static_cast<const UnaryOpNode*>(node)->unaryOpId), node, 1);
         return;
-      }
-      case Kind::BinaryOpNode: {
-        openArray(std::string_view(operatorFacts(*static_cast<const BinaryOpNode*>(node)->binaryOpId).qxl), node);
-        push(node, 2);
+      case Kind::BinaryOpNode:
+        openOperator(operatorFacts(*static_cast<const BinaryOpNode*>(node)->binaryOpId), node, 2);
         return;
-      }
       case Kind::AndNode:
       case Kind::OrNode:
       case Kind::DefaultNode:
@@ -334,6 +331,18 @@ class Translation {
         break;
     }
     failUnsupported(node);
+  }
+
+  // An operator QXL does not have fails when its frame closes, unless an operand fails first: from
+  // its opening on no text can be returned, so what is written from there on is dropped after each
+  // step instead of kept (the operand walk still runs, for the failure that comes first).
+  void openOperator(const OperatorFacts& facts, const AstNode* node, uint32_t operands) {
+    openArray(std::string_view(facts.qxl), node);
+    push(node, operands);
+    if (!facts.allowed && !doomed_) {
+      doomed_ = true;
+      kept_ = out_.size();
+    }
   }
 
   // The callee is resolved and looked up in the mapping list before any argument is translated.
@@ -375,10 +384,11 @@ class Translation {
              IsmeralCompiler::location(*node));
       }
     } else if (node->kind() == Kind::IfNode) {
-      // Translated as branch, condition, else; written as condition, branch, else.
+      // Translated as branch, condition, else; written as condition, branch, else. A doomed
+      // translation has dropped the text (the `if` opened after the operator that dooms it).
       const IfSeparators& separators = ifSeparators_.top();
       char* bytes = out_.data();
-      std::rotate(bytes + separators.at[0], bytes + separators.at[1], bytes + separators.at[2]);
+      if (!doomed_) std::rotate(bytes + separators.at[0], bytes + separators.at[1], bytes + separators.at[2]);
       ifSeparators_.pop();
     }
     out_.push(']');
@@ -430,6 +440,9 @@ class Translation {
   const std::vector<Text>& inputs_;
   const scope::ScopesNavigator& navigator_;
   bool scopesRebuilt_ = false;
+  // Set at the opening of an operator QXL does not have: the output is kept only up to kept_.
+  bool doomed_ = false;
+  size_t kept_ = 0;
   // Where a node's location is read when it is not kept as offsets (made once, not per node).
   parser::location::TarnelLocation scratch_;
   // The fully qualified name of the callee being looked up (its block reused from call to call).

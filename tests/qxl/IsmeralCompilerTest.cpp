@@ -255,6 +255,48 @@ TEST_F(IsmeralCompilerTest, OperatorsMetAgainInOneTranslation) {
   expectFailure(refused, "Operation `+` is not allowed. Error at location 9-14");
 }
 
+// Below an operator QXL does not have, the operands are still translated in order: the first
+// failure among them comes before the operator's own, an inner refused operator fails before the
+// outer one, and conditionals, strings and calls inside it (or around it) end the same way.
+TEST_F(IsmeralCompilerTest, RefusedOperatorsFailAfterTheirOperands) {
+  struct Case {
+    const char* label;
+    AstNode* node;
+    const char* message;
+  };
+  AstNode* longLine = num(u"0", 0, 1);
+  for (int32_t i = 1; i <= 10000; ++i) longLine = bin(AdditionOpId, longLine, num(u"1", 4 * i, 4 * i + 1), 0, 4 * i + 1);
+  const Case cases[] = {
+      {"conditionals in both operands",
+       bin(AdditionOpId, at(make<IfNode>(str(u"a", 7, 10), ref(u"c", 4, 5), str(u"b", 16, 19)), 0, 19),
+           at(make<IfNode>(num(u"1", 29, 30), ref(u"d", 26, 27), num(u"2", 36, 37)), 22, 37), 0, 37),
+       "Operation `+` is not allowed. Error at location 0-37"},
+      {"an operand's bad escape first", bin(AdditionOpId, ref(u"x", 0, 1), str(u"\\ug", 4, 8), 0, 8),
+       "Invalid 'Unicode' escape expression `\\ug` at text `\\ug`."},
+      {"an operand's unmapped call first",
+       bin(AdditionOpId, call(ref(u"lower", 0, 5), {str(u"x", 6, 9)}, 0, 10), num(u"1", 13, 14), 0, 14),
+       "Function `lower` is not allowed. Error at location 0-5"},
+      {"the inner refused operator first",
+       at(make<UnaryOpNode>(MinusOpId, enclosed(bin(AdditionOpId, ref(u"a", 2, 3), ref(u"b", 6, 7), 2, 7), 1, 8)), 0, 8),
+       "Operation `+` is not allowed. Error at location 2-7"},
+      {"in the branch of a conditional",
+       at(make<IfNode>(bin(MultiplicationOpId, ref(u"a", 7, 8), num(u"2", 11, 12), 7, 12), ref(u"c", 4, 5),
+                       num(u"1", 18, 19)),
+          0, 19),
+       "Operation `*` is not allowed. Error at location 7-12"},
+      {"after an allowed sibling, in an array",
+       at(make<ArrayNode>(NodeList{at(make<IfNode>(num(u"1", 7, 8), ref(u"c", 4, 5), num(u"2", 14, 15)), 1, 15),
+                                   bin(SubtractionOpId, str(u"s", 17, 20), num(u"1", 23, 24), 17, 24)}),
+          0, 25),
+       "Operation `-` is not allowed. Error at location 17-24"},
+      {"the first of a long line", longLine, "Operation `+` is not allowed. Error at location 0-5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    expectFailure(c.node, c.message);
+  }
+}
+
 TEST_F(IsmeralCompilerTest, MalformedUnicodeEscapeFailsWithTheEscapeMessage) {
   expectFailure(str(u"ab\\uzz12", 0, 10), "Invalid 'Unicode' escape expression `\\uzz12` at text `ab\\uzz12`.");
   // Inside an array it is a failure of an operand: the same one message.
