@@ -957,7 +957,7 @@ class Grammar : public peg::Parser {
   bool conditionalKeyValuePair();
   bool headTailObject();
   bool singleKeyValuePairObj();
-  bool mayStartBraceLessPair(int32_t& lookedAt) const;
+  bool mayStartBraceLessPair(int32_t& lookedAt);
   // The value on top of the stack is a pair without condition.
   bool isSimpleKvp() const;
   parser::ast::AstNode* createKeyNode(std::optional<parser::ast::NamespaceNode*> ns, parser::ast::AstNode* name,

@@ -184,7 +184,8 @@ TEST(PlainShortCuts, LambdasAndBraceLessPairsAreTriedWhereTheyMayStart) {
        "(x\xC3\xA9) -> 1", "(a) if b", "(a: 1) if b", "(a): 2", "(x)\n-> x", "<T>(x: T) -> x", " (x) -> x",
        "a: 1", "a /* c */: 1", "a // c\n: 1", "a /* c */ b", "0 /* c */, 1", "a /**/ : 1", "a /**/ x /* y */: 1",
        "a /** d */ : 1", "a / b", "a /", "a /* open", "a /** open", "a // c", "a #b: 1", "a /* c */ # b: 1",
-       "\"k\" /* c */: 1", "a @(x: 1): 2", "a /* c */ @(x: 1): 2", "a /* c */ /* d */ : 1", "a /*/ : 1 */ : 2"});
+       "\"k\" /* c */: 1", "a @(x: 1): 2", "a /* c */ @(x: 1): 2", "a /* c */ /* d */ : 1", "a /*/ : 1 */ : 2",
+       "a /* c */ / b", "a // c\n/* d */ # e: 1", "0 /* c */", "a /* c */ /* open", "\"k\" // c\n", "1 /* c */ @(x: 1): 2"});
 }
 
 #undef RULE

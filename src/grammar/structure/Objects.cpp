@@ -196,11 +196,17 @@ bool Grammar::headTailObject() {
 
 // `value` tries a brace-less pair before anything else, so a plain parse first looks at the text:
 // a key is a name, a string or a namespace prefix, and after a name only ':', attributes or a
-// comment can follow. Where the pair plainly cannot start, the key is not read at all (reading it
-// builds nodes that are thrown away; ParserLimits::plainShortCuts turns the look off). A quoted key is passed over when it holds no escape and no
-// embedded value. The tracing form always runs the rule. `lookedAt` is where the look stopped: the
-// attempt it saves reads the key and the white space after it, and mismatches there.
-bool Grammar::mayStartBraceLessPair(int32_t& lookedAt) const {
+// namespace separator can follow, possibly behind comments. Where the pair plainly cannot start,
+// the key is not read at all (reading it builds nodes that are thrown away;
+// ParserLimits::plainShortCuts turns the look off). A quoted key is passed over when it holds no
+// escape and no embedded value. The tracing form always runs the rule. `lookedAt` is where the
+// look stopped: the attempt it saves reads the key and the white space after it, and mismatches
+// there.
+//
+// Comments after the key are read by the white-space reader itself and the cursor is put back:
+// the attempt would have read (and recorded) the same comments, and an unclosed one fails the
+// same way.
+bool Grammar::mayStartBraceLessPair(int32_t& lookedAt) {
   const utils::Text& text = input().content();
   const int32_t length = input().length();
   auto nameChar = [](char16_t c) {
@@ -222,8 +228,16 @@ bool Grammar::mayStartBraceLessPair(int32_t& lookedAt) const {
   }
   while (i < length && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\f' || text[i] == u'\r' || text[i] == u'\n')) ++i;
   if (i >= length) return false;
+  if (text[i] == u'/') {
+    MarkScope back(*this);
+    restoreState(Mark{i, valueStack().size(), valueStack().journalSize()});
+    skipWhiteSpace();
+    i = cursor();
+    back.restore();
+    if (i >= length) return false;
+  }
   const char16_t next = text[i];
-  return next == u':' || next == u'@' || next == u'#' || next == u'/';
+  return next == u':' || next == u'@' || next == u'#';
 }
 
 bool Grammar::singleKeyValuePairObj() {
