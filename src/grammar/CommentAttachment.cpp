@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "parser/ast/AstNode.h"
+#include "parser/ast/AstNodeHelper.h"
 #include "parser/ast/CommentNode.h"
 #include "parser/location/TarnelLocation.h"
 #include "grammar/GrammarRules.h"
@@ -34,7 +35,12 @@ namespace {
 
 class LineToNodeCache {
  public:
-  explicit LineToNodeCache(AstNode* root) {
+  // `expectedNodes` is a bound on the nodes to index (the room is taken at once, so the entries
+  // are never copied into a larger block).
+  LineToNodeCache(AstNode* root, size_t expectedNodes) {
+    nodes_.reserve(expectedNodes);
+    starts_.reserve(expectedNodes);
+    ends_.reserve(expectedNodes);
     doProcess(root);
     index(starts_, [](uint32_t best, uint32_t candidate) { return candidate < best; }, true);
     index(ends_, [](uint32_t best, uint32_t candidate) { return candidate > best; }, false);
@@ -43,13 +49,13 @@ class LineToNodeCache {
   // The first node (in pre-order) that starts on the nearest line after `line` that has one.
   AstNode* lookFirstOnNextLine(int32_t line) const {
     auto it = std::upper_bound(starts_.begin(), starts_.end(), Key{line, INT32_MAX}, Before{});
-    return it == starts_.end() ? nullptr : it->best;
+    return it == starts_.end() ? nullptr : nodes_[it->best];
   }
 
   // The first node (in pre-order) that starts on `line` after `offset`.
   AstNode* lookNextOnSameLine(int32_t line, int32_t offset) const {
     auto it = std::upper_bound(starts_.begin(), starts_.end(), Key{line, offset}, Before{});
-    return it == starts_.end() || it->line != line ? nullptr : it->best;
+    return it == starts_.end() || it->line != line ? nullptr : nodes_[it->best];
   }
 
   // The last node (in post-order) that ends on `line` before `offset`.
@@ -57,7 +63,7 @@ class LineToNodeCache {
     auto it = std::lower_bound(ends_.begin(), ends_.end(), Key{line, offset}, Before{});
     if (it == ends_.begin()) return nullptr;
     --it;
-    return it->line != line ? nullptr : it->best;
+    return it->line != line ? nullptr : nodes_[it->best];
   }
 
  private:
@@ -69,8 +75,9 @@ class LineToNodeCache {
     int32_t line;
     int32_t offset;
     uint32_t order;  // pre-order number for starts, post-order number for ends
-    AstNode* node;
-    AstNode* best;   // see the index functions
+    // Until indexed, the entry's own node (its pre-order number, the place in `nodes_`); then the
+    // node of the preferred entry (see index).
+    uint32_t best;
   };
 
   // Orders entries and keys by (line, offset).
@@ -82,7 +89,8 @@ class LineToNodeCache {
 
   // Sorts the entries by (line, offset, order) and fills `best` on each line: scanning backwards
   // (`backwards`) it is the preferred entry among this one and those after it, else among this one
-  // and those before it.
+  // and those before it. The preferred entry's own `best` still names its own node when it is
+  // read: it was preferred from the moment it was written.
   template <class Prefer>
   static void index(std::vector<Entry>& entries, Prefer prefer, bool backwards) {
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
@@ -94,45 +102,49 @@ class LineToNodeCache {
     for (size_t k = 0; k < n; ++k) {
       Entry& e = entries[backwards ? n - 1 - k : k];
       if (best == nullptr || best->line != e.line || prefer(best->order, e.order)) best = &e;
-      e.best = best->node;
+      e.best = best->best;
     }
   }
 
+  // One walk in pre-order on an explicit stack: a node's children land on the stack above a null
+  // that stands for leaving the node, whose end waits on a stack as deep as the tree.
   void doProcess(AstNode* root) {
-    struct Frame {
-      AstNode* node;
-      parser::ast::NodeList children;
-      size_t next;
+    struct Open {
+      uint32_t number;  // place in `nodes_`
+      int32_t endLine;
+      int32_t endOffset;
     };
-    std::vector<Frame> stack;
-    uint32_t pre = 0;
+    std::vector<Open> open;
+    parser::ast::AstNodeHelper::ScratchNodes scratch;
+    parser::ast::NodeList& stack = scratch.nodes();
     uint32_t post = 0;
-    auto enter = [&](AstNode* node) {
-      if (!isa<ContainerAstNode>(node)) {
-        TarnelLocation scratch;
-        const auto& start = node->peekLocation(scratch).startPosition;
-        starts_.push_back(Entry{start.line(), start.index(), pre++, node, nullptr});
-      }
-      stack.push_back(Frame{node, node->children(), 0});
-    };
-    enter(root);
+    stack.push_back(root);
     while (!stack.empty()) {
-      Frame& top = stack.back();
-      if (top.next < top.children.size()) {
-        AstNode* child = top.children[top.next++];
-        if (child != nullptr) enter(child);
+      AstNode* node = stack.back();
+      stack.pop_back();
+      if (node == nullptr) {
+        const Open& left = open.back();
+        ends_.push_back(Entry{left.endLine, left.endOffset, post++, left.number});
+        open.pop_back();
         continue;
       }
-      AstNode* node = top.node;
-      stack.pop_back();
       if (!isa<ContainerAstNode>(node)) {
-        TarnelLocation scratch;
-        const auto& end = node->peekLocation(scratch).endPosition;
-        ends_.push_back(Entry{end.line(), end.index(), post++, node, nullptr});
+        TarnelLocation scratchLocation;
+        const TarnelLocation& where = node->peekLocation(scratchLocation);
+        const auto number = static_cast<uint32_t>(nodes_.size());
+        starts_.push_back(Entry{where.startPosition.line(), where.startPosition.index(), number, number});
+        nodes_.push_back(node);
+        open.push_back(Open{number, where.endPosition.line(), where.endPosition.index()});
+        stack.push_back(nullptr);
       }
+      const size_t first = stack.size();
+      node->appendChildren(stack);
+      stack.erase(std::remove(stack.begin() + static_cast<std::ptrdiff_t>(first), stack.end(), nullptr), stack.end());
+      std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(first), stack.end());
     }
   }
 
+  std::vector<AstNode*> nodes_;  // the indexed nodes in pre-order
   std::vector<Entry> starts_;
   std::vector<Entry> ends_;
 };
@@ -205,10 +217,14 @@ class ContainingNodeFinder {
 
 AstNode* Grammar::assignCommentNodes(AstNode* root) {
   if (_comments.empty()) return root;
-  const LineToNodeCache cache(root);
+  // The tree's nodes are among those the arena made during the parse (the comments too).
+  const utils::Arena& made = arena();
+  const size_t madeNodes = size_t{made.nodesNumbered()} + made.nodesUnnumbered();
+  const LineToNodeCache cache(root, madeNodes > _comments.size() ? madeNodes - _comments.size() : 0);
   ContainingNodeFinder containing(root);
   for (const auto& [offset, comment] : _comments) {
-    const TarnelLocation& where = comment->location();
+    TarnelLocation scratch;
+    const TarnelLocation& where = comment->peekLocation(scratch);
     const int32_t startLine = where.startPosition.line();
     const int32_t endLine = where.endPosition.line();
     AstNode* target = nullptr;
