@@ -14,6 +14,9 @@ namespace {
 // A block is trimmed on release only when it would give back at least this much.
 constexpr size_t kTrimSlack = 4096;
 constexpr size_t kFirstBlock = 256;
+// Every block has a byte past its capacity for the NUL that release() writes, so that a block
+// filled to the last byte is handed over where it is, not grown (and perhaps copied) by one byte.
+constexpr size_t kTerminator = 1;
 
 }  // namespace
 
@@ -55,7 +58,8 @@ void Utf8Buffer::grow(size_t needed) {
     }
     capacity *= 2;
   }
-  void* block = std::realloc(data_, capacity);
+  if (capacity > SIZE_MAX - kTerminator) throw std::bad_alloc();
+  void* block = std::realloc(data_, capacity + kTerminator);
   if (block == nullptr) throw std::bad_alloc();
   data_ = static_cast<char*>(block);
   adviseLargePages(data_ + size_, capacity - size_);
@@ -64,7 +68,8 @@ void Utf8Buffer::grow(size_t needed) {
 
 bool Utf8Buffer::tryReserve(size_t capacity) noexcept {
   if (capacity <= capacity_) return true;
-  void* block = std::realloc(data_, capacity);
+  if (capacity > SIZE_MAX - kTerminator) return false;
+  void* block = std::realloc(data_, capacity + kTerminator);
   if (block == nullptr) return false;
   data_ = static_cast<char*>(block);
   adviseLargePages(data_ + size_, capacity - size_);
@@ -84,11 +89,9 @@ void Utf8Buffer::appendUtf16(TextView text) {
 }
 
 char* Utf8Buffer::release() noexcept {
-  if (size_ == capacity_) {
-    void* block = std::realloc(data_, size_ + 1);
-    if (block == nullptr) return nullptr;
-    data_ = static_cast<char*>(block);
-    capacity_ = size_ + 1;
+  if (data_ == nullptr) {
+    data_ = static_cast<char*>(std::malloc(kTerminator));
+    if (data_ == nullptr) return nullptr;
   } else if (capacity_ - size_ > kTrimSlack) {
     // The tail is given back; should realloc refuse, the block is handed over whole.
     if (void* block = std::realloc(data_, size_ + 1)) data_ = static_cast<char*>(block);

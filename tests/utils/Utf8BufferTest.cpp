@@ -75,22 +75,29 @@ TEST(Utf8Buffer, DecimalsOfEveryMagnitudeAndSign) {
 }
 
 // The handed-over block is the text, NUL-terminated, from malloc; the buffer is empty and usable
-// again. Also for an empty text, one whose block was exactly full, and one with much room left.
+// again. Also for an empty text, one whose block was exactly full (handed over where it is: its
+// terminator has a place of its own), and one with much room left.
 TEST(Utf8Buffer, ReleaseHandsOverTheTerminatedBlock) {
   const struct {
     const char* name;
     size_t reserved;
     std::string text;
-  } cases[] = {{"empty", 0, ""},
-               {"small", 0, "[\"x\"]"},
-               {"exactly full", 256, std::string(256, 'q')},
-               {"much room left", 1 << 20, std::string(5000, 'w')}};
+    bool inPlace;
+  } cases[] = {{"empty", 0, "", false},
+               {"small", 0, "[\"x\"]", true},
+               {"exactly full", 256, std::string(256, 'q'), true},
+               {"exactly full, large", 1 << 20, std::string(1 << 20, 'f'), true},
+               {"much room left", 1 << 20, std::string(5000, 'w'), false}};
   for (const auto& c : cases) {
     Utf8Buffer buffer;
     buffer.reserve(c.reserved);
     buffer.append(c.text);
+    const char* before = buffer.data();
     char* block = buffer.release();
     ASSERT_NE(block, nullptr) << c.name;
+    if (c.inPlace) {
+      EXPECT_EQ(block, before) << c.name;
+    }
     EXPECT_EQ(std::strlen(block), c.text.size()) << c.name;
     EXPECT_TRUE(std::string(block) == c.text) << c.name;
     std::free(block);
