@@ -1,5 +1,7 @@
 #include "parser/MessageCollector.h"
 
+#include <algorithm>
+
 #include "parser/ast/NameIdentifier.h"
 
 namespace korvane::parser {
@@ -11,25 +13,39 @@ size_t locationKey(const location::TarnelLocation& l) {
   size_t h = utils::hashCombine(static_cast<size_t>(l.startPosition.index()), static_cast<size_t>(l.endPosition.index()));
   return utils::hashCombine(h, utils::hashText(l.resourceName->name));
 }
+
+size_t entryHash(const location::TarnelLocation& location, const Message& message) {
+  return utils::hashCombine(message.hash(), locationKey(location));
+}
 }  // namespace
 
-// The index starts without a bucket array of its own (most collectors never record a message).
-MessageCollector::Entries::Entries() : index(0, ByHash{this}, ByValue{this}) {}
+void MessageCollector::Entries::rehash(size_t slotCount) {
+  slots.assign(slotCount, 0);
+  const size_t mask = slotCount - 1;
+  for (uint32_t i = 0; i < entries.size(); ++i) {
+    size_t at = entryHash(entries[i].first, *entries[i].second) & mask;
+    while (slots[at] != 0) at = (at + 1) & mask;
+    slots[at] = i + 1;
+  }
+}
 
-bool MessageCollector::Entries::ByValue::operator()(uint32_t a, uint32_t b) const {
-  const MessageEntry& x = owner->entries[a];
-  const MessageEntry& y = owner->entries[b];
-  return x.second->equals(*y.second) && x.first == y.first;
+void MessageCollector::Entries::reserveMore(size_t count) {
+  const size_t needed = entries.size() + count;
+  if (needed > entries.capacity()) entries.reserve(std::max(needed, 2 * entries.capacity()));
 }
 
 void MessageCollector::Entries::record(const location::TarnelLocation& location, const Message* message) {
-  // The pair is appended first so that the index can look at it; it is taken back when an equal
-  // pair is already recorded.
-  entries.emplace_back(location, message);
-  hashes.push_back(utils::hashCombine(message->hash(), locationKey(location)));
-  if (!index.insert(static_cast<uint32_t>(entries.size() - 1)).second) {
-    entries.pop_back();
-    hashes.pop_back();
+  if (2 * (entries.size() + 1) > slots.size()) rehash(std::max<size_t>(16, 2 * slots.size()));
+  const size_t mask = slots.size() - 1;
+  for (size_t at = entryHash(location, *message) & mask;; at = (at + 1) & mask) {
+    const uint32_t slot = slots[at];
+    if (slot == 0) {
+      entries.emplace_back(location, message);
+      slots[at] = static_cast<uint32_t>(entries.size());
+      return;
+    }
+    const MessageEntry& held = entries[slot - 1];
+    if (held.second->equals(*message) && held.first == location) return;
   }
 }
 

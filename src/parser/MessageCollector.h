@@ -3,13 +3,12 @@
 // the list already holds (equal message, equal location) does nothing.
 //
 // The duplicate test goes through a hash index, since module messages are merged into every
-// request's collector. A collector has no lock: one thread records; a cached module's collector is
+// request's collector: open addressing over the pairs' positions in the list, 4 bytes a slot. A collector has no lock: one thread records; a cached module's collector is
 // only read afterwards.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <unordered_set>
 #include <vector>
 
 #include "parser/Message.h"
@@ -31,6 +30,9 @@ class MessageCollector {
     return *this;
   }
 
+  // Makes room for `count` more errors at once (a check about to record one per item of a long list).
+  void reserveErrors(size_t count) { errors_.reserveMore(count); }
+
   // Records the other collector's errors, then its warnings, in their order; pairs already held are
   // skipped, so merging twice (or into itself) adds nothing. The other collector is not changed.
   MessageCollector& mergeWith(const MessageCollector& other);
@@ -51,22 +53,18 @@ class MessageCollector {
  private:
   // One severity: the pairs in order and an index of them by (message, location).
   struct Entries {
-    Entries();
+    Entries() = default;
     Entries(const Entries&) = delete;
     void record(const location::TarnelLocation& location, const Message* message);
-
-    struct ByHash {
-      const Entries* owner;
-      size_t operator()(uint32_t i) const { return owner->hashes[i]; }
-    };
-    struct ByValue {
-      const Entries* owner;
-      bool operator()(uint32_t a, uint32_t b) const;
-    };
+    void reserveMore(size_t count);
 
     std::vector<MessageEntry> entries;
-    std::vector<size_t> hashes;
-    std::unordered_set<uint32_t, ByHash, ByValue> index;
+    // A power of two of slots (none before the first pair), at most half of them used: the
+    // position of a pair in `entries` plus one, 0 for a free slot.
+    std::vector<uint32_t> slots;
+
+   private:
+    void rehash(size_t slotCount);
   };
 
   Entries errors_;

@@ -29,6 +29,12 @@ constexpr size_t kLargestNextBlock = kLargestLargeBlock;
 #else
 constexpr size_t kLargestNextBlock = kLargestGrownBlock;
 #endif
+// Mapped blocks from this size on are advised for large pages. The last large page a request
+// touches is mostly partly used, and counts whole: up to 2 MiB more than the request uses. Only a
+// request whose arena already holds 15 MiB (1 MiB of grown blocks and mapped ones of 2, 4 and
+// 8 MiB) reaches a block this large, so that page stays a small part of its memory; the faults of
+// the smaller mapped blocks are few beside those of a request that large.
+constexpr size_t kAdvisedBlockMin = size_t{16} << 20;
 // Set in a block's size when the block is mapped (sizes are multiples of 4 KiB).
 constexpr size_t kMappedTag = 1;
 // One list per block size that growth produces: 4 KiB, 8 KiB, ..., 1 MiB.
@@ -74,9 +80,9 @@ int sizeIndex(size_t size) {
 
 #ifdef KORVANE_ARENA_MAPS_LARGE_BLOCKS
 // A block beyond the cached sizes (a power of two from kLargePageSize on) is mapped on its own, aligned to
-// kLargePageSize and advised for large pages where the system has them: a request that fills
-// hundreds of MiB then takes a fault per 2 MiB instead of one per 4 KiB, which dominates its time
-// on a machine where a fault is costly. Null when the system refuses.
+// kLargePageSize and, from kAdvisedBlockMin on, advised for large pages where the system has them:
+// a request that fills hundreds of MiB then takes a fault per 2 MiB instead of one per 4 KiB, which
+// dominates its time on a machine where a fault is costly. Null when the system refuses.
 void* mapLargeBlock(size_t size) {
   void* mem = mmap(nullptr, size + kLargePageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mem == MAP_FAILED) return nullptr;
@@ -87,7 +93,7 @@ void* mapLargeBlock(size_t size) {
   const uintptr_t mappedEnd = start + size + kLargePageSize;
   if (mappedEnd > tail) munmap(reinterpret_cast<void*>(tail), mappedEnd - tail);
 #ifdef MADV_HUGEPAGE
-  madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+  if (size >= kAdvisedBlockMin) madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
 #endif
   return reinterpret_cast<void*>(aligned);
 }

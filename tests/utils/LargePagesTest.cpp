@@ -1,5 +1,7 @@
 #include "utils/LargePages.h"
 
+#include "utils/Arena.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -63,6 +65,29 @@ TEST(LargePages, OnlyWholeLargePagesInsideTheBlockAreAdvised) {
   adviseLargePages(page + 6 * kLargePage, kLargePage);
   EXPECT_EQ(mappingFlags(page + 6 * kLargePage).find(" hg"), std::string::npos);
   munmap(mapped, size);
+}
+
+TEST(LargePages, AnArenaAdvisesOnlyItsMappedBlocksOf16MiBAndMore) {
+  // 1 KiB pieces up to 40 MiB: grown blocks up to 1 MiB, then mapped ones of 2, 4, 8, 16 and
+  // 32 MiB. A request whose arena stays below 15 MiB pays no partly used large page.
+  constexpr size_t kPiece = 1024;
+  Arena arena;
+  std::vector<char*> blockStarts;
+  char* previousEnd = nullptr;
+  for (int i = 0; i < 40 * 1024; ++i) {
+    auto* p = static_cast<char*>(arena.allocate(kPiece, 16));
+    if (p != previousEnd) blockStarts.push_back(p);
+    previousEnd = p + kPiece;
+  }
+  ASSERT_GE(blockStarts.size(), 5u);
+  const std::vector<char*> mapped(blockStarts.end() - 5, blockStarts.end());
+  const bool advised[] = {false, false, false, true, true};
+  for (size_t i = 0; i < mapped.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::string flags = mappingFlags(mapped[i]);
+    ASSERT_FALSE(flags.empty());
+    EXPECT_EQ(flags.find(" hg") != std::string::npos, advised[i]) << flags;
+  }
 }
 #endif
 

@@ -180,18 +180,19 @@ ast::ImportDirective* ImplicitImportsTransformer::createImportDirective(utils::A
 
 void ImplicitImportsTransformer::transform(AstNode* node, ParsingContext& ctx) const {
   if (ast::HeaderNode* header = writableScriptHeader(node)) {
-    std::vector<DirectiveNode*> directives = header->directives;
+    // Appended in place, the list grown once to its final size (a header may hold thousands).
+    std::vector<DirectiveNode*>& directives = header->directives;
+    directives.reserve(directives.size() + ctx.implicitImports().size());
     for (const utils::Text& module : ctx.implicitImports())
       directives.push_back(createImportDirective(ctx.arena(), module));
-    header->directives = std::move(directives);
   } else if (node->kind() == Kind::ModuleNode && !node->isFrozen()) {
     auto* moduleNode = ast::cast<ast::ModuleNode>(node);
     // A module never imports itself; names compare by text, without loader.
     const utils::ArenaText* own = moduleNode->name != nullptr ? &moduleNode->name->name : nullptr;
-    std::vector<DirectiveNode*> elements = moduleNode->elements;
+    std::vector<DirectiveNode*>& elements = moduleNode->elements;
+    elements.reserve(elements.size() + ctx.implicitImports().size());
     for (const utils::Text& module : ctx.implicitImports())
       if (own == nullptr || module != *own) elements.push_back(createImportDirective(ctx.arena(), module));
-    moduleNode->elements = std::move(elements);
   }
 }
 

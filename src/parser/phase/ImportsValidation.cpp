@@ -1,7 +1,6 @@
 #include "parser/phase/ImportsValidation.h"
 
-#include <functional>
-#include <unordered_set>
+#include <algorithm>
 #include <vector>
 
 #include "parser/ErrorMessages.h"
@@ -42,16 +41,37 @@ bool sameModule(const ast::NameIdentifier& a, const ast::NameIdentifier& b) {
   return a.name == b.name && a.loader == b.loader;
 }
 
-// Module names keyed by name and loader, for the repeated-name test.
-struct ModuleNameHash {
-  size_t operator()(const ast::NameIdentifier* n) const {
-    const size_t name = std::hash<utils::Text>{}(n->name);
-    return n->loader ? name * 31 + std::hash<utils::Text>{}(*n->loader) : name;
+// An order of module names by name, then loader (none first), for the repeated-name test.
+bool moduleBefore(const ast::NameIdentifier& a, const ast::NameIdentifier& b) {
+  if (const int byName = a.name.view().compare(b.name.view()); byName != 0) return byName < 0;
+  if (!a.loader || !b.loader) return !a.loader && b.loader;
+  return a.loader->view() < b.loader->view();
+}
+
+// The imported module names of the directives in source order, a repeated one kept at its first
+// occurrence. The names sorted (repeats in source order) show each repeat beside its first.
+std::vector<ast::NameIdentifier*> importedModules(const std::vector<ast::DirectiveNode*>& directives) {
+  std::vector<ast::NameIdentifier*> modules;
+  for (ast::DirectiveNode* directive : directives)
+    if (directive != nullptr && directive->kind() == Kind::ImportDirective)
+      modules.push_back(ast::cast<ast::ImportDirective>(directive)->importedModule->elementName);
+  if (modules.size() < 2) return modules;
+  std::vector<uint32_t> order(modules.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&modules](uint32_t a, uint32_t b) { return moduleBefore(*modules[a], *modules[b]); });
+  const ast::NameIdentifier* first = modules[order[0]];
+  for (size_t i = 1; i < order.size(); ++i) {
+    ast::NameIdentifier*& name = modules[order[i]];
+    if (sameModule(*name, *first)) {
+      name = nullptr;
+    } else {
+      first = name;
+    }
   }
-};
-struct SameModuleName {
-  bool operator()(const ast::NameIdentifier* a, const ast::NameIdentifier* b) const { return sameModule(*a, *b); }
-};
+  std::erase(modules, nullptr);
+  return modules;
+}
 
 }  // namespace
 
@@ -67,16 +87,10 @@ void ImportsValidation::transform(ast::AstNode* node, ParsingContext& ctx) const
   const std::vector<ast::DirectiveNode*>* directives = importingDirectives(node);
   if (directives == nullptr) return;
 
-  // The module names in source order, a repeated one kept at its first occurrence.
-  std::vector<ast::NameIdentifier*> modules;
-  std::unordered_set<const ast::NameIdentifier*, ModuleNameHash, SameModuleName> seen;
-  for (ast::DirectiveNode* directive : *directives) {
-    if (directive == nullptr || directive->kind() != Kind::ImportDirective) continue;
-    ast::NameIdentifier* name = ast::cast<ast::ImportDirective>(directive)->importedModule->elementName;
-    if (seen.insert(name).second) modules.push_back(name);
-  }
-
+  const std::vector<ast::NameIdentifier*> modules = importedModules(*directives);
   MessageCollector& collector = ctx.messageCollector();
+  // Room for an error per module at once, rather than a list that doubles while they come.
+  collector.reserveErrors(modules.size());
   // The collector keeps a copy of each location: a name kept as offsets makes no location object.
   location::TarnelLocation scratch;
   for (ast::NameIdentifier* name : modules) {

@@ -30,5 +30,27 @@ TEST(BlockImports, AnUnknownModuleIsReportedWhereverTheImportStands) {
   }
 }
 
+TEST(BlockImports, ARepeatedModuleIsReportedOnceAtItsFirstImport) {
+  static LibraryPipeline pipeline;
+  // Where, the located text (a loader included) and the module's name.
+  const auto unknown = [](const std::string& at, const std::string& located, const std::string& module) {
+    return "error " + at + " [" + located + "] Unable to resolve module with identifier " + module + ".";
+  };
+  const BlockImportCase cases[] = {
+      {"import * from zr::B\nimport * from zr::A\nimport * from zr::B\nimport * from zr::A\n---\n1",
+       {unknown("1:15", "zr::B", "zr::B"), unknown("2:15", "zr::A", "zr::A")}},
+      // The same name with another loader, or with none, is another module.
+      {"import * from x!zr::B\nimport * from zr::B\nimport * from y!zr::B\nimport * from x!zr::B\n---\n1",
+       {unknown("1:15", "x!zr::B", "zr::B"), unknown("2:15", "zr::B", "zr::B"), unknown("3:15", "y!zr::B", "zr::B")}},
+      {"import * from zr::C\nimport * from zr::core::Strings\nimport * from zr::C\n---\n1",
+       {unknown("1:15", "zr::C", "zr::C")}},
+  };
+  for (const BlockImportCase& c : cases) {
+    SCOPED_TRACE(c.script);
+    pipeline.compile(c.script);
+    EXPECT_EQ(pipeline.messages(), c.messages);
+  }
+}
+
 }  // namespace
 }  // namespace korvane::parser::phase::test
