@@ -93,7 +93,7 @@ constexpr KindMask kListed = listedKinds();
 // The index lists nodes in the order of this walk: the root, then the children of a popped node in
 // their order; the node pushed last is expanded next. For R(A(C), B(D)) that is R, A, B, D, C. The
 // nodes of the kinds asked for are kept in that order and counted by kind; then each goes to its
-// kind's next place in a list of exactly their number.
+// kind's place in a list of exactly their number.
 std::unique_ptr<AstNavigator::KindIndex> AstNavigator::buildKindIndex(bool everyKind) const {
   parser::ast::AstNodeHelper::ScratchNodes stackScratch;
   NodeList& stack = stackScratch.nodes();
@@ -116,16 +116,14 @@ std::unique_ptr<AstNavigator::KindIndex> AstNavigator::buildKindIndex(bool every
     for (size_t i = first; i < stack.size(); ++i)
       if (stack[i] != nullptr) keep(stack[i]);
   }
+  // Each kind's slot in `start` first holds the end of its nodes; placing them from the last kept
+  // one backwards moves it down to their start.
   auto index = std::make_unique<KindIndex>();
-  std::array<uint32_t, kKindCount> next{};
   uint32_t at = 0;
-  for (size_t kind = 0; kind < kKindCount; ++kind) {
-    index->start[kind] = next[kind] = at;
-    at += counts[kind];
-  }
+  for (size_t kind = 0; kind < kKindCount; ++kind) index->start[kind] = at += counts[kind];
   index->start[kKindCount] = at;
   index->nodes.resize(kept.size());
-  for (AstNode* node : kept) index->nodes[next[static_cast<size_t>(node->kind())]++] = node;
+  for (size_t i = kept.size(); i-- > 0;) index->nodes[--index->start[static_cast<size_t>(kept[i]->kind())]] = kept[i];
   return index;
 }
 

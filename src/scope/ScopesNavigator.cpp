@@ -168,29 +168,33 @@ const VariableScope* ScopesNavigator::recordedScopeOf(const AstNode* node) const
       prepared_.load(std::memory_order_relaxed))
     return nullptr;
   utils::callOnce(recordedOnce_, [this] {
-    auto recorded = std::make_unique<NodeScopeMap>(rootScope_->astNode());
-    auto twice = std::make_unique<utils::PointerMap<const AstNode*, bool>>();
-    std::vector<const VariableScope*> stack{rootScope_};
-    while (!stack.empty()) {
-      const VariableScope* s = stack.back();
-      stack.pop_back();
+    // The scopes numbered in the order they are listed (a scope's children appended as it is
+    // reached); the names get their slots, then their scopes' numbers.
+    RecordedScopes* recorded = &recorded_.emplace(rootScope_->astNode());
+    std::vector<const VariableScope*>& scopes = recorded->scopes;
+    scopes.push_back(rootScope_);
+    for (size_t k = 0; k < scopes.size(); ++k) {
+      const VariableScope* s = scopes[k];
+      const std::vector<NameIdentifier*>& references = s->references();
+      // A listed name may stand outside the tree's walk: the map is asked for it.
+      for (size_t i = 0; i < references.size(); ++i)
+        if (!s->isListedInImport(i)) recorded->scopeOfName.mark(references[i]);
+      scopes.insert(scopes.end(), s->children().begin(), s->children().end());
+    }
+    recorded->scopeOfName.seal();
+    for (uint32_t k = 0; k < scopes.size(); ++k) {
+      const VariableScope* s = scopes[k];
       const std::vector<NameIdentifier*>& references = s->references();
       for (size_t i = 0; i < references.size(); ++i) {
-        // A listed name may stand outside the tree's walk: the map is asked for it.
         if (s->isListedInImport(i)) continue;
-        const VariableScope* const* earlier = recorded->find(references[i]);
-        if (earlier != nullptr && *earlier != s) twice->insertOrAssign(references[i], true);
-        recorded->insertOrAssign(references[i], s);
+        uint32_t& number = recorded->scopeOfName.slot(references[i]);
+        number = number == 0 || number == k + 1 ? k + 1 : kRecordedTwice;
       }
-      const auto& children = s->children();
-      for (size_t i = children.size(); i-- > 0;) stack.push_back(children[i]);
     }
-    recorded_ = std::move(recorded);
-    recordedTwice_ = std::move(twice);
   });
-  const VariableScope* const* scope = recorded_->find(node);
-  if (scope == nullptr || (!recordedTwice_->empty() && recordedTwice_->contains(node))) return nullptr;
-  return *scope;
+  const uint32_t number = recorded_->scopeOfName.get(node);
+  if (number == 0 || number == kRecordedTwice) return nullptr;
+  return recorded_->scopes[number - 1];
 }
 
 const VariableScope* ScopesNavigator::scopeOf(const AstNode* node) const {
@@ -235,7 +239,6 @@ void ScopesNavigator::prepare() const {
   prepared_.store(true, std::memory_order_relaxed);
   // A prepared navigator answers every query from the map: the recorded scopes are let go.
   recorded_.reset();
-  recordedTwice_.reset();
   astNodeToScope();
   invalidRefs();
   rootScope_->rootScope().prepare();

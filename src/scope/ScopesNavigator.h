@@ -133,11 +133,17 @@ class ScopesNavigator {
   };
   mutable std::unique_ptr<MapSlot> astNodeToScope_ = std::make_unique<MapSlot>();
   mutable std::atomic<bool> prepared_{false};
-  // The recorded references' scopes (built on the first query of a name), and the names recorded
-  // in two different scopes, which are left to the map.
+  // The recorded references' scopes, built on the first query of a name: for each name, one more
+  // than its scope's place in `scopes` (4 bytes, in a table with a slot for the recorded names
+  // only), or kRecordedTwice for a name recorded in two different scopes, which is left to the map.
+  static constexpr uint32_t kRecordedTwice = UINT32_MAX;
+  struct RecordedScopes {
+    explicit RecordedScopes(const parser::ast::AstNode* root) : scopeOfName(root) {}
+    parser::ast::SparseNodeTable<uint32_t> scopeOfName;
+    std::vector<const VariableScope*> scopes;
+  };
   mutable utils::OnceFlag recordedOnce_;
-  mutable std::unique_ptr<NodeScopeMap> recorded_;
-  mutable std::unique_ptr<utils::PointerMap<const parser::ast::AstNode*, bool>> recordedTwice_;
+  mutable std::optional<RecordedScopes> recorded_;
   mutable utils::OnceFlag invalidOnce_;
   mutable std::unique_ptr<std::vector<parser::ast::NameIdentifier*>> invalidRefs_;
 };

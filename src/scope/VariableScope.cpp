@@ -1,6 +1,7 @@
 #include "scope/VariableScope.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "parser/ast/NameIdentifier.h"
 #include "parser/ast/header/directives/ImportDirective.h"
@@ -28,6 +29,13 @@ const std::optional<Text> kNoLoader;
 std::vector<TextView> segmentsOf(TextView text) {
   if (text.find(u"::") == TextView::npos) return {text};
   return NameIdentifier::segmentsOf(text);
+}
+
+// Equal texts. The library compares char16_t texts unit by unit in a loop; a declared name is
+// mostly told apart by its length or first unit, and a match is one block compare.
+bool sameText(TextView a, TextView b) {
+  return a.size() == b.size() &&
+         (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0));
 }
 
 bool unqualified(TextView text) { return text.find(u"::") == TextView::npos; }
@@ -147,7 +155,7 @@ std::optional<Reference> VariableScope::resolveLocalVariable(const NameIdentifie
 std::optional<Reference> VariableScope::resolveLocalVariable(TextView text) const {
   if (declarationIndex_ == nullptr) {
     for (NameIdentifier* declared : declarations_)
-      if (TextView(declared->name) == text) return Reference(declared, this);
+      if (sameText(TextView(declared->name), text)) return Reference(declared, this);
     return std::nullopt;
   }
   auto it = declarationIndex_->find(text);

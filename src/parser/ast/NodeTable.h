@@ -87,4 +87,112 @@ class NodeTable {
   utils::PointerMap<const AstNode*, V> others_;
 };
 
+// A table over a few nodes of a tree that are all known before the first value is recorded (the
+// names a walk recorded, say), for a tree far larger than their number: one bit per number the
+// root's arena has handed out marks the nodes that have a slot, a running count every 64 numbers
+// finds a marked node's slot (its rank among the marked numbers), and the values lie in one list of
+// exactly the marked nodes' number. A quarter of a byte per node of the tree and one value per
+// marked node, where a NodeTable holds a value per node of the tree.
+//
+// Two stages: mark() the nodes, then seal(), which lays out the slots (each V{}, "absent"); values
+// are recorded after that. A node that was not marked, or one the dense part cannot number (another
+// arena's, one made outside an arena or after the table was sized), goes to a flat map beside it.
+// Not synchronised: built by one thread, then only read.
+template <class V>
+class SparseNodeTable {
+ public:
+  explicit SparseNodeTable(const AstNode* root) : arena_(root != nullptr ? root->arena() : nullptr) {
+    if (arena_ != nullptr && root->nodeNumber() != 0) blocks_.resize(size_t{arena_->nodesNumbered()} / 64 + 1);
+  }
+
+  // Gives the node a slot. Before seal() only.
+  void mark(const AstNode* node) {
+    const uint32_t number = denseNumber(node);
+    if (number != 0) blocks_[number / 64].bits |= uint64_t{1} << (number % 64);
+  }
+
+  // Ends the marking: the counts before each word and a slot for every marked node.
+  void seal() {
+    uint32_t marked = 0;
+    for (Block& block : blocks_) {
+      block.rank = marked;
+      marked += bitCount(block.bits);
+    }
+    values_.assign(marked, V{});
+  }
+
+  const V* find(const AstNode* node) const {
+    if (node == nullptr) return nullptr;
+    const V* value;
+    if (const uint32_t number = denseNumber(node); number != 0 && isMarked(number)) {
+      value = &values_[slotOf(number)];
+    } else {
+      value = others_.find(node);
+    }
+    return value != nullptr && *value != V{} ? value : nullptr;
+  }
+
+  // The value of the node, V{} when none is recorded.
+  V get(const AstNode* node) const {
+    const V* found = find(node);
+    return found != nullptr ? *found : V{};
+  }
+
+  // Records a value (never V{}) for the node. After seal() only.
+  void insertOrAssign(const AstNode* node, V value) {
+    if (node == nullptr) return;
+    if (const uint32_t number = denseNumber(node); number != 0 && isMarked(number)) {
+      values_[slotOf(number)] = value;
+      return;
+    }
+    others_.insertOrAssign(node, value);
+  }
+
+  // The node's value, to be read and written in place (V{} where none is recorded). After seal()
+  // only; not for null.
+  V& slot(const AstNode* node) {
+    if (const uint32_t number = denseNumber(node); number != 0 && isMarked(number)) return values_[slotOf(number)];
+    if (V* other = others_.find(node)) return *other;
+    others_.insertOrAssign(node, V{});
+    return *others_.find(node);
+  }
+
+  // The slots of the dense part (for measurements): one per marked node.
+  size_t denseSlots() const { return values_.size(); }
+
+ private:
+  // The node's number where the dense part has a bit for it, else 0.
+  uint32_t denseNumber(const AstNode* node) const {
+    const uint32_t number = node->nodeNumber();
+    if (number == 0 || number / 64 >= blocks_.size() || node->arena() != arena_) return 0;
+    return number;
+  }
+  bool isMarked(uint32_t number) const { return ((blocks_[number / 64].bits >> (number % 64)) & 1) != 0; }
+  // The number of marked numbers below this one.
+  uint32_t slotOf(uint32_t number) const {
+    const uint64_t below = (uint64_t{1} << (number % 64)) - 1;
+    const Block& block = blocks_[number / 64];
+    return block.rank + bitCount(block.bits & below);
+  }
+  // std::popcount is a library call where the build may not assume the instruction: counted in
+  // place, in parallel over the word's bytes.
+  static uint32_t bitCount(uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555ull;
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<uint32_t>((x * 0x0101010101010101ull) >> 56);
+  }
+
+  // 64 numbers: which are marked, and how many marked numbers come before them.
+  struct Block {
+    uint64_t bits = 0;
+    uint32_t rank = 0;
+  };
+
+  const utils::Arena* arena_;
+  std::vector<Block> blocks_;
+  std::vector<V> values_;
+  utils::PointerMap<const AstNode*, V> others_;
+};
+
 }  // namespace korvane::parser::ast

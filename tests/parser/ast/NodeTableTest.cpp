@@ -1,5 +1,8 @@
 #include "parser/ast/NodeTable.h"
 
+#include <utility>
+#include <vector>
+
 #include "parser/ast/NodeTestSupport.h"
 
 namespace korvane::parser::ast::test {
@@ -111,6 +114,58 @@ TEST_F(NodeTableTest, ALaterNodeGrowsTheTableToTheArenasNodesNotToAMultiple) {
   EXPECT_EQ(table.get(firstLater), 5);
   EXPECT_EQ(table.get(lastLater), 7);
   EXPECT_EQ(table.get(root), 0);
+}
+
+// The sparse table answers as the full table would for every node, marked or not: the marked
+// nodes of the root's arena by their rank among the marked numbers (across the words of the bit
+// set), every other node beside them; it holds a slot per marked node only.
+TEST_F(NodeTableTest, ASparseTableAnswersAsTheFullTableWithASlotPerMarkedNode) {
+  std::vector<NumberNode*> nodes;
+  for (int i = 0; i < 200; ++i) nodes.push_back(lit(u"1"));  // numbers 1 to 200
+  utils::Arena other;
+  NumberNode* foreign = other.make<NumberNode>(u"2");  // number 1 of another arena
+  NumberNode onStack(u"3");
+  SparseNodeTable<uint32_t> sparse(nodes.back());
+  NodeTable<uint32_t> full(nodes.back());
+
+  const std::vector<uint32_t> marked = {1, 2, 63, 64, 65, 127, 128, 129, 191, 192, 200};
+  for (uint32_t number : marked) sparse.mark(nodes[number - 1]);
+  sparse.mark(foreign);  // no slot: it has no number of the root's arena
+  sparse.seal();
+  EXPECT_EQ(sparse.denseSlots(), marked.size());
+  NumberNode* later = lit(u"4");  // made after the table was sized
+
+  // Values on most marked nodes (not on 128), on a few unmarked ones and on the others.
+  std::vector<std::pair<const AstNode*, uint32_t>> recorded;
+  for (uint32_t number : marked)
+    if (number != 128) recorded.emplace_back(nodes[number - 1], 1000 + number);
+  for (uint32_t number : {3u, 66u, 130u}) recorded.emplace_back(nodes[number - 1], 2000 + number);
+  recorded.emplace_back(foreign, 7);
+  recorded.emplace_back(&onStack, 8);
+  recorded.emplace_back(later, 9);
+  recorded.emplace_back(nodes[0], 11);  // replaced
+  for (const auto& [node, value] : recorded) {
+    sparse.insertOrAssign(node, value);
+    full.insertOrAssign(node, value);
+  }
+  std::vector<const AstNode*> asked(nodes.begin(), nodes.end());
+  asked.insert(asked.end(), {foreign, &onStack, later, nullptr});
+  for (const AstNode* node : asked) {
+    SCOPED_TRACE(node != nullptr ? node->nodeNumber() : 0);
+    EXPECT_EQ(sparse.get(node), full.get(node));
+    EXPECT_EQ(sparse.find(node) != nullptr, full.find(node) != nullptr);
+  }
+  EXPECT_EQ(sparse.get(nodes[0]), 11u);
+  EXPECT_EQ(sparse.get(nodes[199]), 1200u);
+  EXPECT_EQ(sparse.find(nodes[127]), nullptr);  // marked, no value
+  // A value read and written in place, for a marked node and for one beside them.
+  for (const AstNode* node : {static_cast<const AstNode*>(nodes[127]), static_cast<const AstNode*>(nodes[99])}) {
+    uint32_t& value = sparse.slot(node);
+    EXPECT_EQ(value, 0u);
+    value = 5;
+    EXPECT_EQ(sparse.get(node), 5u);
+  }
+  EXPECT_EQ(sparse.denseSlots(), marked.size());
 }
 
 }  // namespace
