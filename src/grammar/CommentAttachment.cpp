@@ -215,31 +215,41 @@ class ContainingNodeFinder {
 
 }  // namespace
 
+// The targets are all found first and the indexes dropped before the comments are attached, so
+// the memory the attachment takes in the nodes' arena does not come on top of the indexes'.
 AstNode* Grammar::assignCommentNodes(AstNode* root) {
   if (_comments.empty()) return root;
-  // The tree's nodes are among those the arena made during the parse (the comments too).
-  const utils::Arena& made = arena();
-  const size_t madeNodes = size_t{made.nodesNumbered()} + made.nodesUnnumbered();
-  const LineToNodeCache cache(root, madeNodes > _comments.size() ? madeNodes - _comments.size() : 0);
-  ContainingNodeFinder containing(root);
-  for (const auto& [offset, comment] : _comments) {
-    TarnelLocation scratch;
-    const TarnelLocation& where = comment->peekLocation(scratch);
-    const int32_t startLine = where.startPosition.line();
-    const int32_t endLine = where.endPosition.line();
-    AstNode* target = nullptr;
-    if (where.startPosition.index() == 0) {
-      target = root;
-    } else if (comment->commentType == CommentType::DocComment) {
-      target = cache.lookFirstOnNextLine(endLine);
-    } else {
-      target = cache.lookNextOnSameLine(endLine, where.endPosition.index());
-      if (target == nullptr) target = cache.lookPreviousOnSameLine(startLine, where.startPosition.index());
-      if (target == nullptr) target = cache.lookFirstOnNextLine(endLine);
+  // The repetitions' scratch space is no longer needed once the document's rule is this far.
+  if (collectScratch().empty()) std::vector<peg::Value>().swap(collectScratch());
+  std::vector<AstNode*> targets;
+  targets.reserve(_comments.size());
+  {
+    // The tree's nodes are among those the arena made during the parse (the comments too).
+    const utils::Arena& made = arena();
+    const size_t madeNodes = size_t{made.nodesNumbered()} + made.nodesUnnumbered();
+    const LineToNodeCache cache(root, madeNodes > _comments.size() ? madeNodes - _comments.size() : 0);
+    ContainingNodeFinder containing(root);
+    for (const auto& [offset, comment] : _comments) {
+      TarnelLocation scratch;
+      const TarnelLocation& where = comment->peekLocation(scratch);
+      const int32_t startLine = where.startPosition.line();
+      const int32_t endLine = where.endPosition.line();
+      AstNode* target = nullptr;
+      if (where.startPosition.index() == 0) {
+        target = root;
+      } else if (comment->commentType == CommentType::DocComment) {
+        target = cache.lookFirstOnNextLine(endLine);
+      } else {
+        target = cache.lookNextOnSameLine(endLine, where.endPosition.index());
+        if (target == nullptr) target = cache.lookPreviousOnSameLine(startLine, where.startPosition.index());
+        if (target == nullptr) target = cache.lookFirstOnNextLine(endLine);
+      }
+      if (target == nullptr) target = containing.find(where);
+      targets.push_back(target);
     }
-    if (target == nullptr) target = containing.find(where);
-    target->addComment(comment);
   }
+  size_t next = 0;
+  for (const auto& [offset, comment] : _comments) targets[next++]->addComment(comment);
   _comments.clear();
   return root;
 }
