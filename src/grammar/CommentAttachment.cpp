@@ -46,24 +46,32 @@ class LineToNodeCache {
     index(ends_, [](uint32_t best, uint32_t candidate) { return candidate > best; }, false);
   }
 
+  // The lookups are asked with keys in increasing order (the comments' order), so each keeps a
+  // cursor where its last answer was and moves it forward: all the answers of one kind cost one
+  // pass over the entries. A key before the last one is searched for from scratch.
+
   // The first node (in pre-order) that starts on the nearest line after `line` that has one.
-  AstNode* lookFirstOnNextLine(int32_t line) const {
-    auto it = std::upper_bound(starts_.begin(), starts_.end(), Key{line, INT32_MAX}, Before{});
-    return it == starts_.end() ? nullptr : nodes_[it->best];
+  AstNode* lookFirstOnNextLine(int32_t line) {
+    const size_t k = firstAfter(afterLine_, Key{line, INT32_MAX});
+    return k == starts_.size() ? nullptr : nodes_[starts_[k].best];
   }
 
   // The first node (in pre-order) that starts on `line` after `offset`.
-  AstNode* lookNextOnSameLine(int32_t line, int32_t offset) const {
-    auto it = std::upper_bound(starts_.begin(), starts_.end(), Key{line, offset}, Before{});
-    return it == starts_.end() || it->line != line ? nullptr : nodes_[it->best];
+  AstNode* lookNextOnSameLine(int32_t line, int32_t offset) {
+    const size_t k = firstAfter(afterOffset_, Key{line, offset});
+    return k == starts_.size() || starts_[k].line != line ? nullptr : nodes_[starts_[k].best];
   }
 
   // The last node (in post-order) that ends on `line` before `offset`.
-  AstNode* lookPreviousOnSameLine(int32_t line, int32_t offset) const {
-    auto it = std::lower_bound(ends_.begin(), ends_.end(), Key{line, offset}, Before{});
-    if (it == ends_.begin()) return nullptr;
-    --it;
-    return it->line != line ? nullptr : nodes_[it->best];
+  AstNode* lookPreviousOnSameLine(int32_t line, int32_t offset) {
+    const Key key{line, offset};
+    size_t& k = endsBefore_;
+    if (k > 0 && !Before{}(ends_[k - 1], key))
+      k = static_cast<size_t>(std::lower_bound(ends_.begin(), ends_.end(), key, Before{}) - ends_.begin());
+    while (k < ends_.size() && Before{}(ends_[k], key)) ++k;
+    if (k == 0) return nullptr;
+    const Entry& e = ends_[k - 1];
+    return e.line != line ? nullptr : nodes_[e.best];
   }
 
  private:
@@ -93,10 +101,20 @@ class LineToNodeCache {
   // read: it was preferred from the moment it was written.
   template <class Prefer>
   static void index(std::vector<Entry>& entries, Prefer prefer, bool backwards) {
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    // The walk's order is nearly this order in most trees: all but a few entries at the end (the
+    // root, whose location is none, closes the walk's order of ends), which are sorted alone and
+    // merged in.
+    const auto inOrder = [](const Entry& a, const Entry& b) {
       if (a.line != b.line) return a.line < b.line;
       return a.offset != b.offset ? a.offset < b.offset : a.order < b.order;
-    });
+    };
+    const auto sortedUntil = std::is_sorted_until(entries.begin(), entries.end(), inOrder);
+    if (entries.end() - sortedUntil <= 64) {
+      std::sort(sortedUntil, entries.end(), inOrder);
+      std::inplace_merge(entries.begin(), sortedUntil, entries.end(), inOrder);
+    } else {
+      std::sort(entries.begin(), entries.end(), inOrder);
+    }
     const size_t n = entries.size();
     const Entry* best = nullptr;
     for (size_t k = 0; k < n; ++k) {
@@ -144,9 +162,21 @@ class LineToNodeCache {
     }
   }
 
+  // The place of the first start after `key`, moving `cursor` there.
+  size_t firstAfter(size_t& cursor, const Key& key) {
+    size_t& k = cursor;
+    if (k > 0 && Before{}(key, starts_[k - 1]))
+      k = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), key, Before{}) - starts_.begin());
+    while (k < starts_.size() && !Before{}(key, starts_[k])) ++k;
+    return k;
+  }
+
   std::vector<AstNode*> nodes_;  // the indexed nodes in pre-order
   std::vector<Entry> starts_;
   std::vector<Entry> ends_;
+  size_t afterLine_ = 0;
+  size_t afterOffset_ = 0;
+  size_t endsBefore_ = 0;
 };
 
 // The innermost node under the root that contains a location, following at each level the first
@@ -227,7 +257,7 @@ AstNode* Grammar::assignCommentNodes(AstNode* root) {
     // The tree's nodes are among those the arena made during the parse (the comments too).
     const utils::Arena& made = arena();
     const size_t madeNodes = size_t{made.nodesNumbered()} + made.nodesUnnumbered();
-    const LineToNodeCache cache(root, madeNodes > _comments.size() ? madeNodes - _comments.size() : 0);
+    LineToNodeCache cache(root, madeNodes > _comments.size() ? madeNodes - _comments.size() : 0);
     ContainingNodeFinder containing(root);
     for (const auto& [offset, comment] : _comments) {
       TarnelLocation scratch;
