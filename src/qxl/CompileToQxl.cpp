@@ -50,8 +50,11 @@ IsmeralCompilationResult compileToQxl(parser::phase::RuntimeContext& context, ut
   // The translator resolves calls through the request's own scope graph (built by the scope phase
   // over this tree), reaching other modules through this compilation's context. Phases after the
   // scope phase may have added nodes; the translator has the node-to-scope map built again when it
-  // meets a callee the map does not hold.
-  return translateScript(*document, mappings, inputs, *outcome.getResult().scope);
+  // meets a callee the map does not hold. It asks for nothing else of the graph: the indexes only
+  // the phases read are let go before its text grows.
+  const scope::ScopesNavigator& graph = *outcome.getResult().scope;
+  if (!graph.prepared()) graph.dropPhaseIndexes();
+  return translateScript(*document, mappings, inputs, graph);
 }
 
 }  // namespace korvane::qxl

@@ -48,6 +48,39 @@ struct Step {
   size_t next = 0;  // UsingStep: the index of the next assignment
 };
 
+// A list of steps whose append, where it has room, is a compare and a store in the walk's own code
+// (the walk appends a few steps per node of the tree; the compiler's budget for a large unit may
+// leave a library append out of line): only the growth is a call.
+class StepList {
+ public:
+  StepList() = default;
+  StepList(const StepList&) = delete;
+  StepList& operator=(const StepList&) = delete;
+
+  [[gnu::always_inline]] void push_back(const Step& step) {
+    if (top_ == end_) [[unlikely]] grow();
+    *top_++ = step;
+  }
+  const Step& back() const { return top_[-1]; }
+  void pop_back() { --top_; }
+  bool empty() const { return top_ == steps_.data(); }
+  size_t size() const { return static_cast<size_t>(top_ - steps_.data()); }
+  const Step& operator[](size_t i) const { return steps_[i]; }
+  void clear() { top_ = steps_.data(); }
+
+ private:
+  [[gnu::noinline]] void grow() {
+    const size_t used = size();
+    steps_.resize(steps_.empty() ? 64 : 2 * steps_.size());
+    top_ = steps_.data() + used;
+    end_ = steps_.data() + steps_.size();
+  }
+
+  std::vector<Step> steps_;
+  Step* top_ = nullptr;
+  Step* end_ = nullptr;
+};
+
 // The walk. Expanding a node appends the steps of its rule, in the order the rule lists them, to
 // `pending`; they are then moved onto the stack reversed, so they run in that order and each runs
 // to completion (with everything it expands to) before the next. Scopes that a rule opens before
@@ -345,8 +378,8 @@ class Walker {
   const ScopeContext& context_;
   utils::Arena& arena_;
   AskedModules* asked_;
-  std::vector<Step> stack_;
-  std::vector<Step> pending_;
+  StepList stack_;
+  StepList pending_;
   NodeList kids_;
 };
 

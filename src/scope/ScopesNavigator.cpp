@@ -228,6 +228,11 @@ ts::ScopeGraphTypeReferenceResolver& ScopesNavigator::referenceResolver() const 
   return rootScope_->rootScope().referenceResolver();
 }
 
+void ScopesNavigator::dropPhaseIndexes() const {
+  assert(!prepared_.load(std::memory_order_relaxed) && "the indexes of a prepared navigator are shared");
+  rootScope_->dropTreeIndexes();
+}
+
 void ScopesNavigator::moveTo(ModuleScopeProvider* modules) const {
   assert(!prepared_.load(std::memory_order_relaxed) && "a prepared navigator is shared");
   rootScope_->parsingContext().askThrough(modules);

@@ -77,6 +77,12 @@ class ScopesNavigator {
   // script's, or a module's during its own scope phases).
   void dropAstNodeToScope() const;
 
+  // Lets go of what only the phases ask for, before the translation, which asks for the scopes of
+  // names only: the tree navigator's child-to-parent and kind indexes and the resolutions the
+  // unresolved-reference walk kept for the reverse index. Asked for again, they are built again.
+  // Not thread-safe: allowed only before prepare(), on a navigator no other thread can reach.
+  void dropPhaseIndexes() const;
+
   // Makes the graph ask `modules` for other modules' graphs from now on (the graph's context
   // keeps its module name). Not thread-safe: allowed only before prepare(), on a navigator no
   // other thread can reach.

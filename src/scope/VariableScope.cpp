@@ -386,6 +386,12 @@ void VariableScope::prepare() const {
   reverseIndex();
 }
 
+void VariableScope::dropTreeIndexes() const {
+  const VariableScope& root = *root_;
+  if (root.navigatorOnce_.done()) root.navigator_ = std::make_unique<AstNavigator>(root.astNode_);
+  root.sharedResolutions_ = SharedResolutions();
+}
+
 Text VariableScope::toString() const {
   Text out = u"VariableScope(" + utils::ascii(astNode_ != nullptr ? astNode_->className() : "None") + u"," +
              utils::toText(index_);

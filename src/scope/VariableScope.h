@@ -120,6 +120,10 @@ class VariableScope {
   // Computes the members of the whole tree that are otherwise computed on first use (tree
   // navigator, reverse index); called on the root before a module's scopes are published.
   void prepare() const;
+  // Lets go of the tree navigator of the whole tree with its indexes (a new one builds them again
+  // when asked) and of the resolutions kept for the reverse index. Not thread-safe: only while the
+  // tree is private to one compilation, never after prepare().
+  void dropTreeIndexes() const;
 
   // What the walk for the unresolved references of the whole tree found, to be read by the
   // reverse index so that each reference is resolved once: for every reference in pre-order of the

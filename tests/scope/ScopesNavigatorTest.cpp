@@ -1,6 +1,8 @@
 #include "scope/ScopesNavigator.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "FuzzCorpus.h"
 #include "grammar/GrammarRules.h"
@@ -157,6 +159,58 @@ TEST_F(ScopesNavigatorTest, TheFirstScopeQueryLeavesTheTreeNavigatorsParentIndex
   }
   EXPECT_EQ(checked, expected.size() + 2);  // the root, and the shared node reached twice
   EXPECT_EQ(tree.parentOf(shared), inner->body);
+}
+
+// Before the translation the graph lets go of the indexes only the phases read (the tree
+// navigator's, and the resolutions the unresolved-reference walk kept for the reverse index);
+// asked for again after that, every answer is the one a graph that never dropped them gives.
+TEST_F(ScopesNavigatorTest, DroppedPhaseIndexesAreBuiltAgainWithTheSameAnswers) {
+  FunctionParameter* x = param(u"x");
+  VariableReferenceNode* bodyX = ref(u"x");
+  FunctionDirectiveNode* f = fun(u"f", lambda({x}, plus(bodyX, ref(u"x"))));
+  VariableReferenceNode* callee = ref(u"f");
+  DocumentNode* root = doc({f}, plus(call(callee, {lit(u"1")}), plus(ref(u"y"), call(ref(u"f")))));
+
+  struct Answers {
+    AstNode* parentOfX;
+    std::vector<AstNode*> references;
+    std::vector<NameIdentifier*> invalid;
+    // Scopes by the node that opened them: the two graphs have scope objects of their own.
+    std::vector<std::pair<const NameIdentifier*, const AstNode*>> usesOfF;
+    std::vector<std::pair<const NameIdentifier*, const AstNode*>> usesOfX;
+    const AstNode* scopeOfX;
+    bool operator==(const Answers&) const = default;
+  };
+  auto uses = [](const std::vector<Reference>& found) {
+    std::vector<std::pair<const NameIdentifier*, const AstNode*>> out;
+    for (const Reference& use : found) out.emplace_back(use.referencedNode, use.scope->astNode());
+    return out;
+  };
+  auto ask = [&](const ScopesNavigator& nav) {
+    const AstNavigator& tree = nav.rootScope().astNavigator();
+    const AstNavigator::NodeSpan references = tree.allWithType<VariableReferenceNode>();
+    const VariableScope* signature = nav.scopeOf(f->literal);
+    return Answers{tree.parentOf(bodyX),
+                   std::vector<AstNode*>(references.begin(), references.end()),
+                   nav.invalidRefs(),
+                   uses(nav.rootScope().resolveReferenceTo(*f->variable)),
+                   uses(signature->resolveReferenceTo(*x->variable)),
+                   nav.scopeOf(bodyX->variable)->astNode()};
+  };
+
+  const Answers kept = ask(*scopes(root));
+
+  ScopesNavigator* dropped = scopes(root);
+  // The walk that keeps resolutions, and the tree navigator's indexes, before the drop.
+  EXPECT_EQ(dropped->invalidRefs().size(), 1u);
+  const AstNavigator& before = dropped->rootScope().astNavigator();
+  EXPECT_EQ(before.allWithType<VariableReferenceNode>().size(), 5u);
+  EXPECT_NE(before.parentOf(bodyX), nullptr);
+  dropped->dropPhaseIndexes();
+  EXPECT_FALSE(dropped->rootScope().astNavigator().hasChildParent());
+  EXPECT_EQ(ask(*dropped), kept);
+  EXPECT_EQ(kept.usesOfF.size(), 2u);
+  EXPECT_EQ(kept.usesOfX.size(), 2u);
 }
 
 // A reference name is answered from the scopes' lists, with the scope the map over the whole tree
