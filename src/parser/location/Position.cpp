@@ -12,21 +12,21 @@ const Position& Position::unknown() {
 }
 
 int32_t Position::line() const {
-  if (type_ == Type::Indexed) return input_->getLineAndColumn(index_).first;
+  if (type_ == Type::Indexed) return input()->getLineAndColumn(index_).first;
   return line_;
 }
 
 int32_t Position::column() const {
-  if (type_ == Type::Indexed) return input_->getLineAndColumn(index_).second;
+  if (type_ == Type::Indexed) return input()->getLineAndColumn(index_).second;
   return column_;
 }
 
 utils::Text Position::source() const {
   switch (type_) {
     case Type::Indexed:
-      return input_->getLine(line());
+      return input()->getLine(line());
     case Type::Simple:
-      return source_ != nullptr ? source_->lineText() : utils::Text();
+      return lineSource() != nullptr ? lineSource()->lineText() : utils::Text();
     case Type::Unknown:
       break;
   }
@@ -39,9 +39,9 @@ bool Position::operator==(const Position& other) const {
     case Type::Unknown:
       return true;
     case Type::Indexed:
-      return index_ == other.index_ && (input_ == other.input_ || *input_ == *other.input_);
+      return index_ == other.index_ && (origin_ == other.origin_ || *input() == *other.input());
     case Type::Simple:
-      return index_ == other.index_ && line_ == other.line_ && column_ == other.column_ && source_ == other.source_;
+      return index_ == other.index_ && line_ == other.line_ && column_ == other.column_ && origin_ == other.origin_;
   }
   return false;
 }
@@ -49,11 +49,11 @@ bool Position::operator==(const Position& other) const {
 size_t Position::hash() const {
   size_t h = static_cast<size_t>(type_);
   h = utils::hashCombine(h, static_cast<size_t>(index_));
-  if (type_ == Type::Indexed) h = utils::hashCombine(h, input_->hash());
+  if (type_ == Type::Indexed) h = utils::hashCombine(h, input()->hash());
   if (type_ == Type::Simple) {
     h = utils::hashCombine(h, static_cast<size_t>(line_));
     h = utils::hashCombine(h, static_cast<size_t>(column_));
-    h = utils::hashCombine(h, reinterpret_cast<size_t>(source_));
+    h = utils::hashCombine(h, reinterpret_cast<size_t>(origin_));
   }
   return h;
 }

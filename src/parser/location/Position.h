@@ -54,7 +54,7 @@ class Position {
     Position p;
     p.type_ = Type::Indexed;
     p.index_ = index;
-    p.input_ = input;
+    p.origin_ = input;
     return p;
   }
   static Position simple(int32_t index, int32_t line, int32_t column, const LineSource* source) {
@@ -63,7 +63,7 @@ class Position {
     p.index_ = index;
     p.line_ = line;
     p.column_ = column;
-    p.source_ = source;
+    p.origin_ = source;
     return p;
   }
 
@@ -74,8 +74,12 @@ class Position {
   int32_t column() const;
   // The text of the position's line (with its line break, except on the last line).
   utils::Text source() const;
-  const SafeStringBasedParserInput* input() const { return input_; }
-  const LineSource* lineSource() const { return source_; }
+  const SafeStringBasedParserInput* input() const {
+    return type_ == Type::Indexed ? static_cast<const SafeStringBasedParserInput*>(origin_) : nullptr;
+  }
+  const LineSource* lineSource() const {
+    return type_ == Type::Simple ? static_cast<const LineSource*>(origin_) : nullptr;
+  }
 
   // Ordering by index alone.
   int compare(const Position& other) const { return index_ < other.index_ ? -1 : (index_ > other.index_ ? 1 : 0); }
@@ -90,8 +94,10 @@ class Position {
   int32_t index_ = 0;
   int32_t line_ = 0;
   int32_t column_ = 0;
-  const SafeStringBasedParserInput* input_ = nullptr;
-  const LineSource* source_ = nullptr;
+  // The input of an indexed position, the line source of a simple one: one pointer, so that a
+  // location (two positions) stays small where thousands are kept (a collector's errors).
+  const void* origin_ = nullptr;
 };
+static_assert(sizeof(Position) <= 16 + sizeof(void*), "a position is its four numbers and one pointer");
 
 }  // namespace korvane::parser::location
