@@ -71,7 +71,7 @@ class StepList {
  private:
   [[gnu::noinline]] void grow() {
     const size_t used = size();
-    steps_.resize(steps_.empty() ? 64 : 2 * steps_.size());
+    steps_.resize(steps_.empty() ? 16 : 2 * steps_.size());
     top_ = steps_.data() + used;
     end_ = steps_.data() + steps_.size();
   }
