@@ -169,7 +169,8 @@ const VariableScope* ScopesNavigator::recordedScopeOf(const AstNode* node) const
     return nullptr;
   utils::callOnce(recordedOnce_, [this] {
     // The scopes numbered in the order they are listed (a scope's children appended as it is
-    // reached); the names get their slots, then their scopes' numbers.
+    // reached); the root's names go to the set, the others get their slots, then their scopes'
+    // numbers (a name of the root's that another scope recorded too is left to the map).
     RecordedScopes* recorded = &recorded_.emplace(rootScope_->astNode());
     std::vector<const VariableScope*>& scopes = recorded->scopes;
     scopes.push_back(rootScope_);
@@ -177,24 +178,32 @@ const VariableScope* ScopesNavigator::recordedScopeOf(const AstNode* node) const
       const VariableScope* s = scopes[k];
       const std::vector<NameIdentifier*>& references = s->references();
       // A listed name may stand outside the tree's walk: the map is asked for it.
-      for (size_t i = 0; i < references.size(); ++i)
-        if (!s->isListedInImport(i)) recorded->scopeOfName.mark(references[i]);
+      for (size_t i = 0; i < references.size(); ++i) {
+        if (s->isListedInImport(i)) continue;
+        if (k == 0) {
+          recorded->rootNames.insert(references[i]);
+        } else {
+          recorded->scopeOfName.mark(references[i]);
+        }
+      }
       scopes.insert(scopes.end(), s->children().begin(), s->children().end());
     }
     recorded->scopeOfName.seal();
-    for (uint32_t k = 0; k < scopes.size(); ++k) {
+    for (uint32_t k = 1; k < scopes.size(); ++k) {
       const VariableScope* s = scopes[k];
       const std::vector<NameIdentifier*>& references = s->references();
       for (size_t i = 0; i < references.size(); ++i) {
         if (s->isListedInImport(i)) continue;
         uint32_t& number = recorded->scopeOfName.slot(references[i]);
-        number = number == 0 || number == k + 1 ? k + 1 : kRecordedTwice;
+        const bool alone = (number == 0 || number == k + 1) && !recorded->rootNames.contains(references[i]);
+        number = alone ? k + 1 : kRecordedTwice;
       }
     }
   });
   const uint32_t number = recorded_->scopeOfName.get(node);
-  if (number == 0 || number == kRecordedTwice) return nullptr;
-  return recorded_->scopes[number - 1];
+  if (number == kRecordedTwice) return nullptr;
+  if (number != 0) return recorded_->scopes[number - 1];
+  return recorded_->rootNames.contains(node) ? rootScope_ : nullptr;
 }
 
 const VariableScope* ScopesNavigator::scopeOf(const AstNode* node) const {

@@ -139,12 +139,15 @@ class ScopesNavigator {
   };
   mutable std::unique_ptr<MapSlot> astNodeToScope_ = std::make_unique<MapSlot>();
   mutable std::atomic<bool> prepared_{false};
-  // The recorded references' scopes, built on the first query of a name: for each name, one more
-  // than its scope's place in `scopes` (4 bytes, in a table with a slot for the recorded names
-  // only), or kRecordedTwice for a name recorded in two different scopes, which is left to the map.
+  // The recorded references' scopes, built on the first query of a name. The names only the root
+  // recorded are a set (a bit per node of the tree: most names of a script are the root's); the
+  // others have one more than their scope's place in `scopes` (4 bytes, in a table with a slot for
+  // them only), or kRecordedTwice for a name recorded in two different scopes, which is left to
+  // the map.
   static constexpr uint32_t kRecordedTwice = UINT32_MAX;
   struct RecordedScopes {
-    explicit RecordedScopes(const parser::ast::AstNode* root) : scopeOfName(root) {}
+    explicit RecordedScopes(const parser::ast::AstNode* root) : rootNames(root), scopeOfName(root) {}
+    parser::ast::NodeSet rootNames;
     parser::ast::SparseNodeTable<uint32_t> scopeOfName;
     std::vector<const VariableScope*> scopes;
   };

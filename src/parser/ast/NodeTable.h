@@ -102,11 +102,13 @@ template <class V>
 class SparseNodeTable {
  public:
   explicit SparseNodeTable(const AstNode* root) : arena_(root != nullptr ? root->arena() : nullptr) {
-    if (arena_ != nullptr && root->nodeNumber() != 0) blocks_.resize(size_t{arena_->nodesNumbered()} / 64 + 1);
+    if (arena_ != nullptr && root->nodeNumber() != 0) numbered_ = arena_->nodesNumbered();
   }
 
-  // Gives the node a slot. Before seal() only.
+  // Gives the node a slot. Before seal() only. The bits are made at the first mark: a table with
+  // no marked node holds nothing.
   void mark(const AstNode* node) {
+    if (blocks_.empty() && numbered_ != 0) blocks_.resize(size_t{numbered_} / 64 + 1);
     const uint32_t number = denseNumber(node);
     if (number != 0) blocks_[number / 64].bits |= uint64_t{1} << (number % 64);
   }
@@ -190,9 +192,45 @@ class SparseNodeTable {
   };
 
   const utils::Arena* arena_;
+  uint32_t numbered_ = 0;  // the numbers the arena had handed out when the table was made
   std::vector<Block> blocks_;
   std::vector<V> values_;
   utils::PointerMap<const AstNode*, V> others_;
+};
+
+// A set of nodes of a tree: one bit per number the root's arena has handed out when the set was
+// made (an eighth of a byte per node of the tree, made at the first such node), any other node in
+// a flat map beside them. Not synchronised: built by one thread, then only read.
+class NodeSet {
+ public:
+  explicit NodeSet(const AstNode* root) : arena_(root != nullptr ? root->arena() : nullptr) {
+    if (arena_ != nullptr && root->nodeNumber() != 0) numbered_ = arena_->nodesNumbered();
+  }
+
+  void insert(const AstNode* node) {
+    if (node == nullptr) return;
+    const uint32_t number = node->nodeNumber();
+    if (number != 0 && number <= numbered_ && node->arena() == arena_) {
+      if (words_.empty()) words_.resize(size_t{numbered_} / 64 + 1);
+      words_[number / 64] |= uint64_t{1} << (number % 64);
+      return;
+    }
+    others_.insertOrAssign(node, true);
+  }
+
+  bool contains(const AstNode* node) const {
+    if (node == nullptr) return false;
+    const uint32_t number = node->nodeNumber();
+    if (number != 0 && number <= numbered_ && node->arena() == arena_)
+      return !words_.empty() && ((words_[number / 64] >> (number % 64)) & 1) != 0;
+    return others_.contains(node);
+  }
+
+ private:
+  const utils::Arena* arena_;
+  uint32_t numbered_ = 0;
+  std::vector<uint64_t> words_;
+  utils::PointerMap<const AstNode*, bool> others_;
 };
 
 }  // namespace korvane::parser::ast

@@ -168,5 +168,36 @@ TEST_F(NodeTableTest, ASparseTableAnswersAsTheFullTableWithASlotPerMarkedNode) {
   EXPECT_EQ(sparse.denseSlots(), marked.size());
 }
 
+// A node set holds the tree arena's nodes as bits by number (made at the first one) and any other
+// node beside them: a node of another arena with the same number, one made outside an arena, one
+// made after the set.
+TEST_F(NodeTableTest, ANodeSetTellsTheTreesNodesFromOthersWithTheSameNumber) {
+  std::vector<NumberNode*> nodes;
+  for (int i = 0; i < 130; ++i) nodes.push_back(lit(u"1"));
+  utils::Arena other;
+  NumberNode* foreign = other.make<NumberNode>(u"2");  // number 1 of another arena
+  NumberNode onStack(u"3");
+  NodeSet set(nodes.back());
+  NumberNode* later = lit(u"4");
+
+  const std::vector<std::pair<const AstNode*, bool>> cases = {
+      {nodes[0], true},  {nodes[63], true}, {nodes[64], false}, {nodes[129], true},
+      {foreign, true},   {&onStack, true},  {later, true},      {nodes[1], false},
+  };
+  EXPECT_FALSE(set.contains(nodes[0]));  // empty: no bits made yet
+  for (const auto& [node, inserted] : cases)
+    if (inserted) set.insert(node);
+  set.insert(nullptr);
+  NodeSet empty(nodes.back());
+  empty.insert(foreign);  // only others: the dense part stays unmade
+  for (const auto& [node, inserted] : cases) {
+    SCOPED_TRACE(node->nodeNumber());
+    EXPECT_EQ(set.contains(node), inserted);
+    EXPECT_EQ(empty.contains(node), node == foreign);
+  }
+  EXPECT_FALSE(set.contains(nullptr));
+  EXPECT_FALSE(set.contains(other.make<NumberNode>(u"5")));  // number 2 of the other arena
+}
+
 }  // namespace
 }  // namespace korvane::parser::ast::test
