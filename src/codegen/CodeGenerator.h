@@ -19,6 +19,7 @@
 
 #include "codegen/CodeGeneratorSettings.h"
 #include "codegen/StringCodeWriter.h"
+#include "parser/ast/AstNode.h"
 #include "utils/Text.h"
 
 namespace korvane::parser::ast {
@@ -101,7 +102,7 @@ class CodeGenerator {
   void generateSelector(const parser::ast::BinaryOpNode* node, utils::TextView prefix);
   static bool isBracketSelector(Node node);
   void generateLiterals(Node node);
-  void stringInterpolation(const std::vector<parser::ast::AstNode*>& parts);
+  void stringInterpolation(parser::ast::NodeSpan<> parts);
   void printComment(const parser::ast::CommentNode* comment);
   static bool isImplicitParameter(const parser::ast::NameIdentifier* name);
   void generateKeyValueTail(Node cond);
@@ -115,7 +116,7 @@ class CodeGenerator {
   void generateOptions(const parser::ast::InputOutputDirective* directive);
   void printFunctionDirective(const parser::ast::NameIdentifier* name, const parser::ast::FunctionNode* function);
   static bool isNativeFunctionCall(Node node);
-  void printAnnotations(const std::vector<parser::ast::AnnotationNode*>& annotations, utils::TextView separator);
+  void printAnnotations(parser::ast::NodeSpan<parser::ast::AnnotationNode> annotations, utils::TextView separator);
 
   // --- type expressions ---
   // A type printed directly (not through generate) counts one level, then prints as printType.
@@ -123,8 +124,8 @@ class CodeGenerator {
   void printType(Node node);
   void generateTypeDeclaration(Node type, bool trailingBlank);
   // "<" the types ">", printed with generateType; object types inside stay on one line.
-  template <class T>
-  void generateBracketedTypeList(const std::vector<T*>& types) {
+  template <class List>
+  void generateBracketedTypeList(const List& types) {
     const bool outerList = insideParameterList_;
     insideParameterList_ = true;
     printer_.print(u"<");

@@ -42,7 +42,7 @@ int directiveOrder(const DirectiveNode* directive) {
 const DirectiveNode* defaultVersionDirective() {
   static VersionMajor major(u"2");
   static VersionMinor minor(u"0");
-  static const VersionDirective version(&major, &minor, {});
+  static const VersionDirective version(AstNode::threadArena(), &major, &minor, {});
   return &version;
 }
 
@@ -263,7 +263,7 @@ bool CodeGenerator::isNativeFunctionCall(Node node) {
 
 // Each annotation as "@Name(arg = value, ...)" followed by the separator. Arguments filled in from
 // declared defaults are left out; the parentheses stay even when all of them are.
-void CodeGenerator::printAnnotations(const std::vector<AnnotationNode*>& annotations, utils::TextView separator) {
+void CodeGenerator::printAnnotations(NodeSpan<AnnotationNode> annotations, utils::TextView separator) {
   for (const AnnotationNode* annotation : annotations) {
     printer_.print(u"@");
     generate(annotation->name);

@@ -187,7 +187,7 @@ void CodeGenerator::generateLiterals(Node node) {
   }
 }
 
-void CodeGenerator::stringInterpolation(const NodeList& parts) {
+void CodeGenerator::stringInterpolation(NodeSpan<> parts) {
   for (const AstNode* part : parts) {
     const auto* interpolation = part->annotation<marks::InterpolationExpressionAnnotation>();
     if (interpolation == nullptr && part->kind() == Kind::StringNode) {

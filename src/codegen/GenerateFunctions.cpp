@@ -84,7 +84,7 @@ void CodeGenerator::generateParameters(const FunctionParameters* params) {
 // ---- calls ----
 
 void CodeGenerator::generateCall(const FunctionCallNode* call) {
-  const NodeList& args = call->args->args;
+  const NodeSeq<>& args = call->args->args;
   const bool infixWanted =
       settings_.infixNotation == InfixOptions::ALWAYS ||
       (settings_.infixNotation == InfixOptions::KEEP && AstNodeHelper::isInfixFunctionCall(call));

@@ -222,7 +222,7 @@ class Translation {
   }
 
   void push(const AstNode* node, uint32_t count) { frames_.push(Frame{node, count, 0}); }
-  void pushList(const AstNode* node, const NodeList& operands) {
+  void pushList(const AstNode* node, const parser::ast::NodeSeq<>& operands) {
     frames_.push(Frame{node, static_cast<uint32_t>(operands.size()), 0});
   }
 

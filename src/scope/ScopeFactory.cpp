@@ -106,9 +106,9 @@ class Walker {
   void visit(AstNode* node, VariableScope* scope) {
     if (node != nullptr) pending_.push_back({Op::Visit, node, scope});
   }
-  template <class T>
-  void visitAll(const std::vector<T*>& nodes, VariableScope* scope) {
-    for (T* n : nodes) visit(n, scope);
+  template <class List>
+  void visitAll(const List& nodes, VariableScope* scope) {
+    for (auto* n : nodes) visit(n, scope);
   }
 
  private:
@@ -337,7 +337,7 @@ class Walker {
     if (auto* typeParameters = dyn_cast<TypeParametersListNode>(n->typeParameterList)) {
       for (TypeParameterNode* p : typeParameters->typeParameters) declare(p->name, signature);
     }
-    const std::vector<FunctionParameter*>& params = parameters(n);
+    const NodeSeq<FunctionParameter>& params = parameters(n);
     for (FunctionParameter* p : params) visit(p->wtype, signature);
     for (FunctionParameter* p : params) visitAll(p->codeAnnotations, signature);
     visit(n->returnType, signature);
@@ -353,8 +353,8 @@ class Walker {
     visit(n->body, body);
   }
 
-  static const std::vector<FunctionParameter*>& parameters(const FunctionNode* n) {
-    static const std::vector<FunctionParameter*> none;
+  static const NodeSeq<FunctionParameter>& parameters(const FunctionNode* n) {
+    static const NodeSeq<FunctionParameter> none;
     return n->params != nullptr ? n->params->paramList : none;
   }
 

@@ -52,8 +52,8 @@ bool isStarElement(const ImportedElement& element) {
   return element.alias == nullptr && element.elementName->name == u"*" && !element.elementName->loader;
 }
 
-const std::vector<ImportedElement*>& listedElements(const ImportDirective& directive) {
-  static const std::vector<ImportedElement*> none;
+const parser::ast::NodeSeq<ImportedElement>& listedElements(const ImportDirective& directive) {
+  static const parser::ast::NodeSeq<ImportedElement> none;
   return directive.subElements != nullptr ? directive.subElements->elements : none;
 }
 

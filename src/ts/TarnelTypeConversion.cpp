@@ -102,7 +102,7 @@ class Conversion {
     unsupported(node, u"` is not supported. Please report this as a bug with the script.");
   }
 
-  TypeList members(const ast::TypeNodeList& nodes) {
+  TypeList members(ast::NodeSpan<ast::TarnelTypeNode> nodes) {
     TypeList out;
     out.reserve(nodes.size());
     for (const ast::TarnelTypeNode* member : nodes) out.push_back(convert(*member));

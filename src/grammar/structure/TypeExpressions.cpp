@@ -95,19 +95,18 @@ bool isPlain(const TarnelTypeNodeWithSchema* node, Kind kind) {
 // The members of the new node. `chain` is the node the previous step of this chain built: when it
 // is the left operand, unmarked (so it is no parenthesised type, which the memo table may hand
 // out again), nothing else refers to it and its list is taken over.
-TypeNodeList mergedMembers(TarnelTypeNodeWithSchema* left, TarnelTypeNodeWithSchema* right, Kind kind,
-                           TarnelTypeNodeWithSchema* chain) {
-  TypeNodeList members;
+TypeNodeSeq mergedMembers(utils::Arena& arena, TarnelTypeNodeWithSchema* left, TarnelTypeNodeWithSchema* right,
+                          Kind kind, TarnelTypeNodeWithSchema* chain) {
+  TypeNodeSeq members(arena);
   if (left == chain && isPlain(left, kind) && left->annotations().empty()) {
     members = std::move(static_cast<MemberListTypeNode*>(left)->of);
   } else if (isPlain(left, kind)) {
-    members = static_cast<MemberListTypeNode*>(left)->of;
+    for (TarnelTypeNode* member : static_cast<MemberListTypeNode*>(left)->of) members.push_back(member);
   } else {
     members.push_back(left);
   }
   if (isPlain(right, kind)) {
-    const TypeNodeList& of = static_cast<MemberListTypeNode*>(right)->of;
-    members.insert(members.end(), of.begin(), of.end());
+    for (TarnelTypeNode* member : static_cast<MemberListTypeNode*>(right)->of) members.push_back(member);
   } else {
     members.push_back(right);
   }
@@ -118,7 +117,7 @@ TypeNodeList mergedMembers(TarnelTypeNodeWithSchema* left, TarnelTypeNodeWithSch
 std::tuple<Value, TarnelTypeNodeWithSchema*> Grammar::createUnionExpression(TarnelTypeNodeWithSchema* left,
                                                                            TarnelTypeNodeWithSchema* right) {
   const Value start = positionValue(resolveStartPosition(left));
-  lastChainNode_ = make<UnionTypeNode>(mergedMembers(left, right, Kind::UnionTypeNode, lastChainNode_), nullptr, nullptr);
+  lastChainNode_ = make<UnionTypeNode>(mergedMembers(arena(), left, right, Kind::UnionTypeNode, lastChainNode_), nullptr, nullptr);
   return {start, lastChainNode_};
 }
 
@@ -126,7 +125,7 @@ std::tuple<Value, TarnelTypeNodeWithSchema*> Grammar::createIntersectionExpressi
                                                                                   TarnelTypeNodeWithSchema* right) {
   const Value start = positionValue(resolveStartPosition(left));
   lastChainNode_ =
-      make<IntersectionTypeNode>(mergedMembers(left, right, Kind::IntersectionTypeNode, lastChainNode_), nullptr, nullptr);
+      make<IntersectionTypeNode>(mergedMembers(arena(), left, right, Kind::IntersectionTypeNode, lastChainNode_), nullptr, nullptr);
   return {start, lastChainNode_};
 }
 

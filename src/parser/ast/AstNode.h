@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "parser/annotation/AstNodeAnnotation.h"
@@ -57,7 +58,17 @@ uint32_t kindFamilies(Kind kind);
 
 class AstNode;
 class CommentNode;
+// A scratch list of nodes (children collected by a walk).
 using NodeList = std::vector<AstNode*>;
+// A node's list field: its values live in the node's arena (exactly as many as it is made with), so
+// the node keeps nothing on the heap and needs no destructor. Classes with such a field take the
+// arena that makes them as their constructor's first argument.
+template <class T = AstNode>
+using NodeSeq = utils::ArenaList<T*>;
+// What such a field is made from: a list of nodes of exactly that class, of any kind (a scratch
+// list, another node's field).
+template <class T = AstNode>
+using NodeSpan = std::span<T* const>;
 
 class AstNode {
  public:

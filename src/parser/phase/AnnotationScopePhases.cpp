@@ -58,7 +58,7 @@ const AnnotationNode* collectAnnotationTarget(const AnnotationDirectiveNode& dec
 
 std::vector<AnnotationParameterNode*>
 AnnotationArgumentNodeDefaultValuePhase::collectMissingAnnotationParameterNodeWithDefaultValue(
-    const std::vector<AnnotationParameterNode*>& params, const AnnotationArgumentsNode* args) {
+    ast::NodeSpan<AnnotationParameterNode> params, const AnnotationArgumentsNode* args) {
   std::vector<AnnotationParameterNode*> missing;
   for (AnnotationParameterNode* param : params) {
     if (param->defaultValue == nullptr) continue;
@@ -84,7 +84,7 @@ PhaseResult<ScopeGraphResult> AnnotationArgumentNodeDefaultValuePhase::doCall(Sc
         collectMissingAnnotationParameterNodeWithDefaultValue(declaration->params->paramList, usage->args);
     if (missing.empty()) continue;
     std::vector<AnnotationArgumentNode*> args;
-    if (usage->args != nullptr) args = usage->args->args;
+    if (usage->args != nullptr) args = usage->args->args.toVector();
     for (AnnotationParameterNode* param : missing) {
       auto* injected = arena.make<AnnotationArgumentNode>(param->nameIdentifier, param->defaultValue);
       appendMark(*injected, *arena.make<annotation::InjectedNodeAnnotation>());

@@ -41,7 +41,7 @@ class AnnotationArgumentNodeDefaultValuePhase final : public CompilationPhase<Sc
   // The parameters that get an injected argument: those with a default value, in declaration order,
   // less those the usage's arguments name (name text and loader).
   static std::vector<ast::AnnotationParameterNode*> collectMissingAnnotationParameterNodeWithDefaultValue(
-      const std::vector<ast::AnnotationParameterNode*>& params, const ast::AnnotationArgumentsNode* args);
+      ast::NodeSpan<ast::AnnotationParameterNode> params, const ast::AnnotationArgumentsNode* args);
 
  protected:
   PhaseResult<ScopeGraphResult> doCall(ScopeGraphResult& input, ParsingContext& ctx) const override;

@@ -61,7 +61,7 @@ void aggregateHeader(ast::HeaderNode* header, utils::Arena& arena) {
 
 }  // namespace
 
-std::vector<DirectiveNode*> FunctionAggregationPhase::mapDirectives(const std::vector<DirectiveNode*>& directives,
+std::vector<DirectiveNode*> FunctionAggregationPhase::mapDirectives(ast::NodeSpan<DirectiveNode> directives,
                                                                     utils::Arena& arena) {
   std::unordered_map<utils::Text, std::vector<FunctionDirectiveNode*>> groups;
   for (DirectiveNode* directive : directives)

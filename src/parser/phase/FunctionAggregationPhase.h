@@ -34,7 +34,7 @@ class FunctionAggregationPhase final : public CompilationPhase<ParsingResult, Pa
   // The grouping declaration is made in `arena`: a copy of the first member's name, the group as
   // an OverloadedFunctionNode, no annotations and no marks, the first member's comments, and a
   // location from the earliest start to the latest end of the members.
-  static std::vector<ast::DirectiveNode*> mapDirectives(const std::vector<ast::DirectiveNode*>& directives,
+  static std::vector<ast::DirectiveNode*> mapDirectives(ast::NodeSpan<ast::DirectiveNode> directives,
                                                         utils::Arena& arena);
 
  protected:

@@ -49,7 +49,7 @@ void putFirst(ast::HeaderNode* header, DirectiveNode* directive) {
 }
 
 // The names the input directives of the list declare.
-std::unordered_set<utils::Text> declaredInputs(const std::vector<DirectiveNode*>& directives) {
+std::unordered_set<utils::Text> declaredInputs(ast::NodeSpan<DirectiveNode> directives) {
   std::unordered_set<utils::Text> names;
   for (const DirectiveNode* directive : directives) {
     if (directive->kind() != Kind::InputDirective) continue;
@@ -94,7 +94,7 @@ const ImplicitInputsTransformer& ImplicitInputsTransformer::instance() {
 }
 
 ImplicitInputsTransformer::DirectivesByName ImplicitInputsTransformer::groupVariablesByNames(
-    const std::vector<DirectiveNode*>& directives) {
+    ast::NodeSpan<DirectiveNode> directives) {
   DirectivesByName groups;
   for (DirectiveNode* directive : directives)
     if (const ast::NameIdentifier* name = ast::declaredVariableName(directive); name != nullptr)
@@ -106,7 +106,7 @@ void ImplicitInputsTransformer::transform(AstNode* node, ParsingContext& ctx) co
   ast::HeaderNode* header = writableScriptHeader(node);
   if (header == nullptr || ctx.implicitInput().empty()) return;
   utils::Arena& arena = ctx.arena();
-  const std::vector<DirectiveNode*>& written = header->directives;
+  const ast::NodeSeq<DirectiveNode>& written = header->directives;
   // A few inputs over a short header are looked up by scanning the directives; larger products get
   // the tables.
   constexpr size_t kScanLimit = 256;
@@ -181,7 +181,7 @@ ast::ImportDirective* ImplicitImportsTransformer::createImportDirective(utils::A
 void ImplicitImportsTransformer::transform(AstNode* node, ParsingContext& ctx) const {
   if (ast::HeaderNode* header = writableScriptHeader(node)) {
     // Appended in place, the list grown once to its final size (a header may hold thousands).
-    std::vector<DirectiveNode*>& directives = header->directives;
+    ast::NodeSeq<DirectiveNode>& directives = header->directives;
     directives.reserve(directives.size() + ctx.implicitImports().size());
     for (const utils::Text& module : ctx.implicitImports())
       directives.push_back(createImportDirective(ctx.arena(), module));
@@ -189,7 +189,7 @@ void ImplicitImportsTransformer::transform(AstNode* node, ParsingContext& ctx) c
     auto* moduleNode = ast::cast<ast::ModuleNode>(node);
     // A module never imports itself; names compare by text, without loader.
     const utils::ArenaText* own = moduleNode->name != nullptr ? &moduleNode->name->name : nullptr;
-    std::vector<DirectiveNode*>& elements = moduleNode->elements;
+    ast::NodeSeq<DirectiveNode>& elements = moduleNode->elements;
     elements.reserve(elements.size() + ctx.implicitImports().size());
     for (const utils::Text& module : ctx.implicitImports())
       if (own == nullptr || module != *own) elements.push_back(createImportDirective(ctx.arena(), module));

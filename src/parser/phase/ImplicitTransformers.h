@@ -54,7 +54,7 @@ class ImplicitInputsTransformer final : public AstNodeTransformer {
   void transform(ast::AstNode* node, ParsingContext& ctx) const override;
   // The var, ns, type and input directives of the list, grouped by the name they declare, each
   // group in list order.
-  static DirectivesByName groupVariablesByNames(const std::vector<ast::DirectiveNode*>& directives);
+  static DirectivesByName groupVariablesByNames(ast::NodeSpan<ast::DirectiveNode> directives);
 };
 
 // Appends `import * from <module>` for every implicit import: to a script's header, and to a

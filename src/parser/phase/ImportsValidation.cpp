@@ -24,7 +24,7 @@ using ast::Kind;
 namespace {
 
 // The directives whose imports a node owns: a document's or do block's header, a module's elements.
-const std::vector<ast::DirectiveNode*>* importingDirectives(const ast::AstNode* node) {
+const ast::NodeSeq<ast::DirectiveNode>* importingDirectives(const ast::AstNode* node) {
   switch (node->kind()) {
     case Kind::DocumentNode:
       return &ast::cast<ast::DocumentNode>(node)->header->directives;
@@ -84,7 +84,7 @@ const ImportsValidation& ImportsValidation::instance() {
 }
 
 void ImportsValidation::transform(ast::AstNode* node, ParsingContext& ctx) const {
-  const std::vector<ast::DirectiveNode*>* directives = importingDirectives(node);
+  const ast::NodeSeq<ast::DirectiveNode>* directives = importingDirectives(node);
   if (directives == nullptr) return;
 
   const std::vector<ast::NameIdentifier*> modules = importedModules(*directives);

@@ -65,7 +65,7 @@ class NameGroups {
 };
 
 // The directive list of a script's or do block's header, or of a module; null for other nodes.
-const std::vector<DirectiveNode*>* directiveList(const AstNode* node) {
+const ast::NodeSeq<DirectiveNode>* directiveList(const AstNode* node) {
   if (node->kind() == Kind::HeaderNode) return &ast::cast<ast::HeaderNode>(node)->directives;
   if (node->kind() == Kind::ModuleNode) return &ast::cast<ast::ModuleNode>(node)->elements;
   return nullptr;
@@ -228,7 +228,7 @@ void UniqueNameVariablesDeclarationValidation::transform(AstNode* node, ParsingC
           recordError<DuplicatedVariableMessage>(ctx, assignment, name);
     return;
   }
-  const std::vector<DirectiveNode*>* directives = directiveList(node);
+  const ast::NodeSeq<DirectiveNode>* directives = directiveList(node);
   if (directives == nullptr) return;
   // var, ns, type and input share one name space.
   NameGroups<const DirectiveNode*> declarations;
@@ -306,7 +306,7 @@ void TypeDeclValidation::transform(AstNode* node, ParsingContext& ctx) const {
         recordTypeDeclaration(ctx, assignment, MessageText::RESERVED_VARIABLE_NAME, assignment->name->name);
     return;
   }
-  const std::vector<DirectiveNode*>* directives = directiveList(node);
+  const ast::NodeSeq<DirectiveNode>* directives = directiveList(node);
   if (directives == nullptr) return;
   for (const DirectiveNode* directive : *directives) {
     switch (directive->kind()) {
@@ -345,7 +345,7 @@ void TypeDeclValidation::transform(AstNode* node, ParsingContext& ctx) const {
 // ---- SyntaxDirectiveValidation ----
 
 void SyntaxDirectiveValidation::transform(AstNode* node, ParsingContext& ctx) const {
-  const std::vector<DirectiveNode*>* directives = directiveList(node);
+  const ast::NodeSeq<DirectiveNode>* directives = directiveList(node);
   if (directives == nullptr) return;
   std::vector<const ast::VersionDirective*> versions;
   for (const DirectiveNode* directive : *directives)

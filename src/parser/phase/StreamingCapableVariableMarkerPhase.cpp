@@ -249,7 +249,7 @@ class Marker {
       case Kind::FunctionCallParametersNode: {
         const auto* call = ast::dyn_cast<ast::FunctionCallNode>(tree.navigator.parentOf(parent));
         if (call == nullptr) return false;
-        const ast::NodeList& args = ast::cast<ast::FunctionCallParametersNode>(parent)->args;
+        const ast::NodeSeq<>& args = ast::cast<ast::FunctionCallParametersNode>(parent)->args;
         for (size_t i = 0; i < args.size(); ++i)
           if (args[i] == child) return handleFunctionCallNode(*call, i, tree, reasons);
         return false;

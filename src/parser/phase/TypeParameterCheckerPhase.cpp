@@ -106,7 +106,7 @@ class Checker {
       arguments.push_back(reaches(argument, &ref) ? anyArgument() : argument);
     }
     completing_.pop_back();
-    ref.typeArguments = std::move(arguments);
+    ref.typeArguments.emplace(arena_, arguments);
     return requalified;
   }
 
@@ -149,7 +149,8 @@ class Checker {
     const NameIdentifier& targetModule = target->moduleSource != nullptr ? *target->moduleSource : module;
     NameIdentifier* qualified = targetModule.child(arena_, target->referencedNode->localNameText());
 
-    std::optional<TypeNodeList> arguments = bound->typeArguments;
+    std::optional<TypeNodeList> arguments;
+    if (bound->typeArguments) arguments = bound->typeArguments->toVector();
     if (arguments) {
       // The copy shares the bound's argument nodes; those of another tree (a shared module's) are
       // copied before anything is written into them.

@@ -45,7 +45,7 @@ const NameIdentifier* nameOf(const DirectiveNode* d) {
 
 // The directive of the root's header (or module) that declares `name`.
 DirectiveNode* declaration(const AstNode* root, std::string_view name) {
-  const std::vector<DirectiveNode*>& directives =
+  const NodeSeq<DirectiveNode>& directives =
       root->kind() == Kind::ModuleNode ? cast<ModuleNode>(root)->elements : cast<DocumentNode>(root)->header->directives;
   for (DirectiveNode* d : directives)
     if (const NameIdentifier* n = nameOf(d); n != nullptr && u8(n->name) == name) return d;
@@ -313,7 +313,7 @@ TEST_F(AnnotationPhases, AUsageWithNothingToInjectKeepsItsArguments) {
   const auto* module = cast<ModuleNode>(moduleRoot());
   const AnnotationNode* inModule = usage(declaration(module, "m"));
   const AnnotationArgumentsNode* moduleArgs = inModule->args;
-  const std::vector<AnnotationParameterNode*>& params =
+  const NodeSeq<AnnotationParameterNode>& params =
       cast<AnnotationDirectiveNode>(declaration(module, "Three"))->params->paramList;
   std::vector<size_t> markCounts;
   for (const AnnotationParameterNode* param : params)

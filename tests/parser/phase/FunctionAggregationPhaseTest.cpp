@@ -108,7 +108,7 @@ TEST_F(FunctionAggregation, TheGroupTakesThePlaceOfItsLastMemberAndHoldsTheDecla
   ASSERT_TRUE(result.hasResult());
   EXPECT_EQ(recorded(), Strings{});
 
-  const std::vector<DirectiveNode*>& directives = root->header->directives;
+  const NodeSeq<DirectiveNode>& directives = root->header->directives;
   EXPECT_EQ(directiveLines(directives), (Strings{"var x", "fun f[2]", "fun g", "import * from zr::Core (injected)"}));
   EXPECT_EQ(directives[0], written[1]);
   EXPECT_EQ(directives[2], written[3]);

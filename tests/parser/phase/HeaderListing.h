@@ -62,7 +62,7 @@ inline std::string directiveLine(const ast::DirectiveNode* d) {
   return s;
 }
 
-inline std::vector<std::string> directiveLines(const std::vector<ast::DirectiveNode*>& directives) {
+inline std::vector<std::string> directiveLines(ast::NodeSpan<ast::DirectiveNode> directives) {
   std::vector<std::string> out;
   for (const ast::DirectiveNode* d : directives) out.push_back(directiveLine(d));
   return out;

@@ -73,7 +73,7 @@ class ImplicitLambdas : public ::testing::Test {
       AstNode* node = stack.back();
       stack.pop_back();
       if (node->kind() == Kind::FunctionCallNode) {
-        const NodeList& args = cast<FunctionCallNode>(node)->args->args;
+        const NodeSeq<>& args = cast<FunctionCallNode>(node)->args->args;
         out.push_back(args.size() > 1 ? describe(args[1]) : "-");
       }
       NodeList children = node->children();

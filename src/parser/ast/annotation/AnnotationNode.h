@@ -27,9 +27,11 @@ class AnnotationArgumentNode final : public AstNode {
 class AnnotationArgumentsNode final : public AstNode {
  public:
   KORVANE_NODE_CLASS(AnnotationArgumentsNode)
-  explicit AnnotationArgumentsNode(std::vector<AnnotationArgumentNode*> args) : AstNode(KIND), args(std::move(args)) {}
+  using TakesItsArena = void;
+  AnnotationArgumentsNode(utils::Arena& arena, NodeSpan<AnnotationArgumentNode> args)
+      : AstNode(KIND), args(arena, args) {}
   void appendChildren(NodeList& out) const override { pushAll(out, args); }
-  std::vector<AnnotationArgumentNode*> args;
+  NodeSeq<AnnotationArgumentNode> args;
 };
 
 // «@name» or «@name(arg = value, ...)». `args` is absent when no parenthesised list was written;
@@ -56,9 +58,9 @@ class AnnotationNode final : public AstNode {
 // The first annotation of the list whose name equals `name` (name text and loader), or null. The
 // lookup behind `codeAnnotation` of every node that carries source annotations (directives keep
 // them as plain nodes, parameters as annotation nodes).
-template <class T>
-AnnotationNode* findCodeAnnotation(const std::vector<T*>& codeAnnotations, const NameIdentifier& name) {
-  for (T* node : codeAnnotations) {
+template <class List>
+AnnotationNode* findCodeAnnotation(const List& codeAnnotations, const NameIdentifier& name) {
+  for (auto* node : codeAnnotations) {
     auto* annotation = dyn_cast<AnnotationNode>(node);
     if (annotation != nullptr && annotation->name->equals(&name)) return annotation;
   }

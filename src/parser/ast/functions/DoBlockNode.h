@@ -39,10 +39,11 @@ class UsingVariableAssignment final : public AstNode {
 class UsingVariableAssignments final : public AstNode {
  public:
   KORVANE_NODE_CLASS(UsingVariableAssignments)
-  explicit UsingVariableAssignments(std::vector<UsingVariableAssignment*> assignmentSeq)
-      : AstNode(KIND), assignmentSeq(std::move(assignmentSeq)) {}
+  using TakesItsArena = void;
+  UsingVariableAssignments(utils::Arena& arena, NodeSpan<UsingVariableAssignment> assignmentSeq)
+      : AstNode(KIND), assignmentSeq(arena, assignmentSeq) {}
   void appendChildren(NodeList& out) const override { pushAll(out, assignmentSeq); }
-  std::vector<UsingVariableAssignment*> assignmentSeq;
+  NodeSeq<UsingVariableAssignment> assignmentSeq;
 };
 
 // «using (a = 1, b = a + 1) a + b»

@@ -11,9 +11,10 @@ namespace korvane::parser::ast {
 class FunctionCallParametersNode final : public ContainerAstNode {
  public:
   KORVANE_NODE_CLASS(FunctionCallParametersNode)
-  explicit FunctionCallParametersNode(NodeList args) : ContainerAstNode(KIND), args(std::move(args)) {}
+  using TakesItsArena = void;
+  FunctionCallParametersNode(utils::Arena& arena, NodeSpan<> args) : ContainerAstNode(KIND), args(arena, args) {}
   void appendChildren(NodeList& out) const override { pushAll(out, args); }
-  NodeList args;
+  NodeSeq<> args;
 };
 
 class FunctionCallNode final : public AstNode {

@@ -15,9 +15,12 @@ namespace korvane::parser::ast {
 class FunctionParameter : public ContainerAstNode {
  public:
   KORVANE_NODE_CLASS(FunctionParameter)
-  FunctionParameter(NameIdentifier* variable, AstNode* defaultValue = nullptr, AstNode* wtype = nullptr,
-                    std::vector<AnnotationNode*> codeAnnotations = {})
-      : FunctionParameter(KIND, variable, defaultValue, wtype, std::move(codeAnnotations)) {}
+  using TakesItsArena = void;
+  FunctionParameter(utils::Arena& arena, NameIdentifier* variable, AstNode* defaultValue = nullptr,
+                    AstNode* wtype = nullptr, NodeSpan<AnnotationNode> codeAnnotations = {})
+      : FunctionParameter(KIND, variable, defaultValue, wtype) {
+    this->codeAnnotations = NodeSeq<AnnotationNode>(arena, codeAnnotations);
+  }
 
   // variable, defaultValue, wtype, then the annotations (written first, listed last).
   void appendChildren(NodeList& out) const override {
@@ -30,16 +33,11 @@ class FunctionParameter : public ContainerAstNode {
   NameIdentifier* variable;
   AstNode* defaultValue;  // optional
   AstNode* wtype;         // optional type-expression node
-  std::vector<AnnotationNode*> codeAnnotations;
+  NodeSeq<AnnotationNode> codeAnnotations;
 
  protected:
-  FunctionParameter(Kind kind, NameIdentifier* variable, AstNode* defaultValue, AstNode* wtype,
-                    std::vector<AnnotationNode*> codeAnnotations)
-      : ContainerAstNode(kind),
-        variable(variable),
-        defaultValue(defaultValue),
-        wtype(wtype),
-        codeAnnotations(std::move(codeAnnotations)) {}
+  FunctionParameter(Kind kind, NameIdentifier* variable, AstNode* defaultValue, AstNode* wtype)
+      : ContainerAstNode(kind), variable(variable), defaultValue(defaultValue), wtype(wtype) {}
   void appendFieldNodes(std::vector<const AstNode*>& out) const override {
     out.push_back(variable);
     out.push_back(defaultValue);
@@ -52,10 +50,11 @@ class FunctionParameter : public ContainerAstNode {
 class FunctionParameters final : public ContainerAstNode {
  public:
   KORVANE_NODE_CLASS(FunctionParameters)
-  explicit FunctionParameters(std::vector<FunctionParameter*> paramList)
-      : ContainerAstNode(KIND), paramList(std::move(paramList)) {}
+  using TakesItsArena = void;
+  FunctionParameters(utils::Arena& arena, NodeSpan<FunctionParameter> paramList)
+      : ContainerAstNode(KIND), paramList(arena, paramList) {}
   void appendChildren(NodeList& out) const override { pushAll(out, paramList); }
-  std::vector<FunctionParameter*> paramList;
+  NodeSeq<FunctionParameter> paramList;
 };
 
 // «<T>(a: T): R -> body» (a lambda) or the «<T>(a: T): R = body» of a declaration. Not an

@@ -13,7 +13,7 @@ class MissingFunctionParameter final : public FunctionParameter {
   KORVANE_NODE_CLASS(MissingFunctionParameter)
 
   // The name node lives inside the placeholder, so building one needs no allocation of its own.
-  MissingFunctionParameter() : FunctionParameter(KIND, nullptr, nullptr, nullptr, {}) { variable = &fakeName_; }
+  MissingFunctionParameter() : FunctionParameter(KIND, nullptr, nullptr, nullptr) { variable = &fakeName_; }
 
   utils::TextView literalValue() const override { return MessageText::MISSING_FUNCTION_PARAMETER; }
   const utils::Text* errorMessage() const override;

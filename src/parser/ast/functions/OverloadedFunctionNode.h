@@ -13,15 +13,16 @@ class FunctionNode;
 class OverloadedFunctionNode final : public ContainerAstNode {
  public:
   KORVANE_NODE_CLASS(OverloadedFunctionNode)
-  explicit OverloadedFunctionNode(NodeList functionDirectives)
-      : ContainerAstNode(KIND), functionDirectives(std::move(functionDirectives)) {}
+  using TakesItsArena = void;
+  OverloadedFunctionNode(utils::Arena& arena, NodeSpan<> functionDirectives)
+      : ContainerAstNode(KIND), functionDirectives(arena, functionDirectives) {}
   void appendChildren(NodeList& out) const override { pushAll(out, functionDirectives); }
 
   // The function literal of each grouped declaration, in order; built anew on every call. A
   // declaration whose literal is not a function literal (which aggregation never builds) gives null.
   std::vector<FunctionNode*> functions() const;
 
-  NodeList functionDirectives;  // FunctionDirectiveNodes, in source order
+  NodeSeq<> functionDirectives;  // FunctionDirectiveNodes, in source order
 };
 
 }  // namespace korvane::parser::ast

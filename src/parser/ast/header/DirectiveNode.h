@@ -21,7 +21,8 @@ class DirectiveNode : public AstNode {
 
   // Replaces the annotations; the grammar calls it once it has read those written before the
   // directive. The list takes part in equality.
-  void setAnnotations(CodeAnnotations annotations) { codeAnnotations = std::move(annotations); }
+  using TakesItsArena = void;
+  void setAnnotations(const CodeAnnotations& annotations) { codeAnnotations = annotations; }
   // The first annotation whose name (text and loader) equals the given name, or null.
   AnnotationNode* codeAnnotation(const NameIdentifier& annotationName) const {
     return findCodeAnnotation(codeAnnotations, annotationName);
@@ -29,10 +30,11 @@ class DirectiveNode : public AstNode {
 
   // The source annotations written before the directive, in source order. The last constructor
   // field of every directive class.
-  CodeAnnotations codeAnnotations;
+  NodeSeq<AnnotationNode> codeAnnotations;
 
  protected:
-  DirectiveNode(Kind kind, CodeAnnotations codeAnnotations) : AstNode(kind), codeAnnotations(std::move(codeAnnotations)) {}
+  DirectiveNode(Kind kind, utils::Arena& arena, NodeSpan<AnnotationNode> codeAnnotations)
+      : AstNode(kind), codeAnnotations(arena, codeAnnotations) {}
 
   // Helpers for the directive classes, which list the annotations after their own fields.
   void appendAnnotations(NodeList& out) const { pushAll(out, codeAnnotations); }

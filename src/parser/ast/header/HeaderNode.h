@@ -14,7 +14,9 @@ class DirectiveNode;
 class HeaderNode final : public ContainerAstNode {
  public:
   KORVANE_NODE_CLASS(HeaderNode)
-  explicit HeaderNode(std::vector<DirectiveNode*> directives) : ContainerAstNode(KIND), directives(std::move(directives)) {}
+  using TakesItsArena = void;
+  HeaderNode(utils::Arena& arena, NodeSpan<DirectiveNode> directives)
+      : ContainerAstNode(KIND), directives(arena, directives) {}
 
   // The header of a `do` block written without "---": no directives, the header marked injected.
   static HeaderNode* emptyHeader(utils::Arena& arena);
@@ -26,7 +28,7 @@ class HeaderNode final : public ContainerAstNode {
 
   // Phases replace the whole list (implicit imports append, implicit inputs go in front). The
   // span of a header without location of its own is computed once and kept afterwards.
-  std::vector<DirectiveNode*> directives;
+  NodeSeq<DirectiveNode> directives;
 
  protected:
   bool shallowEquals(const AstNode& other) const override {

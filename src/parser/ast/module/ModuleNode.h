@@ -9,15 +9,16 @@ namespace korvane::parser::ast {
 class ModuleNode final : public AstNode {
  public:
   KORVANE_NODE_CLASS(ModuleNode)
-  ModuleNode(NameIdentifier* name, std::vector<DirectiveNode*> elements)
-      : AstNode(KIND), name(name), elements(std::move(elements)) {}
+  using TakesItsArena = void;
+  ModuleNode(utils::Arena& arena, NameIdentifier* name, NodeSpan<DirectiveNode> elements)
+      : AstNode(KIND), name(name), elements(arena, elements) {}
 
   // Only the declarations: the name comes from the resource, not the text, and walks never
   // visit it. Not a container: without a location of its own it reads as the unknown location.
   void appendChildren(NodeList& out) const override { pushAll(out, elements); }
 
   NameIdentifier* name;                  // the module's fully qualified name, e.g. zr::Core
-  std::vector<DirectiveNode*> elements;  // phases replace the whole list
+  NodeSeq<DirectiveNode> elements;  // phases replace the whole list
 
  protected:
   bool shallowEquals(const AstNode& other) const override {

@@ -129,10 +129,11 @@ class EmptyObjectPatternNode final : public PatternExpressionNode {
 class PatternExpressionsNode final : public ContainerAstNode {
  public:
   KORVANE_NODE_CLASS(PatternExpressionsNode)
-  explicit PatternExpressionsNode(std::vector<PatternExpressionNode*> patterns)
-      : ContainerAstNode(KIND), patterns(std::move(patterns)) {}
+  using TakesItsArena = void;
+  PatternExpressionsNode(utils::Arena& arena, NodeSpan<PatternExpressionNode> patterns)
+      : ContainerAstNode(KIND), patterns(arena, patterns) {}
   void appendChildren(NodeList& out) const override { pushAll(out, patterns); }
-  std::vector<PatternExpressionNode*> patterns;
+  NodeSeq<PatternExpressionNode> patterns;
 };
 
 // «lhs match { ... }»

@@ -10,9 +10,10 @@ namespace korvane::parser::ast {
 class ArrayNode final : public AstNode {
  public:
   KORVANE_NODE_CLASS(ArrayNode)
-  explicit ArrayNode(NodeList elements) : AstNode(KIND), elements(std::move(elements)) {}
+  using TakesItsArena = void;
+  ArrayNode(utils::Arena& arena, NodeSpan<> elements) : AstNode(KIND), elements(arena, elements) {}
   void appendChildren(NodeList& out) const override { pushAll(out, elements); }
-  NodeList elements;
+  NodeSeq<> elements;
 };
 
 // «(v) if c» as an array element (or head of a head-tail array): present only when c holds.

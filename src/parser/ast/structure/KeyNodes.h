@@ -112,11 +112,12 @@ class NameValuePairNode final : public AstNode {
 class AttributesNode final : public AstNode {
  public:
   KORVANE_NODE_CLASS(AttributesNode)
-  explicit AttributesNode(NodeList attrs) : AstNode(KIND), attrs(std::move(attrs)) {}
+  using TakesItsArena = void;
+  AttributesNode(utils::Arena& arena, NodeSpan<> attrs) : AstNode(KIND), attrs(arena, attrs) {}
 
   void appendChildren(NodeList& out) const override { pushAll(out, attrs); }
 
-  NodeList attrs;
+  NodeSeq<> attrs;
 
  protected:
   bool shallowEquals(const AstNode& other) const override {

@@ -13,9 +13,10 @@ namespace korvane::parser::ast {
 class ObjectNode final : public AstNode {
  public:
   KORVANE_NODE_CLASS(ObjectNode)
-  explicit ObjectNode(NodeList elements) : AstNode(KIND), elements(std::move(elements)) {}
+  using TakesItsArena = void;
+  ObjectNode(utils::Arena& arena, NodeSpan<> elements) : AstNode(KIND), elements(arena, elements) {}
   void appendChildren(NodeList& out) const override { pushAll(out, elements); }
-  NodeList elements;
+  NodeSeq<> elements;
 };
 
 // «k: v», «(e): v» or «(k: v) if c».

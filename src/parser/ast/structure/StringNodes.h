@@ -45,12 +45,13 @@ class StringNode final : public AstNode {
 class StringInterpolationNode final : public AstNode {
  public:
   KORVANE_NODE_CLASS(StringInterpolationNode)
-  explicit StringInterpolationNode(NodeList elements) : AstNode(KIND), elements(std::move(elements)) {}
+  using TakesItsArena = void;
+  StringInterpolationNode(utils::Arena& arena, NodeSpan<> elements) : AstNode(KIND), elements(arena, elements) {}
 
   void appendChildren(NodeList& out) const override { pushAll(out, elements); }
   std::optional<char16_t> quotedBy() const;
 
-  NodeList elements;
+  NodeSeq<> elements;
 
  protected:
   bool shallowEquals(const AstNode& other) const override {

@@ -46,9 +46,10 @@ class FunctionParameterTypeNode final : public TarnelTypeNode {
 class FunctionTypeNode final : public TarnelTypeNodeWithSchema {
  public:
   KORVANE_NODE_CLASS(FunctionTypeNode)
-  FunctionTypeNode(std::vector<FunctionParameterTypeNode*> args, TarnelTypeNode* returnType, SchemaNode* maybeSchema,
-                   SchemaNode* maybeTypeSchema)
-      : TarnelTypeNodeWithSchema(KIND, maybeSchema, maybeTypeSchema), args(std::move(args)), returnType(returnType) {}
+  using TakesItsArena = void;
+  FunctionTypeNode(utils::Arena& arena, NodeSpan<FunctionParameterTypeNode> args, TarnelTypeNode* returnType,
+                   SchemaNode* maybeSchema, SchemaNode* maybeTypeSchema)
+      : TarnelTypeNodeWithSchema(KIND, maybeSchema, maybeTypeSchema), args(arena, args), returnType(returnType) {}
 
   void appendChildren(NodeList& out) const override {
     pushAll(out, args);
@@ -56,7 +57,7 @@ class FunctionTypeNode final : public TarnelTypeNodeWithSchema {
     appendSchemas(out);
   }
 
-  std::vector<FunctionParameterTypeNode*> args;  // empty for "()"
+  NodeSeq<FunctionParameterTypeNode> args;  // empty for "()"
   TarnelTypeNode* returnType;
 
  protected:
@@ -110,12 +111,13 @@ class TypeParameterNode final : public TarnelTypeNode {
 class TypeParametersListNode final : public AstNode {
  public:
   KORVANE_NODE_CLASS(TypeParametersListNode)
-  explicit TypeParametersListNode(std::vector<TypeParameterNode*> typeParameters)
-      : AstNode(KIND), typeParameters(std::move(typeParameters)) {}
+  using TakesItsArena = void;
+  TypeParametersListNode(utils::Arena& arena, NodeSpan<TypeParameterNode> typeParameters)
+      : AstNode(KIND), typeParameters(arena, typeParameters) {}
 
   void appendChildren(NodeList& out) const override { pushAll(out, typeParameters); }
 
-  std::vector<TypeParameterNode*> typeParameters;
+  NodeSeq<TypeParameterNode> typeParameters;
 
  protected:
   bool shallowEquals(const AstNode& other) const override {
@@ -131,12 +133,13 @@ class TypeParametersListNode final : public AstNode {
 class TypeParametersApplicationListNode final : public AstNode {
  public:
   KORVANE_NODE_CLASS(TypeParametersApplicationListNode)
-  explicit TypeParametersApplicationListNode(TypeNodeList typeParameters)
-      : AstNode(KIND), typeParameters(std::move(typeParameters)) {}
+  using TakesItsArena = void;
+  TypeParametersApplicationListNode(utils::Arena& arena, NodeSpan<TarnelTypeNode> typeParameters)
+      : AstNode(KIND), typeParameters(arena, typeParameters) {}
 
   void appendChildren(NodeList& out) const override { pushAll(out, typeParameters); }
 
-  TypeNodeList typeParameters;
+  TypeNodeSeq typeParameters;
 
  protected:
   bool shallowEquals(const AstNode& other) const override {

@@ -72,7 +72,9 @@ class NameValueTypeNode final : public TarnelTypeNode {
 class KeyTypeNode final : public TarnelTypeNode {
  public:
   KORVANE_NODE_CLASS(KeyTypeNode)
-  KeyTypeNode(NameTypeNode* name, TypeNodeList attrs) : TarnelTypeNode(KIND), name(name), attrs(std::move(attrs)) {}
+  using TakesItsArena = void;
+  KeyTypeNode(utils::Arena& arena, NameTypeNode* name, NodeSpan<TarnelTypeNode> attrs)
+      : TarnelTypeNode(KIND), name(name), attrs(arena, attrs) {}
 
   void appendChildren(NodeList& out) const override {
     out.push_back(name);
@@ -80,7 +82,7 @@ class KeyTypeNode final : public TarnelTypeNode {
   }
 
   NameTypeNode* name;
-  TypeNodeList attrs;  // attribute types (name-value type nodes); empty when none are written
+  TypeNodeSeq attrs;  // attribute types (name-value type nodes); empty when none are written
 
  protected:
   TarnelTypeNode* copyFields(utils::Arena& arena) const override;
@@ -133,9 +135,11 @@ class KeyValueTypeNode final : public TarnelTypeNode {
 class ObjectTypeNode final : public TarnelTypeNodeWithSchema {
  public:
   KORVANE_NODE_CLASS(ObjectTypeNode)
-  ObjectTypeNode(TypeNodeList properties, SchemaNode* maybeSchema, SchemaNode* maybeTypeSchema, bool close, bool ordered)
+  using TakesItsArena = void;
+  ObjectTypeNode(utils::Arena& arena, NodeSpan<TarnelTypeNode> properties, SchemaNode* maybeSchema, SchemaNode* maybeTypeSchema,
+                 bool close, bool ordered)
       : TarnelTypeNodeWithSchema(KIND, maybeSchema, maybeTypeSchema),
-        properties(std::move(properties)),
+        properties(arena, properties),
         close(close),
         ordered(ordered) {}
 
@@ -144,7 +148,7 @@ class ObjectTypeNode final : public TarnelTypeNodeWithSchema {
     appendSchemas(out);
   }
 
-  TypeNodeList properties;  // key-value type nodes, in source order
+  TypeNodeSeq properties;  // key-value type nodes, in source order
   bool close;
   bool ordered;
 

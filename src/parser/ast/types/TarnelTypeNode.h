@@ -96,5 +96,7 @@ class TarnelTypeNodeWithSchema : public TarnelTypeNode {
 
 // A list of type-expression nodes.
 using TypeNodeList = std::vector<TarnelTypeNode*>;
+// A type node's list field (in its arena).
+using TypeNodeSeq = NodeSeq<TarnelTypeNode>;
 
 }  // namespace korvane::parser::ast

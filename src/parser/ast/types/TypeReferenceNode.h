@@ -14,11 +14,12 @@ namespace korvane::parser::ast {
 class TypeReferenceNode final : public TarnelTypeNodeWithSchema {
  public:
   KORVANE_NODE_CLASS(TypeReferenceNode)
-  TypeReferenceNode(NameIdentifier* variable, std::optional<TypeNodeList> typeArguments, SchemaNode* maybeSchema,
-                    SchemaNode* maybeTypeSchema)
+  using TakesItsArena = void;
+  TypeReferenceNode(utils::Arena& arena, NameIdentifier* variable, std::optional<NodeSpan<TarnelTypeNode>> typeArguments,
+                    SchemaNode* maybeSchema, SchemaNode* maybeTypeSchema)
       : TarnelTypeNodeWithSchema(KIND, maybeSchema, maybeTypeSchema),
         variable(variable),
-        typeArguments(std::move(typeArguments)) {}
+        typeArguments(typeArguments ? std::optional<TypeNodeSeq>(std::in_place, arena, *typeArguments) : std::nullopt) {}
 
   // variable, type arguments..., schema, type schema
   void appendChildren(NodeList& out) const override;
@@ -26,7 +27,7 @@ class TypeReferenceNode final : public TarnelTypeNodeWithSchema {
   NameIdentifier* variable;
   // Absent when no "<...>" was written (which differs from an empty list); the type-parameter
   // check sets it in place.
-  std::optional<TypeNodeList> typeArguments;
+  std::optional<TypeNodeSeq> typeArguments;
 
  protected:
   TarnelTypeNode* copyFields(utils::Arena& arena) const override;

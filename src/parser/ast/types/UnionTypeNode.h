@@ -15,10 +15,14 @@ class MemberListTypeNode : public TarnelTypeNodeWithSchema {
     appendSchemas(out);
   }
 
-  TypeNodeList of;  // the members, left to right
+  TypeNodeSeq of;  // the members, left to right
 
  protected:
-  MemberListTypeNode(Kind kind, TypeNodeList of, SchemaNode* maybeSchema, SchemaNode* maybeTypeSchema)
+  MemberListTypeNode(Kind kind, utils::Arena& arena, NodeSpan<TarnelTypeNode> of, SchemaNode* maybeSchema,
+                     SchemaNode* maybeTypeSchema)
+      : TarnelTypeNodeWithSchema(kind, maybeSchema, maybeTypeSchema), of(arena, of) {}
+  // Takes over a list already in the arena (a chain of "|" or "&" grows one list).
+  MemberListTypeNode(Kind kind, TypeNodeSeq&& of, SchemaNode* maybeSchema, SchemaNode* maybeTypeSchema)
       : TarnelTypeNodeWithSchema(kind, maybeSchema, maybeTypeSchema), of(std::move(of)) {}
   void replaceOwnedMembers(MemberCopier& copier) override {
     for (TarnelTypeNode*& member : of) member = copier.copy(member);
@@ -41,7 +45,10 @@ class MemberListTypeNode : public TarnelTypeNodeWithSchema {
 class UnionTypeNode final : public MemberListTypeNode {
  public:
   KORVANE_NODE_CLASS(UnionTypeNode)
-  UnionTypeNode(TypeNodeList of, SchemaNode* maybeSchema, SchemaNode* maybeTypeSchema)
+  using TakesItsArena = void;
+  UnionTypeNode(utils::Arena& arena, NodeSpan<TarnelTypeNode> of, SchemaNode* maybeSchema, SchemaNode* maybeTypeSchema)
+      : MemberListTypeNode(KIND, arena, of, maybeSchema, maybeTypeSchema) {}
+  UnionTypeNode(TypeNodeSeq&& of, SchemaNode* maybeSchema, SchemaNode* maybeTypeSchema)
       : MemberListTypeNode(KIND, std::move(of), maybeSchema, maybeTypeSchema) {}
 
  protected:
@@ -51,7 +58,10 @@ class UnionTypeNode final : public MemberListTypeNode {
 class IntersectionTypeNode final : public MemberListTypeNode {
  public:
   KORVANE_NODE_CLASS(IntersectionTypeNode)
-  IntersectionTypeNode(TypeNodeList of, SchemaNode* maybeSchema, SchemaNode* maybeTypeSchema)
+  using TakesItsArena = void;
+  IntersectionTypeNode(utils::Arena& arena, NodeSpan<TarnelTypeNode> of, SchemaNode* maybeSchema, SchemaNode* maybeTypeSchema)
+      : MemberListTypeNode(KIND, arena, of, maybeSchema, maybeTypeSchema) {}
+  IntersectionTypeNode(TypeNodeSeq&& of, SchemaNode* maybeSchema, SchemaNode* maybeTypeSchema)
       : MemberListTypeNode(KIND, std::move(of), maybeSchema, maybeTypeSchema) {}
 
  protected:

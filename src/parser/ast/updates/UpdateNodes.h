@@ -117,10 +117,11 @@ class UpdateExpressionNode final : public AstNode {
 class UpdateExpressionsNode final : public AstNode {
  public:
   KORVANE_NODE_CLASS(UpdateExpressionsNode)
-  explicit UpdateExpressionsNode(std::vector<UpdateExpressionNode*> expressions)
-      : AstNode(KIND), expressions(std::move(expressions)) {}
+  using TakesItsArena = void;
+  UpdateExpressionsNode(utils::Arena& arena, NodeSpan<UpdateExpressionNode> expressions)
+      : AstNode(KIND), expressions(arena, expressions) {}
   void appendChildren(NodeList& out) const override { pushAll(out, expressions); }
-  std::vector<UpdateExpressionNode*> expressions;
+  NodeSeq<UpdateExpressionNode> expressions;
 };
 
 // «expression update { case ... }»

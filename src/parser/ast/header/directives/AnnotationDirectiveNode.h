@@ -40,12 +40,13 @@ class AnnotationParameterNode final : public AstNode {
 class AnnotationParametersNode final : public AstNode {
  public:
   KORVANE_NODE_CLASS(AnnotationParametersNode)
-  explicit AnnotationParametersNode(std::vector<AnnotationParameterNode*> paramList)
-      : AstNode(KIND), paramList(std::move(paramList)) {}
+  using TakesItsArena = void;
+  AnnotationParametersNode(utils::Arena& arena, NodeSpan<AnnotationParameterNode> paramList)
+      : AstNode(KIND), paramList(arena, paramList) {}
 
   void appendChildren(NodeList& out) const override { pushAll(out, paramList); }
 
-  std::vector<AnnotationParameterNode*> paramList;
+  NodeSeq<AnnotationParameterNode> paramList;
 
  protected:
   bool shallowEquals(const AstNode& other) const override {
@@ -60,8 +61,8 @@ class AnnotationParametersNode final : public AstNode {
 class AnnotationDirectiveNode final : public DirectiveNode {
  public:
   KORVANE_NODE_CLASS(AnnotationDirectiveNode)
-  AnnotationDirectiveNode(NameIdentifier* nameIdentifier, AnnotationParametersNode* params, CodeAnnotations codeAnnotations)
-      : DirectiveNode(KIND, std::move(codeAnnotations)), nameIdentifier(nameIdentifier), params(params) {}
+  AnnotationDirectiveNode(utils::Arena& arena, NameIdentifier* nameIdentifier, AnnotationParametersNode* params, NodeSpan<AnnotationNode> codeAnnotations)
+      : DirectiveNode(KIND, arena, codeAnnotations), nameIdentifier(nameIdentifier), params(params) {}
 
   utils::TextView name() const override { return u"annotation"; }
   void appendChildren(NodeList& out) const override {

@@ -13,8 +13,8 @@ namespace korvane::parser::ast {
 class VarDirective final : public DirectiveNode {
  public:
   KORVANE_NODE_CLASS(VarDirective)
-  VarDirective(NameIdentifier* variable, AstNode* value, TarnelTypeNode* wtype, CodeAnnotations codeAnnotations)
-      : DirectiveNode(KIND, std::move(codeAnnotations)), variable(variable), value(value), wtype(wtype) {}
+  VarDirective(utils::Arena& arena, NameIdentifier* variable, AstNode* value, TarnelTypeNode* wtype, NodeSpan<AnnotationNode> codeAnnotations)
+      : DirectiveNode(KIND, arena, codeAnnotations), variable(variable), value(value), wtype(wtype) {}
 
   utils::TextView name() const override { return u"var"; }
   void appendChildren(NodeList& out) const override {
@@ -52,8 +52,8 @@ class VarDirective final : public DirectiveNode {
 class FunctionDirectiveNode final : public DirectiveNode {
  public:
   KORVANE_NODE_CLASS(FunctionDirectiveNode)
-  FunctionDirectiveNode(NameIdentifier* variable, AstNode* literal, CodeAnnotations codeAnnotations)
-      : DirectiveNode(KIND, std::move(codeAnnotations)), variable(variable), literal(literal) {}
+  FunctionDirectiveNode(utils::Arena& arena, NameIdentifier* variable, AstNode* literal, NodeSpan<AnnotationNode> codeAnnotations)
+      : DirectiveNode(KIND, arena, codeAnnotations), variable(variable), literal(literal) {}
 
   utils::TextView name() const override { return u"fun"; }
   void appendChildren(NodeList& out) const override {
@@ -82,9 +82,9 @@ class FunctionDirectiveNode final : public DirectiveNode {
 class TypeDirective final : public DirectiveNode {
  public:
   KORVANE_NODE_CLASS(TypeDirective)
-  TypeDirective(NameIdentifier* variable, TypeParametersListNode* typeParametersListNode, TarnelTypeNode* typeExpression,
-                CodeAnnotations codeAnnotations)
-      : DirectiveNode(KIND, std::move(codeAnnotations)),
+  TypeDirective(utils::Arena& arena, NameIdentifier* variable, TypeParametersListNode* typeParametersListNode, TarnelTypeNode* typeExpression,
+                NodeSpan<AnnotationNode> codeAnnotations)
+      : DirectiveNode(KIND, arena, codeAnnotations),
         variable(variable),
         typeParametersListNode(typeParametersListNode),
         typeExpression(typeExpression) {}

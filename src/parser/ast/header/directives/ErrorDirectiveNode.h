@@ -14,9 +14,9 @@ class ErrorDirectiveNode final : public DirectiveNode {
 
   // The literal text is the first placeholder's, fixed here. The grammar never builds the node
   // without placeholders; if it were, the text is empty rather than read from a missing node.
-  ErrorDirectiveNode(NodeList errors, CodeAnnotations codeAnnotations)
-      : DirectiveNode(KIND, std::move(codeAnnotations)),
-        errors(std::move(errors)),
+  ErrorDirectiveNode(utils::Arena& arena, NodeSpan<> errors, NodeSpan<AnnotationNode> codeAnnotations)
+      : DirectiveNode(KIND, arena, codeAnnotations),
+        errors(arena, errors),
         literal_(this->errors.empty() ? utils::Text() : utils::Text(this->errors.front()->literalValue())) {}
 
   utils::TextView name() const override { return u"Error directive node"; }
@@ -27,7 +27,7 @@ class ErrorDirectiveNode final : public DirectiveNode {
     appendAnnotations(out);
   }
 
-  NodeList errors;  // the placeholder nodes, in source order
+  NodeSeq<> errors;  // the placeholder nodes, in source order
 
  protected:
   // Not a value record: equal only to itself, hashed by identity.

@@ -47,11 +47,13 @@ class ImportedElement final : public ContainerAstNode {
 class ImportedElements final : public AstNode {
  public:
   KORVANE_NODE_CLASS(ImportedElements)
-  explicit ImportedElements(std::vector<ImportedElement*> elements) : AstNode(KIND), elements(std::move(elements)) {}
+  using TakesItsArena = void;
+  ImportedElements(utils::Arena& arena, NodeSpan<ImportedElement> elements)
+      : AstNode(KIND), elements(arena, elements) {}
 
   void appendChildren(NodeList& out) const override { pushAll(out, elements); }
 
-  std::vector<ImportedElement*> elements;
+  NodeSeq<ImportedElement> elements;
 
  protected:
   bool shallowEquals(const AstNode& other) const override {
@@ -66,8 +68,8 @@ class ImportedElements final : public AstNode {
 class ImportDirective final : public DirectiveNode {
  public:
   KORVANE_NODE_CLASS(ImportDirective)
-  ImportDirective(ImportedElement* importedModule, ImportedElements* subElements, CodeAnnotations codeAnnotations)
-      : DirectiveNode(KIND, std::move(codeAnnotations)), importedModule(importedModule), subElements(subElements) {}
+  ImportDirective(utils::Arena& arena, ImportedElement* importedModule, ImportedElements* subElements, NodeSpan<AnnotationNode> codeAnnotations)
+      : DirectiveNode(KIND, arena, codeAnnotations), importedModule(importedModule), subElements(subElements) {}
 
   utils::TextView name() const override { return u"import"; }
   // The list node is a child even when it is empty.

@@ -118,16 +118,16 @@ class InputOutputDirective : public DirectiveNode {
 
   DataFormatId* dataFormat;  // optional
   ContentType* mime;         // optional
-  DirectiveOptions options;  // absent when none were written; never an empty list from the grammar
+  std::optional<NodeSeq<DirectiveOption>> options;  // absent when none were written; never an empty list from the grammar
   TarnelTypeNode* wtype;     // optional: the type written after ":"
 
  protected:
-  InputOutputDirective(Kind kind, DataFormatId* dataFormat, ContentType* mime, DirectiveOptions options,
-                       TarnelTypeNode* wtype, CodeAnnotations codeAnnotations)
-      : DirectiveNode(kind, std::move(codeAnnotations)),
+  InputOutputDirective(utils::Arena& arena, Kind kind, DataFormatId* dataFormat, ContentType* mime, std::optional<NodeSpan<DirectiveOption>> options,
+                       TarnelTypeNode* wtype, NodeSpan<AnnotationNode> codeAnnotations)
+      : DirectiveNode(kind, arena, codeAnnotations),
         dataFormat(dataFormat),
         mime(mime),
-        options(std::move(options)),
+        options(options ? std::optional<NodeSeq<DirectiveOption>>(std::in_place, arena, *options) : std::nullopt),
         wtype(wtype) {}
   bool sameShape(const InputOutputDirective& o) const {
     return (dataFormat == nullptr) == (o.dataFormat == nullptr) && (mime == nullptr) == (o.mime == nullptr) &&
@@ -143,9 +143,9 @@ class InputOutputDirective : public DirectiveNode {
 class InputDirective final : public InputOutputDirective {
  public:
   KORVANE_NODE_CLASS(InputDirective)
-  InputDirective(NameIdentifier* variable, DataFormatId* dataFormat, ContentType* mime, DirectiveOptions options,
-                 TarnelTypeNode* wtype, CodeAnnotations codeAnnotations)
-      : InputOutputDirective(KIND, dataFormat, mime, std::move(options), wtype, std::move(codeAnnotations)),
+  InputDirective(utils::Arena& arena, NameIdentifier* variable, DataFormatId* dataFormat, ContentType* mime, std::optional<NodeSpan<DirectiveOption>> options,
+                 TarnelTypeNode* wtype, NodeSpan<AnnotationNode> codeAnnotations)
+      : InputOutputDirective(arena, KIND, dataFormat, mime, options, wtype, codeAnnotations),
         variable(variable) {}
 
   utils::TextView name() const override { return u"input"; }
@@ -170,9 +170,9 @@ class InputDirective final : public InputOutputDirective {
 class OutputDirective final : public InputOutputDirective {
  public:
   KORVANE_NODE_CLASS(OutputDirective)
-  OutputDirective(DataFormatId* dataFormat, ContentType* mime, DirectiveOptions options, TarnelTypeNode* wtype,
-                  CodeAnnotations codeAnnotations)
-      : InputOutputDirective(KIND, dataFormat, mime, std::move(options), wtype, std::move(codeAnnotations)) {}
+  OutputDirective(utils::Arena& arena, DataFormatId* dataFormat, ContentType* mime, std::optional<NodeSpan<DirectiveOption>> options, TarnelTypeNode* wtype,
+                  NodeSpan<AnnotationNode> codeAnnotations)
+      : InputOutputDirective(arena, KIND, dataFormat, mime, options, wtype, codeAnnotations) {}
 
   utils::TextView name() const override { return u"output"; }
   // mime, dataFormat, options..., wtype, annotations...

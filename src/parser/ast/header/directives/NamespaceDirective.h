@@ -10,8 +10,8 @@ namespace korvane::parser::ast {
 class NamespaceDirective final : public DirectiveNode {
  public:
   KORVANE_NODE_CLASS(NamespaceDirective)
-  NamespaceDirective(NameIdentifier* prefix, UriNode* uri, CodeAnnotations codeAnnotations)
-      : DirectiveNode(KIND, std::move(codeAnnotations)), prefix(prefix), uri(uri) {}
+  NamespaceDirective(utils::Arena& arena, NameIdentifier* prefix, UriNode* uri, NodeSpan<AnnotationNode> codeAnnotations)
+      : DirectiveNode(KIND, arena, codeAnnotations), prefix(prefix), uri(uri) {}
 
   utils::TextView name() const override { return u"ns"; }
   void appendChildren(NodeList& out) const override {

@@ -46,8 +46,8 @@ class VersionMinor : public VersionNumber {
 class VersionDirective final : public DirectiveNode {
  public:
   KORVANE_NODE_CLASS(VersionDirective)
-  VersionDirective(VersionMajor* major, VersionMinor* minor, CodeAnnotations codeAnnotations)
-      : DirectiveNode(KIND, std::move(codeAnnotations)), major(major), minor(minor) {}
+  VersionDirective(utils::Arena& arena, VersionMajor* major, VersionMinor* minor, NodeSpan<AnnotationNode> codeAnnotations)
+      : DirectiveNode(KIND, arena, codeAnnotations), major(major), minor(minor) {}
 
   // The version a document has when it names none: 2.0, without annotations, location or marks.
   static VersionDirective* createDefault(utils::Arena& arena);

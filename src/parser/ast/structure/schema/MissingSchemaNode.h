@@ -11,7 +11,7 @@ class MissingSchemaNode final : public SchemaNode {
  public:
   KORVANE_NODE_CLASS(MissingSchemaNode)
 
-  MissingSchemaNode() : SchemaNode(KIND, {}) {}
+  MissingSchemaNode() : SchemaNode(KIND) {}
   utils::TextView literalValue() const override { return MessageText::MISSING_SCHEMA; }
   const utils::Text* errorMessage() const override;
 };

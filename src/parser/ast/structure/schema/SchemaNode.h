@@ -36,12 +36,14 @@ class SchemaPropertyNode final : public AstNode {
 class SchemaNode : public AstNode {
  public:
   KORVANE_NODE_CLASS(SchemaNode)
-  explicit SchemaNode(std::vector<SchemaPropertyNode*> properties) : SchemaNode(KIND, std::move(properties)) {}
+  using TakesItsArena = void;
+  SchemaNode(utils::Arena& arena, NodeSpan<SchemaPropertyNode> properties)
+      : AstNode(KIND), properties(arena, properties) {}
   void appendChildren(NodeList& out) const override { pushAll(out, properties); }
-  std::vector<SchemaPropertyNode*> properties;
+  NodeSeq<SchemaPropertyNode> properties;
 
  protected:
-  SchemaNode(Kind kind, std::vector<SchemaPropertyNode*> properties) : AstNode(kind), properties(std::move(properties)) {}
+  explicit SchemaNode(Kind kind) : AstNode(kind) {}
 };
 
 }  // namespace korvane::parser::ast
