@@ -15,6 +15,10 @@
 #include "parser/ast/functions/MissingFunctionParameter.h"
 #include "parser/ast/header/directives/ErrorDirectiveNode.h"
 #include "parser/ast/structure/schema/MissingSchemaNode.h"
+#include "parser/ast/header/HeaderNode.h"
+#include "parser/ast/structure/ArrayNode.h"
+#include "parser/ast/structure/ObjectNode.h"
+#include "parser/ast/functions/FunctionCallNode.h"
 
 namespace korvane::parser::ast {
 namespace {
@@ -37,27 +41,18 @@ std::vector<std::string> ownersOfStorage() {
 }
 
 TEST(NodeStorage, OnlyClassesKeepingTextsOrListsNeedADestructor) {
-  // Lists of nodes, the header's texts and placeholder messages: texts and lists of their own, and
-  // so a destructor record each. Every other node and mark class owns nothing (names, comments,
-  // strings and the other literals keep their texts in their arena).
+  // The header's texts and placeholder messages: texts of their own, and so a destructor record
+  // each. Every other node and mark class owns nothing (names, comments, strings and the other
+  // literals keep their texts in their arena, lists of nodes are arena lists).
   const std::vector<std::string> expected{
-      "AnnotationArgumentsNode", "FunctionParameters", "FunctionParameter",
-      "FunctionCallParametersNode", "OverloadedFunctionNode", "UsingVariableAssignments",
-      "UpdateExpressionsNode", "PatternExpressionsNode", "ObjectNode", "ArrayNode", "AttributesNode",
-      "StringInterpolationNode", "SchemaNode", "HeaderNode", "VersionDirective", "VersionMajor",
-      "VersionMinor", "ImportDirective", "ImportedElements", "NamespaceDirective", "ErrorDirectiveNode",
-      "ModuleNode", "InputDirective", "OutputDirective", "DirectiveOptionName", "ContentType",
-      "DataFormatId", "VarDirective", "FunctionDirectiveNode", "TypeDirective",
-      "AnnotationDirectiveNode", "AnnotationParametersNode", "TypeReferenceNode", "NativeTypeNode",
-      "FunctionTypeNode", "TypeParametersListNode", "TypeParametersApplicationListNode",
-      "UnionTypeNode", "IntersectionTypeNode", "ObjectTypeNode", "KeyTypeNode", "NameTypeNode",
-      "MissingTokenErrorAstNode", "MissingExpressionErrorAstNode",
-      "MissingFunctionDefinitionErrorAstNode", "MissingSelectorExpressionErrorAstNode",
-      "MissingNameIdentifierError", "InvalidNameIdentifierError", "InvalidVariableNameIdentifierError",
-      "InvalidFieldNameIdentifierError", "MissingFunctionParameter", "MissingKeySelector",
-      "MissingSchemaNode", "MissingVersionMajor", "MissingVersionMinor", "MissingFormatDefinition",
-      "MissingDataFormatDefinition", "DeprecatedAnnotation", "LabelsAstNodeAnnotation",
-      "MaterializeVariableAnnotation", "StreamingCapableVariableAnnotation"};
+      "VersionMajor", "VersionMinor", "ErrorDirectiveNode", "DirectiveOptionName", "ContentType",
+      "DataFormatId", "NativeTypeNode", "NameTypeNode", "MissingTokenErrorAstNode",
+      "MissingExpressionErrorAstNode", "MissingFunctionDefinitionErrorAstNode",
+      "MissingSelectorExpressionErrorAstNode", "MissingNameIdentifierError", "InvalidNameIdentifierError",
+      "InvalidVariableNameIdentifierError", "InvalidFieldNameIdentifierError", "MissingKeySelector",
+      "MissingVersionMajor", "MissingVersionMinor", "MissingFormatDefinition", "MissingDataFormatDefinition",
+      "DeprecatedAnnotation", "LabelsAstNodeAnnotation", "MaterializeVariableAnnotation",
+      "StreamingCapableVariableAnnotation"};
   EXPECT_EQ(ownersOfStorage(), expected);
 }
 
@@ -81,6 +76,30 @@ TEST(NodeStorage, LiteralsAndCommentsKeepTheirTextInTheirArena) {
   expectTextKeptInArena<LocalDateNode>("LocalDateNode");
   expectTextKeptInArena<UriNode>("UriNode");
   expectTextKeptInArena<CommentNode>("CommentNode", CommentType::BlockComment);
+}
+
+// A node made from a list keeps exactly that many entries in its arena, copied: the list it was
+// made from may change or go.
+template <class Node>
+void expectListKeptInArena(const char* name, size_t count) {
+  SCOPED_TRACE(name);
+  utils::Arena arena;
+  NodeList source;
+  for (size_t i = 0; i < count; ++i) source.push_back(arena.make<NullNode>());
+  const NodeList original = source;
+  const size_t before = arena.bytesAllocated();
+  const Node* node = arena.make<Node>(source);
+  EXPECT_EQ(arena.bytesAllocated() - before, sizeof(Node) + sizeof(AstNode*) * count);
+  source.clear();
+  EXPECT_EQ(node->children(), original);
+}
+
+TEST(NodeStorage, ListsOfNodesKeepExactlyTheirEntriesInTheirArena) {
+  expectListKeptInArena<ObjectNode>("ObjectNode", 3);
+  expectListKeptInArena<ArrayNode>("ArrayNode", 5);
+  expectListKeptInArena<ArrayNode>("empty ArrayNode", 0);
+  expectListKeptInArena<FunctionCallParametersNode>("FunctionCallParametersNode", 2);
+  expectListKeptInArena<StringInterpolationNode>("StringInterpolationNode", 1);
 }
 
 }  // namespace
