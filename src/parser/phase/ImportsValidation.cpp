@@ -50,7 +50,7 @@ bool moduleBefore(const ast::NameIdentifier& a, const ast::NameIdentifier& b) {
 
 // The imported module names of the directives in source order, a repeated one kept at its first
 // occurrence. The names sorted (repeats in source order) show each repeat beside its first.
-std::vector<ast::NameIdentifier*> importedModules(const std::vector<ast::DirectiveNode*>& directives) {
+std::vector<ast::NameIdentifier*> importedModules(ast::NodeSpan<ast::DirectiveNode> directives) {
   std::vector<ast::NameIdentifier*> modules;
   for (ast::DirectiveNode* directive : directives)
     if (directive != nullptr && directive->kind() == Kind::ImportDirective)
