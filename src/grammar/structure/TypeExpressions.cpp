@@ -20,8 +20,9 @@ using parser::ast::IntersectionTypeNode;
 using parser::ast::Kind;
 using parser::ast::MemberListTypeNode;
 using parser::ast::SchemaNode;
+using parser::ast::TarnelTypeNode;
 using parser::ast::TarnelTypeNodeWithSchema;
-using parser::ast::TypeNodeList;
+using parser::ast::TypeNodeSeq;
 using parser::ast::UnionTypeNode;
 
 bool Grammar::typeExpression() {

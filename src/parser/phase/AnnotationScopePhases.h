@@ -18,6 +18,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "parser/phase/AnnotationProcessor.h"
@@ -41,7 +42,7 @@ class AnnotationArgumentNodeDefaultValuePhase final : public CompilationPhase<Sc
   // The parameters that get an injected argument: those with a default value, in declaration order,
   // less those the usage's arguments name (name text and loader).
   static std::vector<ast::AnnotationParameterNode*> collectMissingAnnotationParameterNodeWithDefaultValue(
-      ast::NodeSpan<ast::AnnotationParameterNode> params, const ast::AnnotationArgumentsNode* args);
+      std::span<ast::AnnotationParameterNode* const> params, const ast::AnnotationArgumentsNode* args);
 
  protected:
   PhaseResult<ScopeGraphResult> doCall(ScopeGraphResult& input, ParsingContext& ctx) const override;

@@ -9,6 +9,7 @@
 // already aggregated when it was loaded) is left as it is.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "parser/phase/CompilationPhase.h"
@@ -34,7 +35,7 @@ class FunctionAggregationPhase final : public CompilationPhase<ParsingResult, Pa
   // The grouping declaration is made in `arena`: a copy of the first member's name, the group as
   // an OverloadedFunctionNode, no annotations and no marks, the first member's comments, and a
   // location from the earliest start to the latest end of the members.
-  static std::vector<ast::DirectiveNode*> mapDirectives(ast::NodeSpan<ast::DirectiveNode> directives,
+  static std::vector<ast::DirectiveNode*> mapDirectives(std::span<ast::DirectiveNode* const> directives,
                                                         utils::Arena& arena);
 
  protected:
