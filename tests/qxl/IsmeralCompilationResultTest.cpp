@@ -48,34 +48,33 @@ TEST(IsmeralCompilationResult, AMessageFailureHasTheUnknownLocation) {
   EXPECT_EQ(result.errors()[0], (CompilationError{u"bad", TarnelLocation::unknown()}));
 }
 
+// Two parse errors of a two-line input, one at a place and one without.
+struct TwoErrors {
+  parser::SafeStringBasedParserInput input{u"a +\nb"};
+  TarnelLocation located{parser::location::Position::indexed(2, &input),
+                         parser::location::Position::indexed(3, &input),
+                         parser::ast::NameIdentifier::ANONYMOUS_NAME()};
+  parser::DefaultMessage first{u"MissingExpression", u"Missing expression",
+                               parser::MessageCategory::ParsingPhaseCategory};
+  parser::DefaultMessage second{u"InvalidSyntax", u"Invalid syntax", parser::MessageCategory::ParsingPhaseCategory};
+};
+
 TEST(IsmeralCompilationResult, AFailureOfThePipelineHasOneErrorPerRecordedErrorWithoutSnippet) {
-  parser::SafeStringBasedParserInput input(u"a +\nb");
-  using parser::location::Position;
-  const TarnelLocation located(Position::indexed(2, &input), Position::indexed(3, &input),
-                               parser::ast::NameIdentifier::ANONYMOUS_NAME());
-  const parser::DefaultMessage first(u"MissingExpression", u"Missing expression",
-                                     parser::MessageCategory::ParsingPhaseCategory);
-  const parser::DefaultMessage second(u"InvalidSyntax", u"Invalid syntax",
-                                      parser::MessageCategory::ParsingPhaseCategory);
+  const TwoErrors two;
+  const TarnelLocation& located = two.located;
   const IsmeralCompilationResult result =
-      FailureIsmeralCompilationResult::fromErrors({{located, &first}, {TarnelLocation(), &second}});
+      FailureIsmeralCompilationResult::fromErrors({{located, &two.first}, {TarnelLocation(), &two.second}});
   EXPECT_FALSE(result.success());
   EXPECT_EQ(result.errors(), (std::vector<CompilationError>{{u"Missing expression", located},
                                                              {u"Invalid syntax", TarnelLocation()}}));
 }
 
 TEST(IsmeralCompilationResult, AFailureOverACollectorReadsItsErrorsWhenAsked) {
-  parser::SafeStringBasedParserInput input(u"a +\nb");
-  using parser::location::Position;
-  const TarnelLocation located(Position::indexed(2, &input), Position::indexed(3, &input),
-                               parser::ast::NameIdentifier::ANONYMOUS_NAME());
-  const parser::DefaultMessage first(u"MissingExpression", u"Missing expression",
-                                     parser::MessageCategory::ParsingPhaseCategory);
-  const parser::DefaultMessage second(u"InvalidSyntax", u"Invalid syntax",
-                                      parser::MessageCategory::ParsingPhaseCategory);
+  const TwoErrors two;
+  const TarnelLocation& located = two.located;
   const parser::DefaultMessage warning(u"Dynamic", u"Dynamic access", parser::MessageCategory::ParsingPhaseCategory);
   parser::MessageCollector collector;
-  collector.error(&first, located).warning(&warning, located).error(&second, TarnelLocation());
+  collector.error(&two.first, located).warning(&warning, located).error(&two.second, TarnelLocation());
   const IsmeralCompilationResult result = FailureIsmeralCompilationResult::fromCollector(collector);
   EXPECT_FALSE(result.success());
   // The same errors as a failure made from the list at once; warnings are no errors.
