@@ -14,15 +14,6 @@ namespace korvane::grammar {
 
 using namespace peg;
 using namespace parser::ast;
-using parser::annotation::InjectedNodeAnnotation;
-
-namespace {
-template <class N>
-N* injected(Grammar* g, N* node) {
-  node->annotate(g->make<InjectedNodeAnnotation>());
-  return node;
-}
-}  // namespace
 
 bool Grammar::functionCall() {
   return rule(u"Function Call",

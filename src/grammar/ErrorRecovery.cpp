@@ -20,14 +20,6 @@ using namespace peg;
 using namespace parser::ast;
 using parser::location::TarnelLocation;
 
-namespace {
-// Marks a node that the source did not contain.
-template <class N>
-N* injected(Grammar* g, N* node) {
-  node->annotate(g->make<parser::annotation::InjectedNodeAnnotation>());
-  return node;
-}
-}  // namespace
 
 bool Grammar::injectErrorPosition() {
   return rule(u"injectErrorPosition", peg::run([this](Value v) {

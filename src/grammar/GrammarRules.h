@@ -9,6 +9,7 @@
 #include <string>
 
 #include "grammar/Grammar.h"
+#include "parser/annotation/AstNodeAnnotation.h"
 #include "parser/ast/types/TarnelTypeNode.h"
 #include "peg/Rules.h"
 
@@ -16,6 +17,13 @@
 #define CALL_WITH(name, ...) KORVANE_PEG_CALL_WITH(name, __VA_ARGS__)
 
 namespace korvane::grammar {
+
+// Marks a node that the source did not contain.
+template <class N>
+N* injected(Grammar* g, N* node) {
+  node->annotate(g->make<parser::annotation::InjectedNodeAnnotation>());
+  return node;
+}
 
 // The text without its leading and trailing characters at or below U+0020.
 inline utils::TextView trimControlAndBlank(utils::TextView text) {

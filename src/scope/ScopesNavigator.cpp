@@ -233,10 +233,6 @@ const std::vector<NameIdentifier*>& ScopesNavigator::invalidRefs() const {
   return *invalidRefs_;
 }
 
-ts::ScopeGraphTypeReferenceResolver& ScopesNavigator::referenceResolver() const {
-  return rootScope_->rootScope().referenceResolver();
-}
-
 void ScopesNavigator::dropPhaseIndexes() const {
   assert(!prepared_.load(std::memory_order_relaxed) && "the indexes of a prepared navigator are shared");
   rootScope_->dropTreeIndexes();

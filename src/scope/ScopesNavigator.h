@@ -28,10 +28,6 @@ class NameIdentifier;
 class VariableReferenceNode;
 }  // namespace korvane::parser::ast
 
-namespace korvane::ts {
-class ScopeGraphTypeReferenceResolver;
-}
-
 namespace korvane::scope {
 
 class ModuleScopeProvider;
@@ -58,9 +54,6 @@ class ScopesNavigator {
   const parser::ast::NameIdentifier* resolveReference(const parser::ast::VariableReferenceNode& reference) const;
   // The unresolved references of the tree, computed once (the same list object on every call).
   const std::vector<parser::ast::NameIdentifier*>& invalidRefs() const;
-
-  // The type reference resolver of the root scope (VariableScope::referenceResolver).
-  ts::ScopeGraphTypeReferenceResolver& referenceResolver() const;
 
   // The tree queries' view of this navigator (whether a call is native or recursive).
   const parser::ast::ReferenceResolver& asReferenceResolver() const { return resolver_; }

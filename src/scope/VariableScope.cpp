@@ -8,7 +8,6 @@
 #include "scope/AstNavigator.h"
 #include "scope/ScopeContext.h"
 #include "scope/ScopesNavigator.h"
-#include "ts/ScopeGraphTypeReferenceResolver.h"
 #include "utils/Arena.h"
 #include "utils/PointerMap.h"
 
@@ -127,19 +126,11 @@ const ScopesNavigator& VariableScope::scopesNavigator() const {
   return *scopesNavigator_;
 }
 
-ts::ScopeGraphTypeReferenceResolver& VariableScope::referenceResolver() const {
+RootScopeAttachment& VariableScope::rootAttachment(
+    utils::FunctionRef<std::unique_ptr<RootScopeAttachment>()> make) const {
   const VariableScope& root = *root_;
-  utils::callOnce(root.resolverOnce_, [&root] {
-    root.resolver_ = std::make_unique<ts::ScopeGraphTypeReferenceResolver>(root.scopesNavigator());
-  });
-  return *root.resolver_;
-}
-
-void VariableScope::prepareModuleReferenceResolver(ts::TypeResolutionLock& lock) const {
-  const VariableScope& root = *root_;
-  utils::callOnce(root.resolverOnce_, [&root, &lock] {
-    root.resolver_ = std::make_unique<ts::ScopeGraphTypeReferenceResolver>(root.scopesNavigator(), lock);
-  });
+  utils::callOnce(root.attachmentOnce_, [&root, make] { root.attachment_ = make(); });
+  return *root.attachment_;
 }
 
 // ---- resolution ----

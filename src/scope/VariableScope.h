@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "scope/Reference.h"
+#include "utils/FunctionRef.h"
 #include "utils/OnceFlag.h"
 #include "utils/Text.h"
 
@@ -37,16 +38,19 @@ class ImportDirective;
 class NameIdentifier;
 }  // namespace korvane::parser::ast
 
-namespace korvane::ts {
-class ScopeGraphTypeReferenceResolver;
-class TypeResolutionLock;
-}  // namespace korvane::ts
-
 namespace korvane::scope {
 
 class AstNavigator;
 class ScopeContext;
 class ScopesNavigator;
+
+// What the type layer keeps once per tree on the root scope (the tree's type reference resolver):
+// the scope graph owns it and ends it with the scopes without knowing its type, so the graph
+// does not depend on the type system built over it.
+class RootScopeAttachment {
+ public:
+  virtual ~RootScopeAttachment() = default;
+};
 
 class VariableScope {
  public:
@@ -88,12 +92,9 @@ class VariableScope {
   // A scopes navigator whose root is this scope.
   const ScopesNavigator& scopesNavigator() const;
 
-  // The type reference resolver of this scope's tree, over the root scope's scopes navigator: made
-  // once, on first use, unless the module manager made it first (prepareModuleReferenceResolver).
-  ts::ScopeGraphTypeReferenceResolver& referenceResolver() const;
-  // Makes the root's resolver a module's: values in a store of its own, entries computed under the
-  // module manager's lock. Before the module is published; no effect once the resolver exists.
-  void prepareModuleReferenceResolver(ts::TypeResolutionLock& lock) const;
+  // The root scope's attachment, made by `make` on the first call from any thread; later calls
+  // answer it and do not call `make`. Its one user is the type layer (ts::referenceResolverOf).
+  RootScopeAttachment& rootAttachment(utils::FunctionRef<std::unique_ptr<RootScopeAttachment>()> make) const;
 
   std::optional<Reference> resolveVariable(const parser::ast::NameIdentifier& name) const;
   // The steps of resolveVariable.
@@ -178,8 +179,8 @@ class VariableScope {
   mutable std::unique_ptr<AstNavigator> navigator_;
   mutable utils::OnceFlag scopesNavigatorOnce_;
   mutable std::unique_ptr<ScopesNavigator> scopesNavigator_;
-  mutable utils::OnceFlag resolverOnce_;
-  mutable std::unique_ptr<ts::ScopeGraphTypeReferenceResolver> resolver_;
+  mutable utils::OnceFlag attachmentOnce_;
+  mutable std::unique_ptr<RootScopeAttachment> attachment_;
   mutable utils::OnceFlag reverseOnce_;
   mutable std::unique_ptr<ReverseIndex> reverse_;
   mutable SharedResolutions sharedResolutions_;  // the root's, see resolutionsToShare

@@ -298,7 +298,7 @@ TarnelType* FunctionTypeHelper::resolveReturnType(const parser::ast::FunctionNod
                                                   const scope::ScopesNavigator& navigator) {
   const auto* declared = parser::ast::dyn_cast<parser::ast::TarnelTypeNode>(functionNode.returnType);
   if (declared == nullptr || parser::ast::isa<parser::ast::DynamicReturnTypeNode>(declared)) return nullptr;
-  return TarnelType::apply(*declared, navigator.referenceResolver());
+  return TarnelType::apply(*declared, referenceResolverOf(navigator));
 }
 
 }  // namespace korvane::ts

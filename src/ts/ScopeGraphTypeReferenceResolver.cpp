@@ -159,7 +159,7 @@ TarnelType* ScopeGraphTypeReferenceResolver::resolveReference(const scope::Refer
 
   if (const auto* directive = ast::dyn_cast<ast::TypeDirective>(declaring)) {
     const utils::Text& name = directive->variable->name;
-    ScopeGraphTypeReferenceResolver& converting = reference.moduleSource == nullptr ? *this : root.referenceResolver();
+    ScopeGraphTypeReferenceResolver& converting = reference.moduleSource == nullptr ? *this : referenceResolverOf(root);
     TarnelType* declared = converting.resolveType(*directive->typeExpression, name, documentationOf(*directive));
     if (typeArguments == nullptr) return declared;
     const ast::TypeParametersListNode* list = directive->typeParametersListNode;
@@ -333,6 +333,25 @@ std::optional<utils::Text> ScopeGraphTypeReferenceResolver::resolveNamespace(con
       reference->scope->astNode(), [&local](const ast::AstNode* node) { return isNamespaceWithPrefix(node, local); });
   if (found == nullptr) return std::nullopt;
   return utils::Text(ast::cast<ast::NamespaceDirective>(found)->uri->literalValue());
+}
+
+ScopeGraphTypeReferenceResolver& referenceResolverOf(const scope::VariableScope& scope) {
+  const scope::VariableScope& root = scope.rootScope();
+  return static_cast<ScopeGraphTypeReferenceResolver&>(root.rootAttachment(
+      [&root]() -> std::unique_ptr<scope::RootScopeAttachment> {
+        return std::make_unique<ScopeGraphTypeReferenceResolver>(root.scopesNavigator());
+      }));
+}
+
+ScopeGraphTypeReferenceResolver& referenceResolverOf(const scope::ScopesNavigator& navigator) {
+  return referenceResolverOf(navigator.rootScope());
+}
+
+void prepareModuleReferenceResolver(const scope::VariableScope& scope, TypeResolutionLock& lock) {
+  const scope::VariableScope& root = scope.rootScope();
+  root.rootAttachment([&root, &lock]() -> std::unique_ptr<scope::RootScopeAttachment> {
+    return std::make_unique<ScopeGraphTypeReferenceResolver>(root.scopesNavigator(), lock);
+  });
 }
 
 }  // namespace korvane::ts

@@ -26,6 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "scope/VariableScope.h"
 #include "ts/ReferenceTypes.h"
 #include "ts/TarnelType.h"
 #include "ts/TypeResolutionLock.h"
@@ -45,7 +46,7 @@ namespace korvane::ts {
 
 class TypeParameter;
 
-class ScopeGraphTypeReferenceResolver final : public TarnelTypeReferenceResolver {
+class ScopeGraphTypeReferenceResolver final : public TarnelTypeReferenceResolver, public scope::RootScopeAttachment {
  public:
   // A script's resolver.
   explicit ScopeGraphTypeReferenceResolver(const scope::ScopesNavigator& navigator);
@@ -115,5 +116,14 @@ class ScopeGraphTypeReferenceResolver final : public TarnelTypeReferenceResolver
   std::unordered_map<const void*, TarnelType*> inProgress_;
   std::vector<const TypeParameter*> concreteInProgress_;
 };
+
+// The type reference resolver of the scope's tree, over the root scope's scopes navigator, kept on
+// the root scope: made once, on first use, unless the module manager made it first
+// (prepareModuleReferenceResolver).
+ScopeGraphTypeReferenceResolver& referenceResolverOf(const scope::VariableScope& scope);
+ScopeGraphTypeReferenceResolver& referenceResolverOf(const scope::ScopesNavigator& navigator);
+// Makes the root's resolver a module's: values in a store of its own, entries computed under the
+// module manager's lock. Before the module is published; no effect once the resolver exists.
+void prepareModuleReferenceResolver(const scope::VariableScope& scope, TypeResolutionLock& lock);
 
 }  // namespace korvane::ts

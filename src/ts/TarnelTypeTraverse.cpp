@@ -5,7 +5,7 @@
 #include "parser/ast/NameIdentifier.h"
 #include "ts/FlowConstraints.h"
 #include "ts/TarnelTypeCloneHelper.h"
-#include "ts/TypeHelper.h"
+#include "ts/TypeBuilders.h"
 #include "ts/TypeStore.h"
 
 namespace korvane::ts::TarnelTypeTraverse {
@@ -130,7 +130,7 @@ TarnelType* rebuild(TarnelType* type, TypeMapping callback, Guard& guard) {
       auto* node = cast<IntersectionType>(type);
       TypeList mapped;
       if (!mapList<TarnelType>(node->of, callback, guard, mapped)) return node;
-      return TypeHelper::intersec(mapped);
+      return TypeBuilders::intersec(mapped);
     }
     case TypeKind::FunctionType:
       return rebuildFunction(cast<FunctionType>(type), callback, guard);
@@ -218,7 +218,7 @@ TarnelType* internalTreeMap(TarnelType* type, TypeMapping callback, Guard& guard
 }
 
 TarnelType* treeMap(TarnelType* type, TypeMapping callback) {
-  Guard guard = TypeHelper::createRecursionDetector();
+  Guard guard = TypeBuilders::createRecursionDetector();
   return internalTreeMap(type, callback, guard);
 }
 
@@ -274,102 +274,6 @@ RecursionDetector<bool> createQueryGuard(bool value) {
 bool containsTypeParameter(const TarnelType* type) {
   RecursionDetector<bool> guard = createQueryGuard(false);
   return exists(type, [](const TarnelType* t) { return isa<TypeParameter>(t); }, guard);
-}
-
-}  // namespace korvane::ts::TarnelTypeTraverse
-
-namespace korvane::ts::TarnelTypeTraverse {
-
-namespace {
-template <class List>
-bool compareLists(const List& left, const List& right, RecursionDetector<bool>& guard) {
-  if (left.size() != right.size()) return false;
-  for (size_t i = 0; i < left.size(); ++i)
-    if (!equalsWith(left[i], right[i], guard)) return false;
-  return true;
-}
-}  // namespace
-
-bool compareSeq(const TypeList& left, const TypeList& right, RecursionDetector<bool>& guard) {
-  return compareLists(left, right, guard);
-}
-
-bool equalsWith(TarnelType* left, TarnelType* right, RecursionDetector<bool>& guard) {
-  TypeDepthGuard depth;
-  if (left == right) return true;
-  if (const auto* reference = dyn_cast<ReferenceType>(left)) return equalsWith(reference->resolveType(), right, guard);
-  const TypeHelper& helper = TypeHelper::instance();
-  if (const auto* li = dyn_cast<IntersectionType>(left)) {
-    TarnelType* resolved = helper.resolveIntersection(li->of);
-    if (!isa<IntersectionType>(resolved)) return equalsWith(resolved, right, guard);
-    const auto* ri = dyn_cast<IntersectionType>(right);
-    if (ri == nullptr) return false;
-    auto* other = dyn_cast<IntersectionType>(helper.resolveIntersection(ri->of));
-    return other != nullptr && compareSeq(li->of, other->of, guard);
-  }
-  if (const auto* ri = dyn_cast<IntersectionType>(right)) {
-    TarnelType* resolved = helper.resolveIntersection(ri->of);
-    return !isa<IntersectionType>(resolved) && equalsWith(left, resolved, guard);
-  }
-  if (const auto* reference = dyn_cast<ReferenceType>(right)) {
-    return guard.resolve(reference, [&](TarnelType* target) { return equalsWith(left, target, guard); });
-  }
-  if (left->kind() != right->kind()) return false;
-  switch (left->kind()) {
-    case TypeKind::ObjectType: {
-      const auto* l = cast<ObjectType>(left);
-      const auto* r = cast<ObjectType>(right);
-      return l->close == r->close && l->ordered == r->ordered && compareLists(l->properties, r->properties, guard);
-    }
-    case TypeKind::KeyValuePairType: {
-      const auto* l = cast<KeyValuePairType>(left);
-      const auto* r = cast<KeyValuePairType>(right);
-      return l->optional == r->optional && l->repeated == r->repeated && equalsWith(l->key, r->key, guard) &&
-             equalsWith(l->value, r->value, guard);
-    }
-    case TypeKind::KeyType: {
-      const auto* l = cast<KeyType>(left);
-      const auto* r = cast<KeyType>(right);
-      return equalsWith(l->name, r->name, guard) && compareLists(l->attrs, r->attrs, guard);
-    }
-    case TypeKind::NameValuePairType: {
-      const auto* l = cast<NameValuePairType>(left);
-      const auto* r = cast<NameValuePairType>(right);
-      return l->optional == r->optional && equalsWith(l->name, r->name, guard) && equalsWith(l->value, r->value, guard);
-    }
-    case TypeKind::NameType: {
-      const auto* l = cast<NameType>(left)->value;
-      const auto* r = cast<NameType>(right)->value;
-      return (l == nullptr) == (r == nullptr) && (l == nullptr || *r == *l);
-    }
-    case TypeKind::ArrayType:
-      return equalsWith(cast<ArrayType>(left)->of, cast<ArrayType>(right)->of, guard);
-    case TypeKind::UnionType:
-      return compareSeq(cast<UnionType>(left)->of, cast<UnionType>(right)->of, guard);
-    case TypeKind::TypeType:
-      return equalsWith(cast<TypeType>(left)->t, cast<TypeType>(right)->t, guard);
-    case TypeKind::TypeParameter: {
-      TarnelType* l = cast<TypeParameter>(left)->bottom;
-      TarnelType* r = cast<TypeParameter>(right)->bottom;
-      return (l == nullptr) == (r == nullptr) && (l == nullptr || equalsWith(l, r, guard));
-    }
-    case TypeKind::FunctionType: {
-      const auto* l = cast<FunctionType>(left);
-      const auto* r = cast<FunctionType>(right);
-      if (!l->overloads.empty() || !r->overloads.empty()) return compareLists(l->overloads, r->overloads, guard);
-      if (!equalsWith(l->returnType, r->returnType, guard) || l->params.size() != r->params.size()) return false;
-      for (size_t i = 0; i < l->params.size(); ++i)
-        if (!equalsWith(l->params[i]->wtype, r->params[i]->wtype, guard)) return false;
-      return true;
-    }
-    case TypeKind::StringType:
-    case TypeKind::NumberType:
-      return cast<LiteralTextType>(left)->value == cast<LiteralTextType>(right)->value;
-    case TypeKind::BooleanType:
-      return cast<BooleanType>(left)->value == cast<BooleanType>(right)->value;
-    default:
-      return true;
-  }
 }
 
 }  // namespace korvane::ts::TarnelTypeTraverse

@@ -41,7 +41,7 @@ using TypeQuery = utils::FunctionRef<std::optional<bool>(const TarnelType*)>;
 // type parameter, its own copy, is then left as it is). References are not followed, except one
 // whose target is a type parameter: it is replaced by that parameter's mapping.
 TarnelType* internalTreeMap(TarnelType* type, TypeMapping callback, RecursionDetector<TarnelType*>& guard);
-// The same; the guard defaults to a fresh TypeHelper::createRecursionDetector().
+// The same; the guard defaults to a fresh TypeBuilders::createRecursionDetector().
 TarnelType* treeMap(TarnelType* type, TypeMapping callback);
 TarnelType* treeMap(TarnelType* type, TypeMapping callback, RecursionDetector<TarnelType*>& guard);
 // The reference rebuilt: a selector over the rebuilt referenced type; a named reference with type

@@ -1,7 +1,6 @@
 #include "ts/TypeHelper.h"
 
 #include <initializer_list>
-#include <unordered_set>
 
 #include "parser/ast/NameIdentifier.h"
 #include "parser/phase/ParsingNotificationManager.h"
@@ -14,13 +13,13 @@
 #include "ts/StructureTypes.h"
 #include "ts/TarnelTypeCloneHelper.h"
 #include "ts/TarnelTypeTraverse.h"
+#include "ts/TypeBuilders.h"
 #include "ts/TypeLimits.h"
 #include "ts/TypeStore.h"
 
 namespace korvane::ts {
 
 namespace {
-using ValueSet = std::unordered_set<const TarnelType*, TypeValueHash, TypeValueEqual>;
 
 void inlineInto(const TypeList& types, TypeList& out) {
   TypeDepthGuard guard;
@@ -30,22 +29,6 @@ void inlineInto(const TypeList& types, TypeList& out) {
     } else {
       out.push_back(t);
     }
-  }
-}
-
-// A reference named `name` whose target is the result of the deferred key, once computed.
-TarnelType* placeholderReference(const parser::ast::NameIdentifier* name, const DeferredResult<TarnelType*>& deferred) {
-  auto* target = PlaceholderTypeReference::create(deferred.key());
-  deferred.fillWhenComputed(target);
-  return SimpleReferenceType::create(name, nullptr, target);
-}
-
-// Members of an intersection, one level flattened.
-void appendMembers(TarnelType* t, TypeList& out) {
-  if (const auto* intersection = dyn_cast<IntersectionType>(t)) {
-    out.insert(out.end(), intersection->of.begin(), intersection->of.end());
-  } else {
-    out.push_back(t);
   }
 }
 
@@ -89,31 +72,16 @@ TarnelType* TypeHelper::unionWithoutSimplification(TypeList types) {
   return UnionType::create(std::move(types));
 }
 
-TarnelType* TypeHelper::intersec(TarnelType* left, TarnelType* right) {
-  TypeList joined;
-  appendMembers(left, joined);
-  appendMembers(right, joined);
-  TypeList members;
-  members.reserve(joined.size());
-  ValueSet seen;
-  for (TarnelType* t : joined)
-    if (seen.insert(t).second) members.push_back(t);
-  return IntersectionType::create(std::move(members));
-}
+TarnelType* TypeHelper::intersec(TarnelType* left, TarnelType* right) { return TypeBuilders::intersec(left, right); }
 
-TarnelType* TypeHelper::intersec(const TypeList& types) {
-  if (types.empty()) throw TypeInternalError(u"An intersection needs at least one type.");
-  TarnelType* result = types.front();
-  for (size_t i = 1; i < types.size(); ++i) result = intersec(result, types[i]);
-  return result;
-}
+TarnelType* TypeHelper::intersec(const TypeList& types) { return TypeBuilders::intersec(types); }
 
 void TypeHelper::copyMetadataTo(const std::vector<KeyValuePairType*>& properties, KeyValuePairType* target) {
   for (const KeyValuePairType* p : properties) TarnelTypeCloneHelper::copyMetadataTo(p, target);
 }
 
 RecursionDetector<TarnelType*> TypeHelper::createRecursionDetector() {
-  return RecursionDetector<TarnelType*>(placeholderReference);
+  return TypeBuilders::createRecursionDetector();
 }
 
 DoubleRecursionDetector<TarnelType*> TypeHelper::createDoubleRecursionDetector() {
@@ -121,7 +89,7 @@ DoubleRecursionDetector<TarnelType*> TypeHelper::createDoubleRecursionDetector()
       [](const TarnelTypePair&, const DeferredResult<TarnelType*>& deferred) {
         const auto* name = TypeStoreScope::currentStore().withArena(
             [](utils::Arena& arena) { return arena.make<parser::ast::NameIdentifier>(u"LazyRecursive"); });
-        return placeholderReference(name, deferred);
+        return TypeBuilders::placeholderReference(name, deferred);
       },
       true);
 }

@@ -54,7 +54,7 @@ class Request {
   bool ok() const { return navigator_ != nullptr; }
   std::string errors() const { return u8(ctx_->messageCollector().errorMessageString()); }
   const scope::ScopesNavigator& navigator() const { return *navigator_; }
-  ScopeGraphTypeReferenceResolver& resolver() const { return navigator_->referenceResolver(); }
+  ScopeGraphTypeReferenceResolver& resolver() const { return referenceResolverOf(*navigator_); }
 
   // The type directive of the name.
   const ast::TypeDirective& directive(std::string_view name) const {
@@ -216,7 +216,7 @@ TEST_F(ScopeGraphTypeReferenceResolverTest, AModuleTypeIsConvertedOnceByTheModul
     ASSERT_EQ(names.size(), 2u);
     std::optional<scope::Reference> reference = r->navigator().resolveVariable(*names[0]->variable);
     ASSERT_TRUE(reference.has_value());
-    ScopeGraphTypeReferenceResolver& core = reference->scope->rootScope().referenceResolver();
+    ScopeGraphTypeReferenceResolver& core = referenceResolverOf(*reference->scope);
     EXPECT_NE(&core, &r->resolver());
     EXPECT_TRUE(core.isModuleResolver());
     EXPECT_FALSE(r->resolver().isModuleResolver());

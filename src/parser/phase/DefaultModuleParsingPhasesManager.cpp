@@ -15,6 +15,7 @@
 #include "parser/phase/ParsingResult.h"
 #include "scope/ScopesNavigator.h"
 #include "scope/VariableScope.h"
+#include "ts/ScopeGraphTypeReferenceResolver.h"
 
 namespace korvane::parser::phase {
 
@@ -247,7 +248,7 @@ const ModuleEntry* DefaultModuleParsingPhasesManager::load(const NameIdentifier&
 
   // Freeze what every thread will share, then publish.
   if (ScopeGraphResult* scoped = entry->scoped->resultOrNull()) {
-    scoped->scope->rootScope().prepareModuleReferenceResolver(typeLock_);
+    ts::prepareModuleReferenceResolver(scoped->scope->rootScope(), typeLock_);
     scoped->scope->prepare();
   }
   if (ParsingResultWithDummyScopeNavigator* parsed = entry->parsed->resultOrNull())

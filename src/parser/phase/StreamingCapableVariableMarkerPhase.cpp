@@ -113,9 +113,9 @@ class FunctionCallStack {
 // (no, and nothing to say why).
 enum class Answer : uint8_t { Yes, No, Undecided };
 
-class Marker {
+class StreamingMarker {
  public:
-  Marker(const ScopeGraphResult& input, ParsingContext& ctx)
+  StreamingMarker(const ScopeGraphResult& input, ParsingContext& ctx)
       : input_(input),
         ctx_(ctx),
         arena_(ctx.arena()),
@@ -507,7 +507,7 @@ class Marker {
     // module names them.
     if (tree.own && ast::isa<ast::ModuleNode>(input_.astNode) && ctx_.moduleParserManager() != nullptr)
       if (ts::TypeResolutionLock* lock = ctx_.moduleParserManager()->typeResolutionLock())
-        tree.scopes.rootScope().prepareModuleReferenceResolver(*lock);
+        ts::prepareModuleReferenceResolver(tree.scopes.rootScope(), *lock);
     resolvers_.emplace_back(&tree.scopes, std::make_unique<ts::ScopeGraphTypeReferenceResolver>(tree.scopes));
     return *resolvers_.back().second;
   }
@@ -529,7 +529,7 @@ class Marker {
 
 PhaseResult<ScopeGraphResult> StreamingCapableVariableMarkerPhase::doCall(ScopeGraphResult& input,
                                                                           ParsingContext& ctx) const {
-  Marker(input, ctx).run();
+  StreamingMarker(input, ctx).run();
   return PhaseResult<ScopeGraphResult>::of(input, &ctx.messageCollector());
 }
 

@@ -150,8 +150,8 @@ PhaseResult<ScopeGraphResult> TypeSelectorValidation::doCall(ScopeGraphResult& i
   // into that store.
   if (ast::isa<ast::ModuleNode>(input.astNode) && ctx.moduleParserManager() != nullptr)
     if (ts::TypeResolutionLock* lock = ctx.moduleParserManager()->typeResolutionLock())
-      scopes.rootScope().prepareModuleReferenceResolver(*lock);
-  ts::ScopeGraphTypeReferenceResolver& resolver = scopes.referenceResolver();
+      ts::prepareModuleReferenceResolver(scopes.rootScope(), *lock);
+  ts::ScopeGraphTypeReferenceResolver& resolver = ts::referenceResolverOf(scopes);
   std::optional<ts::TypeStoreScope> moduleStore;
   if (ts::TypeStore* store = resolver.moduleStore()) moduleStore.emplace(*store);
 

@@ -112,7 +112,7 @@ TEST(TypeSelectorsInModules, AModuleSelectingAMissingKeyIsReported) {
             Strings{"error 3:12 [b] Key with name `b` was not found on type: `P`."});
   // The module's types were made by the module's own resolver, in its shared store.
   ASSERT_TRUE(scoped->hasResult());
-  EXPECT_TRUE(scoped->getResult().scope->referenceResolver().isModuleResolver());
+  EXPECT_TRUE(ts::referenceResolverOf(*scoped->getResult().scope).isModuleResolver());
 }
 
 }  // namespace
