@@ -52,6 +52,10 @@ uint32_t optionalTypeListHash(const TypeList* list) {
 
 }  // namespace
 
+TarnelType* resolveReferenceChain(TarnelType* type) {
+  return ReferenceType::followChain(type, [](const TarnelType* t) { return !isa<ReferenceType>(t); });
+}
+
 // ---- TypeRef ----
 
 TypeRef::TypeRef() : store_(&TypeStoreScope::currentStore()) {}

@@ -32,6 +32,12 @@ class ScopesNavigator;
 
 namespace korvane::ts {
 
+// The first type along the chain of references from `type` that is no reference itself (the type
+// itself when it is none); null when the chain comes back to a reference it passed, which is an
+// alias cycle (`type A = B` with `type B = A`, or `type A = A`). Code that follows references
+// again and again until it meets something else goes through here, so an alias cycle ends it.
+TarnelType* resolveReferenceChain(TarnelType* type);
+
 // How references reach the declarations of named types and namespace prefixes.
 class TarnelTypeReferenceResolver {
  public:

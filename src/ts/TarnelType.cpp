@@ -222,19 +222,48 @@ void TarnelType::setRawMetadataConstraints(MetadataConstraintList* list) {
 
 // ---- references ----
 
+namespace {
+
+// The type that answers for the metadata (or the metadata constraints) of a reference without a
+// holder of its own: the first reference along its chain that has one, or the first type that is
+// no reference; null on an alias cycle.
+template <class Holder>
+TarnelType* referenceMetadataSource(const ReferenceType& reference, Holder holder) {
+  return ReferenceType::followChain(reference.resolveType(), [&](const TarnelType* t) {
+    return !isa<ReferenceType>(t) || (t->*holder)() != nullptr;
+  });
+}
+
+const MetadataList kReferenceWithoutMetadata;
+const MetadataConstraintList kReferenceWithoutMetadataConstraints;
+
+}  // namespace
+
+void throwChainTooLong() { throw TypeNestingTooDeep(); }
+
 const MetadataList& ReferenceType::metadata() const {
-  return rawMetadata() != nullptr ? *rawMetadata() : resolveType()->metadata();
+  if (rawMetadata() != nullptr) return *rawMetadata();
+  const TarnelType* source = referenceMetadataSource(*this, &TarnelType::rawMetadata);
+  if (source == nullptr) return kReferenceWithoutMetadata;
+  return isa<ReferenceType>(source) ? *source->rawMetadata() : source->metadata();
 }
 
 const MetadataConstraintList& ReferenceType::metadataConstraints() const {
-  return rawMetadataConstraints() != nullptr ? *rawMetadataConstraints() : resolveType()->metadataConstraints();
+  if (rawMetadataConstraints() != nullptr) return *rawMetadataConstraints();
+  const TarnelType* source = referenceMetadataSource(*this, &TarnelType::rawMetadataConstraints);
+  if (source == nullptr) return kReferenceWithoutMetadataConstraints;
+  return isa<ReferenceType>(source) ? *source->rawMetadataConstraints() : source->metadataConstraints();
 }
 
 void ReferenceType::copyMetadataTo(TarnelType* target) const {
   if (rawMetadata() != nullptr) {
     TarnelType::copyMetadataTo(target);
   } else if (!isa<ReferenceType>(target)) {
-    resolveType()->copyMetadataTo(target);
+    if (const TarnelType* source = referenceMetadataSource(*this, &TarnelType::rawMetadata)) {
+      // A reference with a holder of its own copies that holder, as it would copying itself.
+      if (isa<ReferenceType>(source)) source->TarnelType::copyMetadataTo(target);
+      else source->copyMetadataTo(target);
+    }
   }
 }
 
@@ -242,7 +271,10 @@ void ReferenceType::copyMetadataConstraintsTo(TarnelType* target) const {
   if (rawMetadataConstraints() != nullptr) {
     TarnelType::copyMetadataConstraintsTo(target);
   } else if (!isa<ReferenceType>(target)) {
-    resolveType()->copyMetadataConstraintsTo(target);
+    if (const TarnelType* source = referenceMetadataSource(*this, &TarnelType::rawMetadataConstraints)) {
+      if (isa<ReferenceType>(source)) source->TarnelType::copyMetadataConstraintsTo(target);
+      else source->copyMetadataConstraintsTo(target);
+    }
   }
 }
 

@@ -218,7 +218,10 @@ class TarnelType {
 
 // The two named-reference kinds. A reference whose own metadata holder is absent answers, and
 // copies to a non-reference, the metadata of the type it resolves to; a present holder, even an
-// empty one, stands for the reference's own metadata.
+// empty one, stands for the reference's own metadata. Along a chain of references the first one
+// with a holder of its own answers; a chain that comes back to a reference it passed (an alias
+// cycle, `type A = B` with `type B = A`) has no metadata: it answers an empty list and copies
+// nothing.
 class ReferenceType : public TarnelType {
  public:
   static bool classof(const TarnelType* t) { return t->is(typefamily::Reference); }
@@ -227,6 +230,17 @@ class ReferenceType : public TarnelType {
   virtual utils::Text referenceName() const = 0;
   virtual utils::Text referenceTypeName() const = 0;
   virtual TarnelType* resolveType() const = 0;
+
+  // The most references one chain may pass before it counts as nested too deeply.
+  static constexpr int32_t MAX_CHAIN = 1 << 16;
+  // Follows resolveType() from `type` and answers the first type for which `stop` holds; `stop`
+  // must hold for every type that is not a reference. Null when the chain comes back to a
+  // reference it passed (or a reference has no target). Iterative, in constant memory (the
+  // cycle test compares with one remembered reference, moved to the current one at every power
+  // of two); a chain longer than MAX_CHAIN (references resolving to new values at every step)
+  // ends with TypeNestingTooDeep.
+  template <class Stop>
+  static TarnelType* followChain(TarnelType* type, Stop&& stop);
 
   const MetadataList& metadata() const override;
   const MetadataConstraintList& metadataConstraints() const override;
@@ -258,6 +272,30 @@ T* cast(TarnelType* t) {
 template <class T>
 const T* cast(const TarnelType* t) {
   return static_cast<const T*>(t);
+}
+
+// Out of line: it needs the casts.
+[[noreturn]] void throwChainTooLong();
+template <class Stop>
+TarnelType* ReferenceType::followChain(TarnelType* type, Stop&& stop) {
+  TarnelType* remembered = nullptr;
+  int32_t power = 1;
+  int32_t sinceRemembered = 1;
+  int32_t steps = 0;
+  while (type != nullptr && !stop(static_cast<const TarnelType*>(type))) {
+    if (sinceRemembered == power) {
+      remembered = type;
+      power *= 2;
+      sinceRemembered = 0;
+    }
+    const auto* reference = dyn_cast<ReferenceType>(type);
+    if (reference == nullptr) return type;
+    type = reference->resolveType();
+    ++sinceRemembered;
+    if (type == remembered) return nullptr;
+    if (++steps > MAX_CHAIN) throwChainTooLong();
+  }
+  return type;
 }
 
 // The kind constant and classof of a concrete kind.
