@@ -359,15 +359,23 @@ std::vector<Reference> VariableScope::resolveReferenceTo(const NameIdentifier& d
 }
 
 std::vector<Reference> VariableScope::resolveLocalReferenceTo(const NameIdentifier& declaration) const {
+  // The reverse index's group of the declaration, as resolveReferenceTo reads it, less this scope's
+  // own references that reach it other than through the local chain (a qualified name, an import).
+  // Its entries are in pre-order of the scopes: this scope's own first, then each child's subtree.
   std::vector<Reference> out;
-  for (NameIdentifier* ref : references_) {
-    if (ref->name != declaration.name) continue;
-    auto target = resolveContextLocal(ref->name);
-    if (target && target->referencedNode == &declaration) out.emplace_back(ref, this);
-  }
-  for (const VariableScope* child : children_) {
-    auto more = child->resolveReferenceTo(declaration);
-    out.insert(out.end(), more.begin(), more.end());
+  const ReverseIndex& index = reverseIndex();
+  const uint32_t* group = index.groupOf.find(&declaration);
+  if (group == nullptr) return out;
+  for (uint32_t e = index.starts[*group]; e < index.starts[*group + 1]; ++e) {
+    const ReverseIndex::Entry& entry = index.entries[e];
+    if (entry.order < order_ || entry.order >= orderEnd_) continue;
+    if (entry.scope == this) {
+      const NameIdentifier* ref = entry.reference;
+      if (!sameText(TextView(ref->name), TextView(declaration.name))) continue;
+      auto target = resolveContextLocal(ref->name);
+      if (!target || target->referencedNode != &declaration) continue;
+    }
+    out.emplace_back(entry.reference, entry.scope);
   }
   return out;
 }

@@ -204,18 +204,22 @@ TEST_F(VariableScopeTest, ReverseLookupsListReferencesInScopeOrder) {
   VariableReferenceNode* shadowed = ref(u"x");
   VariableReferenceNode* rootY = ref(u"y");
   VariableReferenceNode* lambdaY = ref(u"y");
-  ScopesNavigator* nav =
-      scopes(doc({importStar(u"m"), x, f}, plus(plus(rootX, lambda({param(u"x")}, shadowed)), plus(rootY, lambda({}, lambdaY)))));
+  VariableReferenceNode* qualifiedX = ref(u"anonymous::x");
+  ScopesNavigator* nav = scopes(doc({importStar(u"m"), x, f},
+                                    plus(plus(plus(rootX, lambda({param(u"x")}, shadowed)), plus(rootY, lambda({}, lambdaY))),
+                                         qualifiedX)));
   const VariableScope& root = nav->rootScope();
 
   auto refs = root.resolveReferenceTo(*x->variable);
-  ASSERT_EQ(refs.size(), 2u);
+  ASSERT_EQ(refs.size(), 3u);
   // The root's own references first, then the children's in creation order.
   EXPECT_EQ(refs[0].referencedNode, rootX->variable);
   EXPECT_EQ(refs[0].scope, &root);
-  EXPECT_EQ(refs[1].referencedNode, inF->variable);
-  EXPECT_EQ(refs[1].scope, nav->scopeOf(inF));
-  EXPECT_EQ(refs[1].moduleSource, nullptr);
+  EXPECT_EQ(refs[1].referencedNode, qualifiedX->variable);
+  EXPECT_EQ(refs[1].scope, &root);
+  EXPECT_EQ(refs[2].referencedNode, inF->variable);
+  EXPECT_EQ(refs[2].scope, nav->scopeOf(inF));
+  EXPECT_EQ(refs[2].moduleSource, nullptr);
   // From a subtree: only the references below it.
   auto fromF = nav->scopeOf(f->literal)->resolveReferenceTo(*x->variable);
   ASSERT_EQ(fromF.size(), 1u);
@@ -231,7 +235,11 @@ TEST_F(VariableScopeTest, ReverseLookupsListReferencesInScopeOrder) {
   auto local = root.resolveLocalReferenceTo(y);
   ASSERT_EQ(local.size(), 1u);
   EXPECT_EQ(local[0].referencedNode, lambdaY->variable);
-  EXPECT_EQ(root.resolveLocalReferenceTo(*x->variable).size(), 2u);
+  // The root's own name qualified by its module reaches x, but not through the local chain.
+  auto localX = root.resolveLocalReferenceTo(*x->variable);
+  ASSERT_EQ(localX.size(), 2u);
+  EXPECT_EQ(localX[0].referencedNode, rootX->variable);
+  EXPECT_EQ(localX[1].referencedNode, inF->variable);
   EXPECT_TRUE(root.resolveReferenceTo(*name(u"x")).empty());  // an equal but other node
 }
 

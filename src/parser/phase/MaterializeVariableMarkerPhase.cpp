@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 
 #include "parser/StreamingReasons.h"
 #include "parser/annotation/Marks.h"
@@ -109,30 +110,40 @@ void MaterializeVariableMarkerPhase::collectReferenceByBranch(const AstNode& nod
   // parent record and whether it is exclusive) with, for every branch tree, that tree's branch
   // once made; the reads come in walk order, so branches made at the first read below them stand
   // among their made siblings in the order the walk opened them.
-  const size_t trees = branches.size();
+  // The made branches of records other than the walk's own (whose branches are the trees' roots)
+  // are kept by (record, tree): only where a read landed, however many trees and records there are.
   struct Pending {
     uint32_t parent;
     bool exclusive;
   };
   std::vector<Pending> pending{{0, false}};
-  std::vector<BranchReferenceNode*> madeIn(branches.begin(), branches.end());  // record * trees + tree
+  std::unordered_map<uint64_t, BranchReferenceNode*> madeIn;
+  madeIn.reserve(references.size());
+  const auto key = [](uint32_t record, size_t tree) { return (uint64_t{record} << 32) | static_cast<uint32_t>(tree); };
+  const auto madeAt = [&](uint32_t record, size_t tree) -> BranchReferenceNode* {
+    if (record == 0) return branches[tree];
+    auto it = madeIn.find(key(record, tree));
+    return it == madeIn.end() ? nullptr : it->second;
+  };
   const auto open = [&](uint32_t parent, bool exclusive) {
     pending.push_back({parent, exclusive});
-    madeIn.resize(madeIn.size() + trees, nullptr);
     return static_cast<uint32_t>(pending.size() - 1);
   };
   std::vector<uint32_t> chain;
   const auto made = [&](uint32_t at, size_t tree) -> BranchReferenceNode& {
     chain.clear();
-    while (madeIn[at * trees + tree] == nullptr) {
+    BranchReferenceNode* branch = madeAt(at, tree);
+    while (branch == nullptr) {
       chain.push_back(at);
       at = pending[at].parent;
+      branch = madeAt(at, tree);
     }
+    // From the made ancestor down to the record of the read.
     for (size_t i = chain.size(); i-- > 0;) {
-      const Pending& p = pending[chain[i]];
-      madeIn[chain[i] * trees + tree] = &madeIn[p.parent * trees + tree]->newChildBranch(p.exclusive);
+      branch = &branch->newChildBranch(pending[chain[i]].exclusive);
+      madeIn.emplace(key(chain[i], tree), branch);
     }
-    return *madeIn[(chain.empty() ? at : chain.front()) * trees + tree];
+    return *branch;
   };
 
   // An item either walks a node into a branch or, once the condition (or the left side of a
