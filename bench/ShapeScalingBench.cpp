@@ -3,9 +3,11 @@
 // bounds a line to a few thousand operands), rows of 1,000 operators in an array (the same work
 // at sizes a line cannot reach), an array with a block comment beside every element, an array
 // followed by a line comment per element, distinct imports of modules that do not exist, and
-// inputs that the host lists and the header declares. The size doubles (quadruples for the array
-// shapes) from one argument to the next; time and memory per byte should stay flat across the
-// three.
+// inputs that the host lists and the header declares; then the shapes of tests/ScriptShapes.h: an
+// array of numbers, long `|` and `&` chains of object types, many selections of one large type, a
+// chain of header variables, and long headers over types and over the whole language. The size
+// doubles (quadruples for the first array shapes) from one argument to the next; time and memory
+// per byte should stay flat across the three.
 //
 // Every timed request starts from the same state, whatever the size and the iteration count: one
 // untimed request first (the thread's mapping and input lists are then the ones it keeps between
@@ -28,6 +30,7 @@
 #include <cstring>
 #include <string>
 
+#include "ScriptShapes.h"
 #include "parser/phase/RuntimeContext.h"
 #include "qxl/CompileDriver.h"
 #include "utils/Arena.h"
@@ -64,18 +67,21 @@ bool resetPeak() {
   return std::fclose(f) == 0 && ok;
 }
 
-enum Shape : int64_t { Array, OperatorLine, InlineComments, TrailingComments, Imports, InputList, OperatorRows };
+using korvane::test::ScriptShape;
 
-struct Request {
-  std::string script;
-  std::string inputs = "payload";
-};
+// The shapes of this file, then those of ScriptShapes.h from kShared on.
+enum Shape : int64_t { Array, OperatorLine, InlineComments, TrailingComments, Imports, InputList, OperatorRows, kShared };
 
-Request requestOf(Shape shape, int64_t n) {
+constexpr int64_t sharedShape(ScriptShape shape) { return kShared + static_cast<int64_t>(shape); }
+
+using Request = korvane::test::ShapedScript;
+
+Request requestOf(int64_t shape, int64_t n) {
+  if (shape >= kShared) return korvane::test::shapedScript(static_cast<ScriptShape>(shape - kShared), n);
   Request r;
   std::string& s = r.script;
   s = "%zr 2.0\n";
-  switch (shape) {
+  switch (static_cast<Shape>(shape)) {
     case Array:
       s += "---\n[";
       for (int64_t i = 0; i < n; ++i) s += (i > 0 ? ", {a: " : "{a: ") + std::to_string(i) + "}";
@@ -118,6 +124,8 @@ Request requestOf(Shape shape, int64_t n) {
       }
       s += "---\nin0\n";
       break;
+    default:
+      break;
   }
   return r;
 }
@@ -125,7 +133,7 @@ Request requestOf(Shape shape, int64_t n) {
 size_t compileOnce(RuntimeContext& shared, const Request& request) {
   korvane::utils::Arena requestArena;
   const auto result = korvane::qxl::getIsmeralCompilationResult(shared, requestArena, request.script.c_str(),
-                                                                "zr::Core::upper -> toUpper", request.inputs.c_str());
+                                                                request.mappings.c_str(), request.inputs.c_str());
   benchmark::DoNotOptimize(result.success());
   return requestArena.bytesAllocated();
 }
@@ -137,7 +145,7 @@ void forgetKeptMemory() {
 }
 
 void BM_ShapeScaling(benchmark::State& state) {
-  const Request request = requestOf(static_cast<Shape>(state.range(0)), state.range(1));
+  const Request request = requestOf(state.range(0), state.range(1));
   RuntimeContext& shared = context();
   size_t arenaBytes = compileOnce(shared, request);
   korvane::utils::Arena::releaseCachedBlocks();
@@ -162,6 +170,11 @@ BENCHMARK(BM_ShapeScaling)
     ->ArgsProduct({{OperatorLine}, {1'000, 2'000, 4'000}})
     ->ArgsProduct({{OperatorRows}, {4'000, 16'000, 64'000}})
     ->ArgsProduct({{Imports, InputList}, {2'000, 4'000, 8'000}})
+    ->ArgsProduct({{sharedShape(ScriptShape::NumberArray)}, {750'000, 1'500'000, 3'000'000}})
+    ->ArgsProduct({{sharedShape(ScriptShape::UnionChain), sharedShape(ScriptShape::IntersectionChain)}, {2'000, 4'000, 8'000}})
+    ->ArgsProduct({{sharedShape(ScriptShape::Selections)}, {2'000, 4'000, 8'000}})
+    ->ArgsProduct({{sharedShape(ScriptShape::HeaderVariables)}, {10'000, 20'000, 40'000}})
+    ->ArgsProduct({{sharedShape(ScriptShape::TypedHeader), sharedShape(ScriptShape::FullHeader)}, {5'000, 10'000, 20'000}})
     ->ArgNames({"shape", "n"})
     ->Unit(benchmark::kMillisecond);
 
