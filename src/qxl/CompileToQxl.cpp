@@ -18,7 +18,7 @@ parser::phase::ParsingContext& requestParsingContext(parser::phase::RuntimeConte
   using namespace parser::phase;
   ParsingContext& ctx =
       *ParsingContext::apply(requestArena, *parser::ast::NameIdentifier::ANONYMOUS_NAME(), context.moduleManager());
-  for (const utils::Text& name : inputs) ctx.addImplicitInput(ImplicitInputData{name, std::nullopt});
+  for (const utils::Text& name : inputs) ctx.addImplicitInput(ImplicitInputData{name, std::nullopt, std::nullopt});  // no type, no format
   return ctx;
 }
 

@@ -7,6 +7,8 @@
 //             several threads may allocate in it at once (lazily computed reference targets), so
 //             it allocates under its own lock.
 //   Static  - the one process-wide store of the built-in type tables; never released.
+// A shared store made by makeShared is owned in shared ownership, so that types handed to longer
+// lived holders keep it alive (HeldType.h).
 //
 // A TypeStoreScope (RAII, per thread) names the store that constructors allocate in. It also
 // marks the computation that allocates: a value of a shared or static store may be written
@@ -27,7 +29,7 @@ namespace korvane::ts {
 
 class TarnelType;
 
-class TypeStore {
+class TypeStore : public std::enable_shared_from_this<TypeStore> {
  public:
   enum class Kind : uint8_t { Request, Shared, Static };
 
@@ -41,6 +43,9 @@ class TypeStore {
 
   // The store of the built-in tables.
   static TypeStore& staticStore();
+  // A shared store owned in shared ownership: the store whose types can be held (holdType), such
+  // as the types a caller gives a parsing context.
+  static std::shared_ptr<TypeStore> makeShared();
 
   Kind kind() const { return kind_; }
   bool isRequest() const { return kind_ == Kind::Request; }

@@ -87,9 +87,9 @@ void LanguageLevelVersionCheckPhase::checkRefCorrectVersion(ScopeGraphResult& in
 
 void LanguageLevelVersionCheckPhase::check250LanguageFeatures(const AstNode& node, const SVersion& level,
                                                               ParsingContext& ctx) {
-  if (level.greater(_250, true) || !isLanguage250Feature(node)) return;
+  if (level.greater(SVersion::_250, true) || !isLanguage250Feature(node)) return;
   ctx.messageCollector().error(ctx.arena().make<parser::LanguageFeatureNotAvailable>(
-                                   versionText(level), versionText(_250), utils::ascii(node.className())),
+                                   versionText(level), versionText(SVersion::_250), utils::ascii(node.className())),
                                node.location());
 }
 

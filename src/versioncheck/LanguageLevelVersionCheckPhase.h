@@ -10,6 +10,8 @@
 //    type selector, a literal type, an update expression, the "<~" operator) records
 //    LanguageFeatureNotAvailable(level, "2.5.0", the node kind) at the construct.
 // Versions are written major.minor.patch. Both are errors.
+// An output directive's data format is not checked against the level: nothing records the version
+// that introduced each data format, and a made-up table would refuse or admit formats wrongly.
 #pragma once
 
 #include "parser/phase/CompilationPhase.h"
@@ -26,9 +28,6 @@ namespace korvane::versioncheck {
 class LanguageLevelVersionCheckPhase final
     : public parser::phase::CompilationPhase<parser::phase::ScopeGraphResult, parser::phase::ScopeGraphResult> {
  public:
-  // The version that brought type schemas, type selectors, literal types, updates and "<~".
-  static constexpr SVersion _250{2, 5, 0};
-
   // A standard-library module: its name starts with "zr::".
   static bool isKorvaneSdkFile(const parser::ast::NameIdentifier& module);
 

@@ -13,6 +13,11 @@ class SVersion {
  public:
   constexpr SVersion(int32_t mayor, int32_t minor, int32_t patch) : mayor{mayor}, minor{minor}, patch{patch} {}
 
+  // Language versions the language-level check names: 2.3.0, and 2.5.0, the version that brought
+  // type schemas, type selectors, literal types, updates and "<~".
+  static const SVersion _230;
+  static const SVersion _250;
+
   // Reads a semantic version "major.minor.patch", optionally followed by "-pre.release" and
   // "+build" parts, which are accepted and ignored. Numbers have no leading zeros; no blanks, no
   // "v" prefix, no two-part versions. Text that does not match, or whose numbers do not fit in 32
@@ -31,5 +36,8 @@ class SVersion {
   int32_t minor;
   int32_t patch;
 };
+
+inline constexpr SVersion SVersion::_230{2, 3, 0};
+inline constexpr SVersion SVersion::_250{2, 5, 0};
 
 }  // namespace korvane::versioncheck

@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "ts/HeldType.h"
 #include "ts/Metadata.h"
 #include "ts/PlainTypes.h"
 #include "ts/ScalarTypes.h"
+#include "ts/SystemTarnelTypes.h"
 #include "ts/TypeStore.h"
 #include "ts/TypeTestSupport.h"
 
@@ -112,6 +114,37 @@ TEST_F(TypeStoreTest, DebugBuildsRefuseSharedValuesPointingIntoARequestStore) {
   EXPECT_NO_THROW(TypeType::create(sharedAny));
   TypeStoreScope back(store);
   EXPECT_NO_THROW(TypeType::create(sharedAny));
+}
+
+// Only a store whose life a holder can extend hands out held types: one in shared ownership, which
+// lives while a holder does, and the static store, which is never released.
+TEST_F(TypeStoreTest, HeldTypesComeOnlyFromStoresAHolderCanKeep) {
+  std::shared_ptr<TypeStore> owned = TypeStore::makeShared();
+  std::weak_ptr<TypeStore> seen = owned;
+  TypeStore ownedElsewhere(TypeStore::Kind::Shared);
+  TarnelType* ownedValue;
+  TarnelType* elsewhereValue;
+  {
+    TypeStoreScope s(*owned);
+    ownedValue = TypeType::create(AnyType::create());
+  }
+  {
+    TypeStoreScope s(ownedElsewhere);
+    elsewhereValue = AnyType::create();
+  }
+  {
+    HeldType held = holdType(*ownedValue);
+    owned.reset();
+    EXPECT_FALSE(seen.expired());
+    EXPECT_EQ(held.get(), ownedValue);
+    EXPECT_EQ(held->productPrefix(), u"TypeType");
+  }
+  EXPECT_TRUE(seen.expired());
+
+  TarnelType* builtIn = SystemTarnelTypes::simpleType(u"String");
+  EXPECT_EQ(holdType(*builtIn).get(), builtIn);
+  EXPECT_THROW(holdType(*AnyType::create()), std::logic_error);  // the fixture's request store
+  EXPECT_THROW(holdType(*elsewhereValue), std::logic_error);
 }
 
 TEST_F(TypeStoreTest, AttributesOfAValueAreAllocatedInItsOwnStore) {

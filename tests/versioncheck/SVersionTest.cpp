@@ -53,5 +53,10 @@ TEST(SVersionTest, IsAValue) {
   EXPECT_EQ(SVersion(2, 3, 0).toString(), u"SVersion(2,3,0)");
 }
 
+TEST(SVersionTest, NamedVersions) {
+  EXPECT_EQ(SVersion::_230.toString(), u"SVersion(2,3,0)");
+  EXPECT_EQ(SVersion::_250.toString(), u"SVersion(2,5,0)");
+}
+
 }  // namespace
 }  // namespace korvane::versioncheck

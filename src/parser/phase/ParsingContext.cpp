@@ -19,6 +19,11 @@ const DefaultParsingContextSettings& DefaultParsingContextSettings::instance() {
   return settings;
 }
 
+bool ImplicitInputData::operator==(const ImplicitInputData& other) const {
+  if (name != other.name || mimeType != other.mimeType || wtype.has_value() != other.wtype.has_value()) return false;
+  return !wtype || wtype->equals(*other.wtype);
+}
+
 namespace {
 
 // A name of the core module, "zr::Core::<segment>", given whole: shared for the life of the
@@ -106,6 +111,11 @@ ParsingContext& ParsingContext::addImplicitInput(ImplicitInputData input) {
   return *this;
 }
 
+ParsingContext& ParsingContext::setExpectedOutputType(std::optional<ts::HeldType> type) {
+  expectedOutputType_ = std::move(type);
+  return *this;
+}
+
 ParsingContext* ParsingContext::child(const ast::NameIdentifier& name, utils::Arena& arena) const {
   std::vector<const ast::NameIdentifier*> importers;
   importers.reserve(importers_.size() + 1);
@@ -130,6 +140,7 @@ ParsingContext* ParsingContext::withMessageCollector(MessageCollector& collector
 void ParsingContext::copyElements(ParsingContext& target) const {
   target.implicitImports_ = implicitImports_;
   target.implicitInput_ = implicitInput_;
+  target.expectedOutputType_ = expectedOutputType_;
   target.implicitOutputMimeType_ = implicitOutputMimeType_;
   target.commonSubExpressionElimination_ = commonSubExpressionElimination_;
   for (const auto& entry : parsingPhaseAnnotationProcessorFor_.entries())

@@ -19,6 +19,7 @@
 #include "parser/phase/AnnotationProcessor.h"
 #include "parser/phase/PhaseResult.h"
 #include "scope/ScopeContext.h"
+#include "ts/HeldType.h"
 #include "utils/Text.h"
 #include "versioncheck/SVersion.h"
 
@@ -42,12 +43,19 @@ class ModuleParsingPhasesManager;
 class ParsingNotificationManager;
 class ScopeGraphResult;
 
-// One input that the caller provides without an input directive in the script.
+// One input that the caller provides without an input directive in the script: its name, its type
+// and its format, each of the last two when known. A value: two are equal when their names, their
+// types (as type values, whatever holds them) and their formats are.
 struct ImplicitInputData {
-  utils::Text name;
-  std::optional<utils::Text> mimeType;  // the input's format, when known
+  ImplicitInputData(utils::Text name, std::optional<ts::HeldType> wtype = std::nullopt,
+                    std::optional<utils::Text> mimeType = std::nullopt)
+      : name(std::move(name)), wtype(std::move(wtype)), mimeType(std::move(mimeType)) {}
 
-  bool operator==(const ImplicitInputData& other) const = default;
+  utils::Text name;
+  std::optional<ts::HeldType> wtype;    // keeps the type's store alive (ts/HeldType.h)
+  std::optional<utils::Text> mimeType;
+
+  bool operator==(const ImplicitInputData& other) const;
 };
 
 // The settings object of a context. The default one carries no values and nothing reads it.
@@ -113,6 +121,8 @@ class ParsingContext final : public scope::ModuleScopeProvider {
   const BaseParsingContextSettings& settings() const { return *settings_; }
   const std::vector<utils::Text>& implicitImports() const { return implicitImports_; }
   const std::vector<ImplicitInputData>& implicitInput() const { return implicitInput_; }
+  // The type the caller expects of the result; none unless the caller gives one.
+  const std::optional<ts::HeldType>& expectedOutputType() const { return expectedOutputType_; }
   const std::optional<utils::Text>& implicitOutputMimeType() const { return implicitOutputMimeType_; }
   bool commonSubExpressionElimination() const { return commonSubExpressionElimination_; }
   AnnotationProcessorTable& scopePhaseAnnotationProcessors() { return scopePhaseAnnotationProcessors_; }
@@ -127,6 +137,10 @@ class ParsingContext final : public scope::ModuleScopeProvider {
   // --- operations ---
   // Appends an implicit input (order and duplicates kept); returns this context.
   ParsingContext& addImplicitInput(ImplicitInputData input);
+  // Gives the type the caller expects of the result, before the compilation runs; returns this
+  // context. The holder keeps the type's store alive as long as any context derived from this one
+  // (a cached module's context lives as long as the runtime context).
+  ParsingContext& setExpectedOutputType(std::optional<ts::HeldType> type);
 
   // The context in which module `name` is loaded on behalf of this one: named `name`, a new empty
   // collector, this context as nearest importer, this context's flags, notification manager,
@@ -135,8 +149,8 @@ class ParsingContext final : public scope::ModuleScopeProvider {
   // As child, but keeping this context's name and importers and reporting into `collector`: a
   // side trial of this compilation's state.
   ParsingContext* withMessageCollector(MessageCollector& collector, utils::Arena& arena) const;
-  // Copies the derived state into `target`: implicit imports, inputs and output format, the
-  // common-subexpression flag, and every processor entry (an entry of `target` with an equal key is
+  // Copies the derived state into `target`: implicit imports and inputs, the expected output type,
+  // the implicit output format, the common-subexpression flag, and every processor entry (an entry of `target` with an equal key is
   // replaced, the others stay).
   void copyElements(ParsingContext& target) const;
 
@@ -178,6 +192,7 @@ class ParsingContext final : public scope::ModuleScopeProvider {
 
   std::vector<utils::Text> implicitImports_{utils::Text(CORE_MODULE)};
   std::vector<ImplicitInputData> implicitInput_;
+  std::optional<ts::HeldType> expectedOutputType_;
   std::optional<utils::Text> implicitOutputMimeType_;
   AnnotationProcessorTable scopePhaseAnnotationProcessors_;
   AnnotationProcessorTable canonicalPhaseAnnotationProcessorFor_;

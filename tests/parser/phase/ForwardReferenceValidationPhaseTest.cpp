@@ -43,7 +43,7 @@ class ForwardReferences : public PipelineFixture {
   // functions the scripts call.
   PhaseResult<ScopeGraphResult> compile(const Case& c) {
     ctx_ = newContext(&core_);
-    if (c.implicitInput != nullptr) ctx_->addImplicitInput({c.implicitInput, std::nullopt});
+    if (c.implicitInput != nullptr) ctx_->addImplicitInput({c.implicitInput});
     auto chain = chainThroughForwardReferences(grammar::GrammarDocumentParser::script());
     resource_ = arena_.make<TarnelResource>(u"anonymous", u16(c.script));
     return MappingParser::parse(*chain, *resource_, *ctx_);

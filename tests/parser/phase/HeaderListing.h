@@ -1,5 +1,5 @@
 // Directive lists as short lines, so that a test states a whole header at once: "input a
-// internal/internal (injected)", "import * from zr::Core (injected)", "fun f[2]" for a declaration
+// internal/internal (injected)" ("input a: <type> ..." when it has a type), "import * from zr::Core (injected)", "fun f[2]" for a declaration
 // grouping two overloads.
 #pragma once
 
@@ -24,7 +24,8 @@ inline std::string directiveLine(const ast::DirectiveNode* d) {
   switch (d->kind()) {
     case Kind::InputDirective: {
       const auto* input = ast::cast<ast::InputDirective>(d);
-      s = "input " + nameOf(input->variable) + (input->mime != nullptr ? " " + u8(input->mime->mime) : "");
+      s = "input " + nameOf(input->variable) + (input->wtype != nullptr ? ": <type>" : "") +
+          (input->mime != nullptr ? " " + u8(input->mime->mime) : "");
       break;
     }
     case Kind::OutputDirective: {

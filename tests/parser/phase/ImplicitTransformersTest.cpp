@@ -15,6 +15,7 @@
 #include "parser/phase/ImplicitTransformers.h"
 #include "scope/Reference.h"
 #include "scope/ScopesNavigator.h"
+#include "ts/SystemTarnelTypes.h"
 #include "HeaderListing.h"
 #include "PipelineTestSupport.h"
 
@@ -120,26 +121,29 @@ Strings withWritten(Strings front) {
 const InputCase INPUT_CASES[] = {
     {"no implicit input", {}, withWritten({}), {}},
     {"each added input goes first, so they stand in reverse order",
-     {{u"a", std::nullopt}, {u"b", std::nullopt}, {u"c", std::nullopt}},
+     {{u"a"}, {u"b"}, {u"c"}},
      withWritten({"input c internal/internal (injected)", "input b internal/internal (injected)",
                   "input a internal/internal (injected)"}),
      {}},
-    {"an input the script declares is not added and not reported", {{u"i", std::nullopt}}, withWritten({}), {}},
-    {"a var of the name is warned about", {{u"v", std::nullopt}}, withWritten({}), {clash("3:1", "var v = 1", "v")}},
-    {"a namespace prefix of the name is warned about", {{u"p", std::nullopt}}, withWritten({}),
+    {"an input the script declares is not added and not reported", {{u"i"}}, withWritten({}), {}},
+    {"a var of the name is warned about", {{u"v"}}, withWritten({}), {clash("3:1", "var v = 1", "v")}},
+    {"a namespace prefix of the name is warned about", {{u"p"}}, withWritten({}),
      {clash("4:1", "ns p urn:x", "p")}},
-    {"a type of the name is warned about", {{u"T", std::nullopt}}, withWritten({}),
+    {"a type of the name is warned about", {{u"T"}}, withWritten({}),
      {clash("5:1", "type T = String", "T")}},
-    {"names compare with their letter case", {{u"V", std::nullopt}},
+    {"names compare with their letter case", {{u"V"}},
      withWritten({"input V internal/internal (injected)"}), {}},
-    {"a name listed twice is added once", {{u"a", std::nullopt}, {u"a", std::nullopt}},
+    {"a name listed twice is added once", {{u"a"}, {u"a"}},
      withWritten({"input a internal/internal (injected)"}), {}},
-    {"the empty name is added like any other", {{u"", std::nullopt}},
+    {"the empty name is added like any other", {{u""}},
      withWritten({"input  internal/internal (injected)"}), {}},
-    {"a known format becomes the content type", {{u"a", u"text/csv"}}, withWritten({"input a text/csv (injected)"}),
-     {}},
+    {"a known format becomes the content type", {{u"a", std::nullopt, u"text/csv"}},
+     withWritten({"input a text/csv (injected)"}), {}},
+    {"an input's type is not written into its directive",
+     {{u"a", ts::holdType(*ts::SystemTarnelTypes::simpleType(u"Number")), std::nullopt}},
+     withWritten({"input a internal/internal (injected)"}), {}},
     {"clashes and additions in list order",
-     {{u"T", std::nullopt}, {u"a", std::nullopt}, {u"p", std::nullopt}, {u"b", std::nullopt}},
+     {{u"T"}, {u"a"}, {u"p"}, {u"b"}},
      withWritten({"input b internal/internal (injected)", "input a internal/internal (injected)"}),
      {clash("5:1", "type T = String", "T"), clash("4:1", "ns p urn:x", "p")}},
 };
@@ -163,7 +167,7 @@ TEST_F(ImplicitTransformers, ALongInputListDeclaresAndWarnsLikeAShortOne) {
     ctx_ = newContext();
     for (const ImplicitInputData& input : c.implicitInputs) ctx_->addImplicitInput(input);
     Strings header;
-    for (int i = 0; i < kExtra; ++i) ctx_->addImplicitInput({u"extra" + korvane::utils::toText(i), std::nullopt});
+    for (int i = 0; i < kExtra; ++i) ctx_->addImplicitInput({u"extra" + korvane::utils::toText(i)});
     for (int i = kExtra; i-- > 0;) header.push_back("input extra" + std::to_string(i) + " internal/internal (injected)");
     header.insert(header.end(), c.header.begin(), c.header.end());
     EXPECT_EQ(scriptHeader(DECLARING_SCRIPT, declaringScript), header);
@@ -175,8 +179,8 @@ TEST_F(ImplicitTransformers, ALongInputListDeclaresAndWarnsLikeAShortOne) {
 // transformations directly: a written input wins over everything, and each clashing declaration
 // gets its own warning.
 TEST_F(ImplicitTransformers, EveryDeclarationOfAClashingNameIsWarnedAbout) {
-  ctx_->addImplicitInput({u"a", std::nullopt});
-  ctx_->addImplicitInput({u"x", std::nullopt});
+  ctx_->addImplicitInput({u"a"});
+  ctx_->addImplicitInput({u"x"});
   resource_ = arena_.make<TarnelResource>(
       u"anonymous", u"input a application/json\nvar a = 1\nvar x = 1\ntype x = String");
   auto* input = arena_.make<ParsingContentInput>(*resource_, ctx_->nameIdentifier());
@@ -199,7 +203,7 @@ TEST_F(ImplicitTransformers, EveryDeclarationOfAClashingNameIsWarnedAbout) {
 }
 
 TEST_F(ImplicitTransformers, AnInputDirectiveGoesEvenBeforeTheVersionDirective) {
-  ctx_->addImplicitInput({u"a", std::nullopt});
+  ctx_->addImplicitInput({u"a"});
   EXPECT_EQ(scriptHeader("%zr 2.0\n---\n1",
                          [](TreeBuilder& b) {
                            return b.make<DocumentNode>(b.make<HeaderNode>(std::vector<DirectiveNode*>{version(b)}),
@@ -209,7 +213,7 @@ TEST_F(ImplicitTransformers, AnInputDirectiveGoesEvenBeforeTheVersionDirective) 
 }
 
 TEST_F(ImplicitTransformers, TheAddedInputDirectiveIsUnlocatedAndOnlyItAndItsNameAreMarked) {
-  ctx_->addImplicitInput({u"a", std::nullopt});
+  ctx_->addImplicitInput({u"a"});
   DocumentNode* root = nullptr;
   runScript("1", [&](TreeBuilder& b) {
     return root = b.make<DocumentNode>(b.make<HeaderNode>(std::vector<DirectiveNode*>{}), b.make<NumberNode>(u"1"));
@@ -274,7 +278,7 @@ TEST_F(ImplicitTransformers, AScriptThatImportsTheCoreItselfStillGetsTheImplicit
 }
 
 TEST_F(ImplicitTransformers, TheHeaderOfADoBlockIsNeverTouched) {
-  ctx_->addImplicitInput({u"a", std::nullopt});
+  ctx_->addImplicitInput({u"a"});
   DoBlockNode* block = nullptr;
   auto header = scriptHeader("do {\nvar d = 1\n---\nd\n}", [&](TreeBuilder& b) {
     block = b.make<DoBlockNode>(b.make<HeaderNode>(std::vector<DirectiveNode*>{var(b, "d", "var d = 1")}),
@@ -288,7 +292,7 @@ TEST_F(ImplicitTransformers, TheHeaderOfADoBlockIsNeverTouched) {
 
 TEST_F(ImplicitTransformers, EveryModuleButTheCoreImportsTheCoreLastAndGetsNoImplicitInput) {
   // The module's context inherits the script's implicit inputs; a module never declares them.
-  ctx_->addImplicitInput({u"a", std::nullopt});
+  ctx_->addImplicitInput({u"a"});
   struct Case {
     const char* module;
     Strings elements;
@@ -363,8 +367,8 @@ TEST_F(ImplicitTransformers, NoContextPrescribesAnOutputFormat) {
 
 TEST_F(ImplicitTransformers, TheWholeCanonicalOrderOfAScriptHeader) {
   // Overloads are grouped first; then the inputs go in front and the core import at the end.
-  ctx_->addImplicitInput({u"a", std::nullopt});
-  ctx_->addImplicitInput({u"b", std::nullopt});
+  ctx_->addImplicitInput({u"a"});
+  ctx_->addImplicitInput({u"b"});
   constexpr std::string_view source = "%zr 2.0\nfun f(x) = 1\nvar v = 1\nfun f(x, y) = 2\n---\nv";
   auto header = scriptHeader(source, [](TreeBuilder& b) {
     auto fun = [&b](std::string_view fragment, std::vector<std::string_view> params) {

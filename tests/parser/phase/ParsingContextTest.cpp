@@ -4,7 +4,10 @@
 #include "parser/phase/ModuleParsingPhasesManager.h"
 #include "parser/phase/ParsingNotificationManager.h"
 #include "PipelineTestSupport.h"
+#include "ts/ScalarTypes.h"
+#include "ts/StructureTypes.h"
 #include "ts/TypeHelper.h"
+#include "ts/TypeStore.h"
 
 namespace korvane::parser::phase::test {
 namespace {
@@ -31,6 +34,7 @@ TEST_F(ParsingContextTest, ARootHasTheFixedDefaults) {
   EXPECT_TRUE(root_.commonSubExpressionElimination());
   EXPECT_EQ(root_.implicitImports(), std::vector<utils::Text>{u"zr::Core"});
   EXPECT_TRUE(root_.implicitInput().empty());
+  EXPECT_FALSE(root_.expectedOutputType().has_value());
   EXPECT_FALSE(root_.implicitOutputMimeType().has_value());
   EXPECT_FALSE(root_.languageLevel().has_value());
   EXPECT_FALSE(root_.hasParent());
@@ -57,14 +61,118 @@ TEST_F(ParsingContextTest, RootsShareTheSilentManagerAndTheTypeHelper) {
 }
 
 TEST_F(ParsingContextTest, ImplicitInputsKeepOrderAndDuplicates) {
-  root_.addImplicitInput({u"a", std::nullopt}).addImplicitInput({u"b", std::nullopt}).addImplicitInput({u"a", u"text/plain"});
+  root_.addImplicitInput({u"a"}).addImplicitInput({u"b"}).addImplicitInput({u"a", std::nullopt, u"text/plain"});
   ASSERT_EQ(root_.implicitInput().size(), 3u);
-  EXPECT_EQ(root_.implicitInput()[0], (ImplicitInputData{u"a", std::nullopt}));
-  EXPECT_EQ(root_.implicitInput()[2], (ImplicitInputData{u"a", u"text/plain"}));
+  EXPECT_EQ(root_.implicitInput()[0], (ImplicitInputData{u"a"}));
+  EXPECT_EQ(root_.implicitInput()[2], (ImplicitInputData{u"a", std::nullopt, u"text/plain"}));
+}
+
+// Types a caller gives a context, made the way a caller makes them: in a shared store of its own,
+// which the contexts holding the types keep alive.
+class CallerTypes {
+ public:
+  CallerTypes() {
+    ts::TypeStoreScope open(*store);
+    number = ts::NumberType::create();
+    otherNumber = ts::NumberType::create();
+    text = ts::StringType::create();
+    numbers = ts::ArrayType::create(number);
+  }
+
+  std::shared_ptr<ts::TypeStore> store = ts::TypeStore::makeShared();
+  ts::TarnelType* number;
+  ts::TarnelType* otherNumber;  // another object of the same value
+  ts::TarnelType* text;
+  ts::TarnelType* numbers;
+};
+
+TEST_F(ParsingContextTest, ImplicitInputsCompareByNameTypeValueAndFormat) {
+  CallerTypes types;
+  auto input = [&](const char16_t* name, ts::TarnelType* type, std::optional<utils::Text> mime) {
+    return ImplicitInputData{name, type ? std::optional(ts::holdType(*type)) : std::nullopt, std::move(mime)};
+  };
+  struct Case {
+    const char* what;
+    ImplicitInputData left;
+    ImplicitInputData right;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"same name, no type, no format", input(u"a", nullptr, {}), input(u"a", nullptr, {}), true},
+      {"names differ", input(u"a", nullptr, {}), input(u"b", nullptr, {}), false},
+      {"one has a type", input(u"a", types.number, {}), input(u"a", nullptr, {}), false},
+      {"the same type, held twice", input(u"a", types.number, {}), input(u"a", types.number, {}), true},
+      {"equal types of two objects", input(u"a", types.number, {}), input(u"a", types.otherNumber, {}), true},
+      {"types differ", input(u"a", types.number, {}), input(u"a", types.text, {}), false},
+      {"a structured type against its item", input(u"a", types.numbers, {}), input(u"a", types.number, {}), false},
+      {"formats differ", input(u"a", types.number, u"text/csv"), input(u"a", types.number, u"text/plain"), false},
+      {"one has a format", input(u"a", nullptr, u"text/csv"), input(u"a", nullptr, {}), false},
+      {"everything equal", input(u"a", types.numbers, u"text/csv"), input(u"a", types.numbers, u"text/csv"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.left == c.right, c.equal);
+    EXPECT_EQ(c.right == c.left, c.equal);
+  }
+}
+
+// The expected output type and the inputs' types reach every derived context as the very objects
+// the caller gave; copyElements replaces the target's own with the source's, none included.
+TEST_F(ParsingContextTest, DerivedContextsCarryTheCallersTypeObjects) {
+  CallerTypes types;
+  root_.setExpectedOutputType(ts::holdType(*types.numbers));
+  root_.addImplicitInput({u"payload", ts::holdType(*types.text), u"application/json"})
+      .addImplicitInput({u"plain", std::nullopt, std::nullopt});
+  ASSERT_TRUE(root_.expectedOutputType().has_value());
+  EXPECT_EQ(root_.expectedOutputType()->get(), types.numbers);
+  EXPECT_EQ(root_.implicitInput()[0].wtype->get(), types.text);
+
+  ParsingContext& child = *root_.child(name("zr::M"), arena_);
+  MessageCollector trial;
+  ParsingContext& side = *child.withMessageCollector(trial, arena_);
+  for (const ParsingContext* derived : {&child, &side}) {
+    ASSERT_TRUE(derived->expectedOutputType().has_value());
+    EXPECT_EQ(derived->expectedOutputType()->get(), types.numbers);
+    ASSERT_EQ(derived->implicitInput().size(), 2u);
+    EXPECT_EQ(derived->implicitInput()[0].wtype->get(), types.text);
+    EXPECT_EQ(derived->implicitInput()[0].mimeType, std::optional<utils::Text>(u"application/json"));
+    EXPECT_FALSE(derived->implicitInput()[1].wtype.has_value());
+  }
+
+  ParsingContext& other = *ParsingContext::apply(arena_, name("other"), nullptr);
+  other.setExpectedOutputType(ts::holdType(*types.number));
+  root_.copyElements(other);
+  EXPECT_EQ(other.expectedOutputType()->get(), types.numbers);
+  ParsingContext::apply(arena_, name("untyped"), nullptr)->copyElements(other);
+  EXPECT_FALSE(other.expectedOutputType().has_value());
+}
+
+// A module's context is cached for the life of the runtime context, long after the request that
+// gave the types: it keeps their store, which goes with the last context holding one of them.
+TEST_F(ParsingContextTest, AModuleContextKeepsTheCallersTypeStore) {
+  std::weak_ptr<ts::TypeStore> storeSeen;
+  auto longLived = std::make_unique<utils::Arena>();
+  ParsingContext* module = nullptr;
+  {
+    CallerTypes types;
+    storeSeen = types.store;
+    utils::Arena request;
+    ParsingContext& requestRoot =
+        *ParsingContext::apply(request, *request.make<ast::NameIdentifier>(u"script"), nullptr);
+    requestRoot.setExpectedOutputType(ts::holdType(*types.numbers));
+    requestRoot.addImplicitInput({u"payload", ts::holdType(*types.text), std::nullopt});
+    module = requestRoot.child(*longLived->make<ast::NameIdentifier>(u"zr::M"), *longLived);
+  }
+  ASSERT_FALSE(storeSeen.expired());
+  // Read through what the module's context holds (a sanitizer build sees any read of freed memory).
+  EXPECT_EQ(module->expectedOutputType()->get()->productPrefix(), u"ArrayType");
+  EXPECT_EQ(module->implicitInput()[0].wtype->get()->productPrefix(), u"StringType");
+  longLived.reset();
+  EXPECT_TRUE(storeSeen.expired());
 }
 
 TEST_F(ParsingContextTest, AChildSharesTheSettingsButNotTheCollector) {
-  root_.addImplicitInput({u"payload", std::nullopt});
+  root_.addImplicitInput({u"payload"});
   root_.messageCollector().error(arena_.make<DuplicatedVariableMessage>(u"x"), location::TarnelLocation::unknown());
   ParsingContext& child = *root_.child(name("zr::Strings"), arena_);
   EXPECT_EQ(child.nameIdentifier().name, u"zr::Strings");
