@@ -60,8 +60,8 @@ PhaseResult<ParsingResult> VersionCheckerPhase::doCall(ParsingResult& input, par
   // any document or module below the root and any infix call; the validations' walk may have
   // found them already.
   const parser::ast::VersionDirective* directive = nullptr;
-  auto* rare = ctx.arena().make<parser::phase::RareKindsBelowRoot>();
-  const parser::phase::RareKindsBelowRoot* kept = input.rareKinds;
+  auto* rare = ctx.arena().make<parser::phase::TreeFacts::RareKinds>();
+  const parser::phase::TreeFacts::RareKinds* kept = input.facts.rareKinds(kTreeFacts);
   if (kept != nullptr && kept->parentFirst && kept->walkedRoot == input.astNode && kept->doBlocks.empty() &&
       kept->versionDirectives <= 1) {
     // The validations' walk of this tree met the same nodes in another order, which changes
@@ -90,7 +90,7 @@ PhaseResult<ParsingResult> VersionCheckerPhase::doCall(ParsingResult& input, par
       return true;
     });
   }
-  input.rareKinds = rare;
+  input.facts.recordRareKinds(kTreeFacts, rare);
   if (directive == nullptr) return PhaseResult<ParsingResult>::of(input, collector);
 
   const VersionNumber major = readNumber(directive->major->v);

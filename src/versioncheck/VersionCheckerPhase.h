@@ -15,7 +15,13 @@ class VersionCheckerPhase final
   // The language version this compiler implements ("2.7.3": major 2, minor 7).
   static const utils::KorvaneVersion& implementedVersion();
 
- protected:
+  // Its walk records the rare kinds for the phases after it, or takes the validations' record.
+  static constexpr parser::phase::TreeFactUse kTreeFacts =
+      parser::phase::TreeFactUse()
+          .reading({parser::phase::TreeFact::RareKinds})
+          .recording({parser::phase::TreeFact::RareKinds});
+
+protected:
   // Examines the first version directive below the root: a major other than the implemented one,
   // a minor above it, or a number that does not fit in 32 bits records InvalidTarnelVersion at the
   // directive and yields nothing, whatever the strict mode. No directive, or an accepted one: the

@@ -59,8 +59,9 @@ TEST_F(VersionCheck, NotesWhetherAnyCallIsWrittenInfix) {
       return b.make<DocumentNode>(b.make<HeaderNode>(std::vector<DirectiveNode*>{}), call(body));
     });
     ASSERT_TRUE(result.hasResult());
-    ASSERT_NE(result.getResult().rareKinds, nullptr);
-    EXPECT_EQ(result.getResult().rareKinds->infixCalls, c.infix);
+    const auto* rare = result.getResult().facts.rareKinds(versioncheck::VersionCheckerPhase::kTreeFacts);
+    ASSERT_NE(rare, nullptr);
+    EXPECT_EQ(rare->infixCalls, c.infix);
   }
 }
 

@@ -27,8 +27,7 @@ PhaseResult<ParsingResult> ParsingAnnotationProcessorPhase::doCall(ParsingResult
     ast::AstNode* annotated = navigator.parentOf(annotation);
     if (processor != nullptr && annotated != nullptr) {
       processor->run(*annotated, navigator, nullptr, ctx.messageCollector(), *annotation, ctx.arena());
-      // The record of the validations' walk may no longer stand for the tree.
-      input.rareKinds = nullptr;
+      input.facts.rewritten(kTreeFacts);
     }
   }
   return done;
@@ -56,7 +55,9 @@ PhaseResult<ParsingResultWithDummyScopeNavigator> CanonicalAnnotationProcessorPh
   // While the graph still stands for the tree, its tree navigator answers the parents (its
   // child-to-parent index comes with the graph's first scope query); else one of the tree as it is.
   std::optional<scope::AstNavigator> own;
-  const scope::AstNavigator& navigator = sameTree && input.graphCurrent ? graphTree : own.emplace(input.astNode);
+  const TreeFacts::ScopeGraph* current = input.facts.scopeGraph(kTreeFacts);
+  const bool graphStands = sameTree && current != nullptr && current->navigator == &scopes;
+  const scope::AstNavigator& navigator = graphStands ? graphTree : own.emplace(input.astNode);
   for (ast::AnnotationNode* annotation : annotations) {
     std::optional<scope::Reference> reference = scopes.resolveVariable(*annotation->name);
     if (!reference) continue;

@@ -26,12 +26,21 @@
 namespace korvane::parser::phase {
 
 class ParsingAnnotationProcessorPhase final : public CompilationPhase<ParsingResult, ParsingResult> {
+ public:
+  // A processor may change the tree as it likes.
+  static constexpr TreeFactUse kTreeFacts = TreeFactUse().rewritingKeeping({});
+
  protected:
   PhaseResult<ParsingResult> doCall(ParsingResult& input, ParsingContext& ctx) const override;
 };
 
 class CanonicalAnnotationProcessorPhase final
     : public CompilationPhase<ParsingResultWithDummyScopeNavigator, ParsingResultWithDummyScopeNavigator> {
+ public:
+  // While the provisional graph stands for the tree, its tree navigator answers the parents. The
+  // processors only append marks: the tree keeps its nodes.
+  static constexpr TreeFactUse kTreeFacts = TreeFactUse().reading({TreeFact::ScopeGraph});
+
  protected:
   PhaseResult<ParsingResultWithDummyScopeNavigator> doCall(ParsingResultWithDummyScopeNavigator& input,
                                                            ParsingContext& ctx) const override;

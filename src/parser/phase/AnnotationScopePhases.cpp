@@ -73,6 +73,7 @@ AnnotationArgumentNodeDefaultValuePhase::collectMissingAnnotationParameterNodeWi
 PhaseResult<ScopeGraphResult> AnnotationArgumentNodeDefaultValuePhase::doCall(ScopeGraphResult& input,
                                                                              ParsingContext& ctx) const {
   utils::Arena& arena = ctx.arena();
+  bool rewrote = false;
   for (AstNode* node : annotationUsages(input)) {
     auto* usage = ast::cast<AnnotationNode>(node);
     if (usage->isFrozen()) continue;
@@ -91,7 +92,9 @@ PhaseResult<ScopeGraphResult> AnnotationArgumentNodeDefaultValuePhase::doCall(Sc
       args.push_back(injected);
     }
     usage->args = arena.make<AnnotationArgumentsNode>(std::move(args));
+    rewrote = true;
   }
+  if (rewrote) input.facts.rewritten(kTreeFacts);
   return PhaseResult<ScopeGraphResult>::of(input, &ctx.messageCollector());
 }
 

@@ -44,6 +44,9 @@ class AnnotationArgumentNodeDefaultValuePhase final : public CompilationPhase<Sc
   static std::vector<ast::AnnotationParameterNode*> collectMissingAnnotationParameterNodeWithDefaultValue(
       std::span<ast::AnnotationParameterNode* const> params, const ast::AnnotationArgumentsNode* args);
 
+  // Injected arguments are new nodes below the usages; none of a rare kind.
+  static constexpr TreeFactUse kTreeFacts = TreeFactUse().rewritingKeeping({TreeFact::RareKinds});
+
  protected:
   PhaseResult<ScopeGraphResult> doCall(ScopeGraphResult& input, ParsingContext& ctx) const override;
 };

@@ -84,33 +84,42 @@ void applyTransformers(TransformerArray transformers, ast::AstNode* root, Parsin
 // transformers visit only the root kinds and do blocks and the tree has none of them below its
 // root, only the root is visited (the root's transformers inject directives, never such nodes).
 void applyTransformers(TransformerArray transformers, ast::AstNode* root, ParsingContext& ctx,
-                       const RareKindsBelowRoot* rareKinds);
+                       const TreeFacts::RareKinds* rareKinds);
 // The whole walk, recording in `record` (marked parentFirst) what it meets below the root of the
 // rare kinds and of the version directives.
 void applyTransformersRecording(TransformerArray transformers, ast::AstNode* root, ParsingContext& ctx,
-                                RareKindsBelowRoot& record);
+                                TreeFacts::RareKinds& record);
 // An empty record in the compilation's arena.
-RareKindsBelowRoot* newRareKinds(ParsingContext& ctx);
+TreeFacts::RareKinds* newRareKinds(ParsingContext& ctx);
 
 // The phase form: walks the result's tree and yields the result object itself, also when a
 // transformer recorded errors. R is ParsingResult or one of its richer forms.
 template <class R = ParsingResult>
 class AstNodeTransformationPhase final : public CompilationPhase<R, R> {
  public:
-  // `recordsRareKinds`: a result without a record gets the one the walk keeps (the validations of
-  // a parse, for the version check).
+  // `recordsRareKinds`: a tree whose rare kinds are not known gets the record the walk keeps (the
+  // validations of a parse, for the version check).
   explicit AstNodeTransformationPhase(TransformerArray transformers, bool recordsRareKinds = false)
       : transformers_(transformers), recordsRareKinds_(recordsRareKinds) {}
   TransformerArray transformers() const { return transformers_; }
 
- protected:
+  // The transformers may inject nodes (the root's directives), never nodes of the rare kinds.
+  static constexpr TreeFactUse kTreeFacts = TreeFactUse()
+                                                .reading({TreeFact::RareKinds})
+                                                .recording({TreeFact::RareKinds})
+                                                .rewritingKeeping({TreeFact::RareKinds});
+
+protected:
   PhaseResult<R> doCall(R& input, ParsingContext& ctx) const override {
-    if (recordsRareKinds_ && input.rareKinds == nullptr) {
-      RareKindsBelowRoot* record = newRareKinds(ctx);
+    const TreeFacts::RareKinds* known = input.facts.rareKinds(kTreeFacts);
+    if (recordsRareKinds_ && known == nullptr) {
+      TreeFacts::RareKinds* record = newRareKinds(ctx);
       applyTransformersRecording(transformers_, input.astNode, ctx, *record);
-      input.rareKinds = record;
+      input.facts.rewritten(kTreeFacts);
+      input.facts.recordRareKinds(kTreeFacts, record);
     } else {
-      applyTransformers(transformers_, input.astNode, ctx, input.rareKinds);
+      applyTransformers(transformers_, input.astNode, ctx, known);
+      input.facts.rewritten(kTreeFacts);
     }
     return PhaseResult<R>::of(input, detail::contextCollector(ctx));
   }

@@ -103,11 +103,11 @@ void applyTransformers(TransformerArray transformers, ast::AstNode* root, Parsin
   walkTransforming(transformers, root, ctx, [](ast::AstNode*, ast::Kind) {});
 }
 
-RareKindsBelowRoot* newRareKinds(ParsingContext& ctx) { return ctx.arena().make<RareKindsBelowRoot>(); }
+TreeFacts::RareKinds* newRareKinds(ParsingContext& ctx) { return ctx.arena().make<TreeFacts::RareKinds>(); }
 
 void applyTransformersRecording(TransformerArray transformers, ast::AstNode* root, ParsingContext& ctx,
-                                RareKindsBelowRoot& record) {
-  record = RareKindsBelowRoot{};
+                                TreeFacts::RareKinds& record) {
+  record = TreeFacts::RareKinds{};
   record.parentFirst = true;
   record.walkedRoot = root;
   static const KindSet recorded = KindSet::of({ast::Kind::DoBlockNode, ast::Kind::DocumentNode, ast::Kind::ModuleNode,
@@ -136,7 +136,7 @@ void applyTransformersRecording(TransformerArray transformers, ast::AstNode* roo
 }
 
 void applyTransformers(TransformerArray transformers, ast::AstNode* root, ParsingContext& ctx,
-                       const RareKindsBelowRoot* rareKinds) {
+                       const TreeFacts::RareKinds* rareKinds) {
   static const KindSet rootsAndBlocks = KindSet::of({ast::Kind::DocumentNode, ast::Kind::ModuleNode, ast::Kind::DoBlockNode});
   const bool onlyRoot = rareKinds != nullptr && rareKinds->doBlocks.empty() && !rareKinds->unitRoots &&
                         std::all_of(transformers.begin(), transformers.end(), [](const AstNodeTransformer* t) {

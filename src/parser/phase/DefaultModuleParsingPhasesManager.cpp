@@ -118,12 +118,16 @@ void freezeModuleTree(ast::AstNode* root) {
 // that name other modules are resolved under the canonical context, which asks for those modules
 // there as preparing the graph would have; then the graph asks through the new context. Otherwise
 // the provisional graph is prepared now, as every published graph is.
+constexpr TreeFactUse kHandOverFacts =
+    TreeFactUse().reading({TreeFact::ScopeGraph}).recording({TreeFact::ScopeGraph});
+
 void handOverProvisionalGraph(ParsingResultWithDummyScopeNavigator& parsed, ParsingContext& from, ParsingContext& to) {
   const scope::ScopesNavigator& graph = *parsed.dummyScopesNavigator;
-  if (parsed.graphCurrent && parsed.graphContext == &from && !graph.prepared()) {
+  const TreeFacts::ScopeGraph* current = parsed.facts.scopeGraph(kHandOverFacts);
+  if (current != nullptr && current->navigator == &graph && current->context == &from && !graph.prepared()) {
     graph.resolveQualifiedReferences();
     graph.moveTo(&to);
-    parsed.graphContext = &to;
+    parsed.facts.recordScopeGraph(kHandOverFacts, {&graph, &to});
     return;
   }
   graph.prepare();

@@ -106,13 +106,14 @@ PhaseResult<ParsingResult> FunctionAggregationPhase::doCall(ParsingResult& input
   // all collected before any is rewritten; each block is aggregated on its own. The version check
   // has listed them, unless a tree came here another way. Regrouping adds and removes none.
   auto* result = arena.make<ParsingResult>(*input.input, *input.astNode);
-  if (input.rareKinds != nullptr) {
-    for (ast::DoBlockNode* block : input.rareKinds->doBlocks) aggregateHeader(block->header, arena);
-    result->rareKinds = input.rareKinds;
+  result->facts = input.facts;
+  if (const TreeFacts::RareKinds* rare = input.facts.rareKinds(kTreeFacts)) {
+    for (ast::DoBlockNode* block : rare->doBlocks) aggregateHeader(block->header, arena);
   } else {
     for (ast::DoBlockNode* block : ast::AstNodeHelper::collectChildrenWith<ast::DoBlockNode>(root))
       aggregateHeader(block->header, arena);
   }
+  result->facts.rewritten(kTreeFacts);
   return PhaseResult<ParsingResult>::of(*result, &ctx.messageCollector());
 }
 

@@ -130,7 +130,8 @@ PhaseResult<ParsingResultWithDummyScopeNavigator> ImplicitFunctionTransformer::d
   const Navigator& navigator = *input.dummyScopesNavigator;
   // The version check's walk saw every call of the tree: without an infix one there is nothing to
   // look for.
-  if (input.rareKinds != nullptr && !input.rareKinds->infixCalls)
+  const TreeFacts::RareKinds* rare = input.facts.rareKinds(kTreeFacts);
+  if (rare != nullptr && !rare->infixCalls)
     return PhaseResult<ParsingResultWithDummyScopeNavigator>::of(input, &ctx.messageCollector());
   // All qualifying calls first: the literals made below are never visited, and a call inside an
   // operand that gets wrapped is still found.
@@ -147,10 +148,10 @@ PhaseResult<ParsingResultWithDummyScopeNavigator> ImplicitFunctionTransformer::d
     AstNode* declaration = declarationOf(navigator, *callee->variable);
     if (isExactly(declaration, Kind::FunctionDirectiveNode)) {
       // Every change below makes nodes (a wrapping literal, added parameters): when the arena made
-      // none, the provisional graph still stands for the tree.
+      // none, the tree was not rewritten.
       const uint32_t numbered = ctx.arena().nodesNumbered();
       injectFunctionOnInfixCallTo(navigator, *call, *ast::cast<ast::FunctionDirectiveNode>(declaration), ctx);
-      if (numbered == UINT32_MAX || ctx.arena().nodesNumbered() != numbered) input.graphCurrent = false;
+      if (numbered == UINT32_MAX || ctx.arena().nodesNumbered() != numbered) input.facts.rewritten(kTreeFacts);
     }
   }
   return PhaseResult<ParsingResultWithDummyScopeNavigator>::of(input, &ctx.messageCollector());

@@ -51,6 +51,12 @@ class ImplicitFunctionTransformer final
  public:
   using Navigator = scope::ScopesNavigator;
 
+  // Without an infix call below the root there is nothing to look for. A call that gets a function
+  // made for it makes nodes: the provisional graph no longer stands for the tree; the calls stay
+  // infix and no rare kind comes or goes.
+  static constexpr TreeFactUse kTreeFacts =
+      TreeFactUse().reading({TreeFact::RareKinds}).rewritingKeeping({TreeFact::RareKinds});
+
   // One qualifying call whose callee resolved to `declaration`.
   static void injectFunctionOnInfixCallTo(const Navigator& navigator, ast::FunctionCallNode& call,
                                           const ast::FunctionDirectiveNode& declaration, ParsingContext& ctx);

@@ -25,9 +25,8 @@ PhaseResult<ParsingResultWithDummyScopeNavigator> DummyScopesNavigatorPhases::do
   scope::AskedModules asked;
   const scope::ScopesNavigator& navigator = buildScopeGraph(*input.astNode, ctx, &asked);
   auto& result = *ctx.arena().make<ParsingResultWithDummyScopeNavigator>(*input.input, *input.astNode, navigator);
-  result.graphCurrent = true;
-  result.rareKinds = input.rareKinds;
-  result.graphContext = &ctx;
+  result.facts = input.facts;
+  result.facts.recordScopeGraph(kTreeFacts, {&navigator, &ctx});
   result.askedModules = std::move(asked);
   return PhaseResult<ParsingResultWithDummyScopeNavigator>::of(result, &ctx.messageCollector());
 }
@@ -40,7 +39,9 @@ namespace {
 // for them, so that their messages and the module manager see the same requests.
 const scope::ScopesNavigator* currentProvisionalGraph(ParsingResult& input, ParsingContext& ctx) {
   auto* provisional = dynamic_cast<ParsingResultWithDummyScopeNavigator*>(&input);
-  if (provisional == nullptr || !provisional->graphCurrent || provisional->graphContext != &ctx ||
+  const TreeFacts::ScopeGraph* graph = input.facts.scopeGraph(ScopeGraphPhase::kTreeFacts);
+  if (provisional == nullptr || graph == nullptr || graph->context != &ctx ||
+      graph->navigator != provisional->dummyScopesNavigator ||
       provisional->dummyScopesNavigator == nullptr || provisional->dummyScopesNavigator->prepared() ||
       provisional->dummyScopesNavigator->rootScope().astNode() != input.astNode)
     return nullptr;
@@ -61,8 +62,9 @@ PhaseResult<ScopeGraphResult> ScopeGraphPhase::doCall(ParsingResult& input, Pars
   // Resolving every reference here also loads the modules named only in qualified references.
   for (const ast::NameIdentifier* reference : navigator.invalidRefs())
     ctx.messageCollector().error(ctx.arena().make<InvalidReferenceMessage>(reference), reference->location());
-  return PhaseResult<ScopeGraphResult>::of(*ctx.arena().make<ScopeGraphResult>(*input.input, *input.astNode, navigator),
-                                           &ctx.messageCollector());
+  auto& result = *ctx.arena().make<ScopeGraphResult>(*input.input, *input.astNode, navigator);
+  result.facts = input.facts;
+  return PhaseResult<ScopeGraphResult>::of(result, &ctx.messageCollector());
 }
 
 }  // namespace korvane::parser::phase

@@ -16,11 +16,18 @@
 namespace korvane::parser::phase {
 
 class DummyScopesNavigatorPhases final : public CompilationPhase<ParsingResult, ParsingResultWithDummyScopeNavigator> {
+ public:
+  static constexpr TreeFactUse kTreeFacts = TreeFactUse().recording({TreeFact::ScopeGraph});
+
  protected:
   PhaseResult<ParsingResultWithDummyScopeNavigator> doCall(ParsingResult& input, ParsingContext& ctx) const override;
 };
 
 class ScopeGraphPhase final : public CompilationPhase<ParsingResult, ScopeGraphResult> {
+ public:
+  // A provisional graph that still stands for the tree is kept instead of building the same again.
+  static constexpr TreeFactUse kTreeFacts = TreeFactUse().reading({TreeFact::ScopeGraph});
+
  protected:
   // Yields the graph also when references failed to resolve; the stopping rule ends the chain.
   PhaseResult<ScopeGraphResult> doCall(ParsingResult& input, ParsingContext& ctx) const override;

@@ -14,6 +14,7 @@
 #include "parser/phase/AnnotationProcessorPhases.h"
 #include "parser/phase/AnnotationScopePhases.h"
 #include "parser/phase/LibraryPipelineSupport.h"
+#include "parser/phase/ScopeGraphPhases.h"
 #include "parser/phase/StreamingCapableVariableMarkerPhase.h"
 #include "parser/phase/TailRecursiveMarkerPhase.h"
 #include "scope/AstNavigator.h"
@@ -146,7 +147,7 @@ TEST_F(AnnotationPhases, MarksKeepTheProvisionalGraph) {
     auto canonical = MappingParser::parse(*MappingParser(grammar::GrammarDocumentParser::script()).canonicalAstPhase(),
                                           *resource, ctx);
     ASSERT_TRUE(canonical.hasResult());
-    EXPECT_TRUE(canonical.getResult().graphCurrent);
+    EXPECT_NE(canonical.getResult().facts.scopeGraph(ScopeGraphPhase::kTreeFacts), nullptr);
     const DirectiveNode* d = declaration(canonical.getResult().astNode, row.declared);
     ASSERT_NE(d, nullptr);
     const AstNode* marked = d->kind() == Kind::FunctionDirectiveNode ? static_cast<const AstNode*>(literalOf(d)) : d;

@@ -18,6 +18,7 @@
 #include "parser/phase/ImplicitFunctionTransformer.h"
 #include "parser/phase/ModuleLoader.h"
 #include "parser/phase/ModuleManagerSetup.h"
+#include "parser/phase/ScopeGraphPhases.h"
 #include "PipelineTestSupport.h"
 #include "sdk/InMemorySources.h"
 
@@ -210,7 +211,7 @@ TEST_F(ImplicitLambdas, TheProvisionalGraphStaysCurrentExactlyWhenNothingIsInjec
     auto* resource = arena_.make<TarnelResource>(u"anonymous", u16(c.script));
     auto result = MappingParser::parse(*chain, *resource, *ctx_);
     ASSERT_TRUE(result.hasResult()) << c.what;
-    EXPECT_EQ(result.getResult().graphCurrent, c.current) << c.what;
+    EXPECT_EQ(result.getResult().facts.scopeGraph(ScopeGraphPhase::kTreeFacts) != nullptr, c.current) << c.what;
   }
 }
 

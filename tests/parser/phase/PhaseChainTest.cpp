@@ -290,14 +290,14 @@ TEST_F(PhaseChain, TransformersOfRootsAndBlocksSkipATreeWithoutBlocks) {
                                               arena_.make<ast::NumberNode>(u"1"));
   auto* root = arena_.make<ast::DocumentNode>(arena_.make<ast::HeaderNode>(std::vector<ast::DirectiveNode*>{}),
                                               arena_.make<ast::ArrayNode>(ast::NodeList{block}));
-  RareKindsBelowRoot none, withBlock, withUnit;
+  TreeFacts::RareKinds none, withBlock, withUnit;
   withBlock.doBlocks.push_back(block);
   withUnit.unitRoots = true;
   const KindSet rootsAndBlocks = KindSet::of({ast::Kind::DocumentNode, ast::Kind::DoBlockNode});
   const KindSet numbers = KindSet::of({ast::Kind::NumberNode});
   struct Case {
     const char* name;
-    const RareKindsBelowRoot* rare;
+    const TreeFacts::RareKinds* rare;
     const KindSet* kinds;
     Log expected;
   };

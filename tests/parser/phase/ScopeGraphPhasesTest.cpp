@@ -165,7 +165,7 @@ TEST_F(ScopeGraphPhases, TheProvisionalGraphIsKeptWhileItStandsForTheTreeUnderTh
   auto elsewhere = ScopeGraphPhase().call(parsed, *other);
   ASSERT_TRUE(elsewhere.hasResult());
   EXPECT_NE(elsewhere.getResult().scope, provisional);
-  parsed.graphCurrent = false;
+  parsed.facts.rewritten(TreeFactUse().rewritingKeeping({}));
   auto rebuilt = ScopeGraphPhase().call(parsed, *ctx_);
   ASSERT_TRUE(rebuilt.hasResult());
   EXPECT_NE(rebuilt.getResult().scope, provisional);
