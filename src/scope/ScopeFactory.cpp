@@ -39,13 +39,14 @@ enum class Op : uint8_t {
   RecordListed,  // the same for a name an import lists
   FunctionBody,  // open a function's body scope below its signature scope and walk the body
   UsingStep,     // open the scope of the next assignment of a using block (or of its body)
+  VisitRange,    // visit the next child of the innermost open child range, the rest after it
 };
 
 struct Step {
   Op op;
+  uint32_t next = 0;  // UsingStep: the index of the next assignment
   AstNode* node;
   VariableScope* scope;
-  size_t next = 0;  // UsingStep: the index of the next assignment
 };
 
 // A list of steps whose append, where it has room, is a compare and a store in the walk's own code
@@ -104,7 +105,7 @@ class Walker {
   }
 
   void visit(AstNode* node, VariableScope* scope) {
-    if (node != nullptr) pending_.push_back({Op::Visit, node, scope});
+    if (node != nullptr) pending_.push_back({Op::Visit, 0, node, scope});
   }
   template <class List>
   void visitAll(const List& nodes, VariableScope* scope) {
@@ -113,27 +114,44 @@ class Walker {
 
  private:
   void declare(NameIdentifier* name, VariableScope* scope) {
-    if (name != nullptr) pending_.push_back({Op::Declare, name, scope});
+    if (name != nullptr) pending_.push_back({Op::Declare, 0, name, scope});
   }
   void record(NameIdentifier* name, VariableScope* scope) {
-    if (name != nullptr) pending_.push_back({Op::Record, name, scope});
+    if (name != nullptr) pending_.push_back({Op::Record, 0, name, scope});
   }
   void recordListed(NameIdentifier* name, VariableScope* scope) {
-    if (name != nullptr) pending_.push_back({Op::RecordListed, name, scope});
+    if (name != nullptr) pending_.push_back({Op::RecordListed, 0, name, scope});
   }
   void visitChildren(const AstNode* node, VariableScope* scope) {
     kids_.clear();
     node->appendChildren(kids_);
     for (AstNode* child : kids_) visit(child, scope);
   }
-  // The same when nothing else is pending: the visits go onto the stack at once (last child
-  // first), as flush() would put them there.
+  // The same when nothing else is pending: the children are visited one after the other, each
+  // with all it expands to, from a range of the child buffer that one step on the stack works off.
+  // A node with a great many children (a long array, a long header) so costs a pointer per child
+  // while it is walked, not a step.
   void visitChildrenOnly(const AstNode* node, VariableScope* scope) {
     if (!pending_.empty()) return visitChildren(node, scope);
-    kids_.clear();
-    node->appendChildren(kids_);
-    for (size_t i = kids_.size(); i-- > 0;)
-      if (kids_[i] != nullptr) stack_.push_back({Op::Visit, kids_[i], scope});
+    const size_t begin = children_.size();
+    node->appendChildren(children_);
+    if (children_.size() == begin) return;
+    ranges_.push_back({static_cast<uint32_t>(begin), static_cast<uint32_t>(begin), static_cast<uint32_t>(children_.size())});
+    stack_.push_back({Op::VisitRange, 0, nullptr, scope});
+  }
+  // The child ranges are opened and closed in stack order: when a range's step runs, every range
+  // opened below its earlier children is closed, so it is the innermost. It is closed as its last
+  // child is taken, before that child is visited.
+  void visitRange(VariableScope* scope) {
+    Range& range = ranges_.back();
+    AstNode* child = children_[range.cursor++];
+    if (range.cursor == range.end) {
+      children_.resize(range.begin);
+      ranges_.pop_back();
+    } else {
+      stack_.push_back({Op::VisitRange, 0, nullptr, scope});
+    }
+    if (child != nullptr) visitNode(child, scope);
   }
   void flush() {
     for (size_t i = pending_.size(); i-- > 0;) stack_.push_back(pending_[i]);
@@ -159,6 +177,9 @@ class Walker {
         break;
       case Op::UsingStep:
         usingStep(cast<UsingNode>(step.node), step.scope, step.next);
+        break;
+      case Op::VisitRange:
+        visitRange(step.scope);
         break;
     }
   }
@@ -250,7 +271,7 @@ class Walker {
       case Kind::FunctionNode:
         return function(cast<FunctionNode>(node), scope);
       case Kind::UsingNode:
-        pending_.push_back({Op::UsingStep, node, scope, 0});
+        pending_.push_back({Op::UsingStep, 0, node, scope});
         return;
       case Kind::DoBlockNode: {
         auto* n = cast<DoBlockNode>(node);
@@ -343,7 +364,7 @@ class Walker {
     visit(n->returnType, signature);
     // Default values see the type parameters but not the value parameters.
     for (FunctionParameter* p : params) visit(p->defaultValue, signature);
-    pending_.push_back({Op::FunctionBody, n, signature});
+    pending_.push_back({Op::FunctionBody, 0, n, signature});
   }
 
   void functionBody(FunctionNode* n, VariableScope* signature) {
@@ -367,7 +388,7 @@ class Walker {
       VariableScope* s = scope->createChild(arena_, a);
       visit(a->value, s);
       declare(a->name, s);
-      pending_.push_back({Op::UsingStep, n, s, next + 1});
+      pending_.push_back({Op::UsingStep, static_cast<uint32_t>(next + 1), n, s});
       return;
     }
     if (n->expr == nullptr) return;
@@ -381,6 +402,14 @@ class Walker {
   StepList stack_;
   StepList pending_;
   NodeList kids_;
+  // The open child ranges of visitChildrenOnly, innermost last, over the children they list.
+  struct Range {
+    uint32_t begin;
+    uint32_t cursor;
+    uint32_t end;
+  };
+  std::vector<Range> ranges_;
+  NodeList children_;
 };
 
 }  // namespace
