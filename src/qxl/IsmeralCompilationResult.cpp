@@ -40,6 +40,14 @@ std::vector<CompilationError> errorsOf(const std::vector<parser::MessageEntry>& 
   for (const auto& [location, message] : recorded) converted.push_back({message->message(), location});
   return nonEmpty(std::move(converted));
 }
+
+// One error with the unknown location, its message moved in (a list built from braces would copy
+// it, and a failure's message can be as long as the header it lists).
+std::vector<CompilationError> oneError(utils::Text message) {
+  std::vector<CompilationError> errors;
+  errors.push_back({std::move(message), parser::location::TarnelLocation()});
+  return errors;
+}
 }  // namespace
 
 std::vector<CompilationError> IsmeralCompilationResult::errors() const {
@@ -59,8 +67,7 @@ FailureIsmeralCompilationResult::FailureIsmeralCompilationResult(std::vector<Com
     : IsmeralCompilationResult(utils::Utf8Buffer(), nonEmpty(std::move(errors))) {}
 
 FailureIsmeralCompilationResult::FailureIsmeralCompilationResult(utils::Text message)
-    : IsmeralCompilationResult(utils::Utf8Buffer(),
-                               {CompilationError{std::move(message), parser::location::TarnelLocation()}}) {}
+    : IsmeralCompilationResult(utils::Utf8Buffer(), oneError(std::move(message))) {}
 
 FailureIsmeralCompilationResult FailureIsmeralCompilationResult::fromErrors(
     const std::vector<std::pair<parser::location::TarnelLocation, const parser::Message*>>& errors) {

@@ -399,21 +399,21 @@ class Translation {
   // the header; every other directive is listed, in header order.
   void checkHeader(const parser::ast::HeaderNode* header) const {
     if (header == nullptr) return;
+    // The message is written in place: with one line per directive, a long header makes it long.
+    constexpr TextView kIntroduction = u"Directives are not supported in Ismeral Expression Language. Invalid directives:\n";
     Text invalid;
     // The request's inputs by name, built at the first input directive of a long list (a short
     // one is searched in place).
     std::unordered_set<std::u16string_view> inputs;
     for (const parser::ast::DirectiveNode* directive : header->directives) {
       if (allowedDirective(directive, inputs)) continue;
-      if (!invalid.empty()) invalid += u'\n';
+      invalid += invalid.empty() ? kIntroduction : TextView(u"\n");
       invalid += directive->name();
       invalid += u". Invalid directive at location ";
       invalid += IsmeralCompiler::location(*directive);
       invalid += u'.';
     }
-    if (!invalid.empty()) {
-      fail(u"Directives are not supported in Ismeral Expression Language. Invalid directives:\n" + invalid);
-    }
+    if (!invalid.empty()) fail(std::move(invalid));
   }
 
   bool allowedDirective(const parser::ast::DirectiveNode* directive, std::unordered_set<std::u16string_view>& inputs) const {
