@@ -79,7 +79,7 @@ std::tuple<Value, HeaderNode*> Grammar::createHeaderNode(std::vector<DirectiveNo
 ModuleNode* Grammar::createModule(std::vector<DirectiveNode*> directives) {
   // The module's name is the resource's; the node gets a copy of its own so that the tree holds
   // nothing of the caller's.
-  auto* name = make<NameIdentifier>(resourceName->name, resourceName->loader);
+  auto* name = make<NameIdentifier>(resourceName->name.view(), resourceName->loader);
   auto* node = make<ModuleNode>(name, std::move(directives));
   if (attachDocumentation) assignCommentNodes(node);
   return node;

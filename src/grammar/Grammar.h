@@ -137,6 +137,11 @@ class Grammar : public peg::Parser {
   T* make(A&&... args) {
     return arena().make<T>(std::forward<A>(args)...);
   }
+  // The same from exactly these arguments, the arena never added (utils::Arena::makeExactly).
+  template <class T, class... A>
+  T* makeExactly(A&&... args) {
+    return arena().makeExactly<T>(std::forward<A>(args)...);
+  }
 
   // ===========================================================================================
   // White space and comments (WhiteSpaceHandling.cpp)

@@ -31,25 +31,30 @@ class Arena {
 
   void* allocate(size_t size, size_t align);
 
+  // A T made here. A class that keeps what it is given in the arena that makes it
+  // (`TakesItsArena`) gets this arena first where it has a constructor for that. Where an argument
+  // already lives in an arena (an arena list handed over, an arena text) and a constructor without
+  // the arena would take it as it is, the call does not compile: the arena's constructor would
+  // copy what the other takes over, so the call says which it means (makeExactly to take it over,
+  // a span or a view to copy it).
   template <class T, class... Args>
   T* make(Args&&... args) {
-    void* mem = allocate(sizeof(T), alignof(T));
-    T* obj;
-    // A class that keeps what it is given in the arena that makes it takes that arena first
-    // (where it has such a constructor for these arguments).
-    if constexpr (requires { typename T::TakesItsArena; } && std::is_constructible_v<T, Arena&, Args&&...>) {
-      obj = new (mem) T(*this, std::forward<Args>(args)...);
+    constexpr bool withArena =
+        requires { typename T::TakesItsArena; } && std::is_constructible_v<T, Arena&, Args&&...>;
+    static_assert(!withArena || !(handsOverArenaStorage<Args>() || ...) || !std::is_constructible_v<T, Args&&...>,
+                  "an argument lives in an arena already and a constructor without the arena takes it: call "
+                  "makeExactly to take it over, or pass a span or a view to copy it");
+    if constexpr (withArena) {
+      return finishMaking(new (allocate(sizeof(T), alignof(T))) T(*this, std::forward<Args>(args)...));
     } else {
-      obj = new (mem) T(std::forward<Args>(args)...);
+      return finishMaking(new (allocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...));
     }
-    // An object that keeps later allocations of its own in the arena it lives in learns it here.
-    if constexpr (requires(T& made, Arena& arena) { made.madeIn(arena); }) obj->madeIn(*this);
-    if constexpr (!std::is_trivially_destructible_v<T>) {
-      // A qualified call: the object is exactly a T, and node classes have virtual functions
-      // without a virtual destructor (nothing is destroyed through a base).
-      registerDestructor(obj, [](void* p) { static_cast<T*>(p)->T::~T(); });
-    }
-    return obj;
+  }
+
+  // A T made from exactly these arguments, the arena never added.
+  template <class T, class... Args>
+  T* makeExactly(Args&&... args) {
+    return finishMaking(new (allocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...));
   }
 
   // The number of a node made here: the next dense number, 1, 2, ... in the order of making (0 once
@@ -97,6 +102,30 @@ class Arena {
   static void releaseCachedBlocks();
 
  private:
+  // An argument whose storage is in an arena already and could be kept as it is: an arena list
+  // handed over (an rvalue), an arena text (a reference to its code units) in any form.
+  template <class A>
+  static constexpr bool handsOverArenaStorage() {
+    using Plain = std::remove_cvref_t<A>;
+    if constexpr (requires { typename Plain::HeldInAnArena; }) {
+      return std::is_copy_constructible_v<Plain> || !std::is_lvalue_reference_v<A>;
+    } else {
+      return false;
+    }
+  }
+
+  template <class T>
+  T* finishMaking(T* obj) {
+    // An object that keeps later allocations of its own in the arena it lives in learns it here.
+    if constexpr (requires(T& made, Arena& arena) { made.madeIn(arena); }) obj->madeIn(*this);
+    if constexpr (!std::is_trivially_destructible_v<T>) {
+      // A qualified call: the object is exactly a T, and node classes have virtual functions
+      // without a virtual destructor (nothing is destroyed through a base).
+      registerDestructor(obj, [](void* p) { static_cast<T*>(p)->T::~T(); });
+    }
+    return obj;
+  }
+
   struct Block {
     Block* next;
     size_t size;

@@ -22,6 +22,9 @@ class ArenaList {
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
  public:
+  // Storage kept in an arena: Arena::make asks the caller to choose between taking it over and
+  // copying it where a class could do either.
+  using HeldInAnArena = void;
   using value_type = T;
   using size_type = size_t;
   using reference = T&;

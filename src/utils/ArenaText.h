@@ -21,6 +21,9 @@ namespace korvane::utils {
 
 class ArenaText {
  public:
+  // Storage kept in an arena: Arena::make asks the caller to choose between taking it over and
+  // copying it where a class could do either.
+  using HeldInAnArena = void;
   static constexpr size_t npos = TextView::npos;
 
   constexpr ArenaText() = default;

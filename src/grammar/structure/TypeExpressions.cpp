@@ -118,7 +118,9 @@ TypeNodeSeq mergedMembers(utils::Arena& arena, TarnelTypeNodeWithSchema* left, T
 std::tuple<Value, TarnelTypeNodeWithSchema*> Grammar::createUnionExpression(TarnelTypeNodeWithSchema* left,
                                                                            TarnelTypeNodeWithSchema* right) {
   const Value start = positionValue(resolveStartPosition(left));
-  lastChainNode_ = make<UnionTypeNode>(mergedMembers(arena(), left, right, Kind::UnionTypeNode, lastChainNode_), nullptr, nullptr);
+  // The list is taken over, never copied: the chain grows one list.
+  lastChainNode_ =
+      makeExactly<UnionTypeNode>(mergedMembers(arena(), left, right, Kind::UnionTypeNode, lastChainNode_), nullptr, nullptr);
   return {start, lastChainNode_};
 }
 
@@ -126,7 +128,7 @@ std::tuple<Value, TarnelTypeNodeWithSchema*> Grammar::createIntersectionExpressi
                                                                                   TarnelTypeNodeWithSchema* right) {
   const Value start = positionValue(resolveStartPosition(left));
   lastChainNode_ =
-      make<IntersectionTypeNode>(mergedMembers(arena(), left, right, Kind::IntersectionTypeNode, lastChainNode_), nullptr, nullptr);
+      makeExactly<IntersectionTypeNode>(mergedMembers(arena(), left, right, Kind::IntersectionTypeNode, lastChainNode_), nullptr, nullptr);
   return {start, lastChainNode_};
 }
 

@@ -107,7 +107,7 @@ std::shared_ptr<const NameIdentifier> NameIdentifier::shared(utils::Text name, s
 }
 
 NameIdentifier* NameIdentifier::doClone(utils::Arena& arena) const {
-  return arena.make<NameIdentifier>(name, loader);
+  return arena.make<NameIdentifier>(name.view(), loader);
 }
 
 NameIdentifier* NameIdentifier::cloneAst(utils::Arena& arena) const {

@@ -198,7 +198,7 @@ const ModuleEntry* DefaultModuleParsingPhasesManager::load(const NameIdentifier&
   if (inProgress != inProgress_.end() && inProgress->second != nullptr) return inProgress->second;
 
   // The module's own name: a long-lived copy, located where the requester names it.
-  auto* moduleName = arena_.make<NameIdentifier>(name.name, name.loader);
+  auto* moduleName = arena_.make<NameIdentifier>(name.name.view(), name.loader);
   moduleName->setLocation(detachedCopy(name.location(), arena_));
   // A module is read, checked and scoped in an arena of its own (kept in the manager's), so that
   // its nodes are numbered from 1 and the tables over its tree hold its nodes only.

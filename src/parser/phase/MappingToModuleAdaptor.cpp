@@ -57,7 +57,7 @@ UsingNode* bindings(utils::Arena& arena, const DocumentNode& doc, AstNode* expr)
     NameIdentifier* name = cast<InputDirective>(directive)->variable;
     auto* select = arena.make<BinaryOpNode>(grammar::ValueSelectorOpId,
                                             arena.make<VariableReferenceNode>(contextName(arena)),
-                                            arena.make<NameNode>(arena.make<StringNode>(name->name), nullptr));
+                                            arena.make<NameNode>(arena.make<StringNode>(name->name.view()), nullptr));
     inputs.push_back(arena.make<UsingVariableAssignment>(name, arena.make<NullSafeNode>(select)));
   }
   std::vector<UsingVariableAssignment*> declarations;
@@ -88,7 +88,7 @@ FunctionDirectiveNode* buildBindFunction(utils::Arena& arena, const DocumentNode
   NodeList members;
   for (DirectiveNode* directive : directivesOf(doc, {Kind::VarDirective, Kind::FunctionDirectiveNode})) {
     NameIdentifier* name = declaration(directive).first;
-    members.push_back(arena.make<KeyValuePairNode>(arena.make<KeyNode>(arena.make<StringNode>(name->name), nullptr, nullptr),
+    members.push_back(arena.make<KeyValuePairNode>(arena.make<KeyNode>(arena.make<StringNode>(name->name.view()), nullptr, nullptr),
                                                    arena.make<VariableReferenceNode>(name)));
   }
   // main: () -> main(context)
@@ -117,7 +117,7 @@ PhaseResult<ParsingResult> mappingAsModuleNode(
       directivesOf(doc, {Kind::ImportDirective, Kind::NamespaceDirective, Kind::TypeDirective});
   elements.push_back(main);
   elements.push_back(bind);
-  auto* module = arena.make<ModuleNode>(arena.make<NameIdentifier>(name.name, name.loader), std::move(elements));
+  auto* module = arena.make<ModuleNode>(arena.make<NameIdentifier>(name.name.view(), name.loader), std::move(elements));
   LocationInjectorHelper::injectPosition(arena, module, 0, &codegen::CodeGeneratorNodePrinter::instance());
   return PhaseResult<ParsingResult>::of(*arena.make<ParsingResult>(*script.getResult().input, *module),
                                         script.messageCollector());
