@@ -53,4 +53,17 @@ NodeBaseMessageCollector::EntryList NodeBaseMessageCollector::listing(const Node
   return all;
 }
 
+namespace {
+size_t countEntries(const utils::IdentityHashMap<const parser::ast::AstNode*, NodeBaseMessageCollector::EntryList>& map) {
+  size_t count = 0;
+  for (const auto& [node, entries] : map) count += entries.size();
+  return count;
+}
+}  // namespace
+
+utils::Text NodeBaseMessageCollector::toString() const {
+  return u"NodeBaseMessageCollector(" + utils::toText(static_cast<int64_t>(countEntries(errors_))) + u" errors," +
+         utils::toText(static_cast<int64_t>(countEntries(warnings_))) + u" warnings)";
+}
+
 }  // namespace korvane::ts

@@ -53,6 +53,9 @@ class NodeBaseMessageCollector {
   EntryList nodeErrors() const { return listing(errors_); }
   EntryList nodeWarnings() const { return listing(warnings_); }
 
+  // "NodeBaseMessageCollector(" number of errors " errors," number of warnings " warnings)".
+  utils::Text toString() const;
+
  private:
   using NodeMap = utils::IdentityHashMap<const parser::ast::AstNode*, EntryList>;
   static void record(NodeMap& map, const parser::Message* message, const TypeNode& node,

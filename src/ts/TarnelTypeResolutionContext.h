@@ -15,9 +15,6 @@
 namespace korvane::parser {
 class Message;
 }
-namespace korvane::parser::phase {
-class ParsingContext;
-}
 namespace korvane::scope {
 class ScopesNavigator;
 }
@@ -29,18 +26,22 @@ class BaseTarnelTypePropagator;
 class NodeBaseMessageCollector;
 class TypeNode;
 class DynamicReturnType;
+class TypeHelperProvider;
 
 // One executor frame; fixed once pushed.
 struct TarnelTypeResolutionContextValues {
   const TypeGraph* tg;
   BaseTarnelTypePropagator* bwtp;
   const scope::ScopesNavigator* sn;
-  parser::phase::ParsingContext* pc;
+  TypeHelperProvider* pc;  // the parsing context
   NodeBaseMessageCollector* nbmc;
 
   bool operator==(const TarnelTypeResolutionContextValues& o) const {
     return tg == o.tg && bwtp == o.bwtp && sn == o.sn && pc == o.pc && nbmc == o.nbmc;
   }
+  // "TarnelTypeResolutionContextValues(" and the texts of the five fields, separated by ",", then
+  // ")"; an absent field is "null".
+  utils::Text toString() const;
 };
 
 class TarnelTypeResolutionContext {
@@ -79,7 +80,7 @@ class TarnelTypeResolutionContext {
   const TarnelTypeResolutionContextValues& currentFrame() const;
   BaseTarnelTypePropagator* currentExecutor() const { return currentFrame().bwtp; }
   const scope::ScopesNavigator* currentScopeNavigator() const { return currentFrame().sn; }
-  parser::phase::ParsingContext* currentParsingContext() const { return currentFrame().pc; }
+  TypeHelperProvider* currentParsingContext() const { return currentFrame().pc; }
   NodeBaseMessageCollector* currentNodeMessageCollector() const { return currentFrame().nbmc; }
 
   // Recorded in the current frame's per-node collector.

@@ -1,7 +1,27 @@
-// A vertex of the type graph, as the type model sees it: the syntax-tree node it stands for. The
-// type-graph inference builds the graph and gives its vertices everything else they hold; the
-// type model (the per-node message collector) reads only astNode().
+// The vertices and edges of the type graph.
+//
+// A TypeNode stands for one syntax-tree node that takes part in typing; its resolver computes the
+// node's result type from the types arriving on its incoming edges. An Edge joins a source node to
+// a target node: the source's result flows along it, is stored on it, and the target is scheduled
+// to run again. An edge may carry a label naming the role of the arriving type (EdgeLabels.h) and
+// an expected type the arriving type must satisfy.
+//
+// Nodes and edges are values by their fields (a node by its tree node and resolver, an edge by its
+// five constructor fields), but every place that needs one particular object compares identity:
+// the graph index, edge removal, the propagator's work list. Both live in the request arena and
+// are trivially destructible: edge lists and label texts are kept in that arena.
+//
+// A graph and everything in it belong to one type-checking run on one thread.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "ts/EdgeLabels.h"
+#include "utils/ArenaList.h"
+#include "utils/ArenaText.h"
 
 namespace korvane::parser::ast {
 class AstNode;
@@ -9,16 +29,167 @@ class AstNode;
 
 namespace korvane::ts {
 
+class Edge;
+class TarnelType;
+class TarnelTypePropagator;
+class TarnelTypeResolutionContext;
+class TarnelTypeResolver;
+class TypeGraph;
+
+using EdgeList = utils::ArenaList<Edge*>;
+
 class TypeNode {
  public:
-  explicit TypeNode(const parser::ast::AstNode* astNode) : astNode_(astNode) {}
+  // The most runs a node may make in one propagation.
+  static constexpr int32_t MAX_ATTEMPTS = 15;
+
+  using TakesItsArena = void;
+  // A node over the tree node with its resolver (null for a node nothing runs, as the per-node
+  // message tests make); its edge lists grow in `arena`.
+  TypeNode(utils::Arena& arena, const parser::ast::AstNode* astNode, TarnelTypeResolver* typeResolver = nullptr);
   TypeNode(const TypeNode&) = delete;
   TypeNode& operator=(const TypeNode&) = delete;
 
   const parser::ast::AstNode* astNode() const { return astNode_; }
+  TarnelTypeResolver* typeResolver() const { return typeResolver_; }
+
+  // ---- edges ----
+  // In the order they were made.
+  const EdgeList& incomingEdges() const { return incoming_; }
+  const EdgeList& outgoingEdges() const { return outgoing_; }
+  // Appended at the end; called by the Edge constructor.
+  void addIncomingEdge(Edge* edge) { incoming_.push_back(edge); }
+  void addOutgoingEdge(Edge* edge) { outgoing_.push_back(edge); }
+  // Every entry that is this very edge object; an equal but distinct edge stays.
+  void removeIncomingEdge(const Edge* edge);
+  void removeOutputEdge(const Edge* edge);
+
+  // The incoming edges labelled `label`, in list order; unlabelled edges never match.
+  std::vector<Edge*> incomingEdges(const EdgeLabel& label) const;
+  // The first of them, or null.
+  Edge* incomingEdge(const EdgeLabel& label) const;
+  // The type on incomingEdge(label); null without such an edge. An edge that exists but has
+  // carried no type yet is a fault of the caller: TypeInternalError.
+  TarnelType* incomingType(const EdgeLabel& label) const;
+  // Whether some incoming edge is unlabelled or labelled `label`: an unlabelled edge counts for
+  // every label.
+  bool containsEdge(const EdgeLabel& label) const;
+  // Ready to run: no incoming edges, or a literal resolver, or a type on every incoming edge.
+  bool allDependenciesResolved() const;
+
+  // ---- state of the propagation ----
+  // The node's current result: what it sends along its outgoing edges. Null until it has one.
+  TarnelType* incomingType() const { return incomingType_; }
+  void setIncomingType(TarnelType* type) { incomingType_ = type; }
+  // The resolver's last answer before it was placed at the node's location.
+  TarnelType* originalIncomingType() const { return originalIncomingType_; }
+  void setOriginalIncomingType(TarnelType* type) { originalIncomingType_ = type; }
+  TypeGraph* parentGraph() const { return parentGraph_; }
+  void setParentGraph(TypeGraph* graph) { parentGraph_ = graph; }
+  int32_t executionCount() const { return executionCount_; }
+  void setExecutionCount(int32_t count) { executionCount_ = count; }
+  // The result is placed at the tree node's location; true for every node.
+  bool changeLocation() const { return changeLocation_; }
+
+  // Runs the node once: the resolver's answer, placed at the node's location, becomes the result
+  // and is sent along every outgoing edge. An answer of none leaves the previous result and sends
+  // nothing; so does an answer equal to the previous result (sameResult). Counts the run.
+  void resolve(TarnelTypeResolutionContext& context);
+  // Equal types with the same optional flag; Booleans also need the same literal and the very same
+  // constraints object (Boolean equality does not look at either).
+  static bool sameResult(const TarnelType* previous, const TarnelType* next);
+
+  // ---- value view ----
+  // The same object; else equal resolvers (both absent, or equal by their rule) and equal tree
+  // nodes (AstNode::equals).
+  bool equals(const TypeNode& other) const;
+  // Agrees with equals; computed once.
+  size_t hash() const;
+
+  // The number that names the node in a graph dump: drawn from a process-wide counter when the node
+  // is made, so it is fixed for the node's life, distinct for every node, and the same for the same
+  // sequence of nodes made.
+  uint64_t number() const { return number_; }
 
  private:
+  friend class TarnelTypePropagator;
+
   const parser::ast::AstNode* astNode_;
+  TarnelTypeResolver* typeResolver_;
+  EdgeList outgoing_;
+  EdgeList incoming_;
+  TarnelType* incomingType_ = nullptr;
+  TarnelType* originalIncomingType_ = nullptr;
+  TypeGraph* parentGraph_ = nullptr;
+  uint64_t number_;
+  mutable size_t hash_ = 0;
+  int32_t executionCount_ = 0;
+  bool changeLocation_ = true;
+  mutable bool hashed_ = false;
+  // The run cap has been reported for this node.
+  bool capReported_ = false;
+  // The propagator's work list (intrusive, so that scheduling is O(1)): the list the node is in,
+  // and its neighbours there.
+  TarnelTypePropagator* scheduledIn_ = nullptr;
+  TypeNode* previousScheduled_ = nullptr;
+  TypeNode* nextScheduled_ = nullptr;
+};
+
+class Edge {
+ public:
+  using TakesItsArena = void;
+  // Registers the edge at once: appended to the source's outgoing edges, then to the target's
+  // incoming edges. Duplicates are kept. The label's name is copied into `arena`.
+  Edge(utils::Arena& arena, TypeNode* source, TypeNode* target, const EdgeLabel* label, TarnelType* expected,
+       bool supportsCoercion);
+  // A labelled edge with an expected type that supports coercion.
+  static Edge* apply(utils::Arena& arena, TypeNode* source, TypeNode* target, const EdgeLabel& label,
+                     TarnelType* expected);
+  Edge(const Edge&) = delete;
+  Edge& operator=(const Edge&) = delete;
+
+  TypeNode* source() const { return source_; }
+  TypeNode* target() const { return target_; }
+  bool hasLabel() const { return hasLabel_; }
+  bool hasLabel(const EdgeLabel& label) const { return hasLabel_ && label.name() == labelName_.view(); }
+  // The label's name; empty for an unlabelled edge.
+  utils::TextView labelName() const { return labelName_; }
+  std::optional<EdgeLabel> label() const;
+  TarnelType* expected() const { return expected_; }
+  bool supportsCoercion() const { return supportsCoercion_; }
+
+  bool hasIncomingType() const { return incomingType_ != nullptr; }
+  // The type that last flowed along the edge; asking before one has flowed is a fault of the
+  // caller (TypeInternalError).
+  TarnelType* incomingType() const;
+  // The same, null before one has flowed.
+  TarnelType* incomingTypeOrNull() const { return incomingType_; }
+  // The last type that flowed failed the expected type and was not coerced.
+  bool error() const { return error_; }
+
+  // Sends a type along the edge and schedules the target on the context's current executor
+  // (also when the type is the one already there). With an expected type, the type is checked
+  // first (not strict, with a collector of its own) and every error of the check is reported on
+  // the source node at its location. A failing type is replaced by its coercion to the expected
+  // type when the edge supports coercion and one exists; otherwise it is stored and the edge
+  // marked as failed.
+  void propagateType(TarnelType* type, TarnelTypeResolutionContext& context);
+  // Takes the edge out of its two nodes' lists (this object only).
+  void remove();
+
+  // All five constructor fields: nodes by TypeNode::equals, label by name, expected type by
+  // TarnelType::equals.
+  bool equals(const Edge& other) const;
+
+ private:
+  TypeNode* source_;
+  TypeNode* target_;
+  utils::ArenaText labelName_;
+  TarnelType* expected_;
+  TarnelType* incomingType_ = nullptr;
+  bool hasLabel_;
+  bool supportsCoercion_;
+  bool error_ = false;
 };
 
 }  // namespace korvane::ts

@@ -126,7 +126,7 @@ TEST_F(NodeMessagesTest, TheContextAnswersAndRecordsThroughItsCurrentFrame) {
     return TarnelTypeResolutionContextValues{reinterpret_cast<const TypeGraph*>(&handles[base]),
                                              reinterpret_cast<BaseTarnelTypePropagator*>(&handles[base + 1]),
                                              reinterpret_cast<const scope::ScopesNavigator*>(&handles[base + 2]),
-                                             reinterpret_cast<parser::phase::ParsingContext*>(&handles[base + 3]), &c};
+                                             reinterpret_cast<TypeHelperProvider*>(&handles[base + 3]), &c};
   };
   const TarnelTypeResolutionContextValues a = frame(0, collectorA);
   const TarnelTypeResolutionContextValues b = frame(4, collectorB);

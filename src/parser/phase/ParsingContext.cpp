@@ -151,6 +151,8 @@ void ParsingContext::copyElements(ParsingContext& target) const {
     target.canonicalPhaseAnnotationProcessorFor_.put(*entry.name, *entry.processor);
 }
 
+utils::Text ParsingContext::toString() const { return u"ParsingContext(" + nameIdentifier_->name.str() + u")"; }
+
 bool ParsingContext::detectCircularImport(const ast::NameIdentifier& name) const {
   for (const ast::NameIdentifier* importer : importers_)
     if (sameName(*importer, name)) return true;

@@ -20,6 +20,7 @@
 #include "parser/phase/PhaseResult.h"
 #include "scope/ScopeContext.h"
 #include "ts/HeldType.h"
+#include "ts/TypeHelperProvider.h"
 #include "utils/Text.h"
 #include "versioncheck/SVersion.h"
 
@@ -69,7 +70,7 @@ class DefaultParsingContextSettings final : public BaseParsingContextSettings {
 };
 
 // A context is also what the scope graph of its tree asks for the scope graphs of other modules.
-class ParsingContext final : public scope::ModuleScopeProvider {
+class ParsingContext final : public scope::ModuleScopeProvider, public ts::TypeHelperProvider {
  public:
   // The module every compilation imports without saying so.
   static constexpr char16_t CORE_MODULE[] = u"zr::Core";
@@ -116,7 +117,9 @@ class ParsingContext final : public scope::ModuleScopeProvider {
   // The type helper of this compilation, built with its notification manager (the shared
   // ts::TypeHelper::instance() when the manager has no listeners). Callers on the compile road use
   // the shared one; this one is for hosts that listen.
-  const ts::TypeHelper& typeHelper() const { return *typeHelper_; }
+  const ts::TypeHelper& typeHelper() const override { return *typeHelper_; }
+  // "ParsingContext(" the compilation's name ")".
+  utils::Text toString() const override;
   const std::optional<versioncheck::SVersion>& languageLevel() const { return languageLevel_; }
   const BaseParsingContextSettings& settings() const { return *settings_; }
   const std::vector<utils::Text>& implicitImports() const { return implicitImports_; }

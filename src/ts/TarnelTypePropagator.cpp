@@ -1,0 +1,167 @@
+#include "ts/TarnelTypePropagator.h"
+
+#include <unordered_set>
+
+#include "parser/TypeMessages.h"
+#include "ts/TarnelTypeResolutionContext.h"
+#include "ts/TypeGraph.h"
+#include "ts/TypeNode.h"
+#include "ts/TypeStore.h"
+
+namespace korvane::ts {
+
+namespace {
+
+// The source nodes on the current search path, found by TypeNode equality. A multiset, so that a
+// node equal to one already on the path still leaves it only when its own entry is popped.
+struct NodeValueHash {
+  size_t operator()(const TypeNode* node) const { return node->hash(); }
+};
+struct NodeValueEqual {
+  bool operator()(const TypeNode* a, const TypeNode* b) const { return a->equals(*b); }
+};
+using SearchPath = std::unordered_multiset<const TypeNode*, NodeValueHash, NodeValueEqual>;
+
+void leave(SearchPath& path, const TypeNode* node) {
+  auto [first, last] = path.equal_range(node);
+  for (auto it = first; it != last; ++it) {
+    if (*it == node) {
+      path.erase(it);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+TarnelTypePropagator::~TarnelTypePropagator() {
+  while (takeHead() != nullptr) {
+  }
+}
+
+void TarnelTypePropagator::unlink(TypeNode& node) {
+  if (node.previousScheduled_ != nullptr) {
+    node.previousScheduled_->nextScheduled_ = node.nextScheduled_;
+  } else {
+    head_ = node.nextScheduled_;
+  }
+  if (node.nextScheduled_ != nullptr) {
+    node.nextScheduled_->previousScheduled_ = node.previousScheduled_;
+  } else {
+    tail_ = node.previousScheduled_;
+  }
+  node.previousScheduled_ = node.nextScheduled_ = nullptr;
+  node.scheduledIn_ = nullptr;
+  --count_;
+}
+
+TypeNode* TarnelTypePropagator::takeHead() {
+  TypeNode* node = head_;
+  if (node != nullptr) unlink(*node);
+  return node;
+}
+
+void TarnelTypePropagator::scheduleNode(TypeNode& node) {
+  if (node.scheduledIn_ == this && tail_ == &node) return;
+  if (node.scheduledIn_ != nullptr) node.scheduledIn_->unlink(node);
+  node.scheduledIn_ = this;
+  node.previousScheduled_ = tail_;
+  if (tail_ != nullptr) {
+    tail_->nextScheduled_ = &node;
+  } else {
+    head_ = &node;
+  }
+  tail_ = &node;
+  ++count_;
+}
+
+void TarnelTypePropagator::scheduleNodes(std::span<TypeNode* const> nodes) {
+  for (TypeNode* node : nodes) {
+    if (node->allDependenciesResolved()) {
+      scheduleNode(*node);
+      continue;
+    }
+    // By position: pulling one edge's inputs adds no edge, but the list is not ours to hold on to.
+    const EdgeList& incoming = node->incomingEdges();
+    for (size_t i = 0; i < incoming.size(); ++i) {
+      Edge* edge = incoming[i];
+      if (edge->source()->parentGraph() != node->parentGraph()) scheduleDependencies(*edge);
+    }
+  }
+}
+
+void TarnelTypePropagator::scheduleDependencies(Edge& first) {
+  struct Frame {
+    Edge* edge;
+    size_t next;  // the next incoming edge of edge->source() to look at
+  };
+  std::vector<Frame> frames;
+  SearchPath path;
+  auto enter = [&](Edge& edge) {
+    TypeNode& source = *edge.source();
+    if (edge.hasIncomingType()) {
+      ctx_.currentExecutor()->scheduleNode(*edge.target());
+    } else if (source.incomingType() != nullptr) {
+      edge.propagateType(source.incomingType(), ctx_);
+    } else if (source.incomingEdges().empty()) {
+      scheduleNode(source);
+    } else if (path.find(&source) == path.end()) {
+      path.insert(&source);
+      frames.push_back({&edge, 0});
+    }
+  };
+  enter(first);
+  while (!frames.empty()) {
+    Edge* edge = frames.back().edge;
+    const EdgeList& incoming = edge->source()->incomingEdges();
+    const size_t i = frames.back().next;
+    if (i >= incoming.size()) {
+      leave(path, edge->source());
+      frames.pop_back();
+      continue;
+    }
+    frames.back().next = i + 1;
+    Edge* next = incoming[i];
+    // The edge straight back to the node this search came from closes a cycle of two.
+    if (next->source()->equals(*edge->target())) continue;
+    enter(*next);
+  }
+}
+
+void TarnelTypePropagator::runScheduled() {
+  (void)ctx_.currentFrame();  // a run needs a frame: TypeInternalError without one
+  while (TypeNode* node = takeHead()) {
+    if (node->executionCount() >= TypeNode::MAX_ATTEMPTS) {
+      if (!node->capReported_) {
+        node->capReported_ = true;
+        const parser::Message* message = TypeStoreScope::currentStore().withArena([](utils::Arena& arena) {
+          return arena.make<parser::MaxTypeGraphExecution>(utils::Text(EXECUTION_MODE), TypeNode::MAX_ATTEMPTS);
+        });
+        ctx_.error(message, *node);
+      }
+      continue;
+    }
+    if (!node->allDependenciesResolved()) continue;
+    node->resolve(ctx_);
+  }
+}
+
+void TarnelTypePropagator::run(const TypeGraph& graph, const scope::ScopesNavigator* navigator,
+                               TypeHelperProvider* parsingContext, NodeBaseMessageCollector& collector) {
+  TarnelTypeResolutionContext::ExecutorFrame frame(ctx_, {&graph, this, navigator, parsingContext, &collector});
+  scheduleNodes(std::span<TypeNode* const>(graph.nodes().data(), graph.nodes().size()));
+  runScheduled();
+}
+
+std::vector<TypeNode*> TarnelTypePropagator::scheduledNodes() const {
+  std::vector<TypeNode*> out;
+  out.reserve(count_);
+  for (TypeNode* node = head_; node != nullptr; node = node->nextScheduled_) out.push_back(node);
+  return out;
+}
+
+utils::Text TarnelTypePropagator::toString() const {
+  return u"TarnelTypePropagator(" + utils::toText(static_cast<int64_t>(count_)) + u" scheduled)";
+}
+
+}  // namespace korvane::ts

@@ -1,0 +1,94 @@
+// Types reach a fixed point on a type graph by a work list. A node that runs asks its resolver for
+// its result, keeps it and sends it along its outgoing edges; every edge that receives a type
+// schedules its target on the current executor, so a change flows downstream until no node is
+// due. A node runs at most TypeNode::MAX_ATTEMPTS times.
+//
+// The work list is intrusive (links in the nodes), so scheduling and moving a node to the end are
+// O(1). A node is due in one run at a time: scheduling it in a nested run moves it there.
+//
+// The loop takes nodes from the head. A node that is not ready when taken is dropped (the edge that
+// brings its missing input schedules it again). A node that has already run MAX_ATTEMPTS times is
+// dropped and reports MaxTypeGraphExecution("forward", 15) once, as an error on that node, so every
+// run ends and a run that hit the cap never looks clean. A failure thrown by a resolver (a type
+// limit) ends the run and passes on; the nodes still due are released.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <unordered_set>
+#include <vector>
+
+#include "utils/Text.h"
+
+namespace korvane::scope {
+class ScopesNavigator;
+}
+
+namespace korvane::ts {
+
+class Edge;
+class NodeBaseMessageCollector;
+class TarnelTypeResolutionContext;
+class TypeGraph;
+class TypeHelperProvider;
+class TypeNode;
+
+// The executor role: what edges ask of the executor of the current frame.
+class BaseTarnelTypePropagator {
+ public:
+  virtual void scheduleNode(TypeNode& node) = 0;
+  virtual utils::Text toString() const = 0;
+
+ protected:
+  BaseTarnelTypePropagator() = default;
+  ~BaseTarnelTypePropagator() = default;
+};
+
+class TarnelTypePropagator final : public BaseTarnelTypePropagator {
+ public:
+  // The text of the run mode in MaxTypeGraphExecution.
+  static constexpr char16_t EXECUTION_MODE[] = u"forward";
+
+  explicit TarnelTypePropagator(TarnelTypeResolutionContext& ctx) : ctx_(ctx) {}
+  ~TarnelTypePropagator();
+  TarnelTypePropagator(const TarnelTypePropagator&) = delete;
+  TarnelTypePropagator& operator=(const TarnelTypePropagator&) = delete;
+
+  // The node at the end of the list; a node already in it moves there.
+  void scheduleNode(TypeNode& node) override;
+  // The first scheduling of a run, node by node in order: a ready node is scheduled; a node that is
+  // not ready but has incoming edges from another graph pulls the work that will feed each such
+  // edge (scheduleDependencies, a new search path per edge); any other node waits for its edges.
+  void scheduleNodes(std::span<TypeNode* const> nodes);
+  // Finds and schedules the work that gives the edge a type (an explicit stack, so a long chain
+  // costs no native stack). Nodes on the search path count as visited by TypeNode equality, so two
+  // equal-looking nodes count as one.
+  void scheduleDependencies(Edge& edge);
+
+  // Runs the due nodes until none is left; needs a frame on the context (TypeInternalError
+  // without one).
+  void runScheduled();
+  // A whole run of a graph: a frame naming this propagator with the graph, the navigator, the
+  // parsing context and the collector is pushed, the graph's nodes are scheduled, the loop runs and
+  // the frame is popped.
+  void run(const TypeGraph& graph, const scope::ScopesNavigator* navigator, TypeHelperProvider* parsingContext,
+           NodeBaseMessageCollector& collector);
+
+  // The due nodes, head first.
+  std::vector<TypeNode*> scheduledNodes() const;
+  size_t scheduledCount() const { return count_; }
+
+  // "TarnelTypePropagator(" number of due nodes " scheduled)".
+  utils::Text toString() const override;
+
+ private:
+  void unlink(TypeNode& node);
+  TypeNode* takeHead();
+
+  TarnelTypeResolutionContext& ctx_;
+  TypeNode* head_ = nullptr;
+  TypeNode* tail_ = nullptr;
+  size_t count_ = 0;
+};
+
+}  // namespace korvane::ts
