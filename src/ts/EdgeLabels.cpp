@@ -9,7 +9,7 @@ EdgeLabel conditionOf(utils::TextView name) {
 EdgeLabel functionOf(utils::TextView name) {
   return EdgeLabel(utils::Text(FUNCTION_PREFIX) + u"-" + utils::Text(name));
 }
-}  // namespace
+} // namespace
 
 const EdgeLabel DYNAMIC_RETURN_TYPE{u"DYNAMIC_RETURN_TYPE"};
 const EdgeLabel ARGUMENT{u"argument"};
@@ -38,16 +38,18 @@ const EdgeLabel TYPE_PARAMETER{u"type_parameter"};
 const EdgeLabel ORIGINAL_TYPE{u"original_type"};
 const EdgeLabel BRANCH_CONSTRAINT{u"branch_constraint"};
 
-EdgeLabel PARAM_TYPE(utils::TextView name) { return EdgeLabel(u"PARAM_TYPE-" + utils::Text(name)); }
+EdgeLabel PARAM_TYPE(utils::TextView name) {
+  return EdgeLabel(u"PARAM_TYPE-" + utils::Text(name));
+}
 
 namespace {
 EdgeLabel defaultValueOf(utils::TextView name) {
   return EdgeLabel(utils::Text(name) + u"-" + static_cast<const EdgeLabel&>(DEFAULT_VALUE).toString());
 }
-}  // namespace
+} // namespace
 
 EdgeLabel NAMESPACE_PREFIX(utils::TextView prefix) {
   return EdgeLabel(utils::Text(NAMESPACE_PREFIX_TEXT) + u"-" + utils::Text(prefix));
 }
 
-}  // namespace korvane::ts::EdgeLabels
+} // namespace korvane::ts::EdgeLabels

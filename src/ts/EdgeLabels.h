@@ -12,7 +12,7 @@
 namespace korvane::ts {
 
 class EdgeLabel {
- public:
+public:
   explicit EdgeLabel(utils::Text name) : name_(std::move(name)) {}
 
   const utils::Text& name() const { return name_; }
@@ -21,19 +21,19 @@ class EdgeLabel {
   // "EdgeLabel(" name ")".
   utils::Text toString() const { return u"EdgeLabel(" + name_ + u")"; }
 
- private:
+private:
   utils::Text name_;
 };
 
 // A fixed label that also makes labels for names: DEFAULT_VALUE is a label, DEFAULT_VALUE(a) the
 // label of parameter a's default value.
 class LabelFamily : public EdgeLabel {
- public:
+public:
   using Maker = EdgeLabel (*)(utils::TextView name);
   LabelFamily(utils::Text name, Maker maker) : EdgeLabel(std::move(name)), maker_(maker) {}
   EdgeLabel operator()(utils::TextView name) const { return maker_(name); }
 
- private:
+private:
   Maker maker_;
 };
 
@@ -43,8 +43,8 @@ inline constexpr char16_t FUNCTION_PREFIX[] = u"function";
 inline constexpr char16_t CONDITION_PREFIX[] = u"condition";
 inline constexpr char16_t NAMESPACE_PREFIX_TEXT[] = u"namespace";
 
-// The fixed labels (FUNCTION, DEFAULT_VALUE and CONDITION also make labels, below). The texts are exact: "DYNAMIC_RETURN_TYPE" in capitals, "localname" without
-// an underscore.
+// The fixed labels (FUNCTION, DEFAULT_VALUE and CONDITION also make labels, below). The texts are exact:
+// "DYNAMIC_RETURN_TYPE" in capitals, "localname" without an underscore.
 extern const EdgeLabel DYNAMIC_RETURN_TYPE;
 extern const EdgeLabel ARGUMENT;
 extern const LabelFamily FUNCTION;
@@ -82,5 +82,5 @@ EdgeLabel PARAM_TYPE(utils::TextView name);
 // "namespace-" prefix: the namespace declared for a prefix that an update's selectors use.
 EdgeLabel NAMESPACE_PREFIX(utils::TextView prefix);
 
-}  // namespace EdgeLabels
-}  // namespace korvane::ts
+} // namespace EdgeLabels
+} // namespace korvane::ts

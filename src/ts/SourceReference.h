@@ -18,7 +18,7 @@
 namespace korvane::parser::ast {
 class AstNode;
 class NameIdentifier;
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast
 namespace korvane::scope {
 class ScopesNavigator;
 }
@@ -29,7 +29,7 @@ class TypeNode;
 class TypeGraphBuilder;
 
 class SourceReference {
- public:
+public:
   enum class Kind : uint8_t { Variable, Selector };
 
   SourceReference(const SourceReference&) = delete;
@@ -41,8 +41,8 @@ class SourceReference {
   // and calls give none, and so does an undeclared variable. A selected name written with a
   // prefix carries the URI of the namespace directive that declares the prefix, when there is one.
   // Never fails; the subjects are made in `arena`.
-  static const SourceReference* apply(const parser::ast::AstNode* node, const scope::ScopesNavigator& navigator,
-                                      utils::Arena& arena);
+  static const SourceReference* apply(const parser::ast::AstNode* node,
+                                      const scope::ScopesNavigator& navigator, utils::Arena& arena);
 
   Kind kind() const { return kind_; }
   // The variable the subject's constraints are about (the root variable of a selection chain).
@@ -51,17 +51,18 @@ class SourceReference {
   virtual size_t hash() const = 0;
   virtual utils::Text toString() const = 0;
 
- protected:
+protected:
   explicit SourceReference(Kind kind) : kind_(kind) {}
   ~SourceReference() = default;
 
- private:
+private:
   Kind kind_;
 };
 
 class VariableReference final : public SourceReference {
- public:
-  explicit VariableReference(scope::Reference varRef) : SourceReference(Kind::Variable), varRef(std::move(varRef)) {}
+public:
+  explicit VariableReference(scope::Reference varRef)
+      : SourceReference(Kind::Variable), varRef(std::move(varRef)) {}
 
   const scope::Reference& reference() const override { return varRef; }
   bool equals(const SourceReference& other) const override;
@@ -73,9 +74,10 @@ class VariableReference final : public SourceReference {
 };
 
 class SelectorReference final : public SourceReference {
- public:
+public:
   SelectorReference(const SourceReference* sourceReference, utils::Text name, std::optional<utils::Text> ns)
-      : SourceReference(Kind::Selector), sourceReference(sourceReference), name(std::move(name)), ns(std::move(ns)) {}
+      : SourceReference(Kind::Selector), sourceReference(sourceReference), name(std::move(name)),
+        ns(std::move(ns)) {}
 
   // The root variable's reference, found once and kept.
   const scope::Reference& reference() const override;
@@ -85,23 +87,23 @@ class SelectorReference final : public SourceReference {
   utils::Text toString() const override;
 
   const SourceReference* const sourceReference;
-  const utils::Text name;                // the selected name as written
-  const std::optional<utils::Text> ns;  // the namespace URI written before the name
+  const utils::Text name;              // the selected name as written
+  const std::optional<utils::Text> ns; // the namespace URI written before the name
 
- private:
+private:
   mutable const scope::Reference* reference_ = nullptr;
 };
 
 // Turns a read of a variable into the type node that stands for the variable's value: given the
 // graph builder, the read's name node and the scope reference it resolves to.
 class ReferenceResolver {
- public:
+public:
   virtual TypeNode* resolveVariable(TypeGraphBuilder& builder, const parser::ast::NameIdentifier& name,
                                     const scope::Reference& reference) const = 0;
 
- protected:
+protected:
   ReferenceResolver() = default;
   ~ReferenceResolver() = default;
 };
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

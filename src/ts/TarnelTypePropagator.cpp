@@ -32,7 +32,7 @@ void leave(SearchPath& path, const TypeNode* node) {
   }
 }
 
-}  // namespace
+} // namespace
 
 TarnelTypePropagator::~TarnelTypePropagator() {
   while (takeHead() != nullptr) {
@@ -57,13 +57,16 @@ void TarnelTypePropagator::unlink(TypeNode& node) {
 
 TypeNode* TarnelTypePropagator::takeHead() {
   TypeNode* node = head_;
-  if (node != nullptr) unlink(*node);
+  if (node != nullptr)
+    unlink(*node);
   return node;
 }
 
 void TarnelTypePropagator::scheduleNode(TypeNode& node) {
-  if (node.scheduledIn_ == this && tail_ == &node) return;
-  if (node.scheduledIn_ != nullptr) node.scheduledIn_->unlink(node);
+  if (node.scheduledIn_ == this && tail_ == &node)
+    return;
+  if (node.scheduledIn_ != nullptr)
+    node.scheduledIn_->unlink(node);
   node.scheduledIn_ = this;
   node.previousScheduled_ = tail_;
   if (tail_ != nullptr) {
@@ -85,7 +88,8 @@ void TarnelTypePropagator::scheduleNodes(std::span<TypeNode* const> nodes) {
     const EdgeList& incoming = node->incomingEdges();
     for (size_t i = 0; i < incoming.size(); ++i) {
       Edge* edge = incoming[i];
-      if (edge->source()->parentGraph() != node->parentGraph()) scheduleDependencies(*edge);
+      if (edge->source()->parentGraph() != node->parentGraph())
+        scheduleDependencies(*edge);
     }
   }
 }
@@ -93,7 +97,7 @@ void TarnelTypePropagator::scheduleNodes(std::span<TypeNode* const> nodes) {
 void TarnelTypePropagator::scheduleDependencies(Edge& first) {
   struct Frame {
     Edge* edge;
-    size_t next;  // the next incoming edge of edge->source() to look at
+    size_t next; // the next incoming edge of edge->source() to look at
   };
   std::vector<Frame> frames;
   SearchPath path;
@@ -123,32 +127,36 @@ void TarnelTypePropagator::scheduleDependencies(Edge& first) {
     frames.back().next = i + 1;
     Edge* next = incoming[i];
     // The edge straight back to the node this search came from closes a cycle of two.
-    if (next->source()->equals(*edge->target())) continue;
+    if (next->source()->equals(*edge->target()))
+      continue;
     enter(*next);
   }
 }
 
 void TarnelTypePropagator::runScheduled() {
-  (void)ctx_.currentFrame();  // a run needs a frame: TypeInternalError without one
+  (void)ctx_.currentFrame(); // a run needs a frame: TypeInternalError without one
   while (TypeNode* node = takeHead()) {
     if (node->executionCount() >= TypeNode::MAX_ATTEMPTS) {
       if (!node->capReported_) {
         node->capReported_ = true;
         const parser::Message* message = TypeStoreScope::currentStore().withArena([](utils::Arena& arena) {
-          return arena.make<parser::MaxTypeGraphExecution>(utils::Text(EXECUTION_MODE), TypeNode::MAX_ATTEMPTS);
+          return arena.make<parser::MaxTypeGraphExecution>(utils::Text(EXECUTION_MODE),
+                                                           TypeNode::MAX_ATTEMPTS);
         });
         ctx_.error(message, *node);
       }
       continue;
     }
-    if (!node->allDependenciesResolved()) continue;
+    if (!node->allDependenciesResolved())
+      continue;
     node->resolve(ctx_);
   }
 }
 
 void TarnelTypePropagator::run(const TypeGraph& graph, const scope::ScopesNavigator* navigator,
                                TypeHelperProvider* parsingContext, NodeBaseMessageCollector& collector) {
-  TarnelTypeResolutionContext::ExecutorFrame frame(ctx_, {&graph, this, navigator, parsingContext, &collector});
+  TarnelTypeResolutionContext::ExecutorFrame frame(ctx_,
+                                                   {&graph, this, navigator, parsingContext, &collector});
   scheduleNodes(std::span<TypeNode* const>(graph.nodes().data(), graph.nodes().size()));
   runScheduled();
 }
@@ -156,7 +164,8 @@ void TarnelTypePropagator::run(const TypeGraph& graph, const scope::ScopesNaviga
 std::vector<TypeNode*> TarnelTypePropagator::scheduledNodes() const {
   std::vector<TypeNode*> out;
   out.reserve(count_);
-  for (TypeNode* node = head_; node != nullptr; node = node->nextScheduled_) out.push_back(node);
+  for (TypeNode* node = head_; node != nullptr; node = node->nextScheduled_)
+    out.push_back(node);
   return out;
 }
 
@@ -164,4 +173,4 @@ utils::Text TarnelTypePropagator::toString() const {
   return u"TarnelTypePropagator(" + utils::toText(static_cast<int64_t>(count_)) + u" scheduled)";
 }
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

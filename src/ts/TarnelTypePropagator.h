@@ -35,17 +35,17 @@ class TypeNode;
 
 // The executor role: what edges ask of the executor of the current frame.
 class BaseTarnelTypePropagator {
- public:
+public:
   virtual void scheduleNode(TypeNode& node) = 0;
   virtual utils::Text toString() const = 0;
 
- protected:
+protected:
   BaseTarnelTypePropagator() = default;
   ~BaseTarnelTypePropagator() = default;
 };
 
 class TarnelTypePropagator final : public BaseTarnelTypePropagator {
- public:
+public:
   // The text of the run mode in MaxTypeGraphExecution.
   static constexpr char16_t EXECUTION_MODE[] = u"forward";
 
@@ -71,8 +71,8 @@ class TarnelTypePropagator final : public BaseTarnelTypePropagator {
   // A whole run of a graph: a frame naming this propagator with the graph, the navigator, the
   // parsing context and the collector is pushed, the graph's nodes are scheduled, the loop runs and
   // the frame is popped.
-  void run(const TypeGraph& graph, const scope::ScopesNavigator* navigator, TypeHelperProvider* parsingContext,
-           NodeBaseMessageCollector& collector);
+  void run(const TypeGraph& graph, const scope::ScopesNavigator* navigator,
+           TypeHelperProvider* parsingContext, NodeBaseMessageCollector& collector);
 
   // The due nodes, head first.
   std::vector<TypeNode*> scheduledNodes() const;
@@ -81,7 +81,7 @@ class TarnelTypePropagator final : public BaseTarnelTypePropagator {
   // "TarnelTypePropagator(" number of due nodes " scheduled)".
   utils::Text toString() const override;
 
- private:
+private:
   void unlink(TypeNode& node);
   TypeNode* takeHead();
 
@@ -91,4 +91,4 @@ class TarnelTypePropagator final : public BaseTarnelTypePropagator {
   size_t count_ = 0;
 };
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -4,15 +4,19 @@
 
 namespace korvane::ts {
 
-TarnelType* LiteralTypeResolver::resolveReturnType(TypeNode& /*node*/, TarnelTypeResolutionContext& /*context*/) {
+TarnelType* LiteralTypeResolver::resolveReturnType(TypeNode& /*node*/,
+                                                   TarnelTypeResolutionContext& /*context*/) {
   return tarnelType;
 }
 
 bool LiteralTypeResolver::equals(const TarnelTypeResolver& other) const {
-  if (this == &other) return true;
-  if (other.kind() != Kind::Literal) return false;
+  if (this == &other)
+    return true;
+  if (other.kind() != Kind::Literal)
+    return false;
   const TarnelType* theirs = static_cast<const LiteralTypeResolver&>(other).tarnelType;
-  if (tarnelType == nullptr || theirs == nullptr) return tarnelType == theirs;
+  if (tarnelType == nullptr || theirs == nullptr)
+    return tarnelType == theirs;
   return tarnelType->equals(theirs);
 }
 
@@ -25,12 +29,16 @@ TarnelType* RetyperResolver::resolveReturnType(TypeNode& /*node*/, TarnelTypeRes
 }
 
 bool RetyperResolver::equals(const TarnelTypeResolver& other) const {
-  if (this == &other) return true;
-  if (other.kind() != Kind::Retyper) return false;
+  if (this == &other)
+    return true;
+  if (other.kind() != Kind::Retyper)
+    return false;
   const auto& o = static_cast<const RetyperResolver&>(other);
   return branch == o.branch && ref == o.ref;
 }
 
-size_t RetyperResolver::hash() const { return ref.hash() * 31 + (branch ? 1 : 0); }
+size_t RetyperResolver::hash() const {
+  return ref.hash() * 31 + (branch ? 1 : 0);
+}
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

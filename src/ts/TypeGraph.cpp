@@ -6,8 +6,10 @@ namespace korvane::ts {
 
 TypeGraph::TypeGraph(utils::Arena& arena, std::span<TypeNode* const> nodes, TypeGraph* parentGraph)
     : nodes_(arena, nodes), parentGraph_(parentGraph), subGraphs_(arena) {
-  for (TypeNode* node : nodes_) node->setParentGraph(this);
-  if (parentGraph_ != nullptr) parentGraph_->subGraphs_.push_back(this);
+  for (TypeNode* node : nodes_)
+    node->setParentGraph(this);
+  if (parentGraph_ != nullptr)
+    parentGraph_->subGraphs_.push_back(this);
 }
 
 TypeGraph::~TypeGraph() = default;
@@ -15,7 +17,8 @@ TypeGraph::~TypeGraph() = default;
 const TypeGraph::Index& TypeGraph::index() const {
   utils::callOnce(indexOnce_, [this] {
     auto index = std::make_unique<Index>(nodes_.empty() ? nullptr : nodes_.front()->astNode());
-    for (TypeNode* node : nodes_) index->insertOrAssign(node->astNode(), node);
+    for (TypeNode* node : nodes_)
+      index->insertOrAssign(node->astNode(), node);
     index_ = std::move(index);
   });
   return *index_;
@@ -23,7 +26,8 @@ const TypeGraph::Index& TypeGraph::index() const {
 
 TypeNode* TypeGraph::findLocalNode(const parser::ast::AstNode* astNode) const {
   for (const TypeGraph* graph = this; graph != nullptr; graph = graph->parentGraph_)
-    if (TypeNode* found = graph->index().get(astNode)) return found;
+    if (TypeNode* found = graph->index().get(astNode))
+      return found;
   return nullptr;
 }
 
@@ -32,4 +36,4 @@ utils::Text TypeGraph::toString() const {
          utils::toText(static_cast<int64_t>(subGraphs_.size())) + u" sub-graphs)";
 }
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

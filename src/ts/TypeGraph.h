@@ -22,7 +22,7 @@ namespace korvane::ts {
 class TypeNode;
 
 class TypeGraph {
- public:
+public:
   using TakesItsArena = void;
   // Sets every node's parent graph to the new graph; enters it in the parent's sub-graphs.
   TypeGraph(utils::Arena& arena, std::span<TypeNode* const> nodes, TypeGraph* parentGraph = nullptr);
@@ -41,7 +41,7 @@ class TypeGraph {
   // "TypeGraph(" number of nodes " nodes," number of sub-graphs " sub-graphs)".
   utils::Text toString() const;
 
- private:
+private:
   using Index = parser::ast::NodeTable<TypeNode*>;
   const Index& index() const;
 
@@ -52,4 +52,4 @@ class TypeGraph {
   mutable std::unique_ptr<Index> index_;
 };
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

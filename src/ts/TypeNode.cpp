@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <atomic>
 
+#include "parser/MessageCollector.h"
 #include "parser/ast/AstNode.h"
 #include "parser/location/TarnelLocation.h"
 #include "ts/FlowConstraints.h"
 #include "ts/TarnelTypeCloneHelper.h"
+#include "ts/TarnelTypePropagator.h"
 #include "ts/TarnelTypeResolutionContext.h"
 #include "ts/TarnelTypeResolver.h"
 #include "ts/TypeHelper.h"
 #include "ts/TypeHelperProvider.h"
 #include "ts/TypeLimits.h"
-#include "ts/TarnelTypePropagator.h"
-#include "parser/MessageCollector.h"
 
 namespace korvane::ts {
 
@@ -23,37 +23,42 @@ std::atomic<uint64_t> nextNodeNumber{1};
 
 void removeEvery(EdgeList& list, const Edge* edge) {
   auto* kept = std::remove(list.begin(), list.end(), edge);
-  while (list.end() != kept) list.pop_back();
+  while (list.end() != kept)
+    list.pop_back();
 }
 
 // The type a failing value takes on when the language converts it to the expected type; null when
 // no conversion applies.
-TarnelType* coerceTo(TarnelType* /*expected*/, TarnelType* /*actual*/, TarnelTypeResolutionContext& /*context*/) {
+TarnelType* coerceTo(TarnelType* /*expected*/, TarnelType* /*actual*/,
+                     TarnelTypeResolutionContext& /*context*/) {
   return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 TypeNode::TypeNode(utils::Arena& arena, const parser::ast::AstNode* astNode, TarnelTypeResolver* typeResolver)
-    : astNode_(astNode),
-      typeResolver_(typeResolver),
-      outgoing_(arena),
-      incoming_(arena),
+    : astNode_(astNode), typeResolver_(typeResolver), outgoing_(arena), incoming_(arena),
       number_(nextNodeNumber.fetch_add(1, std::memory_order_relaxed)) {}
 
-void TypeNode::removeIncomingEdge(const Edge* edge) { removeEvery(incoming_, edge); }
-void TypeNode::removeOutputEdge(const Edge* edge) { removeEvery(outgoing_, edge); }
+void TypeNode::removeIncomingEdge(const Edge* edge) {
+  removeEvery(incoming_, edge);
+}
+void TypeNode::removeOutputEdge(const Edge* edge) {
+  removeEvery(outgoing_, edge);
+}
 
 std::vector<Edge*> TypeNode::incomingEdges(const EdgeLabel& label) const {
   std::vector<Edge*> out;
   for (Edge* edge : incoming_)
-    if (edge->hasLabel(label)) out.push_back(edge);
+    if (edge->hasLabel(label))
+      out.push_back(edge);
   return out;
 }
 
 Edge* TypeNode::incomingEdge(const EdgeLabel& label) const {
   for (Edge* edge : incoming_)
-    if (edge->hasLabel(label)) return edge;
+    if (edge->hasLabel(label))
+      return edge;
   return nullptr;
 }
 
@@ -64,22 +69,29 @@ TarnelType* TypeNode::incomingType(const EdgeLabel& label) const {
 
 bool TypeNode::containsEdge(const EdgeLabel& label) const {
   for (const Edge* edge : incoming_)
-    if (!edge->hasLabel() || edge->hasLabel(label)) return true;
+    if (!edge->hasLabel() || edge->hasLabel(label))
+      return true;
   return false;
 }
 
 bool TypeNode::allDependenciesResolved() const {
-  if (incoming_.empty()) return true;
-  if (typeResolver_ != nullptr && typeResolver_->kind() == TarnelTypeResolver::Kind::Literal) return true;
+  if (incoming_.empty())
+    return true;
+  if (typeResolver_ != nullptr && typeResolver_->kind() == TarnelTypeResolver::Kind::Literal)
+    return true;
   for (const Edge* edge : incoming_)
-    if (!edge->hasIncomingType()) return false;
+    if (!edge->hasIncomingType())
+      return false;
   return true;
 }
 
 bool TypeNode::sameResult(const TarnelType* previous, const TarnelType* next) {
-  if (previous == next) return true;
-  if (previous == nullptr || next == nullptr) return false;
-  if (!previous->equals(next) || previous->isOptional() != next->isOptional()) return false;
+  if (previous == next)
+    return true;
+  if (previous == nullptr || next == nullptr)
+    return false;
+  if (!previous->equals(next) || previous->isOptional() != next->isOptional())
+    return false;
   if (previous->kind() == TypeKind::BooleanType) {
     const auto* a = static_cast<const BooleanType*>(previous);
     const auto* b = static_cast<const BooleanType*>(next);
@@ -91,9 +103,11 @@ bool TypeNode::sameResult(const TarnelType* previous, const TarnelType* next) {
 void TypeNode::resolve(TarnelTypeResolutionContext& context) {
   TarnelType* answer = typeResolver_ != nullptr ? typeResolver_->resolveReturnType(*this, context) : nullptr;
   ++executionCount_;
-  if (answer == nullptr) return;
+  if (answer == nullptr)
+    return;
   originalIncomingType_ = answer;
-  if (incomingType_ != nullptr && sameResult(incomingType_, answer)) return;
+  if (incomingType_ != nullptr && sameResult(incomingType_, answer))
+    return;
   TarnelType* placed = answer;
   if (changeLocation_) {
     placed = TarnelTypeCloneHelper::clone(
@@ -101,14 +115,19 @@ void TypeNode::resolve(TarnelTypeResolutionContext& context) {
   }
   incomingType_ = placed;
   // By position: a target's resolver runs later, but an edge added meanwhile is sent the type too.
-  for (size_t i = 0; i < outgoing_.size(); ++i) outgoing_[i]->propagateType(placed, context);
+  for (size_t i = 0; i < outgoing_.size(); ++i)
+    outgoing_[i]->propagateType(placed, context);
 }
 
 bool TypeNode::equals(const TypeNode& other) const {
-  if (this == &other) return true;
-  if ((typeResolver_ == nullptr) != (other.typeResolver_ == nullptr)) return false;
-  if (typeResolver_ != nullptr && !typeResolver_->equals(*other.typeResolver_)) return false;
-  if (astNode_ == nullptr || other.astNode_ == nullptr) return astNode_ == other.astNode_;
+  if (this == &other)
+    return true;
+  if ((typeResolver_ == nullptr) != (other.typeResolver_ == nullptr))
+    return false;
+  if (typeResolver_ != nullptr && !typeResolver_->equals(*other.typeResolver_))
+    return false;
+  if (astNode_ == nullptr || other.astNode_ == nullptr)
+    return astNode_ == other.astNode_;
   return astNode_->equals(other.astNode_);
 }
 
@@ -122,14 +141,11 @@ size_t TypeNode::hash() const {
   return hash_;
 }
 
-Edge::Edge(utils::Arena& arena, TypeNode* source, TypeNode* target, const EdgeLabel* label, TarnelType* expected,
-           bool supportsCoercion)
-    : source_(source),
-      target_(target),
+Edge::Edge(utils::Arena& arena, TypeNode* source, TypeNode* target, const EdgeLabel* label,
+           TarnelType* expected, bool supportsCoercion)
+    : source_(source), target_(target),
       labelName_(label != nullptr ? utils::ArenaText(arena, label->name()) : utils::ArenaText()),
-      expected_(expected),
-      hasLabel_(label != nullptr),
-      supportsCoercion_(supportsCoercion) {
+      expected_(expected), hasLabel_(label != nullptr), supportsCoercion_(supportsCoercion) {
   source_->addOutgoingEdge(this);
   target_->addIncomingEdge(this);
 }
@@ -140,12 +156,14 @@ Edge* Edge::apply(utils::Arena& arena, TypeNode* source, TypeNode* target, const
 }
 
 std::optional<EdgeLabel> Edge::label() const {
-  if (!hasLabel_) return std::nullopt;
+  if (!hasLabel_)
+    return std::nullopt;
   return EdgeLabel(labelName_.str());
 }
 
 TarnelType* Edge::incomingType() const {
-  if (incomingType_ == nullptr) throw TypeInternalError(u"a type was read from an edge that has carried none");
+  if (incomingType_ == nullptr)
+    throw TypeInternalError(u"a type was read from an edge that has carried none");
   return incomingType_;
 }
 
@@ -157,9 +175,11 @@ void Edge::propagateType(TarnelType* type, TarnelTypeResolutionContext& context)
   }
   parser::MessageCollector check;
   const TypeHelperProvider* parsingContext = context.currentParsingContext();
-  const TypeHelper& helper = parsingContext != nullptr ? parsingContext->typeHelper() : TypeHelper::instance();
+  const TypeHelper& helper =
+      parsingContext != nullptr ? parsingContext->typeHelper() : TypeHelper::instance();
   const bool assignable = helper.canBeAssignedTo(type, expected_, &context, false, check);
-  for (const parser::MessageEntry& entry : check.errorMessages()) context.error(entry.second, *source_, entry.first);
+  for (const parser::MessageEntry& entry : check.errorMessages())
+    context.error(entry.second, *source_, entry.first);
   TarnelType* stored = type;
   error_ = false;
   if (!assignable) {
@@ -180,12 +200,17 @@ void Edge::remove() {
 }
 
 bool Edge::equals(const Edge& other) const {
-  if (this == &other) return true;
-  if (hasLabel_ != other.hasLabel_ || labelName_.view() != other.labelName_.view()) return false;
-  if (supportsCoercion_ != other.supportsCoercion_) return false;
-  if ((expected_ == nullptr) != (other.expected_ == nullptr)) return false;
-  if (expected_ != nullptr && !expected_->equals(other.expected_)) return false;
+  if (this == &other)
+    return true;
+  if (hasLabel_ != other.hasLabel_ || labelName_.view() != other.labelName_.view())
+    return false;
+  if (supportsCoercion_ != other.supportsCoercion_)
+    return false;
+  if ((expected_ == nullptr) != (other.expected_ == nullptr))
+    return false;
+  if (expected_ != nullptr && !expected_->equals(other.expected_))
+    return false;
   return source_->equals(*other.source_) && target_->equals(*other.target_);
 }
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

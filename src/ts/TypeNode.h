@@ -39,14 +39,15 @@ class TypeGraph;
 using EdgeList = utils::ArenaList<Edge*>;
 
 class TypeNode {
- public:
+public:
   // The most runs a node may make in one propagation.
   static constexpr int32_t MAX_ATTEMPTS = 15;
 
   using TakesItsArena = void;
   // A node over the tree node with its resolver (null for a node nothing runs, as the per-node
   // message tests make); its edge lists grow in `arena`.
-  TypeNode(utils::Arena& arena, const parser::ast::AstNode* astNode, TarnelTypeResolver* typeResolver = nullptr);
+  TypeNode(utils::Arena& arena, const parser::ast::AstNode* astNode,
+           TarnelTypeResolver* typeResolver = nullptr);
   TypeNode(const TypeNode&) = delete;
   TypeNode& operator=(const TypeNode&) = delete;
 
@@ -111,7 +112,7 @@ class TypeNode {
   // sequence of nodes made.
   uint64_t number() const { return number_; }
 
- private:
+private:
   friend class TarnelTypePropagator;
 
   const parser::ast::AstNode* astNode_;
@@ -136,7 +137,7 @@ class TypeNode {
 };
 
 class Edge {
- public:
+public:
   using TakesItsArena = void;
   // Registers the edge at once: appended to the source's outgoing edges, then to the target's
   // incoming edges. Duplicates are kept. The label's name is copied into `arena`.
@@ -181,7 +182,7 @@ class Edge {
   // TarnelType::equals.
   bool equals(const Edge& other) const;
 
- private:
+private:
   TypeNode* source_;
   TypeNode* target_;
   utils::ArenaText labelName_;
@@ -192,4 +193,4 @@ class Edge {
   bool error_ = false;
 };
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -45,11 +45,14 @@ const TarnelTypeEmitterConfig& edgeLabelConfig() {
 // Double quotes become single quotes; nothing else is escaped.
 Text quoted(Text text) {
   for (char16_t& c : text)
-    if (c == u'"') c = u'\'';
+    if (c == u'"')
+      c = u'\'';
   return text;
 }
 
-Text number(const ts::TypeNode& node) { return toText(static_cast<int64_t>(node.number())); }
+Text number(const ts::TypeNode& node) {
+  return toText(static_cast<int64_t>(node.number()));
+}
 
 // One line at the writer's level.
 void line(codegen::StringCodeWriter& writer, TextView text) {
@@ -67,11 +70,13 @@ void printCluster(codegen::StringCodeWriter& writer, const Entry& entry) {
   writer.println(u"}");
 }
 
-}  // namespace
+} // namespace
 
 void print(codegen::StringCodeWriter& writer, std::span<const Entry> entries) {
-  for (const Entry& entry : entries) printCluster(writer, entry);
-  for (const Entry& entry : entries) printEdges(writer, *entry.graph);
+  for (const Entry& entry : entries)
+    printCluster(writer, entry);
+  for (const Entry& entry : entries)
+    printEdges(writer, *entry.graph);
 }
 
 void printNodes(codegen::StringCodeWriter& writer, const ts::TypeGraph& graph) {
@@ -84,7 +89,8 @@ void printEdges(codegen::StringCodeWriter& writer, const ts::TypeGraph& graph) {
     for (const ts::Edge* edge : node->outgoingEdges()) {
       Text text = number(*edge->source()) + u" -> " + number(*edge->target()) + u"[taillabel=\"" +
                   quoted(label(*edge)) + u"\" labeldistance=\"1\" fontname=\"times  italic\" fontsize = 10 ";
-      if (edge->error()) text += u"color=\"red\"";
+      if (edge->error())
+        text += u"color=\"red\"";
       text += u" ];";
       line(writer, text);
     }
@@ -95,15 +101,20 @@ Text label(const ts::TypeNode& node) {
   const ts::TarnelTypeResolver* resolver = node.typeResolver();
   if (resolver != nullptr && resolver->kind() == ts::TarnelTypeResolver::Kind::Retyper) {
     const auto& retyper = static_cast<const ts::RetyperResolver&>(*resolver);
-    const Text variable = retyper.ref.referencedNode != nullptr ? retyper.ref.referencedNode->name.str() : Text();
+    const Text variable =
+        retyper.ref.referencedNode != nullptr ? retyper.ref.referencedNode->name.str() : Text();
     return u"Retyper(" + variable + u", " + (retyper.branch ? u"true" : u"false") + u")";
   }
   const ast::AstNode* tree = node.astNode();
-  if (tree == nullptr) return u"None";
+  if (tree == nullptr)
+    return u"None";
   const Text kind = ascii(tree->className());
-  if (const auto* op = ast::dyn_cast<ast::OpNode>(tree)) return kind + u"(" + Text(op->opId().name()) + u")";
-  if (const auto* name = ast::dyn_cast<ast::NameIdentifier>(tree)) return kind + u"(" + name->name.str() + u")";
-  if (tree->is(ast::family::LiteralValue)) return kind + u"(" + Text(tree->literalValue()) + u")";
+  if (const auto* op = ast::dyn_cast<ast::OpNode>(tree))
+    return kind + u"(" + Text(op->opId().name()) + u")";
+  if (const auto* name = ast::dyn_cast<ast::NameIdentifier>(tree))
+    return kind + u"(" + name->name.str() + u")";
+  if (tree->is(ast::family::LiteralValue))
+    return kind + u"(" + Text(tree->literalValue()) + u")";
   if (const auto* read = ast::dyn_cast<ast::VariableReferenceNode>(tree)) {
     return kind + u"(" + (read->variable != nullptr ? read->variable->name.str() : Text()) + u")";
   }
@@ -115,10 +126,12 @@ Text label(const ts::Edge& edge) {
     TarnelTypeEmitter printer(edgeLabelConfig());
     Text text = printer.toString(*type, false);
     constexpr size_t max = MAX_LABEL_LENGTH;
-    if (text.size() <= max) return text;
+    if (text.size() <= max)
+      return text;
     return text.substr(0, max / 2) + u"..." + text.substr(text.size() - max / 2);
   }
-  if (!edge.hasLabel()) return u"Not Defined";
+  if (!edge.hasLabel())
+    return u"Not Defined";
   return u"[" + Text(edge.labelName()) + u"]";
 }
 
@@ -133,7 +146,8 @@ Text toDot(const ts::TypeGraph& graph) {
     const auto number = static_cast<int32_t>(entries.size());
     entries.push_back({next, next == &graph ? Text(u"TypeGraph") : u"SubGraph " + toText(number), number});
     const auto& below = next->subGraphs();
-    for (size_t i = below.size(); i-- > 0;) pending.push_back(below[i]);
+    for (size_t i = below.size(); i-- > 0;)
+      pending.push_back(below[i]);
   }
   codegen::StringCodeWriter writer(2);
   writer.println(u"digraph G {");
@@ -144,5 +158,5 @@ Text toDot(const ts::TypeGraph& graph) {
   return writer.toString();
 }
 
-}  // namespace DataGraphDotEmitter
-}  // namespace korvane::utils
+} // namespace DataGraphDotEmitter
+} // namespace korvane::utils

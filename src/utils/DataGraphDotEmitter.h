@@ -20,7 +20,7 @@ namespace korvane::ts {
 class Edge;
 class TypeGraph;
 class TypeNode;
-}  // namespace korvane::ts
+} // namespace korvane::ts
 
 namespace korvane::utils {
 
@@ -59,5 +59,5 @@ Text label(const ts::Edge& edge);
 // "TypeGraph", a sub-graph's "SubGraph" and its cluster number.
 Text toDot(const ts::TypeGraph& graph);
 
-}  // namespace DataGraphDotEmitter
-}  // namespace korvane::utils
+} // namespace DataGraphDotEmitter
+} // namespace korvane::utils

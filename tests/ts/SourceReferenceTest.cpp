@@ -30,7 +30,7 @@ LibraryPipeline& pipeline() {
 // The subject of a script's body expression, as text: "none", or the variable's name, then for
 // each selection ".name", with "{uri}" before a name that carries a namespace.
 class SubjectTest : public test::TypeTest {
- protected:
+protected:
   struct Script {
     const parser::ast::AstNode* body;
     const scope::ScopesNavigator* navigator;
@@ -43,13 +43,14 @@ class SubjectTest : public test::TypeTest {
     return {document->root, scoped.scope};
   }
   static std::string describe(const SourceReference* subject) {
-    if (subject == nullptr) return "none";
+    if (subject == nullptr)
+      return "none";
     if (subject->kind() == SourceReference::Kind::Variable) {
       return u8(static_cast<const VariableReference*>(subject)->varRef.referencedNode->name);
     }
     const auto* selection = static_cast<const SelectorReference*>(subject);
-    return describe(selection->sourceReference) + "." + (selection->ns ? "{" + u8(*selection->ns) + "}" : "") +
-           u8(selection->name);
+    return describe(selection->sourceReference) + "." +
+           (selection->ns ? "{" + u8(*selection->ns) + "}" : "") + u8(selection->name);
   }
 };
 
@@ -60,17 +61,10 @@ TEST_F(SubjectTest, TheSubjectOfAnExpressionIsAVariableOrASelectionChainOnOne) {
     const char* subject;
   };
   const Case cases[] = {
-      {"x", "x"},
-      {"x.a", "x.a"},
-      {"x.a.b", "x.a.b"},
-      {"x.p#a", "x.{http://acme.com/p}a"},
-      {"x.v#a", "x.a"},  // the prefix names a variable
-      {"x.a!", "none"},
-      {"x.a?", "none"},
-      {"x.*a", "none"},
-      {"x[0]", "none"},
-      {"x.@a", "none"},
-      {"(x ++ x).a", "none"},
+      {"x", "x"},       {"x.a", "x.a"},         {"x.a.b", "x.a.b"}, {"x.p#a", "x.{http://acme.com/p}a"},
+      {"x.v#a", "x.a"}, // the prefix names a variable
+      {"x.a!", "none"}, {"x.a?", "none"},       {"x.*a", "none"},   {"x[0]", "none"},
+      {"x.@a", "none"}, {"(x ++ x).a", "none"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
@@ -84,10 +78,12 @@ TEST_F(SubjectTest, TheSubjectOfAnExpressionIsAVariableOrASelectionChainOnOne) {
   const Script read = compile(header, "x");
   namespace ast = parser::ast;
   auto* prefix = arena.make<ast::NamespaceNode>(arena.make<ast::NameIdentifier>(u16("q")));
-  auto* selection = arena.make<ast::BinaryOpNode>(
-      grammar::ValueSelectorOpId, const_cast<ast::AstNode*>(read.body),
-      arena.make<ast::NameNode>(arena.make<ast::StringNode>(u"a"), prefix));
-  EXPECT_EQ(describe(SourceReference::apply(arena.make<ast::NullSafeNode>(selection), *read.navigator, arena)), "x.a");
+  auto* selection =
+      arena.make<ast::BinaryOpNode>(grammar::ValueSelectorOpId, const_cast<ast::AstNode*>(read.body),
+                                    arena.make<ast::NameNode>(arena.make<ast::StringNode>(u"a"), prefix));
+  EXPECT_EQ(
+      describe(SourceReference::apply(arena.make<ast::NullSafeNode>(selection), *read.navigator, arena)),
+      "x.a");
   auto* unknown = arena.make<ast::VariableReferenceNode>(arena.make<ast::NameIdentifier>(u16("undeclared")));
   EXPECT_EQ(describe(SourceReference::apply(unknown, *read.navigator, arena)), "none");
 }
@@ -95,7 +91,7 @@ TEST_F(SubjectTest, TheSubjectOfAnExpressionIsAVariableOrASelectionChainOnOne) {
 TEST_F(SubjectTest, SubjectsCompareByTheirFieldsAndNameTheirRootVariable) {
   const std::string header = "ns p http://acme.com/p\nns r http://acme.com/r\nvar x = {a: {b: 1}}";
   const Script plain = compile(header, "x.a");
-  const Script again = compile(header, "x.a");  // another tree of the same text
+  const Script again = compile(header, "x.a"); // another tree of the same text
   const Script first = compile(header, "x.p#a");
   const Script second = compile(header, "x.r#a");
   const SourceReference* a = SourceReference::apply(plain.body, *plain.navigator, arena);
@@ -105,15 +101,16 @@ TEST_F(SubjectTest, SubjectsCompareByTheirFieldsAndNameTheirRootVariable) {
   ASSERT_TRUE(a != nullptr && b != nullptr && p != nullptr && r != nullptr);
   EXPECT_TRUE(a->equals(*b));
   EXPECT_EQ(a->hash(), b->hash());
-  EXPECT_FALSE(p->equals(*r));  // only the namespace differs
+  EXPECT_FALSE(p->equals(*r)); // only the namespace differs
   EXPECT_FALSE(a->equals(*p));
   // Another compilation declares another x: its subject names another variable.
   const SourceReference* other = SourceReference::apply(again.body, *again.navigator, arena);
   EXPECT_FALSE(a->equals(*other));
 
   const auto* selection = static_cast<const SelectorReference*>(a);
-  EXPECT_EQ(&selection->reference(), &selection->reference());  // found once, then kept
-  EXPECT_EQ(selection->reference(), static_cast<const VariableReference*>(selection->sourceReference)->varRef);
+  EXPECT_EQ(&selection->reference(), &selection->reference()); // found once, then kept
+  EXPECT_EQ(selection->reference(),
+            static_cast<const VariableReference*>(selection->sourceReference)->varRef);
   EXPECT_EQ(u8(selection->reference().referencedNode->name), "x");
 }
 
@@ -125,14 +122,16 @@ TEST_F(SubjectTest, AnExecutorFrameHasATextOfItsFields) {
   TarnelTypeResolutionContext context(&graph);
   TarnelTypePropagator propagator(context);
   NodeBaseMessageCollector collector;
-  const TarnelTypeResolutionContextValues frame{&graph, &propagator, script.navigator, &pipeline().last(), &collector};
-  EXPECT_EQ(u8(frame.toString()),
-            "TarnelTypeResolutionContextValues(TypeGraph(1 nodes,0 sub-graphs),TarnelTypePropagator(0 scheduled),"
-            "ScopesNavigator(VariableScope(DocumentNode,0)),ParsingContext(anonymous),"
-            "NodeBaseMessageCollector(0 errors,0 warnings))");
+  const TarnelTypeResolutionContextValues frame{&graph, &propagator, script.navigator, &pipeline().last(),
+                                                &collector};
+  EXPECT_EQ(
+      u8(frame.toString()),
+      "TarnelTypeResolutionContextValues(TypeGraph(1 nodes,0 sub-graphs),TarnelTypePropagator(0 scheduled),"
+      "ScopesNavigator(VariableScope(DocumentNode,0)),ParsingContext(anonymous),"
+      "NodeBaseMessageCollector(0 errors,0 warnings))");
   EXPECT_EQ(u8(TarnelTypeResolutionContextValues{}.toString()),
             "TarnelTypeResolutionContextValues(null,null,null,null,null)");
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

@@ -17,7 +17,7 @@ using test::u16;
 using test::u8;
 
 class PropagatorTest : public test::TypeGraphTest {
- protected:
+protected:
   std::vector<TypeNode*> due() const { return propagator.scheduledNodes(); }
 
   TarnelTypePropagator propagator{context};
@@ -45,7 +45,7 @@ TEST_F(PropagatorTest, FirstSchedulingTakesReadyNodesAndPullsEdgesFromOtherGraph
     TypeNode* waiting = node(passOn());
     edge(ready, waiting);
     TypeNode* fixed = literal(string);
-    edge(node(passOn()), fixed);  // untyped, but a fixed type is ready
+    edge(node(passOn()), fixed); // untyped, but a fixed type is ready
     first.scheduleNodes(graph({ready, waiting, fixed})->nodes().toVector());
     EXPECT_EQ(first.scheduledNodes(), (std::vector<TypeNode*>{ready, fixed}));
   }
@@ -128,7 +128,8 @@ TEST_F(PropagatorTest, PullingInputsFindsTheRootsAndStopsAtCycles) {
     TarnelTypePropagator outer(context);
     TarnelTypeResolutionContext::ExecutorFrame frame(context, frameOf(nullptr, &outer));
     auto [feeder, expected] = shape.build();
-    while (outer.scheduledCount() > 0) outer.runScheduled();  // settle the set-up's own scheduling
+    while (outer.scheduledCount() > 0)
+      outer.runScheduled(); // settle the set-up's own scheduling
     TypeNode* waiting = node(passOn());
     edge(feeder, waiting);
     graph({waiting}, graph({feeder}));
@@ -141,13 +142,13 @@ TEST_F(PropagatorTest, ALiteralNodeRunsAtOnceAndItsTypeFlowsDownstream) {
   TarnelType* fixed = StringType::create(u"s");
   TypeNode* source = literal(fixed, tree("source", 5));
   TypeNode* target = node(passOn(), tree("target", 40));
-  edge(node(passOn()), source);  // an untyped input changes nothing for a fixed type
+  edge(node(passOn()), source); // an untyped input changes nothing for a fixed type
   Edge* flow = edge(source, target, &EdgeLabels::VALUE);
   run(graph({target, source}));
 
-  EXPECT_EQ(source->originalIncomingType(), fixed);  // the resolver's very object
+  EXPECT_EQ(source->originalIncomingType(), fixed); // the resolver's very object
   ASSERT_NE(source->incomingType(), nullptr);
-  EXPECT_NE(source->incomingType(), fixed);  // a copy, placed at the node
+  EXPECT_NE(source->incomingType(), fixed); // a copy, placed at the node
   EXPECT_EQ(source->incomingType()->location().startPosition.index(), 5);
   EXPECT_TRUE(fixed->location().isUnknownSingleton());
   EXPECT_EQ(flow->incomingType(), source->incomingType());
@@ -163,9 +164,11 @@ TEST_F(PropagatorTest, AnAnswerOfNoneOrAnEqualAnswerSendsNothing) {
   TarnelType* first = StringType::create(u"a");
   TypeNode* changing = node([&](TypeNode&, TarnelTypeResolutionContext&) -> TarnelType* {
     ++answers;
-    if (answers == 1) return first;
-    if (answers == 2) return nullptr;
-    return StringType::create(u"a");  // equal to the first
+    if (answers == 1)
+      return first;
+    if (answers == 2)
+      return nullptr;
+    return StringType::create(u"a"); // equal to the first
   });
   int downstreamRuns = 0;
   TypeNode* downstream = node([&](TypeNode& n, TarnelTypeResolutionContext&) -> TarnelType* {
@@ -198,9 +201,10 @@ TEST_F(PropagatorTest, ResultsAreTheSameOnlyWithTheSameFlagLiteralAndConstraints
       {"one optional", StringType::create(u"a"), StringType::create(u"a")->markOptional(), false},
       {"Booleans with the same literal and constraints", BooleanType::create(true, none),
        BooleanType::create(true, none), true},
-      {"Booleans with other literals", BooleanType::create(true, none), BooleanType::create(false, none), false},
-      {"Booleans with other constraint objects", BooleanType::create(true, none), BooleanType::create(true, alsoNone),
+      {"Booleans with other literals", BooleanType::create(true, none), BooleanType::create(false, none),
        false},
+      {"Booleans with other constraint objects", BooleanType::create(true, none),
+       BooleanType::create(true, alsoNone), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -220,14 +224,15 @@ TEST_F(PropagatorTest, NodesFeedingEachOtherNewTypesStopAtTheCap) {
   Edge* toA = edge(b, a);
   edge(a, b);
   TarnelTypeResolutionContext::ExecutorFrame frame(context, frameOf(nullptr, &propagator));
-  toA->propagateType(NumberType::create(), context);  // a starts
+  toA->propagateType(NumberType::create(), context); // a starts
   propagator.runScheduled();
   EXPECT_EQ(a->executionCount(), TypeNode::MAX_ATTEMPTS);
   EXPECT_EQ(b->executionCount(), TypeNode::MAX_ATTEMPTS);
-  const std::string capped = "error: Type forward graph execution was not able to reach a stable point after: `15` attempts";
+  const std::string capped =
+      "error: Type forward graph execution was not able to reach a stable point after: `15` attempts";
   EXPECT_EQ(messages(), (std::vector<std::string>{capped + " @5"}));
 
-  propagator.scheduleNode(*a);  // a node at the cap stays there and reports once
+  propagator.scheduleNode(*a); // a node at the cap stays there and reports once
   propagator.scheduleNode(*b);
   propagator.runScheduled();
   EXPECT_EQ(a->executionCount(), TypeNode::MAX_ATTEMPTS);
@@ -266,7 +271,7 @@ TEST_F(PropagatorTest, AnExpectedTypeIsCheckedAndItsErrorsGoToTheSourceNode) {
     TarnelType* sent;
     bool supportsCoercion;
     bool error;
-    const char* message;  // the one error on the source node, or none
+    const char* message; // the one error on the source node, or none
   };
   const Case cases[] = {
       {"a type that fits", StringType::create(u"s"), true, false, nullptr},
@@ -282,7 +287,8 @@ TEST_F(PropagatorTest, AnExpectedTypeIsCheckedAndItsErrorsGoToTheSourceNode) {
     TypeNode* source = node(passOn(), tree("source", 3));
     TypeNode* target = node(passOn());
     Edge* checked = edge(source, target, &EdgeLabels::VALUE, StringType::create(), c.supportsCoercion);
-    TarnelTypeResolutionContext::ExecutorFrame frame(context, {nullptr, &executor, nullptr, &parsingContext, &local});
+    TarnelTypeResolutionContext::ExecutorFrame frame(context,
+                                                     {nullptr, &executor, nullptr, &parsingContext, &local});
     checked->propagateType(c.sent, context);
     EXPECT_EQ(checked->incomingTypeOrNull(), c.sent);
     EXPECT_EQ(checked->error(), c.error);
@@ -302,13 +308,14 @@ TEST_F(PropagatorTest, ARunNeedsAFrameAndALimitFailureEndsItCleanly) {
   EXPECT_THROW(propagator.runScheduled(), TypeInternalError);
   EXPECT_THROW(edge(lone, node(passOn()))->propagateType(StringType::create(), context), TypeInternalError);
 
-  TypeNode* deep = node([](TypeNode&, TarnelTypeResolutionContext&) -> TarnelType* { throw TypeNestingTooDeep(); });
+  TypeNode* deep =
+      node([](TypeNode&, TarnelTypeResolutionContext&) -> TarnelType* { throw TypeNestingTooDeep(); });
   {
     TarnelTypePropagator failing(context);
     EXPECT_THROW(failing.run(*graph({deep}), nullptr, &parsingContext, collector), TypeNestingTooDeep);
     EXPECT_FALSE(context.hasCurrentFrame());
   }
-  propagator.scheduleNode(*deep);  // released by the failed run: free to be scheduled again
+  propagator.scheduleNode(*deep); // released by the failed run: free to be scheduled again
   EXPECT_EQ(propagator.scheduledCount(), 2u);
 }
 
@@ -336,5 +343,5 @@ TEST_F(PropagatorTest, ALongChainAcrossGraphsIsPulledAndRunOnASmallStack) {
   EXPECT_EQ(chain[kLength / 2]->executionCount(), 1);
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

@@ -15,28 +15,42 @@ using test::u8;
 namespace labels = EdgeLabels;
 
 class TypeGraphCoreTest : public test::TypeGraphTest {
- protected:
+protected:
   // An executor for the edges typed outside a run.
   TarnelTypePropagator ignored{context};
 };
 
 TEST(EdgeLabelsTest, FixedLabelsAndMadeLabelsHaveTheirExactNames) {
   const std::pair<const EdgeLabel*, const char*> fixed[] = {
-      {&labels::DYNAMIC_RETURN_TYPE, "DYNAMIC_RETURN_TYPE"}, {&labels::ARGUMENT, "argument"},
-      {&labels::FUNCTION, "function"},                       {&labels::PATTERN_EXPRESSION, "pattern_expression"},
-      {&labels::CASE_EXPRESSION, "case_expression"},         {&labels::MATCH_EXPRESSION, "match_expression"},
-      {&labels::UPDATE_TO, "update_to"},                     {&labels::ATTRIBUTE, "attribute"},
-      {&labels::LOCAL_NAME, "localname"},                    {&labels::PROPERTY_SELECTOR, "property_selector"},
-      {&labels::NAME, "name"},                               {&labels::DEFAULT_VALUE, "default_value"},
-      {&labels::VALUE, "value"},                             {&labels::NAMESPACE, "namespace"},
-      {&labels::IF_LABEL, "if"},                             {&labels::ELSE_LABEL, "else"},
-      {&labels::CONDITION, "condition"},                     {&labels::OUTPUT, "output"},
-      {&labels::HEAD, "head"},                               {&labels::HEAD_KEY, "head_key"},
-      {&labels::HEAD_VALUE, "head_value"},                   {&labels::TAIL, "tail"},
-      {&labels::RETURN_TYPE, "return_type"},                 {&labels::TYPE_PARAMETER, "type_parameter"},
-      {&labels::ORIGINAL_TYPE, "original_type"},             {&labels::BRANCH_CONSTRAINT, "branch_constraint"},
+      {&labels::DYNAMIC_RETURN_TYPE, "DYNAMIC_RETURN_TYPE"},
+      {&labels::ARGUMENT, "argument"},
+      {&labels::FUNCTION, "function"},
+      {&labels::PATTERN_EXPRESSION, "pattern_expression"},
+      {&labels::CASE_EXPRESSION, "case_expression"},
+      {&labels::MATCH_EXPRESSION, "match_expression"},
+      {&labels::UPDATE_TO, "update_to"},
+      {&labels::ATTRIBUTE, "attribute"},
+      {&labels::LOCAL_NAME, "localname"},
+      {&labels::PROPERTY_SELECTOR, "property_selector"},
+      {&labels::NAME, "name"},
+      {&labels::DEFAULT_VALUE, "default_value"},
+      {&labels::VALUE, "value"},
+      {&labels::NAMESPACE, "namespace"},
+      {&labels::IF_LABEL, "if"},
+      {&labels::ELSE_LABEL, "else"},
+      {&labels::CONDITION, "condition"},
+      {&labels::OUTPUT, "output"},
+      {&labels::HEAD, "head"},
+      {&labels::HEAD_KEY, "head_key"},
+      {&labels::HEAD_VALUE, "head_value"},
+      {&labels::TAIL, "tail"},
+      {&labels::RETURN_TYPE, "return_type"},
+      {&labels::TYPE_PARAMETER, "type_parameter"},
+      {&labels::ORIGINAL_TYPE, "original_type"},
+      {&labels::BRANCH_CONSTRAINT, "branch_constraint"},
   };
-  for (const auto& [label, name] : fixed) EXPECT_EQ(u8(label->name()), name);
+  for (const auto& [label, name] : fixed)
+    EXPECT_EQ(u8(label->name()), name);
 
   const std::pair<EdgeLabel, const char*> made[] = {
       {labels::PARAM_TYPE(u"a"), "PARAM_TYPE-a"},
@@ -45,7 +59,8 @@ TEST(EdgeLabelsTest, FixedLabelsAndMadeLabelsHaveTheirExactNames) {
       {labels::FUNCTION(u"a"), "function-a"},
       {labels::NAMESPACE_PREFIX(u"p"), "namespace-p"},
   };
-  for (const auto& [label, name] : made) EXPECT_EQ(u8(label.name()), name);
+  for (const auto& [label, name] : made)
+    EXPECT_EQ(u8(label.name()), name);
   EXPECT_EQ(u8(labels::PARAM_TYPE(u"a").toString()), "EdgeLabel(PARAM_TYPE-a)");
   EXPECT_EQ(labels::PARAM_TYPE(u"a"), labels::PARAM_TYPE(u"a"));
   EXPECT_FALSE(labels::CONDITION(u"a") == labels::FUNCTION(u"a"));
@@ -157,7 +172,8 @@ TEST_F(TypeGraphCoreTest, NodesAreEqualByTreeAndResolver) {
       {"the same shared resolver", node(shared, x), node(shared, xElsewhere), true},
       {"per-node resolvers with the same state", node(passOn(), x), node(passOn(), x), false},
       {"different trees", literal(string, x), literal(string, y), false},
-      {"literal resolvers of different types", literal(string, x), literal(StringType::create(u"a"), x), false},
+      {"literal resolvers of different types", literal(string, x), literal(StringType::create(u"a"), x),
+       false},
       {"retypers of one branch and variable", node(arena.make<RetyperResolver>(true, refX), x),
        node(arena.make<RetyperResolver>(true, refX), x), true},
       {"retypers of different branches", node(arena.make<RetyperResolver>(true, refX), x),
@@ -191,9 +207,9 @@ TEST_F(TypeGraphCoreTest, LookupsReachTheParentGraphsNeverTheSubGraphs) {
   EXPECT_EQ(below->findLocalNode(shared), later);
   EXPECT_EQ(below->findLocalNode(onlyBelow), belowNode);
   EXPECT_EQ(parent->findLocalNode(onlyBelow), nullptr);
-  EXPECT_EQ(parent->findLocalNode(tree("shared")), nullptr);  // an equal tree node is another node
+  EXPECT_EQ(parent->findLocalNode(tree("shared")), nullptr); // an equal tree node is another node
   EXPECT_EQ(graph({})->findLocalNode(shared), nullptr);
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

@@ -30,31 +30,32 @@ namespace korvane::test {
 
 // A resolver whose answer a test writes as a function of the node and the context.
 class FunctionResolver final : public ts::TarnelTypeResolver {
- public:
+public:
   using Answer = std::function<ts::TarnelType*(ts::TypeNode&, ts::TarnelTypeResolutionContext&)>;
   explicit FunctionResolver(Answer answer) : answer_(std::move(answer)) {}
   ts::TarnelType* resolveReturnType(ts::TypeNode& node, ts::TarnelTypeResolutionContext& context) override {
     return answer_(node, context);
   }
 
- private:
+private:
   Answer answer_;
 };
 
 // The parsing context of the tests' runs: the shared type helper.
 class TestParsingContext final : public ts::TypeHelperProvider {
- public:
+public:
   const ts::TypeHelper& typeHelper() const override { return ts::TypeHelper::instance(); }
   utils::Text toString() const override { return u"ParsingContext(test)"; }
 };
 
 class TypeGraphTest : public TypeTest {
- protected:
+protected:
   // A name node `name` at [start, start + 1), or at a location of its own (offsets 10, 20, ...)
   // when no start is given.
   parser::ast::NameIdentifier* tree(const char* name, int32_t start = -1) {
     auto* node = arena.make<parser::ast::NameIdentifier>(u16(name));
-    if (start < 0) start = 10 * ++trees_;
+    if (start < 0)
+      start = 10 * ++trees_;
     node->setLocation(&at(start, start + 1));
     return node;
   }
@@ -89,7 +90,8 @@ class TypeGraphTest : public TypeTest {
   }
 
   // The executor frame of `propagator` over the graph, the test parsing context and the collector.
-  ts::TarnelTypeResolutionContextValues frameOf(const ts::TypeGraph* g, ts::BaseTarnelTypePropagator* propagator) {
+  ts::TarnelTypeResolutionContextValues frameOf(const ts::TypeGraph* g,
+                                                ts::BaseTarnelTypePropagator* propagator) {
     return {g, propagator, nullptr, &parsingContext, &collector};
   }
   // A whole run of the graph on the fixture's context.
@@ -107,9 +109,11 @@ class TypeGraphTest : public TypeTest {
   std::vector<std::string> messages() const {
     std::vector<std::string> out;
     for (const auto& e : collector.nodeErrors())
-      out.push_back("error: " + u8(e.message->message()) + " @" + std::to_string(e.location->startPosition.index()));
+      out.push_back("error: " + u8(e.message->message()) + " @" +
+                    std::to_string(e.location->startPosition.index()));
     for (const auto& e : collector.nodeWarnings())
-      out.push_back("warning: " + u8(e.message->message()) + " @" + std::to_string(e.location->startPosition.index()));
+      out.push_back("warning: " + u8(e.message->message()) + " @" +
+                    std::to_string(e.location->startPosition.index()));
     return out;
   }
 
@@ -117,9 +121,9 @@ class TypeGraphTest : public TypeTest {
   ts::NodeBaseMessageCollector collector;
   TestParsingContext parsingContext;
 
- private:
+private:
   std::vector<std::unique_ptr<FunctionResolver>> resolvers_;
   int32_t trees_ = 0;
 };
 
-}  // namespace korvane::test
+} // namespace korvane::test

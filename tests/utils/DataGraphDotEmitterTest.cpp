@@ -21,7 +21,7 @@ namespace ast = parser::ast;
 namespace dot = DataGraphDotEmitter;
 
 class DotDumpTest : public test::TypeGraphTest {
- protected:
+protected:
   static std::string n(const ts::TypeNode* node) { return std::to_string(node->number()); }
   // The edge line's fixed tail, without and with the red colour.
   static constexpr const char* kTail = "\" labeldistance=\"1\" fontname=\"times  italic\" fontsize = 10  ];";
@@ -40,7 +40,7 @@ TEST_F(DotDumpTest, EdgeLabelsShowTheTypeShortenedPastFortyCharacters) {
   ts::TypeNode* target = node(passOn());
   struct Case {
     const char* what;
-    ts::TarnelType* type;  // null: nothing flowed
+    ts::TarnelType* type; // null: nothing flowed
     const ts::EdgeLabel* label;
     const char* text;
   };
@@ -48,8 +48,9 @@ TEST_F(DotDumpTest, EdgeLabelsShowTheTypeShortenedPastFortyCharacters) {
   const Case cases[] = {
       {"38 characters and the quotes: whole", ts::StringType::create(u16(std::string(38, 'a'))), nullptr,
        "'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa'"},
-      {"39 and the quotes: shortened", ts::StringType::create(u16(std::string(19, 'a') + "b" + std::string(19, 'c'))),
-       nullptr, "'aaaaaaaaaaaaaaaaaaa...ccccccccccccccccccc'"},
+      {"39 and the quotes: shortened",
+       ts::StringType::create(u16(std::string(19, 'a') + "b" + std::string(19, 'c'))), nullptr,
+       "'aaaaaaaaaaaaaaaaaaa...ccccccccccccccccccc'"},
       {"nothing flowed, no label", nullptr, nullptr, "Not Defined"},
       {"nothing flowed, a label", nullptr, &paramA, "[PARAM_TYPE-a]"},
       {"a type flowed, whatever the label", ts::StringType::create(), &ts::EdgeLabels::VALUE, "String"},
@@ -57,7 +58,8 @@ TEST_F(DotDumpTest, EdgeLabelsShowTheTypeShortenedPastFortyCharacters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ts::Edge* e = edge(source, target, c.label);
-    if (c.type != nullptr) send(e, c.type);
+    if (c.type != nullptr)
+      send(e, c.type);
     codegen::StringCodeWriter writer(2);
     dot::printEdges(writer, *graph({source}));
     const std::string lines = u8(writer.toString());
@@ -101,7 +103,7 @@ TEST_F(DotDumpTest, ClustersAndEdgesOfListedGraphs) {
   ts::TypeGraph* first = graph({a});
   ts::TypeGraph* second = graph({b});
   ts::TypeGraph* empty = graph({});
-  graph({hidden});  // not listed
+  graph({hidden}); // not listed
   edge(a, b);
   ts::Edge* failed = edge(b, a, nullptr, ts::StringType::create());
   send(failed, ts::NumberType::create(u"1"));
@@ -112,23 +114,29 @@ TEST_F(DotDumpTest, ClustersAndEdgesOfListedGraphs) {
   const std::vector<dot::Entry> entries{
       {first, u"first \"one\"", 0}, {second, u"second", 1}, {empty, u"empty", 2}};
   dot::print(writer, entries);
-  EXPECT_EQ(u8(writer.toString()),
-            "  subgraph cluster0 {\n"
-            "    node [style=filled];\n"
-            "    " + n(a) + " [label=\"NameIdentifier(a)\"];\n"
-            "  label = \"first 'one'\";\n"
-            "}\n"
-            "  subgraph cluster1 {\n"
-            "    node [style=filled];\n"
-            "    " + n(b) + " [label=\"NameIdentifier(b)\"];\n"
-            "  label = \"second\";\n"
-            "}\n"
-            "  subgraph cluster2 {\n"
-            "    node [style=filled];\n"
-            "  label = \"empty\";\n"
-            "}\n"
-            "  " + n(a) + " -> " + n(b) + "[taillabel=\"Not Defined" + kTail + "\n"
-            "  " + n(b) + " -> " + n(a) + "[taillabel=\"1" + kRedTail + "\n");
+  EXPECT_EQ(u8(writer.toString()), "  subgraph cluster0 {\n"
+                                   "    node [style=filled];\n"
+                                   "    " +
+                                       n(a) +
+                                       " [label=\"NameIdentifier(a)\"];\n"
+                                       "  label = \"first 'one'\";\n"
+                                       "}\n"
+                                       "  subgraph cluster1 {\n"
+                                       "    node [style=filled];\n"
+                                       "    " +
+                                       n(b) +
+                                       " [label=\"NameIdentifier(b)\"];\n"
+                                       "  label = \"second\";\n"
+                                       "}\n"
+                                       "  subgraph cluster2 {\n"
+                                       "    node [style=filled];\n"
+                                       "  label = \"empty\";\n"
+                                       "}\n"
+                                       "  " +
+                                       n(a) + " -> " + n(b) + "[taillabel=\"Not Defined" + kTail +
+                                       "\n"
+                                       "  " +
+                                       n(b) + " -> " + n(a) + "[taillabel=\"1" + kRedTail + "\n");
 }
 
 TEST_F(DotDumpTest, AGraphIsDumpedWithItsSubGraphs) {
@@ -138,21 +146,26 @@ TEST_F(DotDumpTest, AGraphIsDumpedWithItsSubGraphs) {
   ts::TypeGraph* root = graph({top});
   graph({below}, root);
   run(root);
-  EXPECT_EQ(u8(dot::toDot(*root)),
-            "digraph G {\n"
-            "  subgraph cluster0 {\n"
-            "    node [style=filled];\n"
-            "    " + n(top) + " [label=\"NameIdentifier(top)\"];\n"
-            "  label = \"TypeGraph\";\n"
-            "}\n"
-            "  subgraph cluster1 {\n"
-            "    node [style=filled];\n"
-            "    " + n(below) + " [label=\"NameIdentifier(below)\"];\n"
-            "  label = \"SubGraph 1\";\n"
-            "}\n"
-            "  " + n(top) + " -> " + n(below) + "[taillabel=\"'s'" + kTail + "\n"
-            "}\n");
+  EXPECT_EQ(u8(dot::toDot(*root)), "digraph G {\n"
+                                   "  subgraph cluster0 {\n"
+                                   "    node [style=filled];\n"
+                                   "    " +
+                                       n(top) +
+                                       " [label=\"NameIdentifier(top)\"];\n"
+                                       "  label = \"TypeGraph\";\n"
+                                       "}\n"
+                                       "  subgraph cluster1 {\n"
+                                       "    node [style=filled];\n"
+                                       "    " +
+                                       n(below) +
+                                       " [label=\"NameIdentifier(below)\"];\n"
+                                       "  label = \"SubGraph 1\";\n"
+                                       "}\n"
+                                       "  " +
+                                       n(top) + " -> " + n(below) + "[taillabel=\"'s'" + kTail +
+                                       "\n"
+                                       "}\n");
 }
 
-}  // namespace
-}  // namespace korvane::utils
+} // namespace
+} // namespace korvane::utils
