@@ -110,23 +110,28 @@ void MaterializeVariableMarkerPhase::collectReferenceByBranch(const AstNode& nod
   // parent record and whether it is exclusive) with, for every branch tree, that tree's branch
   // once made; the reads come in walk order, so branches made at the first read below them stand
   // among their made siblings in the order the walk opened them.
-  // The made branches of records other than the walk's own (whose branches are the trees' roots)
-  // are kept by (record, tree): only where a read landed, however many trees and records there are.
+  // The made branches of records other than the walk's own (whose branches are the trees' roots):
+  // for one tree, a slot per record; for several, kept by (record, tree) only where a read landed,
+  // however many trees and records there are.
   struct Pending {
     uint32_t parent;
     bool exclusive;
   };
   std::vector<Pending> pending{{0, false}};
+  const bool oneTree = branches.size() == 1;
+  std::vector<BranchReferenceNode*> madeInOne{oneTree ? branches.front() : nullptr};
   std::unordered_map<uint64_t, BranchReferenceNode*> madeIn;
-  madeIn.reserve(references.size());
+  if (!oneTree) madeIn.reserve(references.size());
   const auto key = [](uint32_t record, size_t tree) { return (uint64_t{record} << 32) | static_cast<uint32_t>(tree); };
   const auto madeAt = [&](uint32_t record, size_t tree) -> BranchReferenceNode* {
+    if (oneTree) return madeInOne[record];
     if (record == 0) return branches[tree];
     auto it = madeIn.find(key(record, tree));
     return it == madeIn.end() ? nullptr : it->second;
   };
   const auto open = [&](uint32_t parent, bool exclusive) {
     pending.push_back({parent, exclusive});
+    if (oneTree) madeInOne.push_back(nullptr);
     return static_cast<uint32_t>(pending.size() - 1);
   };
   std::vector<uint32_t> chain;
@@ -141,7 +146,11 @@ void MaterializeVariableMarkerPhase::collectReferenceByBranch(const AstNode& nod
     // From the made ancestor down to the record of the read.
     for (size_t i = chain.size(); i-- > 0;) {
       branch = &branch->newChildBranch(pending[chain[i]].exclusive);
-      madeIn.emplace(key(chain[i], tree), branch);
+      if (oneTree) {
+        madeInOne[chain[i]] = branch;
+      } else {
+        madeIn.emplace(key(chain[i], tree), branch);
+      }
     }
     return *branch;
   };
