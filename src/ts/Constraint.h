@@ -36,6 +36,7 @@ namespace korvane::ts {
 
 class ConstraintSet;
 class ConstrainProblem;
+class ObjectType;
 class ConstraintResult;
 class Substitution;
 class TarnelTypeResolutionContext;
@@ -114,6 +115,28 @@ class Constraint {
   // The set as a plain set (the empty one included), or null for the other kinds: what keeps only
   // the plain sets of a sequence.
   static const ConstrainProblem* plainProblems(const ConstraintSet* set);
+
+  // ---- the collection ----
+
+  // The constraints under which `actual` fits `expected`, whose type parameters are the ones to
+  // infer: a plain set (possibly empty), alternatives, or a set without solution with the
+  // problems that say why. `kind` is the kind of the constraints this comparison builds; nested
+  // comparisons receive it unchanged, except for the bounds of type parameters. The pair guard
+  // serves the whole collection (collectionGuard() makes a fresh one); `ctx` is handed on to
+  // the checks. Records nothing and raises nothing for well-formed types; nested past the depth
+  // limit: TypeNestingTooDeep.
+  static const ConstraintSet* collectConstrains(TarnelType* expected, TarnelType* actual,
+                                                TarnelTypeResolutionContext* ctx,
+                                                DoubleRecursionDetector<const ConstraintSet*>& pairGuard,
+                                                int32_t kind);
+  // For an actual type that is no object but passes the check against the expected object (Any):
+  // each expected property that takes any key and Any binds its key and value to them, grouped by
+  // expected type.
+  static const ConstraintSet* collectBaseConstraints(ObjectType* expected, TarnelTypeResolutionContext* ctx,
+                                                     int32_t kind);
+  // A fresh pair guard for one collection: it stores its results, and a pair met again below
+  // itself gives the empty set.
+  static DoubleRecursionDetector<const ConstraintSet*> collectionGuard();
 
   // The short-circuit of the pair guard of a collection: a pair met again below itself gives the
   // empty set (neither argument is looked at).

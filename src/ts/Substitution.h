@@ -3,6 +3,7 @@
 // all three replace parameters the same way.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "ts/FunctionTypes.h"
@@ -20,6 +21,7 @@ namespace korvane::ts {
 
 class TarnelTypeResolutionContext;
 class Substitution;
+class Constraint;
 
 // The substitution function: defined at type parameters and dynamic return types only.
 //  - A solved parameter whose solution is a parameter gives that stored parameter, unchanged.
@@ -91,6 +93,12 @@ class Substitution {
   TarnelType* apply(TarnelTypeResolutionContext& ctx, TarnelType* type, parser::MessageCollector& collector) const;
   // Each solution with `other` applied, then every binding of `other` (which wins on a shared key).
   Substitution compose(TarnelTypeResolutionContext& ctx, const Substitution& other) const;
+  // Each constraint, in order, with this substitution applied to both sides (the same constraint
+  // object when neither side changes). A constraint whose actual side was a dynamic return type is
+  // followed by the plain constraints a fresh collection finds between its two new sides, except
+  // those equal to the rewritten constraint.
+  std::vector<const Constraint*> update(TarnelTypeResolutionContext& ctx,
+                                        std::span<const Constraint* const> constraints) const;
   // "Substitution({A -> String, B -> Number})", in insertion order.
   utils::Text toString() const;
 
