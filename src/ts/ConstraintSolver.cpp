@@ -1,6 +1,7 @@
 #include "ts/ConstraintSolver.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -61,6 +62,8 @@ const ConstraintResult* resolvePlain(const ConstrainProblem& set, TarnelTypeReso
   const Substitution* current = substitution != nullptr ? substitution : emptySubstitution();
   if (set.constraints().empty()) return solution(current, warnings);
   Budget budget(set.constraints().size());
+  // The composed solution while solving; only the last one is kept in the store.
+  std::optional<Substitution> composed;
   std::vector<const Constraint*> constraints(set.constraints().begin(), set.constraints().end());
   std::vector<const parser::Message*> warningList(warnings.begin(), warnings.end());
   while (!constraints.empty()) {
@@ -103,10 +106,14 @@ const ConstraintResult* resolvePlain(const ConstrainProblem& set, TarnelTypeReso
       }
     }
     // Nothing bound composes into the solution so far unchanged.
-    if (!bound->solutions().empty()) current = storeSubstitution(bound->compose(ctx, *current));
+    if (!bound->solutions().empty()) {
+      composed = bound->compose(ctx, *current);
+      current = &*composed;
+    }
     warningList.assign(solved->warnings().begin(), solved->warnings().end());
     constraints.assign(sorted.begin() + 1, sorted.end());
   }
+  if (composed.has_value()) current = storeSubstitution(std::move(*composed));
   return solution(current, warningList);
 }
 

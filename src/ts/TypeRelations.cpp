@@ -5,6 +5,7 @@
 // TypeTooComplex past its budget.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -120,6 +121,73 @@ bool constraintsEqual(const TarnelType* l, const TarnelType* r) {
   return true;
 }
 
+// Members that describe their values by kind and literal alone: a string or boolean, literal or
+// not, a number without literal, and the kinds without fields. Between two of them a member covers
+// another exactly when both are of one kind and the covering one has no literal or the same one,
+// so covering is decided by counting, without comparing every pair.
+bool isFlatScalar(const TarnelType* t) {
+  switch (t->kind()) {
+    case TypeKind::StringType:
+    case TypeKind::BooleanType:
+      return true;
+    case TypeKind::NumberType:
+      return !cast<NumberType>(t)->value.has_value();
+    default:
+      return t->is(typefamily::Plain);
+  }
+}
+
+// The literal of a flat scalar as text ("t"/"f" for booleans); none without literal.
+std::optional<utils::Text> flatLiteral(const TarnelType* t) {
+  if (const auto* text = dyn_cast<LiteralTextType>(t)) return text->value;
+  if (const auto* boolean = dyn_cast<BooleanType>(t)) {
+    if (boolean->value.has_value()) return utils::Text(*boolean->value ? u"t" : u"f");
+  }
+  return std::nullopt;
+}
+
+// dedupTypes over flat scalars: a member is dropped when a later member, or a kept earlier one,
+// of its kind has no literal or its literal.
+TypeList dedupFlatScalars(const TypeList& members) {
+  struct Key {
+    TypeKind kind;
+    utils::Text literal;
+    bool operator==(const Key& o) const { return kind == o.kind && literal == o.literal; }
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const { return std::hash<utils::Text>()(k.literal) * 31 + static_cast<size_t>(k.kind); }
+  };
+  std::unordered_map<Key, size_t, KeyHash> laterLiterals;
+  std::unordered_map<TypeKind, size_t> laterPlain;
+  std::vector<std::optional<utils::Text>> literals;
+  literals.reserve(members.size());
+  for (const TarnelType* m : members) {
+    literals.push_back(flatLiteral(m));
+    if (literals.back().has_value())
+      ++laterLiterals[Key{m->kind(), *literals.back()}];
+    else
+      ++laterPlain[m->kind()];
+  }
+  std::unordered_map<Key, bool, KeyHash> keptLiterals;
+  std::unordered_map<TypeKind, bool> keptPlain;
+  TypeList result;
+  for (size_t i = 0; i < members.size(); ++i) {
+    TarnelType* m = members[i];
+    const TypeKind kind = m->kind();
+    bool covered;
+    if (literals[i].has_value()) {
+      const Key key{kind, *literals[i]};
+      covered = --laterLiterals[key] > 0 || laterPlain[kind] > 0 || keptPlain[kind] || keptLiterals.count(key) != 0;
+      if (!covered) keptLiterals[key] = true;
+    } else {
+      covered = --laterPlain[kind] > 0 || keptPlain[kind];
+      if (!covered) keptPlain[kind] = true;
+    }
+    if (!covered) result.push_back(m);
+  }
+  return result;
+}
+
 }  // namespace
 
 // ======================= union normal form =======================
@@ -140,6 +208,7 @@ TypeList TypeHelper::dedupTypes(const TypeList& types) const {
     if (!isa<NothingType>(t)) remaining.push_back(t);
   if (remaining.empty()) return TypeList{types.front()};
   if (remaining.size() == 1) return remaining;
+  if (std::all_of(remaining.begin(), remaining.end(), isFlatScalar)) return dedupFlatScalars(remaining);
 
   DoubleRecursionDetector<bool> guard = createEqualityDetector();
   const auto covers = [&](TarnelType* y, TarnelType* x) {

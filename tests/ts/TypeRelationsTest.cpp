@@ -73,6 +73,30 @@ TEST_F(TypeRelationsTest, UnifyKeepsTheLastOfCoveringMembersAndAnswersMembersThe
   EXPECT_EQ(helper.unify({nested}), nested);
 }
 
+// Strings, booleans and kinds without fields are deduplicated by counting; the same list with a
+// member of another kind goes through the pairwise comparisons, and both keep the same members.
+TEST_F(TypeRelationsTest, UnifyCountsFlatMembersAsThePairwiseComparisonsWould) {
+  const auto boolean = [](std::optional<bool> v) { return BooleanType::create(v, VariableConstraints::createEmpty()); };
+  TarnelType* t = boolean(true);
+  TarnelType* f = boolean(false);
+  const std::vector<TypeList> lists = {
+      {str(u"a"), str(u"b"), str(u"a"), str(u"c")},
+      {str(u"a"), str(), str(u"b"), str()},
+      {str(), str(u"a"), NullType::create(), str(u"a"), NullType::create()},
+      {t, f, boolean(std::nullopt), t, RegexType::create(), str(u"t"), num()},
+      {t, boolean(true), f, str(u"x"), str(u"x"), num(), num()},
+  };
+  for (const TypeList& list : lists) {
+    TypeList withArray = list;
+    TarnelType* array = ArrayType::create(str());
+    withArray.push_back(array);
+    TypeList pairwise = helper.dedupTypes(withArray);
+    ASSERT_EQ(pairwise.back(), array);
+    pairwise.pop_back();
+    EXPECT_EQ(helper.dedupTypes(list), pairwise);
+  }
+}
+
 TEST_F(TypeRelationsTest, TheBaseTypeOfAUnionIsTheUnionOfTheMembersBaseTypes) {
   auto* base = dyn_cast<UnionType>(UnionType::create({str(u"a"), str(u"b"), num(u"1")})->baseType());
   ASSERT_NE(base, nullptr);
