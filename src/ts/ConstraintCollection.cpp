@@ -246,44 +246,64 @@ class Collection {
   // The expected properties that may take an actual property, found by local name: a property
   // whose key is a literal name is a candidate only for actual properties of the same local name
   // (a literal name never takes another one); the others are candidates for every property.
+  // Properties of one name are chained in property order.
   class PropertyIndex {
    public:
-    explicit PropertyIndex(const PropertyList& properties) : properties_(properties) {
-      for (size_t i = 0; i < properties.size(); ++i) {
-        std::optional<parser::ast::QName> name = TypeHelper::propQName(properties[i]);
-        if (name.has_value())
-          byName_[std::move(name->name)].push_back(i);
-        else
+    explicit PropertyIndex(const PropertyList& properties) : properties_(properties), next_(properties.size(), NONE) {
+      std::unordered_map<utils::TextView, uint32_t> last;
+      for (uint32_t i = 0; i < properties.size(); ++i) {
+        const std::optional<utils::TextView> name = localName(properties[i]);
+        if (!name.has_value()) {
           unnamed_.push_back(i);
+          continue;
+        }
+        auto [it, added] = first_.try_emplace(*name, i);
+        if (!added) next_[last[*name]] = i;
+        last[*name] = i;
       }
     }
 
     // The first candidate, in property order, for which `takes` holds; null when none does.
     template <class F>
     KeyValuePairType* first(const KeyValuePairType* actual, F&& takes) const {
-      std::optional<parser::ast::QName> name = TypeHelper::propQName(actual);
+      const std::optional<utils::TextView> name = localName(actual);
       if (!name.has_value()) {
         for (KeyValuePairType* candidate : properties_)
           if (takes(candidate)) return candidate;
         return nullptr;
       }
-      static const std::vector<size_t> none;
-      auto it = byName_.find(name->name);
-      const std::vector<size_t>& named = it != byName_.end() ? it->second : none;
-      size_t i = 0;
+      auto it = first_.find(*name);
+      uint32_t named = it != first_.end() ? it->second : NONE;
       size_t j = 0;
-      while (i < named.size() || j < unnamed_.size()) {
-        const bool takeNamed = j == unnamed_.size() || (i < named.size() && named[i] < unnamed_[j]);
-        KeyValuePairType* candidate = properties_[takeNamed ? named[i++] : unnamed_[j++]];
-        if (takes(candidate)) return candidate;
+      while (named != NONE || j < unnamed_.size()) {
+        const bool takeNamed = j == unnamed_.size() || (named != NONE && named < unnamed_[j]);
+        uint32_t index;
+        if (takeNamed) {
+          index = named;
+          named = next_[named];
+        } else {
+          index = unnamed_[j++];
+        }
+        if (takes(properties_[index])) return properties_[index];
       }
       return nullptr;
     }
 
    private:
+    static constexpr uint32_t NONE = UINT32_MAX;
+
+    // The local name of a key that is a literal name.
+    static std::optional<utils::TextView> localName(const KeyValuePairType* property) {
+      const auto* key = dyn_cast<KeyType>(property->key);
+      const auto* name = key != nullptr ? dyn_cast<NameType>(key->name) : nullptr;
+      if (name == nullptr || name->value == nullptr) return std::nullopt;
+      return utils::TextView(name->value->name);
+    }
+
     const PropertyList& properties_;
-    std::unordered_map<utils::Text, std::vector<size_t>> byName_;
-    std::vector<size_t> unnamed_;
+    std::unordered_map<utils::TextView, uint32_t> first_;
+    std::vector<uint32_t> next_;
+    std::vector<uint32_t> unnamed_;
   };
 
   const ConstraintSet* matchProperties(ObjectType* expected, ObjectType* actual, int32_t kind) {
