@@ -163,6 +163,14 @@ TEST_F(ConstraintCollectionTest, KeysAndSignaturesThatDoNotFitGiveOneProblem) {
       EXPECT_EQ(u8(message->expectedType()->toString()), k.expectedType);
     }
   }
+  // The keys themselves: an attribute the expected key does not declare.
+  const auto keyOf = [&](const char* object) { return cast<ObjectType>(table.typeOf(object))->properties[0]->key; };
+  const auto* undeclared = dyn_cast<NoSolutionSet>(collect(keyOf("{a: String}"), keyOf("{a @(x: String): String}")));
+  ASSERT_NE(undeclared, nullptr);
+  ASSERT_EQ(undeclared->problems().size(), 1u);
+  const auto* keys = static_cast<const parser::TypeMessage*>(undeclared->problems()[0].second);
+  EXPECT_EQ(keys->expectedType(), keyOf("{a: String}"));
+  EXPECT_EQ(keys->actualType(), keyOf("{a @(x: String): String}"));
   // Not enough parameters: the trace ends with the expected function.
   const auto* notEnough = cast<NoSolutionSet>(collect(table, "(a: T, b: T) -> T", "(a: String) -> String"));
   EXPECT_NE(lastLine(notEnough->problems()[0].second).find("(a: T, b: T) -> T"), std::string::npos);
