@@ -250,16 +250,18 @@ class Collection {
   class PropertyIndex {
    public:
     explicit PropertyIndex(const PropertyList& properties) : properties_(properties), next_(properties.size(), NONE) {
-      std::unordered_map<utils::TextView, uint32_t> last;
+      chains_.reserve(properties.size());
       for (uint32_t i = 0; i < properties.size(); ++i) {
         const std::optional<utils::TextView> name = localName(properties[i]);
         if (!name.has_value()) {
           unnamed_.push_back(i);
           continue;
         }
-        auto [it, added] = first_.try_emplace(*name, i);
-        if (!added) next_[last[*name]] = i;
-        last[*name] = i;
+        auto [it, added] = chains_.try_emplace(*name, Chain{i, i});
+        if (!added) {
+          next_[it->second.last] = i;
+          it->second.last = i;
+        }
       }
     }
 
@@ -272,8 +274,8 @@ class Collection {
           if (takes(candidate)) return candidate;
         return nullptr;
       }
-      auto it = first_.find(*name);
-      uint32_t named = it != first_.end() ? it->second : NONE;
+      auto it = chains_.find(*name);
+      uint32_t named = it != chains_.end() ? it->second.first : NONE;
       size_t j = 0;
       while (named != NONE || j < unnamed_.size()) {
         const bool takeNamed = j == unnamed_.size() || (named != NONE && named < unnamed_[j]);
@@ -300,8 +302,13 @@ class Collection {
       return utils::TextView(name->value->name);
     }
 
+    struct Chain {
+      uint32_t first;
+      uint32_t last;
+    };
+
     const PropertyList& properties_;
-    std::unordered_map<utils::TextView, uint32_t> first_;
+    std::unordered_map<utils::TextView, Chain> chains_;
     std::vector<uint32_t> next_;
     std::vector<uint32_t> unnamed_;
   };
