@@ -42,6 +42,12 @@ TEST(ShapeMemory, RequestArenaPerByteIsBoundedAndFlat) {
       // Above the bound today: every type selection and reference resolved keeps a copy of the
       // declared type in the request (57 bytes per byte, 9 of them the selections' check).
       {"typed header", ScriptShape::TypedHeader, 400, 60},
+      // Above the bound today too (about 104 bytes per byte: the type values made for every member
+      // or field), held there and flat: a chain that copied its member list at every step grew from
+      // 317 to 528 between these two sizes.
+      {"union chain", ScriptShape::UnionChain, 300, 110},
+      {"intersection chain", ScriptShape::IntersectionChain, 300, 110},
+      {"selections", ScriptShape::Selections, 300, 110},
   };
   parser::phase::RuntimeContext context;
   for (const Case& c : cases) {
