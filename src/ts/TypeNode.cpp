@@ -11,6 +11,7 @@
 #include "ts/TarnelTypePropagator.h"
 #include "ts/TarnelTypeResolutionContext.h"
 #include "ts/TarnelTypeResolver.h"
+#include "ts/TypeCoercer.h"
 #include "ts/TypeHelper.h"
 #include "ts/TypeHelperProvider.h"
 #include "ts/TypeLimits.h"
@@ -25,13 +26,6 @@ void removeEvery(EdgeList& list, const Edge* edge) {
   auto* kept = std::remove(list.begin(), list.end(), edge);
   while (list.end() != kept)
     list.pop_back();
-}
-
-// The type a failing value takes on when the language converts it to the expected type; null when
-// no conversion applies.
-TarnelType* coerceTo(TarnelType* /*expected*/, TarnelType* /*actual*/,
-                     TarnelTypeResolutionContext& /*context*/) {
-  return nullptr;
 }
 
 } // namespace
@@ -183,7 +177,7 @@ void Edge::propagateType(TarnelType* type, TarnelTypeResolutionContext& context)
   TarnelType* stored = type;
   error_ = false;
   if (!assignable) {
-    TarnelType* coerced = supportsCoercion_ ? coerceTo(expected_, type, context) : nullptr;
+    TarnelType* coerced = supportsCoercion_ ? TypeCoercer::coerce(expected_, type, &context) : nullptr;
     if (coerced != nullptr) {
       stored = coerced;
     } else {

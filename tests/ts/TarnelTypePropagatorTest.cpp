@@ -268,17 +268,21 @@ TEST_F(PropagatorTest, NodesPassingTheSameTypeBackAndForthSettleWithoutMessages)
 TEST_F(PropagatorTest, AnExpectedTypeIsCheckedAndItsErrorsGoToTheSourceNode) {
   struct Case {
     const char* what;
+    TarnelType* expected;
     TarnelType* sent;
     bool supportsCoercion;
+    const char* stored; // the text of the type the edge keeps
     bool error;
     const char* message; // the one error on the source node, or none
   };
   const Case cases[] = {
-      {"a type that fits", StringType::create(u"s"), true, false, nullptr},
-      {"a mismatch, coercion not supported", NumberType::create(u"1"), false, true,
+      {"a type that fits", StringType::create(), StringType::create(u"s"), true, "\"s\"", false, nullptr},
+      {"a mismatch, coercion not supported", StringType::create(), NumberType::create(u"1"), false, "1", true,
        "Expecting Type: `String`, but got: `1`."},
-      {"a mismatch with no coercion to give", ObjectType::create({}, false, false), true, true,
-       "Expecting Type: `String`, but got: `Object`."},
+      {"a mismatch with no coercion to give", StringType::create(), ObjectType::create({}, false, false),
+       true, "Object", true, "Expecting Type: `String`, but got: `Object`."},
+      {"a mismatch that converts: the converted type, reported all the same", NumberType::create(),
+       StringType::create(u"12"), true, "12", false, "Expecting Type: `Number`, but got: `\"12\"`."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -286,11 +290,15 @@ TEST_F(PropagatorTest, AnExpectedTypeIsCheckedAndItsErrorsGoToTheSourceNode) {
     TarnelTypePropagator executor(context);
     TypeNode* source = node(passOn(), tree("source", 3));
     TypeNode* target = node(passOn());
-    Edge* checked = edge(source, target, &EdgeLabels::VALUE, StringType::create(), c.supportsCoercion);
+    Edge* checked = edge(source, target, &EdgeLabels::VALUE, c.expected, c.supportsCoercion);
     TarnelTypeResolutionContext::ExecutorFrame frame(context,
                                                      {nullptr, &executor, nullptr, &parsingContext, &local});
     checked->propagateType(c.sent, context);
-    EXPECT_EQ(checked->incomingTypeOrNull(), c.sent);
+    ASSERT_NE(checked->incomingTypeOrNull(), nullptr);
+    EXPECT_EQ(u8(checked->incomingType()->toString()), c.stored);
+    if (c.message == nullptr) {
+      EXPECT_EQ(checked->incomingType(), c.sent);
+    }
     EXPECT_EQ(checked->error(), c.error);
     EXPECT_EQ(executor.scheduledNodes(), std::vector<TypeNode*>{target});
     const auto errors = local.nodeErrors();

@@ -9,6 +9,7 @@
 #include "parser/ast/variables/VariableReferenceNode.h"
 #include "scope/Reference.h"
 #include "ts/ScalarTypes.h"
+#include "ts/StructureTypes.h"
 #include "ts/TypeGraphTestSupport.h"
 #include "utils/DataGraphDotEmitter.h"
 
@@ -106,7 +107,9 @@ TEST_F(DotDumpTest, ClustersAndEdgesOfListedGraphs) {
   graph({hidden}); // not listed
   edge(a, b);
   ts::Edge* failed = edge(b, a, nullptr, ts::StringType::create());
-  send(failed, ts::NumberType::create(u"1"));
+  send(failed, ts::ObjectType::create({}, false, false)); // fails and does not convert: red
+  ts::Edge* converted = edge(a, b, nullptr, ts::NumberType::create());
+  send(converted, ts::StringType::create(u"12")); // fails, but its conversion is stored: not red
   edge(hidden, a);
 
   codegen::StringCodeWriter writer(2);
@@ -136,7 +139,10 @@ TEST_F(DotDumpTest, ClustersAndEdgesOfListedGraphs) {
                                        n(a) + " -> " + n(b) + "[taillabel=\"Not Defined" + kTail +
                                        "\n"
                                        "  " +
-                                       n(b) + " -> " + n(a) + "[taillabel=\"1" + kRedTail + "\n");
+                                       n(a) + " -> " + n(b) + "[taillabel=\"12" + kTail +
+                                       "\n"
+                                       "  " +
+                                       n(b) + " -> " + n(a) + "[taillabel=\"Object" + kRedTail + "\n");
 }
 
 TEST_F(DotDumpTest, AGraphIsDumpedWithItsSubGraphs) {
