@@ -83,12 +83,17 @@ utils::Text currentExceptionMessage() {
 
 IsmeralCompilationResult getIsmeralCompilationResult(parser::phase::RuntimeContext& context,
                                                      utils::Arena& requestArena, const char* script,
-                                                     const char* mappings, const char* inputs) {
+                                                     const char* mappings, const char* inputs,
+                                                     IsmeralCompilationResult::ErrorTexts texts) {
   try {
-    // Type values the request makes live in its arena.
+    // Type values the request makes live in its arena, but they reach their store (its lock, the
+    // names a reference prints once) through this object, and printing one may make new values in
+    // the current store: the failure's texts are made while both are open.
     ts::TypeStore requestTypes(requestArena);
     ts::TypeStoreScope typeScope(requestTypes);
-    return runRequest(context, requestArena, script, mappings, inputs);
+    IsmeralCompilationResult result = runRequest(context, requestArena, script, mappings, inputs);
+    result.makeTexts(texts);
+    return result;
   } catch (...) {
     return FailureIsmeralCompilationResult(currentExceptionMessage());
   }

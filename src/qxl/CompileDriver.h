@@ -22,10 +22,12 @@ namespace korvane::qxl {
 // throws for a problem of the request: a null or too long text, a malformed mapping entry, a
 // failure carried by CompilationException, running out of memory and any internal error all end
 // as a failure. Everything the request builds lives in requestArena, which the caller releases
-// once it has read the outcome (error locations may point into it).
-IsmeralCompilationResult getIsmeralCompilationResult(parser::phase::RuntimeContext& context,
-                                                     utils::Arena& requestArena, const char* script,
-                                                     const char* mappings, const char* inputs);
+// once it has read the outcome (error locations may point into it). The request's type values live
+// in a type store that closes when this returns, so the failure's texts (those `texts` names) are
+// made before: the result's texts read nothing of the request.
+IsmeralCompilationResult getIsmeralCompilationResult(
+    parser::phase::RuntimeContext& context, utils::Arena& requestArena, const char* script, const char* mappings,
+    const char* inputs, IsmeralCompilationResult::ErrorTexts texts = IsmeralCompilationResult::ErrorTexts::All);
 
 // The message for the exception being handled (call it only inside a catch block): its own message
 // for a CompilationException, the text of a type limit (ts::TypeLimitExceeded), "Out of memory

@@ -63,6 +63,17 @@ utils::Text IsmeralCompilationResult::firstErrorMessage() const {
   return errors_.empty() ? utils::Text() : errors_.front().message;
 }
 
+void IsmeralCompilationResult::makeTexts(ErrorTexts which) {
+  if (recorded_ == nullptr) return;
+  const std::vector<parser::MessageEntry>& recorded = recorded_->errorMessages();
+  if (which == ErrorTexts::FirstOnly && !recorded.empty()) {
+    errors_ = {CompilationError{recorded.front().second->message(), recorded.front().first}};
+  } else {
+    errors_ = errorsOf(recorded);
+  }
+  recorded_ = nullptr;
+}
+
 FailureIsmeralCompilationResult::FailureIsmeralCompilationResult(std::vector<CompilationError> errors)
     : IsmeralCompilationResult(utils::Utf8Buffer(), nonEmpty(std::move(errors))) {}
 

@@ -2,6 +2,7 @@
 // boundary: the QXL text, or the errors that stopped the compilation.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <vector>
@@ -37,10 +38,17 @@ struct CompilationError {
 // result is passed around by value as this class.
 //
 // The failure of a pipeline reads its errors from the request's message collector when they are
-// asked for (no text is made before): the collector lives in the request's arena, which must
-// outlive the result, as for any location it holds.
+// asked for (no text is made before). A message's text may read the request's tree, its type
+// values and the type store they were made in, so such a result is read only inside the request
+// (compileToQxl's callers); getIsmeralCompilationResult makes the texts (makeTexts) before the
+// request's type store closes, and hands back a result that reads nothing of the request but the
+// locations of its errors.
 class IsmeralCompilationResult {
  public:
+  // The texts makeTexts makes: every error's, or the first error's only (what the C boundary
+  // hands on; the result then holds that one error).
+  enum class ErrorTexts : uint8_t { All, FirstOnly };
+
   bool success() const { return errors_.empty() && recorded_ == nullptr; }
   // The errors of a failure in order, each with its text; none for a success. The errors a
   // collector recorded are made anew by each call.
@@ -48,6 +56,10 @@ class IsmeralCompilationResult {
   // The text of the first error, the only one made (what the C boundary hands on); empty for a
   // success.
   utils::Text firstErrorMessage() const;
+  // Turns a failure read from a collector into one holding its texts (the errors `which` names),
+  // made now; nothing for any other result. Call it while the request's arena, its type store
+  // and the store's scope are alive.
+  void makeTexts(ErrorTexts which);
   // The QXL text of a success, decoded into library text; for a failure (as the two below) throws
   // std::logic_error "There are compilation errors".
   utils::Text qxlExpression() const;

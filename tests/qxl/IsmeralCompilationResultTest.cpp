@@ -1,5 +1,6 @@
 #include "qxl/IsmeralCompilationResult.h"
 
+#include <memory>
 #include <stdexcept>
 
 #include "TestSupport.h"
@@ -117,6 +118,41 @@ TEST(IsmeralCompilationResult, TheFirstErrorMessageIsTheFirstOfTheErrors) {
       EXPECT_EQ(c.result.errors().front().message, c.first);
     }
   }
+}
+
+// Made texts outlive the collector and its messages (AddressSanitizer sees any later read): the
+// result then reads nothing of the request but its locations.
+TEST(IsmeralCompilationResult, MadeTextsOutliveTheCollectorAndItsMessages) {
+  using Texts = IsmeralCompilationResult::ErrorTexts;
+  const TwoErrors two;
+  const std::vector<CompilationError> both{{u"Missing expression", two.located}, {u"Invalid syntax", TarnelLocation()}};
+  struct Case {
+    Texts which;
+    std::vector<CompilationError> errors;
+  };
+  for (const Case& c : {Case{Texts::All, both}, Case{Texts::FirstOnly, {both.front()}}}) {
+    auto first = std::make_unique<parser::DefaultMessage>(u"MissingExpression", u"Missing expression",
+                                                          parser::MessageCategory::ParsingPhaseCategory);
+    auto second = std::make_unique<parser::DefaultMessage>(u"InvalidSyntax", u"Invalid syntax",
+                                                           parser::MessageCategory::ParsingPhaseCategory);
+    auto collector = std::make_unique<parser::MessageCollector>();
+    collector->error(first.get(), two.located).error(second.get(), TarnelLocation());
+    IsmeralCompilationResult result = FailureIsmeralCompilationResult::fromCollector(*collector);
+    result.makeTexts(c.which);
+    collector.reset();
+    first.reset();
+    second.reset();
+    EXPECT_FALSE(result.success());
+    EXPECT_EQ(result.errors(), c.errors);
+    EXPECT_EQ(result.firstErrorMessage(), u"Missing expression");
+  }
+  // Results that hold their texts already keep them.
+  IsmeralCompilationResult given = FailureIsmeralCompilationResult(u"bad");
+  given.makeTexts(IsmeralCompilationResult::ErrorTexts::FirstOnly);
+  EXPECT_EQ(given.errors(), (std::vector<CompilationError>{{u"bad", TarnelLocation()}}));
+  IsmeralCompilationResult success = SuccessIsmeralCompilationResult(u"1");
+  success.makeTexts(IsmeralCompilationResult::ErrorTexts::All);
+  EXPECT_TRUE(success.success());
 }
 
 TEST(CompilationException, CarriesItsMessageAlsoAsUtf8) {

@@ -36,8 +36,9 @@ Outcome attemptCompilation(korvane_isolatethread_t* thread, const char* script, 
   if (call.context() == nullptr) return {false, toCString(call.errorMessage())};
   // Declared after the call, so the request is released while its context is still held.
   utils::Arena requestArena;
-  qxl::IsmeralCompilationResult result =
-      qxl::getIsmeralCompilationResult(*call.context(), requestArena, script, mappings, inputs);
+  // The host receives the first error only: only its text is made.
+  qxl::IsmeralCompilationResult result = qxl::getIsmeralCompilationResult(
+      *call.context(), requestArena, script, mappings, inputs, qxl::IsmeralCompilationResult::ErrorTexts::FirstOnly);
   // The QXL text was written as UTF-8 into a block from malloc: that very block is handed on.
   if (result.success()) return {true, result.releaseQxlUtf8()};
   return {false, toCString(result.firstErrorMessage())};
