@@ -88,7 +88,13 @@ size_t fieldHash(const std::vector<T>& list) {
 }
 template <class A, class B>
 utils::Text fieldText(const std::pair<A, B>& p) {
-  return u"(" + fieldText(p.first) + u"," + fieldText(p.second) + u")";
+  // Appended to a text that starts with "(": GCC 12 at -O3 takes `u"(" + text` (an insert at the
+  // front) for an overlapping copy and reports it under -Wrestrict.
+  utils::Text out = u"(";
+  out += fieldText(p.first);
+  out += u",";
+  out += fieldText(p.second);
+  return out + u")";
 }
 template <class T>
 utils::Text fieldText(const std::vector<T>& list) {

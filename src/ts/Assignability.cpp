@@ -72,7 +72,10 @@ utils::Text propertyStep(const KeyValuePairType* property) {
   if (const auto* key = dyn_cast<KeyType>(property->key)) {
     if (const auto* name = dyn_cast<NameType>(key->name)) return name->value != nullptr ? name->value->name : u"_";
   }
-  return u"(" + property->key->toString(false, true) + u")";
+  // Appended, not `u"(" + text`: GCC 12 at -O3 reports that insert at the front under -Wrestrict.
+  utils::Text step = u"(";
+  step += property->key->toString(false, true);
+  return step + u")";
 }
 
 std::vector<const TarnelType*> parameterTypes(const FunctionTypeParameterList& params) {
@@ -357,7 +360,9 @@ struct TypeHelper::Assignment {
   bool attribute(TarnelType* actualType, NameValuePairType* expected, const SelectionPathPtr& path) const {
     auto* actual = dyn_cast<NameValuePairType>(actualType);
     if (actual == nullptr) return false;
-    const SelectionPathPtr step = path->field(u"@" + expected->name->toString());
+    utils::Text key = u"@";
+    key += expected->name->toString();
+    const SelectionPathPtr step = path->field(key);
     return check(actual->name, expected->name, step) && check(actual->value, expected->value, step);
   }
 
