@@ -1,8 +1,24 @@
 #include "ts/TypeLimits.h"
 
+#include "utils/ThreadStack.h"
+
 namespace korvane::ts {
 
-thread_local int32_t TypeDepthGuard::depth_ = 0;
+thread_local TypeDepthGuard::State TypeDepthGuard::state_;
+
+uintptr_t TypeDepthGuard::outermostStackLimit(uintptr_t sp) {
+  uintptr_t limit = 0;
+  utils::usableStack(sp, STACK_RESERVE, nullptr, &limit);
+  return limit;
+}
+
+bool TypeDepthGuard::roomFor(int32_t levels, size_t bytesPerLevel) {
+  const State& state = state_;
+  if (state.depth + levels >= MAX_DEPTH) return false;
+  if (state.depth == 0) return true;
+  const uintptr_t sp = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  return sp > state.stackLimit && sp - state.stackLimit > static_cast<size_t>(levels) * bytesPerLevel;
+}
 
 utils::Text TypeLimitExceeded::text() const { return utils::ascii(what()); }
 

@@ -5,6 +5,7 @@
 // a budget and end with TypeTooComplex. The compile driver turns both into failure results.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 
@@ -41,27 +42,47 @@ class TypeInternalError final : public std::logic_error {
   explicit TypeInternalError(const utils::Text& text);
 };
 
-// One level of a recursive type operation. The limit leaves room for the deepest frames the type
-// operations use on a 512 KiB thread (measured by the type limit tests).
+// One level of a recursive type operation. Two bounds, as the parser's nesting has: the levels
+// follow the stack of the thread, whose end (less a reserve for the code that reports the failure)
+// the outermost level notes, and they never exceed MAX_DEPTH. One level of a script's types (a
+// nested type, a step of a selection chain) takes several levels of the operations that walk it;
+// on a host thread's default 8 MiB stack the stack allows far more than the 256 script levels the
+// type limit tests compile, and on a 512 KiB thread deeper types end in TypeNestingTooDeep before
+// the stack does (the tests and docs/ARCHITECTURE.md have the measured figures).
 class TypeDepthGuard {
  public:
-  static constexpr int32_t MAX_DEPTH = 256;
+  static constexpr int32_t MAX_DEPTH = 8192;
+  // The stack left below the deepest level for the frames between two levels and for the code that
+  // handles the failure: this much, but at most a quarter of the thread's stack.
+  static constexpr size_t STACK_RESERVE = 128 * 1024;
 
   TypeDepthGuard() {
-    if (++depth_ > MAX_DEPTH) {
-      --depth_;
-      throw TypeNestingTooDeep();
-    }
+    State& state = state_;
+    const uintptr_t sp = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    if (state.depth == 0) state.stackLimit = outermostStackLimit(sp);
+    if (state.depth >= MAX_DEPTH || sp < state.stackLimit) throw TypeNestingTooDeep();
+    ++state.depth;
   }
-  ~TypeDepthGuard() { --depth_; }
+  ~TypeDepthGuard() { --state_.depth; }
   TypeDepthGuard(const TypeDepthGuard&) = delete;
   TypeDepthGuard& operator=(const TypeDepthGuard&) = delete;
 
   // Levels entered on this thread.
-  static int32_t depth() { return depth_; }
+  static int32_t depth() { return state_.depth; }
+  // True when `levels` more levels of about `bytesPerLevel` stack each may be entered: for code
+  // that would rather shorten its output than fail (the type printer).
+  static bool roomFor(int32_t levels, size_t bytesPerLevel);
 
  private:
-  static thread_local int32_t depth_;
+  // The lowest stack address the levels of an operation that starts at `sp` may reach.
+  static uintptr_t outermostStackLimit(uintptr_t sp);
+
+  // One thread-local object: the guard's hot path reaches it once.
+  struct State {
+    int32_t depth = 0;
+    uintptr_t stackLimit = 0;
+  };
+  static thread_local State state_;
 };
 
 }  // namespace korvane::ts

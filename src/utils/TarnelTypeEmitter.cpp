@@ -17,6 +17,7 @@
 #include "ts/TypeStore.h"
 #include "utils/StringEscapeHelper.h"
 #include "utils/TarnelTypeMetadataEmitter.h"
+#include "utils/ThreadStack.h"
 
 namespace korvane::utils {
 
@@ -35,13 +36,13 @@ TarnelTypeEmitterConfigBuilder messageBuilder() {
   return b;
 }
 
-// Room left on the type operations' depth counter for what one printed level may enter (a guarded
-// reference and its resolution).
+// Room left on the type operations' depth guard for what one printed level may enter (a guarded
+// reference and its resolution), and the stack each of those levels may take.
 constexpr int32_t kGuardHeadroom = 8;
+constexpr size_t kStackPerGuardLevel = utils::kStackPerNestingLevel;
 
 bool tooDeep(int32_t depth) {
-  return depth > TarnelTypeEmitter::MAX_PRINT_DEPTH ||
-         ts::TypeDepthGuard::depth() + kGuardHeadroom >= ts::TypeDepthGuard::MAX_DEPTH;
+  return depth > TarnelTypeEmitter::MAX_PRINT_DEPTH || !ts::TypeDepthGuard::roomFor(kGuardHeadroom, kStackPerGuardLevel);
 }
 
 Text decimal(int32_t value) {

@@ -247,6 +247,47 @@ TEST(DeepScripts, WhatTheParserAcceptsCompiles) {
   }, kHostStack);
 }
 
+// Types nest and selections chain to one limit: 256 levels of each, together, pass the type checks on
+// a thread with the default 8 MiB stack (the script then fails only for its type directives, which
+// QXL lacks); 100,000 levels of either fail with a nesting text on the small host stack.
+TEST(DeepScripts, DeepTypesAndLongSelectionChains) {
+  const KorvaneLibrary& lib = RuntimeContextFixture::lib();
+  ASSERT_TRUE(lib.loaded()) << lib.loadError;
+  // `type T = {a: {a: ... Number}}` `depth` levels deep, and `type S = T.a.a...` `steps` long.
+  auto script = [](int depth, int steps) {
+    return "type T = " + repeat("{a: ", depth) + "Number" + repeat("}", depth) + "\ntype S = T" + repeat(".a", steps) +
+           "\n---\n1";
+  };
+  const std::string typesTooDeep = "The types of the script are nested too deeply to compile.";
+  const std::string directives = "Directives are not supported in Ismeral Expression Language.";
+  struct Case {
+    const char* what;
+    std::string script;
+    size_t stack;
+    std::vector<std::string> expected;  // the failure text starts with one of these
+  };
+  const Case cases[] = {
+      {"256 levels, 256 steps", script(256, 256), 8 * 1024 * 1024, {directives}},
+      {"256 levels, 1 step", script(256, 1), 8 * 1024 * 1024, {directives}},
+      {"100,000 levels", script(100'000, 1), kHostStack, {tooDeep, tooDeepTree, typesTooDeep}},
+      {"100,000 steps", script(1, 100'000), kHostStack, {tooDeep, tooDeepTree, typesTooDeep}},
+      {"100,000 levels, 100,000 steps", script(100'000, 100'000), kHostStack, {tooDeep, tooDeepTree, typesTooDeep}},
+  };
+  for (const Case& c : cases) {
+    Outcome outcome;
+    runOnSmallStack([&] {
+      korvane_isolatethread_t* own = RuntimeContextFixture::thread();
+      ASSERT_NE(own, nullptr);
+      outcome = compileSync(lib, own, ScriptCase{"deep", c.what, c.script, ",", "", false, ""});
+      EXPECT_EQ(lib.detachThread(own), KORVANE_OK);
+    }, c.stack);
+    EXPECT_EQ(outcome.success, 0) << c.what;
+    EXPECT_TRUE(std::any_of(c.expected.begin(), c.expected.end(),
+                            [&](const std::string& e) { return outcome.text.rfind(e, 0) == 0; }))
+        << c.what << ": " << outcome.text.substr(0, 300);
+  }
+}
+
 // Eight host threads, each with its own handle on one new context, compile every case in a different
 // order, so that they also race to load the modules the cases import; each thread must get exactly
 // what one thread alone gets.
