@@ -4,7 +4,7 @@
 // on it, and builds the chains of phases. Chains nest to the left; under the stopping rule a chain
 // runs its phases in order and ends after the first phase that leaves an error in the collector.
 //
-// The chains hold the phases that exist so far (docs/ARCHITECTURE.md lists those to come):
+// The chains, in full:
 //   script:  (((ParsingPhase(script rule) → parsing validations) → ParsingAnnotationProcessorPhase)
 //            → canonical phases) → script scope phases
 //   module:  (ParsingPhase(module rule) → parsing validations) → ParsingAnnotationProcessorPhase,
