@@ -514,8 +514,9 @@ TEST_F(TarnelTypeTraverseTest, LongChainsAndDeepTypesEndWithTheDepthFailureOnASm
       EXPECT_EQ(failure, deepWalk ? TypeNestingTooDeep::MESSAGE : "");
     }
   }
-  // The chain is made only as far as the walks got.
-  EXPECT_LT(made, 1000);
+  // The chain is made only as far as the walks got (the stack of the small thread bounds it), far
+  // short of its 100,000 links.
+  EXPECT_LT(made, 10000);
 }
 
 }  // namespace

@@ -33,11 +33,12 @@ TEST_F(TypeLimitsTest, DepthGuardCountsLevelsAndRefusesPastTheLimit) {
   EXPECT_EQ(TypeDepthGuard::depth(), 0);
 }
 
-// Types nested up to the limit hash and compare on a 512 KiB thread; deeper ones end in
-// TypeNestingTooDeep, never in a stack overflow, and leave the counter at zero.
+// The levels follow the stack: 256 levels hash and compare on a 512 KiB thread; deeper ones end in
+// TypeNestingTooDeep when the stack runs short, never in a stack overflow, and leave the counter at
+// zero.
 TEST_F(TypeLimitsTest, DeepTypesOnASmallStack) {
-  TarnelType* fits = chain(TypeDepthGuard::MAX_DEPTH - 1);
-  TarnelType* fitsTwin = chain(TypeDepthGuard::MAX_DEPTH - 1);
+  TarnelType* fits = chain(256);
+  TarnelType* fitsTwin = chain(256);
   TarnelType* deep = chain(10000);
   TarnelType* deepTwin = chain(10000);
   test::runOnSmallStack([&] {
