@@ -61,7 +61,13 @@ struct Str : Expr {
     if constexpr (M::tracing) return p.matchStringWrapped(s);
     else return p.matchString(s);
   }
-  NotPredicateBase notBase() const { return NotPredicateBase::named(u"\"" + utils::Text(s) + u"\""); }
+  NotPredicateBase notBase() const {
+    // Appended, not `u"\"" + text`: GCC 12 at -O3 reports that insert at the front under -Wrestrict.
+    utils::Text quoted = u"\"";
+    quoted += s;
+    quoted += u"\"";
+    return NotPredicateBase::named(std::move(quoted));
+  }
 };
 
 struct Cls : Expr {

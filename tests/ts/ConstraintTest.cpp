@@ -361,12 +361,12 @@ TEST_F(ConstraintTest, PlainProblemsAndTheRecursionShortCircuit) {
   EXPECT_EQ(outer, ConstrainProblem::empty());
 }
 
-// Nested past the depth limit, the occurs check and the grouping end with TypeNestingTooDeep on
-// the stack a host thread may give a compile.
+// Nested past the depth limit (which follows the stack), the occurs check and the grouping end
+// with TypeNestingTooDeep on the stack a host thread may give a compile.
 TEST_F(ConstraintTest, DeepTypesAreNestedTooDeeply) {
   TarnelType* deep = types.typeOf("String");
   TarnelType* deepOther = types.typeOf("Number");
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0; i < 100000; ++i) {
     deep = ArrayType::create(deep);
     deepOther = ArrayType::create(deepOther);
   }
