@@ -239,7 +239,7 @@ TEST_F(ConstraintCollectionTest, DeepTypesAreNestedTooDeeply) {
   test::TypeTexts table({"T", "String"});
   TarnelType* expected = table.typeOf("T");
   TarnelType* actual = table.typeOf("String");
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0; i < 100000; ++i) {
     expected = ArrayType::create(expected);
     actual = ArrayType::create(actual);
   }

@@ -258,7 +258,7 @@ TEST(TypeCoercerTest, CyclesEndWithoutResultAndDeepTypesAreNestedTooDeeply) {
                                    {"\"x\"", "C"},  {"Any", "C"},     {"C", "Any"},     {"Array<A>", "Range"},
                                    {"Boolean", "L"}};
   TarnelType* deep = types.typeOf("String");
-  for (int i = 0; i < 2000; ++i) deep = ArrayType::create(deep);
+  for (int i = 0; i < 100000; ++i) deep = ArrayType::create(deep);
   std::vector<std::string> answers;
   std::string deepFailure;
   test::runOnSmallStack([&] {
