@@ -7,7 +7,12 @@
 
 namespace korvane::ts {
 
-CombinationType::CombinationType(TypeKind kind, TypeList of) : TarnelType(kind), of(std::move(of)) {
+CombinationType::CombinationType(TypeKind kind, const TypeList& of, const CombinationType* copyOf)
+    : TarnelType(kind), of(of) {
+  if (copyOf != nullptr) {
+    takeFieldFactsOf(*copyOf);
+    return;
+  }
   for (const TarnelType* t : this->of) checkField(t);
 }
 
@@ -18,6 +23,7 @@ ProductElement CombinationType::productElement(int index) const {
 
 bool CombinationType::fieldsEqual(const TarnelType& other) const {
   const TypeList& o = static_cast<const CombinationType&>(other).of;
+  if (&of == &o) return true;  // clones of one value
   if (of.size() != o.size()) return false;
   for (size_t i = 0; i < of.size(); ++i)
     if (!of[i]->equals(o[i])) return false;
@@ -40,14 +46,20 @@ TypeList baseTypes(const TypeList& of) {
 }
 }  // namespace
 
-UnionType* UnionType::create(TypeList of) { return TypeStoreScope::currentStore().make<UnionType>(std::move(of)); }
+UnionType* UnionType::create(TypeList of) {
+  TypeStore& store = TypeStoreScope::currentStore();
+  return store.make<UnionType>(*store.make<TypeList>(std::move(of)), nullptr);
+}
 TarnelType* UnionType::baseType() { return TypeHelper::instance().unify(baseTypes(of)); }
-TarnelType* UnionType::cloneType() const { return create(of); }
+TarnelType* UnionType::cloneType() const { return TypeStoreScope::currentStore().make<UnionType>(of, this); }
 
 IntersectionType* IntersectionType::create(TypeList of) {
-  return TypeStoreScope::currentStore().make<IntersectionType>(std::move(of));
+  TypeStore& store = TypeStoreScope::currentStore();
+  return store.make<IntersectionType>(*store.make<TypeList>(std::move(of)), nullptr);
 }
 TarnelType* IntersectionType::baseType() { return create(baseTypes(of)); }
-TarnelType* IntersectionType::cloneType() const { return create(of); }
+TarnelType* IntersectionType::cloneType() const {
+  return TypeStoreScope::currentStore().make<IntersectionType>(of, this);
+}
 
 }  // namespace korvane::ts

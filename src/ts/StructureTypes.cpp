@@ -1,5 +1,9 @@
 #include "ts/StructureTypes.h"
 
+#include <atomic>
+#include <unordered_map>
+#include <vector>
+
 #include "parser/ast/NameIdentifier.h"
 #include "parser/location/TarnelLocation.h"
 #include "sdk/NameIdentifierHelper.h"
@@ -54,12 +58,47 @@ int32_t ArrayType::fieldsHash() const { return hashing::ProductHasher().add(opti
 
 // ---- Object ----
 
-ObjectType::ObjectType(PropertyList properties, bool close, bool ordered)
-    : TarnelType(KIND), properties(std::move(properties)), close(close), ordered(ordered) {
+// The positions of the named properties by local name, in declaration order.
+using PropertyNameIndex = std::unordered_map<utils::TextView, std::vector<uint32_t>>;
+
+// The properties of an object value and their index by name, made on first use; one table is
+// shared by the value and its clones, in the store of the value that made it.
+struct PropertyTable {
+  PropertyTable(PropertyList list, TypeStore& store) : list(std::move(list)), store(store) {}
+  const PropertyList list;
+  TypeStore& store;  // where the index goes too (a clone may live in another store)
+  mutable std::atomic<const PropertyNameIndex*> byName{nullptr};
+};
+
+ObjectType::ObjectType(const PropertyTable& table, bool close, bool ordered, const ObjectType* copyOf)
+    : TarnelType(KIND), properties(table.list), close(close), ordered(ordered), table_(table) {
+  if (copyOf != nullptr) {
+    takeFieldFactsOf(*copyOf);
+    return;
+  }
   for (const KeyValuePairType* p : this->properties) checkField(p);
 }
 ObjectType* ObjectType::create(PropertyList properties, bool close, bool ordered) {
-  return TypeStoreScope::currentStore().make<ObjectType>(std::move(properties), close, ordered);
+  TypeStore& store = TypeStoreScope::currentStore();
+  return store.make<ObjectType>(*store.make<PropertyTable>(std::move(properties), store), close, ordered, nullptr);
+}
+std::span<const uint32_t> ObjectType::positionsNamed(utils::TextView localName) const {
+  const PropertyNameIndex* index = table_.byName.load(std::memory_order_acquire);
+  if (index == nullptr) {
+    PropertyNameIndex made;
+    for (size_t i = 0; i < properties.size(); ++i) {
+      const auto* key = dyn_cast<KeyType>(properties[i]->key);
+      const auto* keyName = key != nullptr ? dyn_cast<NameType>(key->name) : nullptr;
+      if (keyName != nullptr && keyName->value != nullptr)
+        made[utils::TextView(keyName->value->name)].push_back(static_cast<uint32_t>(i));
+    }
+    // Kept where the table lives; an index made at the same time by another thread wins.
+    const PropertyNameIndex* kept = table_.store.make<PropertyNameIndex>(std::move(made));
+    const PropertyNameIndex* expected = nullptr;
+    index = table_.byName.compare_exchange_strong(expected, kept, std::memory_order_acq_rel) ? kept : expected;
+  }
+  auto it = index->find(localName);
+  return it != index->end() ? std::span<const uint32_t>(it->second) : std::span<const uint32_t>();
 }
 TarnelType* ObjectType::baseType() {
   TypeDepthGuard guard;
@@ -68,7 +107,9 @@ TarnelType* ObjectType::baseType() {
   for (KeyValuePairType* p : properties) base.push_back(cast<KeyValuePairType>(p->baseType()));
   return create(std::move(base), close, ordered);
 }
-TarnelType* ObjectType::cloneType() const { return create(properties, close, ordered); }
+TarnelType* ObjectType::cloneType() const {
+  return TypeStoreScope::currentStore().make<ObjectType>(table_, close, ordered, this);
+}
 ProductElement ObjectType::productElement(int index) const {
   switch (index) {
     case 0: return &properties;
@@ -79,7 +120,7 @@ ProductElement ObjectType::productElement(int index) const {
 }
 bool ObjectType::fieldsEqual(const TarnelType& other) const {
   const auto& o = static_cast<const ObjectType&>(other);
-  return typeListEquals(properties, o.properties) && close == o.close && ordered == o.ordered;
+  return (&table_ == &o.table_ || typeListEquals(properties, o.properties)) && close == o.close && ordered == o.ordered;
 }
 int32_t ObjectType::fieldsHash() const {
   return hashing::ProductHasher()

@@ -3,6 +3,8 @@
 // A property tells its value which key it sits under (the value's parent key).
 #pragma once
 
+#include <span>
+
 #include "ts/TarnelType.h"
 
 namespace korvane::ts {
@@ -25,26 +27,42 @@ class ArrayType final : public TarnelType {
   int32_t fieldsHash() const override;
 };
 
+struct PropertyTable;
+
 // An object: its properties in declaration order; `close`: no other keys allowed; `ordered`: the
 // properties come in the listed order.
 class ObjectType final : public TarnelType {
  public:
   KORVANE_TYPE_CLASS(ObjectType)
+  // Objects with at least this many properties find them by name through an index (made on first
+  // use); smaller ones are scanned.
+  static constexpr size_t INDEXED_FROM = 16;
+
   static ObjectType* create(PropertyList properties, bool close, bool ordered);
-  ObjectType(PropertyList properties, bool close, bool ordered);
+  // Over a property table of the store's, kept as it is; `copyOf`: the value whose table it is,
+  // for a clone.
+  ObjectType(const PropertyTable& table, bool close, bool ordered, const ObjectType* copyOf);
   // A new object of the properties' base types (each keeps its key and flags).
   TarnelType* baseType() override;
+  // Shares the property list: a clone costs the same for any number of properties.
   TarnelType* cloneType() const override;
   int productArity() const override { return 3; }
   ProductElement productElement(int index) const override;
 
-  const PropertyList properties;
+  // The positions, in declaration order, of the properties whose key is a name with this local
+  // part (any namespace). Only for objects of INDEXED_FROM properties or more.
+  std::span<const uint32_t> positionsNamed(utils::TextView localName) const;
+
+  const PropertyList& properties;
   const bool close;
   const bool ordered;
 
  protected:
   bool fieldsEqual(const TarnelType& other) const override;
   int32_t fieldsHash() const override;
+
+ private:
+  const PropertyTable& table_;
 };
 
 // One property. The constructor sets the parent key of its value: the key when the key is a

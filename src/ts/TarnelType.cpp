@@ -119,6 +119,16 @@ void TarnelType::checkField(const TarnelType* field) {
 #endif
 }
 
+void TarnelType::takeFieldFactsOf(const TarnelType& source) {
+#ifndef NDEBUG
+  // The copy shares the source's field lists, which live in the source's store.
+  if (!store_->isRequest() && source.store_->isRequest())
+    throw std::logic_error("a type value of a shared store points into a request store");
+#endif
+  cachesHash_ = source.cachesHash_;
+  if (cachesHash_) hash_.store(source.hash_.load(std::memory_order_acquire), std::memory_order_relaxed);
+}
+
 std::optional<utils::TextView> TarnelType::label() const {
   if (label_ != nullptr) return utils::TextView(*label_);
   return defaultLabel();

@@ -199,6 +199,9 @@ class TarnelType {
   void checkField(const TarnelType* field);
   // Refuses (in debug builds, with a logic error) a write to a value this thread may not write.
   void checkWritable() const;
+  // For a copy over the very field objects of `source`: what checkField learnt of them, and the
+  // hash once computed, are the source's (instead of a walk over the fields).
+  void takeFieldFactsOf(const TarnelType& source);
 
  private:
   friend bool isWritable(const TarnelType* type);

@@ -128,10 +128,20 @@ class PropertySelection {
   void select(TarnelType* type, PropertyList& out) {
     TypeDepthGuard depth;
     switch (type->kind()) {
-      case TypeKind::ObjectType:
-        for (KeyValuePairType* p : cast<ObjectType>(type)->properties)
+      case TypeKind::ObjectType: {
+        const auto* object = cast<ObjectType>(type);
+        if (object->properties.size() < ObjectType::INDEXED_FROM) {
+          for (KeyValuePairType* p : object->properties)
+            if (nameTestPasses(p, name_)) out.push_back(p);
+          return;
+        }
+        // A large object is selected from many times (a selection per property): by its index.
+        for (uint32_t position : object->positionsNamed(name_.name)) {
+          KeyValuePairType* p = object->properties[position];
           if (nameTestPasses(p, name_)) out.push_back(p);
+        }
         return;
+      }
       case TypeKind::IntersectionType: {
         const TypeList& members = cast<IntersectionType>(type)->of;
         if (members.empty()) return;

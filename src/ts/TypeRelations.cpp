@@ -444,12 +444,14 @@ TarnelType* TypeHelper::resolveIntersection(TarnelType* left, TarnelType* right,
   // path with an equal other operand (the walk would only repeat a computation it is inside).
   const auto throughReference = [&](TarnelType* reference, TarnelType* other) -> TarnelType* {
     TarnelType* target = cast<ReferenceType>(reference)->resolveType();
-    // Every reference has its own copy of the declared type, so targets compare as structures too.
-    const auto same = [this](TarnelType* a, TarnelType* b) {
-      if (a == b) return true;
-      if (a->kind() != b->kind() && !isReference(a) && !isReference(b)) return false;
-      DoubleRecursionDetector<bool> equality = createEqualityDetector();
-      return areEqualStructurally(a, b, equality, false, false);
+    // Every reference has its own copy of the declared type, sharing the declared value's fields,
+    // so copies of one declaration are equal values; a reference stands for its target. The test
+    // never resolves an intersection: it runs inside one, and a structural comparison that
+    // resolved the intersection being expanded would come back here without end.
+    const auto same = [](TarnelType* a, TarnelType* b) {
+      if (const auto* r = dyn_cast<ReferenceType>(a)) a = r->resolveType();
+      if (const auto* r = dyn_cast<ReferenceType>(b)) b = r->resolveType();
+      return a == b || a->equals(b);
     };
     for (const Expansion& e : work.expansions()) {
       if (same(other, e.other) && same(target, e.target)) return intersec(left, right);

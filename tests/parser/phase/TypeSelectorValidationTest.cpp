@@ -10,6 +10,10 @@
 #include "sdk/InMemorySources.h"
 #include "sdk/TarnelResourceResolver.h"
 #include "scope/ScopesNavigator.h"
+#include "parser/ast/types/TypeReferenceNode.h"
+#include "scope/AstNavigator.h"
+#include "scope/VariableScope.h"
+#include "ts/ReferenceTypes.h"
 #include "ts/ScopeGraphTypeReferenceResolver.h"
 #include "ts/TypeStore.h"
 
@@ -36,11 +40,23 @@ class TypeSelectors : public PipelineFixture {
     resource_ = arena_.make<TarnelResource>(u"anonymous", u16(script));
     auto result = MappingParser::parse(*chain, *resource_, *ctx_);
     EXPECT_TRUE(result.hasResult());
+    if (result.hasResult()) scopes_ = result.getResult().scope;
     return recorded();
+  }
+
+  // The type the script's only selection stands for, after check().
+  ts::TarnelType* selectedType() {
+    const scope::AstNavigator::NodeSpan selections =
+        scopes_->rootScope().astNavigator().allWithType<ast::TypeSelectorNode>();
+    EXPECT_EQ(selections.size(), 1u);
+    const auto& selection = *ast::cast<ast::TypeSelectorNode>(selections.front());
+    auto* converted = ts::dyn_cast<ts::ReferenceType>(ts::TarnelType::apply(selection, ts::referenceResolverOf(*scopes_)));
+    return converted != nullptr ? converted->resolveType() : nullptr;
   }
 
   ts::TypeStore store_{arena_};
   ts::TypeStoreScope scope_{store_};
+  const scope::ScopesNavigator* scopes_ = nullptr;
 };
 
 TEST_F(TypeSelectors, MessagesAreRecordedAtTheSelectorOrAtTheReference) {
@@ -70,6 +86,8 @@ TEST_F(TypeSelectors, MessagesAreRecordedAtTheSelectorOrAtTheReference) {
        {"error 2:10 [A] Type selection is not allowed on type: `A`."}},
       {"a union that leads back to itself", "type U = {a: String} | U\ntype X = U.a\n---\n1", {}},
       {"an intersection that leads back to itself", "type I = {a: String} & I\ntype X = I.a\n---\n1", {}},
+      {"an intersection of intersections of one object",
+       "type T0 = {a: String}\ntype T1 = T0 & T0\ntype T2 = T1 & T1\ntype X = T2.a\n---\n1", {}},
       // The navigator expands the last child it met first: the later directive's selection first.
       {"two selections, in the navigator's order",
        "type S = String\ntype P = {a: String}\ntype X = S.a\ntype Y = P.b\n---\n1",
@@ -91,6 +109,20 @@ TEST_F(TypeSelectors, AUnionOfUnionsIsCheckedOncePerReference) {
   script += "type X = A40.b\n---\n1";
   const std::string missing = "error 42:14 [b] Key with name `b` was not found on type: `A0`.";
   EXPECT_EQ(check(script.c_str()), (Strings{missing, missing}));
+}
+
+// The same declaration met along several members is expanded as a repetition, not as a deeper
+// level: the selection is the property's type.
+TEST_F(TypeSelectors, SelectionsThroughRepeatedIntersectionsGiveThePropertyType) {
+  for (const char* script : {"type T0 = {a: String}\ntype T1 = T0 & T0\ntype T2 = T1 & T1\ntype X = T2.a\n---\n1",
+                             "type T0 = {a: String}\ntype T1 = T0 & {b: Number}\ntype T2 = T1 & T1 & T0\n"
+                             "type X = T2.a\n---\n1"}) {
+    SCOPED_TRACE(script);
+    EXPECT_EQ(check(script), Strings{});
+    ts::TarnelType* selected = selectedType();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->kind(), ts::TypeKind::StringType);
+  }
 }
 
 // A module's selections are checked in the module's chain; its messages stay with the module.
