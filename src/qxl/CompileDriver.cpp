@@ -90,6 +90,7 @@ IsmeralCompilationResult getIsmeralCompilationResult(parser::phase::RuntimeConte
     // names a reference prints once) through this object, and printing one may make new values in
     // the current store: the failure's texts are made while both are open.
     ts::TypeStore requestTypes(requestArena);
+    ts::TypeWorkBudget typeWork(ts::TypeWorkBudget::limitFor(script != nullptr ? std::strlen(script) : 0));
     ts::TypeStoreScope typeScope(requestTypes);
     IsmeralCompilationResult result = runRequest(context, requestArena, script, mappings, inputs);
     result.makeTexts(texts);

@@ -61,6 +61,7 @@ class TypeDepthGuard {
     const uintptr_t sp = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
     if (state.depth == 0) state.stackLimit = outermostStackLimit(sp);
     if (state.depth >= MAX_DEPTH || sp < state.stackLimit) throw TypeNestingTooDeep();
+    if (++state.steps > state.stepLimit) throw TypeTooComplex();
     ++state.depth;
   }
   ~TypeDepthGuard() { --state_.depth; }
@@ -81,8 +82,38 @@ class TypeDepthGuard {
   struct State {
     int32_t depth = 0;
     uintptr_t stackLimit = 0;
+    uint64_t steps = 0;                // levels entered since the work budget began
+    uint64_t stepLimit = UINT64_MAX;   // no limit outside a budget
   };
+  friend class TypeWorkBudget;
   static thread_local State state_;
+};
+
+// Bounds the type work of one request on this thread: every level a type operation enters
+// counts, and past the limit the next one ends with TypeTooComplex (and so does every later one
+// until the budget goes). The fallback for operations that follow the paths through declarations
+// rather than the declarations (completing generics from bounds that name further generics):
+// ordinary scripts take a few levels per byte. Budgets nest; the outer one is restored.
+class TypeWorkBudget {
+ public:
+  // The limit for a script of this many bytes: 2^22 levels, and 64 more per byte.
+  static uint64_t limitFor(size_t scriptBytes) { return (uint64_t{1} << 22) + 64 * uint64_t{scriptBytes}; }
+
+  explicit TypeWorkBudget(uint64_t limit)
+      : outerSteps_(TypeDepthGuard::state_.steps), outerLimit_(TypeDepthGuard::state_.stepLimit) {
+    TypeDepthGuard::state_.steps = 0;
+    TypeDepthGuard::state_.stepLimit = limit;
+  }
+  ~TypeWorkBudget() {
+    TypeDepthGuard::state_.steps = outerSteps_;
+    TypeDepthGuard::state_.stepLimit = outerLimit_;
+  }
+  TypeWorkBudget(const TypeWorkBudget&) = delete;
+  TypeWorkBudget& operator=(const TypeWorkBudget&) = delete;
+
+ private:
+  uint64_t outerSteps_;
+  uint64_t outerLimit_;
 };
 
 }  // namespace korvane::ts
