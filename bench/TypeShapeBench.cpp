@@ -2,8 +2,10 @@
 // one type, a long "&" chain of object types, an "is" test against a long union, many selections
 // of one large object type, and a chain of generic declarations whose parameters are bounded by
 // the next declaration (each reference there completes its arguments from the bounds). Time and
-// the request arena's bytes should grow with the script and no faster; the generic chain either
-// compiles or stops at the type operations' work bound, in either case in time linear in its size.
+// the request arena's bytes should grow with the script and no faster. The generic chain does not
+// yet: the completed arguments share their nodes, and the walks over the tree follow every path
+// through them, so its work doubles with each declaration; it runs at small sizes only, to show
+// the growth until that is mended.
 //
 // Counters: arena_B_per_byte (the request arena's bytes per byte of script).
 #include <benchmark/benchmark.h>
@@ -85,6 +87,6 @@ BENCHMARK_CAPTURE(BM_TypeShape, is_union, IsUnion)
 BENCHMARK_CAPTURE(BM_TypeShape, selections, Selections)
     ->RangeMultiplier(2)->Range(2'000, 8'000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TypeShape, bounded_generics, BoundedGenerics)
-    ->RangeMultiplier(2)->Range(16, 64)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+    ->DenseRange(8, 12, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
