@@ -79,13 +79,13 @@ void BM_TypeShape(benchmark::State& state, Shape shape) {
 }
 // Three sizes, each double the last; the fitted growth should be linear.
 BENCHMARK_CAPTURE(BM_TypeShape, union_chain, UnionChain)
-    ->RangeMultiplier(2)->Range(4'000, 16'000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+    ->Arg(4'000)->Arg(8'000)->Arg(16'000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TypeShape, intersection_chain, IntersectionChain)
-    ->RangeMultiplier(2)->Range(4'000, 16'000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+    ->Arg(4'000)->Arg(8'000)->Arg(16'000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TypeShape, is_union, IsUnion)
-    ->RangeMultiplier(2)->Range(4'000, 16'000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+    ->Arg(4'000)->Arg(8'000)->Arg(16'000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TypeShape, selections, Selections)
-    ->RangeMultiplier(2)->Range(2'000, 8'000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+    ->Arg(2'000)->Arg(4'000)->Arg(8'000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TypeShape, bounded_generics, BoundedGenerics)
     ->DenseRange(8, 12, 2)->Unit(benchmark::kMillisecond);
 
