@@ -2,6 +2,7 @@
 // shows a name prints its name text alone, never the loader.
 #pragma once
 
+#include "parser/CatalogueMessages.h"
 #include "parser/MessageRecord.h"
 
 namespace korvane::parser {
@@ -46,34 +47,6 @@ class UnableToResolveModule final : public MessageRecord<UnableToResolveModule> 
   utils::Text message() const override { return formatMessage(piece(0), {nameIdentifier->name}); }
   auto fields() const { return std::tie(nameIdentifier); }
   const ast::NameIdentifier* const nameIdentifier;
-};
-
-class ArrayFunctionInjectionNotPossible final : public MessageRecord<ArrayFunctionInjectionNotPossible> {
- public:
-  KORVANE_MESSAGE_CLASS(ArrayFunctionInjectionNotPossible)
-  explicit ArrayFunctionInjectionNotPossible(utils::Text functionName) : functionName(std::move(functionName)) {}
-  utils::Text message() const override { return formatMessage(piece(0), {functionName}); }
-  auto fields() const { return std::tie(functionName); }
-  const utils::Text functionName;
-};
-
-class FunctionInjectionNotPossible final : public MessageRecord<FunctionInjectionNotPossible> {
- public:
-  KORVANE_MESSAGE_CLASS(FunctionInjectionNotPossible)
-  explicit FunctionInjectionNotPossible(utils::Text functionName) : functionName(std::move(functionName)) {}
-  utils::Text message() const override { return formatMessage(piece(0), {functionName}); }
-  auto fields() const { return std::tie(functionName); }
-  const utils::Text functionName;
-};
-
-class VariableNameClashedWithImplicitInputMessage final
-    : public MessageRecord<VariableNameClashedWithImplicitInputMessage> {
- public:
-  KORVANE_MESSAGE_CLASS(VariableNameClashedWithImplicitInputMessage)
-  explicit VariableNameClashedWithImplicitInputMessage(utils::Text name) : name(std::move(name)) {}
-  utils::Text message() const override { return formatMessage(piece(0), {name}); }
-  auto fields() const { return std::tie(name); }
-  const utils::Text name;
 };
 
 class IncompatibleRuntimeVersion final : public MessageRecord<IncompatibleRuntimeVersion> {

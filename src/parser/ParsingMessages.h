@@ -3,6 +3,7 @@
 // default values inside a parameter list, more than one default case.
 #pragma once
 
+#include "parser/CatalogueMessages.h"
 #include "parser/MessageRecord.h"
 
 namespace korvane::parser {
@@ -17,46 +18,6 @@ class InvalidSyntaxMessage final : public MessageRecord<InvalidSyntaxMessage> {
   const utils::Text text;  // the message field
 };
 
-class DuplicatedNamespaceMessage final : public MessageRecord<DuplicatedNamespaceMessage> {
- public:
-  KORVANE_MESSAGE_CLASS(DuplicatedNamespaceMessage)
-  explicit DuplicatedNamespaceMessage(utils::Text prefix) : prefix(std::move(prefix)) {}
-  utils::Text message() const override { return formatMessage(piece(0), {prefix}); }
-  auto fields() const { return std::tie(prefix); }
-  const utils::Text prefix;
-};
-
-class DuplicatedParameterMessage final : public MessageRecord<DuplicatedParameterMessage> {
- public:
-  KORVANE_MESSAGE_CLASS(DuplicatedParameterMessage)
-  explicit DuplicatedParameterMessage(utils::Text paramName) : paramName(std::move(paramName)) {}
-  utils::Text message() const override { return formatMessage(piece(0), {paramName}); }
-  auto fields() const { return std::tie(paramName); }
-  const utils::Text paramName;
-};
-
-using DuplicatedSyntaxDirective = FixedTextMessage<MessageClass::DuplicatedSyntaxDirective>;
-
-class DuplicatedVariableMessage final : public MessageRecord<DuplicatedVariableMessage> {
- public:
-  KORVANE_MESSAGE_CLASS(DuplicatedVariableMessage)
-  explicit DuplicatedVariableMessage(utils::Text variableName) : variableName(std::move(variableName)) {}
-  utils::Text message() const override { return formatMessage(piece(0), {variableName}); }
-  auto fields() const { return std::tie(variableName); }
-  const utils::Text variableName;
-};
-
-using FunctionInvalidDefaultValueMessage = FixedTextMessage<MessageClass::FunctionInvalidDefaultValueMessage>;
-
-class FunctionNameClashedWithVariableMessage final : public MessageRecord<FunctionNameClashedWithVariableMessage> {
- public:
-  KORVANE_MESSAGE_CLASS(FunctionNameClashedWithVariableMessage)
-  explicit FunctionNameClashedWithVariableMessage(utils::Text functionName) : functionName(std::move(functionName)) {}
-  utils::Text message() const override { return formatMessage(piece(0), {functionName}); }
-  auto fields() const { return std::tie(functionName); }
-  const utils::Text functionName;
-};
-
 class InvalidDirectiveInDoBlock final : public MessageRecord<InvalidDirectiveInDoBlock> {
  public:
   KORVANE_MESSAGE_CLASS(InvalidDirectiveInDoBlock)
@@ -67,8 +28,5 @@ class InvalidDirectiveInDoBlock final : public MessageRecord<InvalidDirectiveInD
   const std::vector<utils::Text> expectedDirectives;
   const utils::Text actualDirective;
 };
-
-using InvalidSyntaxDirectivePlacement = FixedTextMessage<MessageClass::InvalidSyntaxDirectivePlacement>;
-using OnlyOneDefaultPattern = FixedTextMessage<MessageClass::OnlyOneDefaultPattern>;
 
 }  // namespace korvane::parser

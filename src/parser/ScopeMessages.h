@@ -4,6 +4,7 @@
 // declarations, and type selectors that cannot select.
 #pragma once
 
+#include "parser/CatalogueMessages.h"
 #include "parser/MessageRecord.h"
 
 namespace korvane::parser::ast {
@@ -133,8 +134,6 @@ class IncorrectTypeForTypeSelection final : public MessageRecord<IncorrectTypeFo
   auto fields() const { return std::tie(tarnelType); }
   const ts::TarnelType* const tarnelType;
 };
-
-using InterpolationInTypeSelector = FixedTextMessage<MessageClass::InterpolationInTypeSelector>;
 
 class TypeSelectorKeyNotFound final : public MessageRecord<TypeSelectorKeyNotFound> {
  public:

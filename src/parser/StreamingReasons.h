@@ -5,6 +5,7 @@
 
 #include <span>
 
+#include "parser/CatalogueMessages.h"
 #include "parser/MessageRecord.h"
 
 namespace korvane::parser {
@@ -66,36 +67,5 @@ class VariableModuleOpenAccess final : public MessageRecord<VariableModuleOpenAc
   auto fields() const { return std::tie(variable); }
   const ast::NameIdentifier* const variable;
 };
-
-using ComplexType = FixedTextMessage<MessageClass::ComplexType>;
-using DynamicAccess = FixedTextMessage<MessageClass::DynamicAccess>;
-using DynamicFunctionsCanNotBeChecked = FixedTextMessage<MessageClass::DynamicFunctionsCanNotBeChecked>;
-using ExpressionPatternForceMaterialize = FixedTextMessage<MessageClass::ExpressionPatternForceMaterialize>;
-using NativeFunctionParameterNotAnnotated = FixedTextMessage<MessageClass::NativeFunctionParameterNotAnnotated>;
-
-// An index that is no whole number of at least 0; the literal as written.
-class NegativeIndexAccess final : public MessageRecord<NegativeIndexAccess> {
- public:
-  KORVANE_MESSAGE_CLASS(NegativeIndexAccess)
-  explicit NegativeIndexAccess(utils::Text index) : index(std::move(index)) {}
-  utils::Text message() const override { return formatMessage(piece(0), {index}); }
-  auto fields() const { return std::tie(index); }
-  const utils::Text index;
-};
-
-using NonStreamableParameter = FixedTextMessage<MessageClass::NonStreamableParameter>;
-
-// An operator (by display name) that cannot consume a stream.
-class NotStreamableOperator final : public MessageRecord<NotStreamableOperator> {
- public:
-  KORVANE_MESSAGE_CLASS(NotStreamableOperator)
-  explicit NotStreamableOperator(utils::Text opId) : opId(std::move(opId)) {}
-  utils::Text message() const override { return formatMessage(piece(0), {opId}); }
-  auto fields() const { return std::tie(opId); }
-  const utils::Text opId;
-};
-
-using RevertSelection = FixedTextMessage<MessageClass::RevertSelection>;
-using UsingUpsert = FixedTextMessage<MessageClass::UsingUpsert>;
 
 }  // namespace korvane::parser
