@@ -1,7 +1,7 @@
 // The Korvane grammar: one parser class that holds every rule of the language and the state those
 // rules share. The rule groups (white space, tokens, names, positions, version gating, error
 // recovery, literals, expressions, types and structures, documents) are sections of this class,
-// each defined in its own source files; docs/ARCHITECTURE.md ("Writing grammar rules") says how a
+// each defined in its own source files; docs/grammar.md ("Writing grammar rules") says how a
 // rule is written.
 //
 // A Grammar serves one parse of one text on one thread. Code that only builds and runs a parser

@@ -34,7 +34,7 @@ namespace korvane::utils {
 // kTreeLevelsPerNesting levels deep per nesting level, so the walkers after the parser (scope
 // builder, printer, translator) may take kStackPerNestingLevel / kTreeLevelsPerNesting bytes per
 // tree level. With these figures every tree that nesting builds and the parser accepts also passes
-// the depth check. docs/ARCHITECTURE.md has the measured figures.
+// the depth check. docs/grammar.md ("Depth guard") has the measured figures.
 #ifdef KORVANE_LARGE_FRAMES
 inline constexpr size_t kStackPerNestingLevel = 12 * 1024;
 #else
