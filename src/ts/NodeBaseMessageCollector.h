@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "utils/IdentityHashMap.h"
+#include "utils/Text.h"
 
 namespace korvane::parser {
 class Message;
