@@ -24,7 +24,8 @@ namespace ts = korvane::ts;
 
 korvane::utils::Text text(const std::string& s) {
   korvane::utils::Text out;
-  for (char c : s) out.push_back(static_cast<char16_t>(c));
+  for (char c : s)
+    out.push_back(static_cast<char16_t>(c));
   return out;
 }
 
@@ -36,8 +37,8 @@ struct Fixture {
   ts::KeyValuePairType* property(const std::string& name, ts::TarnelType* value) {
     static const std::optional<korvane::utils::Text> noNamespace;
     names.emplace_back(text(name), noNamespace);
-    return ts::KeyValuePairType::create(ts::KeyType::create(ts::NameType::create(&names.back()), {}), value, false,
-                                        false);
+    return ts::KeyValuePairType::create(ts::KeyType::create(ts::NameType::create(&names.back()), {}), value,
+                                        false, false);
   }
   // {p0: v, ..., p<n-1>: v}, each value a literal "x" (actual) or String (expected).
   ts::TarnelType* object(int64_t n, bool literals) {
@@ -45,7 +46,8 @@ struct Fixture {
     const std::optional<korvane::utils::Text> value =
         literals ? std::optional<korvane::utils::Text>(text("x")) : std::nullopt;
     ts::PropertyList list;
-    for (int64_t i = 0; i < n; ++i) list.push_back(property("p" + std::to_string(i), ts::StringType::create(value)));
+    for (int64_t i = 0; i < n; ++i)
+      list.push_back(property("p" + std::to_string(i), ts::StringType::create(value)));
     return ts::ObjectType::create(std::move(list), false, false);
   }
   // "v0" | ... | "v<n-1>", or the same literals from the last to the first.
@@ -84,4 +86,4 @@ void BM_AssignUnions(benchmark::State& state) {
 }
 BENCHMARK(BM_AssignUnions)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Complexity(benchmark::oNSquared);
 
-}  // namespace
+} // namespace

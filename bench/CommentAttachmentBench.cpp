@@ -18,7 +18,8 @@ using korvane::grammar::Grammar;
 
 std::u16string commentedArray(int64_t elements) {
   std::string s = "%zr 2.0\n---\n[";
-  for (int64_t i = 0; i < elements; ++i) s += (i > 0 ? ", /** d */ " : "/** d */ ") + std::to_string(i) + " /* c */";
+  for (int64_t i = 0; i < elements; ++i)
+    s += (i > 0 ? ", /** d */ " : "/** d */ ") + std::to_string(i) + " /* c */";
   return korvane::utils::utf8ToUtf16(s + "]");
 }
 
@@ -40,4 +41,4 @@ void BM_CommentAttachment(benchmark::State& state) {
 }
 BENCHMARK(BM_CommentAttachment)->ArgsProduct({{2000, 8000, 32000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -14,7 +14,8 @@ namespace {
 
 using korvane::parser::phase::RuntimeContext;
 
-constexpr const char* kMappings = "zr::Core::upper -> toUpper, zr::Core::lower -> lower, zr::Core::trim -> trim";
+constexpr const char* kMappings =
+    "zr::Core::upper -> toUpper, zr::Core::lower -> lower, zr::Core::trim -> trim";
 constexpr const char* kInputs = "payload, attributes";
 
 const std::string& oneLineScript() {
@@ -29,10 +30,18 @@ const std::string& hundredLineScript() {
     for (int i = 0; i < 96; ++i) {
       const std::string n = std::to_string(i);
       switch (i % 4) {
-        case 0: s += "  if (payload.items[" + n + "].price > 10) upper(payload.items[" + n + "].name) else \"none\""; break;
-        case 1: s += "  payload.tags[" + n + "] default lower(attributes.headers.kind)"; break;
-        case 2: s += "  not (payload.a == " + n + " or payload.b != \"x" + n + "\") and trim(payload.c) <= \"z\""; break;
-        default: s += "  [|2024-01-0" + std::to_string(1 + i % 9) + "|, |10:15:00|, true, " + n + ".5, attributes.id]"; break;
+      case 0:
+        s += "  if (payload.items[" + n + "].price > 10) upper(payload.items[" + n + "].name) else \"none\"";
+        break;
+      case 1:
+        s += "  payload.tags[" + n + "] default lower(attributes.headers.kind)";
+        break;
+      case 2:
+        s += "  not (payload.a == " + n + " or payload.b != \"x" + n + "\") and trim(payload.c) <= \"z\"";
+        break;
+      default:
+        s += "  [|2024-01-0" + std::to_string(1 + i % 9) + "|, |10:15:00|, true, " + n + ".5, attributes.id]";
+        break;
       }
       s += i + 1 < 96 ? ",\n" : "\n";
     }
@@ -62,22 +71,36 @@ bool compileOnce(benchmark::State& state, RuntimeContext& context, const std::st
 
 void compileLoop(benchmark::State& state, const std::string& script) {
   RuntimeContext& context = sharedContext();
-  if (state.thread_index() == 0 && !compileOnce(state, context, script)) return;  // warm: modules cached
+  if (state.thread_index() == 0 && !compileOnce(state, context, script))
+    return; // warm: modules cached
   for (auto _ : state)
-    if (!compileOnce(state, context, script)) break;
+    if (!compileOnce(state, context, script))
+      break;
   state.SetItemsProcessed(state.iterations());
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(script.size()));
 }
 
-void BM_CompileOneLine(benchmark::State& state) { compileLoop(state, oneLineScript()); }
+void BM_CompileOneLine(benchmark::State& state) {
+  compileLoop(state, oneLineScript());
+}
 BENCHMARK(BM_CompileOneLine)->Unit(benchmark::kMicrosecond);
 
-void BM_Compile100Lines(benchmark::State& state) { compileLoop(state, hundredLineScript()); }
+void BM_Compile100Lines(benchmark::State& state) {
+  compileLoop(state, hundredLineScript());
+}
 BENCHMARK(BM_Compile100Lines)->Unit(benchmark::kMicrosecond);
 
 // Requests per second of the whole process: every thread compiles the 100-line script on the one
 // shared context (real time, so the items per second add up over the threads).
-void BM_CompileThroughput(benchmark::State& state) { compileLoop(state, hundredLineScript()); }
-BENCHMARK(BM_CompileThroughput)->Threads(1)->Threads(2)->Threads(4)->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
+void BM_CompileThroughput(benchmark::State& state) {
+  compileLoop(state, hundredLineScript());
+}
+BENCHMARK(BM_CompileThroughput)
+    ->Threads(1)
+    ->Threads(2)
+    ->Threads(4)
+    ->Threads(8)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace

@@ -44,8 +44,7 @@ struct Fixture {
     }
   }
   // An object of a property for each name, the values `value(i)` gives.
-  template <class F>
-  ts::ObjectType* object(F&& value) {
+  template <class F> ts::ObjectType* object(F&& value) {
     ts::TypeStoreScope open(store);
     ts::PropertyList properties;
     for (size_t i = 0; i < names.size(); ++i) {
@@ -66,7 +65,13 @@ void BM_CoerceObjectNotAssignable(benchmark::State& state) {
   ts::ObjectType* actual = fixture.object([](size_t) { return ts::NumberType::create(); });
   runInFreshStores(state, [&] { return ts::TypeCoercer::coerce(expected, actual, nullptr); });
 }
-BENCHMARK(BM_CoerceObjectNotAssignable)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Complexity()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CoerceObjectNotAssignable)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_CoerceObjectAssignable(benchmark::State& state) {
   Fixture fixture(state.range(0));
@@ -74,7 +79,13 @@ void BM_CoerceObjectAssignable(benchmark::State& state) {
   ts::ObjectType* actual = fixture.object([](size_t) { return ts::StringType::create(u"x"); });
   runInFreshStores(state, [&] { return ts::TypeCoercer::coerce(expected, actual, nullptr); });
 }
-BENCHMARK(BM_CoerceObjectAssignable)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Complexity()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CoerceObjectAssignable)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_IsNestedInObject(benchmark::State& state) {
   Fixture fixture(state.range(0));
@@ -83,27 +94,40 @@ void BM_IsNestedInObject(benchmark::State& state) {
   ts::ObjectType* object = fixture.object([u](size_t) { return ts::ArrayType::create(u); });
   runInFreshStores(state, [&] { return ts::Constraint::isNestedIn(t, object); });
 }
-BENCHMARK(BM_IsNestedInObject)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Complexity()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IsNestedInObject)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_GroupByExpected(benchmark::State& state) {
   Fixture fixture(0);
   const int64_t n = state.range(0);
   std::vector<const ts::Constraint*> constraints;
   std::vector<ts::TypeParameter*> parameters;
-  for (int64_t i = 0; i < n / 2; ++i) parameters.push_back(fixture.parameter(u"T"));
+  for (int64_t i = 0; i < n / 2; ++i)
+    parameters.push_back(fixture.parameter(u"T"));
   const ts::ConstraintSet* set;
   {
     ts::TypeStoreScope open(fixture.store);
     for (int64_t i = 0; i < n; ++i)
-      constraints.push_back(ts::Constraint::create(parameters[i % (n / 2)],
-                                                   i < n / 2 ? static_cast<ts::TarnelType*>(ts::StringType::create())
-                                                             : ts::NumberType::create(),
-                                                   ts::Constraint::ASSIGNMENT));
+      constraints.push_back(ts::Constraint::create(
+          parameters[i % (n / 2)],
+          i < n / 2 ? static_cast<ts::TarnelType*>(ts::StringType::create()) : ts::NumberType::create(),
+          ts::Constraint::ASSIGNMENT));
     set = ts::ConstrainProblem::create(constraints);
   }
   runInFreshStores(state, [&] { return ts::Constraint::groupByExpected(set, nullptr); });
 }
-BENCHMARK(BM_GroupByExpected)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Complexity()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GroupByExpected)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_MergeLeftFold(benchmark::State& state) {
   Fixture fixture(0);
@@ -113,14 +137,22 @@ void BM_MergeLeftFold(benchmark::State& state) {
     ts::TypeStoreScope open(fixture.store);
     ts::TypeParameter* t = ts::TypeParameter::create(u"T", nullptr, nullptr, 1, false);
     for (int64_t i = 0; i < n; ++i)
-      singles.push_back(ts::ConstrainProblem::create({ts::Constraint::create(t, ts::StringType::create(), 0)}));
+      singles.push_back(
+          ts::ConstrainProblem::create({ts::Constraint::create(t, ts::StringType::create(), 0)}));
   }
   runInFreshStores(state, [&] {
     const ts::ConstraintSet* folded = ts::ConstrainProblem::empty();
-    for (const ts::ConstraintSet* single : singles) folded = folded->merge([single] { return single; });
+    for (const ts::ConstraintSet* single : singles)
+      folded = folded->merge([single] { return single; });
     return folded;
   });
 }
-BENCHMARK(BM_MergeLeftFold)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Complexity()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MergeLeftFold)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace

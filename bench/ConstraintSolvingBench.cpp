@@ -26,7 +26,9 @@ namespace {
 namespace ts = korvane::ts;
 using korvane::utils::Text;
 
-Text text(const std::string& s) { return Text(s.begin(), s.end()); }
+Text text(const std::string& s) {
+  return Text(s.begin(), s.end());
+}
 
 struct Fixture {
   korvane::utils::Arena arena;
@@ -37,8 +39,8 @@ struct Fixture {
   ts::KeyValuePairType* property(int64_t i, ts::TarnelType* value) {
     static const std::optional<Text> noNamespace;
     names.emplace_back(text("p" + std::to_string(i)), noNamespace);
-    return ts::KeyValuePairType::create(ts::KeyType::create(ts::NameType::create(&names.back()), {}), value, false,
-                                        false);
+    return ts::KeyValuePairType::create(ts::KeyType::create(ts::NameType::create(&names.back()), {}), value,
+                                        false, false);
   }
   ts::TypeParameter* parameter(int64_t i) {
     return ts::TypeParameter::create(text("T" + std::to_string(i)), nullptr, nullptr, std::nullopt, false);
@@ -63,10 +65,16 @@ void BM_CollectObjectProperties(benchmark::State& state) {
   }
   korvane::bench::runInFreshStores(state, [&] {
     auto guard = ts::Constraint::collectionGuard();
-    return ts::Constraint::collectConstrains(expected, actual, &fixture.context, guard, ts::Constraint::ASSIGNMENT);
+    return ts::Constraint::collectConstrains(expected, actual, &fixture.context, guard,
+                                             ts::Constraint::ASSIGNMENT);
   });
 }
-BENCHMARK(BM_CollectObjectProperties)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollectObjectProperties)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_CollectParameterAgainstUnion(benchmark::State& state) {
   Fixture fixture;
@@ -76,16 +84,23 @@ void BM_CollectParameterAgainstUnion(benchmark::State& state) {
   {
     ts::TypeStoreScope open(fixture.store);
     ts::TypeList members;
-    for (int64_t i = 0; i < n; ++i) members.push_back(ts::StringType::create(text("s" + std::to_string(i))));
+    for (int64_t i = 0; i < n; ++i)
+      members.push_back(ts::StringType::create(text("s" + std::to_string(i))));
     expected = fixture.parameter(0);
     actual = ts::UnionType::create(std::move(members));
   }
   korvane::bench::runInFreshStores(state, [&] {
     auto guard = ts::Constraint::collectionGuard();
-    return ts::Constraint::collectConstrains(expected, actual, &fixture.context, guard, ts::Constraint::ASSIGNMENT);
+    return ts::Constraint::collectConstrains(expected, actual, &fixture.context, guard,
+                                             ts::Constraint::ASSIGNMENT);
   });
 }
-BENCHMARK(BM_CollectParameterAgainstUnion)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollectParameterAgainstUnion)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ResolveIndependentConstraints(benchmark::State& state) {
   Fixture fixture;
@@ -100,6 +115,11 @@ void BM_ResolveIndependentConstraints(benchmark::State& state) {
   }
   korvane::bench::runInFreshStores(state, [&] { return set->resolve(fixture.context, false, {}); });
 }
-BENCHMARK(BM_ResolveIndependentConstraints)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResolveIndependentConstraints)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -20,7 +20,8 @@ using korvane::parser::SafeStringBasedParserInput;
 
 std::u16string coreText() {
   for (const auto& source : korvane::sdk::embeddedModuleSources())
-    if (source.path == "zr/Core.zrl") return korvane::utils::utf8ToUtf16(source.text());
+    if (source.path == "zr/Core.zrl")
+      return korvane::utils::utf8ToUtf16(source.text());
   return {};
 }
 
@@ -39,10 +40,10 @@ void BM_ParseCoreModule(benchmark::State& state) {
     }
   }
   state.counters["lines"] = lines;
-  state.counters["per_line"] = benchmark::Counter(lines, benchmark::Counter::kIsIterationInvariantRate |
-                                                             benchmark::Counter::kInvert);
+  state.counters["per_line"] =
+      benchmark::Counter(lines, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size() * 2));
 }
 BENCHMARK(BM_ParseCoreModule)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

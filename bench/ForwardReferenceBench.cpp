@@ -32,14 +32,16 @@ std::u16string scriptWith(int64_t variables) {
   for (int64_t i = 0; i < variables; ++i)
     s += "var v" + std::to_string(i) + " = " + (i + 1 < variables ? "v" + std::to_string(i + 1) : "1") + "\n";
   s += "---\n[";
-  for (int64_t i = 0; i < variables; ++i) s += (i > 0 ? ", v" : "v") + std::to_string(i);
+  for (int64_t i = 0; i < variables; ++i)
+    s += (i > 0 ? ", v" : "v") + std::to_string(i);
   return korvane::utils::utf8ToUtf16(s + "]");
 }
 
 void BM_ForwardReferences(benchmark::State& state) {
   const int64_t references = state.range(0);
   korvane::utils::Arena treeArena;
-  phase::ParsingContext& parseCtx = *phase::ParsingContext::apply(treeArena, *NameIdentifier::ANONYMOUS_NAME(), nullptr);
+  phase::ParsingContext& parseCtx =
+      *phase::ParsingContext::apply(treeArena, *NameIdentifier::ANONYMOUS_NAME(), nullptr);
   auto* resource = treeArena.make<phase::TarnelResource>(u"anonymous", scriptWith(references / 2));
   phase::ParsingPhase parse(korvane::grammar::GrammarDocumentParser::script());
   auto parsed = korvane::parser::runOnResource(parse, *resource, parseCtx);
@@ -52,7 +54,8 @@ void BM_ForwardReferences(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto arena = std::make_unique<korvane::utils::Arena>();
-    phase::ParsingContext& ctx = *phase::ParsingContext::apply(*arena, *NameIdentifier::ANONYMOUS_NAME(), nullptr);
+    phase::ParsingContext& ctx =
+        *phase::ParsingContext::apply(*arena, *NameIdentifier::ANONYMOUS_NAME(), nullptr);
     const auto& graph = phase::buildScopeGraph(*tree.astNode, ctx);
     phase::ScopeGraphResult input(*tree.input, *tree.astNode, graph);
     state.ResumeTiming();
@@ -67,10 +70,10 @@ void BM_ForwardReferences(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["references"] = static_cast<double>(references);
-  state.counters["per_reference"] = benchmark::Counter(static_cast<double>(references),
-                                                       benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+  state.counters["per_reference"] =
+      benchmark::Counter(static_cast<double>(references),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ForwardReferences)->Arg(25'000)->Arg(50'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

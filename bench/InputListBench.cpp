@@ -24,17 +24,17 @@ void compileLoop(benchmark::State& state, const std::string& script, const std::
                  bool succeeds = true) {
   for (auto _ : state) {
     korvane::utils::Arena requestArena;
-    const auto result = korvane::qxl::getIsmeralCompilationResult(context(), requestArena, script.c_str(),
-                                                                  "zr::Core::upper -> toUpper", inputs.c_str());
+    const auto result = korvane::qxl::getIsmeralCompilationResult(
+        context(), requestArena, script.c_str(), "zr::Core::upper -> toUpper", inputs.c_str());
     if (result.success() != succeeds) {
       state.SkipWithError(succeeds ? korvane::utils::utf16ToUtf8(result.errors().front().message).c_str()
                                    : "the request succeeded");
       break;
     }
   }
-  state.counters["per_byte"] = benchmark::Counter(static_cast<double>(script.size() + inputs.size()),
-                                                  benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
+  state.counters["per_byte"] =
+      benchmark::Counter(static_cast<double>(script.size() + inputs.size()),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_CompileInputList(benchmark::State& state) {
@@ -51,9 +51,10 @@ BENCHMARK(BM_CompileInputList)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::
 
 void BM_CompileUnresolvedImports(benchmark::State& state) {
   std::string script = "%zr 2.0\n";
-  for (int64_t i = 0; i < state.range(0); ++i) script += "import * from m" + std::to_string(i) + "\n";
+  for (int64_t i = 0; i < state.range(0); ++i)
+    script += "import * from m" + std::to_string(i) + "\n";
   compileLoop(state, script + "---\npayload", "payload", false);
 }
 BENCHMARK(BM_CompileUnresolvedImports)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -29,17 +29,19 @@ struct Fixture {
 
   ts::KeyValuePairType* property(const std::string& name, ts::TarnelType* value) {
     korvane::utils::Text text;
-    for (char c : name) text.push_back(static_cast<char16_t>(c));
+    for (char c : name)
+      text.push_back(static_cast<char16_t>(c));
     static const std::optional<korvane::utils::Text> noNamespace;
     names.emplace_back(std::move(text), noNamespace);
-    return ts::KeyValuePairType::create(ts::KeyType::create(ts::NameType::create(&names.back()), {}), value, false,
-                                        false);
+    return ts::KeyValuePairType::create(ts::KeyType::create(ts::NameType::create(&names.back()), {}), value,
+                                        false, false);
   }
   // The properties p<first> ... p<first + count - 1>, of type String.
   ts::PropertyList properties(int64_t first, int64_t count) {
     ts::TypeStoreScope open(store);
     ts::PropertyList list;
-    for (int64_t i = 0; i < count; ++i) list.push_back(property("p" + std::to_string(first + i), ts::StringType::create()));
+    for (int64_t i = 0; i < count; ++i)
+      list.push_back(property("p" + std::to_string(first + i), ts::StringType::create()));
     return list;
   }
   // n objects, each {id: String, p<i>: Number}.
@@ -47,9 +49,9 @@ struct Fixture {
     ts::TypeStoreScope open(store);
     ts::TypeList members;
     for (int64_t i = 0; i < n; ++i) {
-      members.push_back(ts::ObjectType::create(
-          {property("id", ts::StringType::create()), property("p" + std::to_string(i), ts::NumberType::create())},
-          false, false));
+      members.push_back(ts::ObjectType::create({property("id", ts::StringType::create()),
+                                                property("p" + std::to_string(i), ts::NumberType::create())},
+                                               false, false));
     }
     return ts::UnionType::create(std::move(members));
   }
@@ -82,7 +84,13 @@ void BM_AlgebraicIntersectionOfTwoObjects(benchmark::State& state) {
   const ts::TypeHelper& helper = ts::TypeHelper::instance();
   runInFreshStores(state, [&] { return helper.resolveAlgebraicIntersection(left, right); });
 }
-BENCHMARK(BM_AlgebraicIntersectionOfTwoObjects)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Complexity();
+BENCHMARK(BM_AlgebraicIntersectionOfTwoObjects)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Complexity();
 
 void BM_ResolveUnionOfObjects(benchmark::State& state) {
   Fixture fixture;
@@ -92,4 +100,4 @@ void BM_ResolveUnionOfObjects(benchmark::State& state) {
 }
 BENCHMARK(BM_ResolveUnionOfObjects)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Complexity();
 
-}  // namespace
+} // namespace

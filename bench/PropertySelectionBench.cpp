@@ -27,9 +27,10 @@ struct Fixture {
 
   ts::KeyValuePairType* property(int64_t nameNumber) {
     korvane::utils::Text text(u"p");
-    for (char c : std::to_string(nameNumber)) text.push_back(static_cast<char16_t>(c));
-    static const std::optional<korvane::utils::Text> noNamespace;  // a named empty value keeps GCC's
-                                                                    // uninitialised-use warning quiet
+    for (char c : std::to_string(nameNumber))
+      text.push_back(static_cast<char16_t>(c));
+    static const std::optional<korvane::utils::Text> noNamespace; // a named empty value keeps GCC's
+                                                                  // uninitialised-use warning quiet
     names.emplace_back(std::move(text), noNamespace);
     return ts::KeyValuePairType::create(ts::KeyType::create(ts::NameType::create(&names.back()), {}),
                                         ts::StringType::create(), false, false);
@@ -38,7 +39,8 @@ struct Fixture {
   ts::ObjectType* object(int64_t first, int64_t count) {
     ts::TypeStoreScope open(store);
     ts::PropertyList properties;
-    for (int64_t i = 0; i < count; ++i) properties.push_back(property(first + i));
+    for (int64_t i = 0; i < count; ++i)
+      properties.push_back(property(first + i));
     return ts::ObjectType::create(std::move(properties), false, false);
   }
 };
@@ -59,7 +61,8 @@ void BM_SelectPropertyOnUnionOfObjects(benchmark::State& state) {
   Fixture fixture;
   const int64_t n = state.range(0);
   ts::TypeList members;
-  for (int64_t i = 0; i < n; ++i) members.push_back(fixture.object(0, 1));
+  for (int64_t i = 0; i < n; ++i)
+    members.push_back(fixture.object(0, 1));
   ts::TarnelType* unionOfObjects;
   {
     ts::TypeStoreScope open(fixture.store);
@@ -71,4 +74,4 @@ void BM_SelectPropertyOnUnionOfObjects(benchmark::State& state) {
 }
 BENCHMARK(BM_SelectPropertyOnUnionOfObjects)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Complexity();
 
-}  // namespace
+} // namespace

@@ -25,4 +25,4 @@ void BM_RuntimeContextCreation(benchmark::State& state) {
 }
 BENCHMARK(BM_RuntimeContextCreation)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace

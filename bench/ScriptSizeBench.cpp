@@ -20,27 +20,33 @@ namespace {
 
 using korvane::parser::phase::RuntimeContext;
 
-constexpr const char* kMappings = "zr::Core::upper -> toUpper, zr::Core::lower -> toLower, zr::Core::trim -> trim";
+constexpr const char* kMappings =
+    "zr::Core::upper -> toUpper, zr::Core::lower -> toLower, zr::Core::trim -> trim";
 constexpr const char* kInputs = "payload, attributes";
 
 // One element line; `r` varies names and numbers from line to line.
 std::string elementLine(int i, unsigned r) {
-  const std::string a = std::to_string(r % 100), b = std::to_string((r / 100) % 100), n = std::to_string(i % 97);
+  const std::string a = std::to_string(r % 100), b = std::to_string((r / 100) % 100),
+                    n = std::to_string(i % 97);
   switch (i % 6) {
-    case 0:
-      return "(payload.a" + a + " == \"x" + b + "\" and payload.b" + n + ".c != " + n + ".5) or (if (upper(payload.s" +
-             a + ") == \"Y\") payload.q[" + b + "] else [1, 2, payload.r" + n + "])";
-    case 1:
-      return "if (payload.items[" + a + "].price > " + b + ") lower(payload.items[" + a + "].name) else \"none " + n + "\"";
-    case 2: return "payload.tags[" + a + "] default lower(attributes.headers.kind" + b + ")";
-    case 3:
-      return "not (payload.a" + a + " == " + b + " or payload.b != \"x" + n + "\") and trim(payload.c" + a + ") <= \"z\"";
-    case 4:
-      return "[|2024-01-0" + std::to_string(1 + r % 9) + "|, |10:15:00|, true, " + b + ".5, attributes.id" + n +
-             ", payload.\"key " + a + "\"]";
-    default:
-      return "upper(payload.user" + a + ".first) == upper(attributes.headers.\"x-user-" + b + "\") or payload.flags[" + n +
-             "] == false";
+  case 0:
+    return "(payload.a" + a + " == \"x" + b + "\" and payload.b" + n + ".c != " + n +
+           ".5) or (if (upper(payload.s" + a + ") == \"Y\") payload.q[" + b + "] else [1, 2, payload.r" + n +
+           "])";
+  case 1:
+    return "if (payload.items[" + a + "].price > " + b + ") lower(payload.items[" + a +
+           "].name) else \"none " + n + "\"";
+  case 2:
+    return "payload.tags[" + a + "] default lower(attributes.headers.kind" + b + ")";
+  case 3:
+    return "not (payload.a" + a + " == " + b + " or payload.b != \"x" + n + "\") and trim(payload.c" + a +
+           ") <= \"z\"";
+  case 4:
+    return "[|2024-01-0" + std::to_string(1 + r % 9) + "|, |10:15:00|, true, " + b + ".5, attributes.id" + n +
+           ", payload.\"key " + a + "\"]";
+  default:
+    return "upper(payload.user" + a + ".first) == upper(attributes.headers.\"x-user-" + b +
+           "\") or payload.flags[" + n + "] == false";
   }
 }
 
@@ -63,11 +69,13 @@ const std::string& script(int lines) {
 // The process's peak resident memory in KiB (VmHWM), or -1 where it cannot be read.
 long peakResidentKb() {
   FILE* f = std::fopen("/proc/self/status", "r");
-  if (f == nullptr) return -1;
+  if (f == nullptr)
+    return -1;
   char line[256];
   long kb = -1;
   while (std::fgets(line, sizeof line, f) != nullptr)
-    if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atol(line + 6);
+    if (std::strncmp(line, "VmHWM:", 6) == 0)
+      kb = std::atol(line + 6);
   std::fclose(f);
   return kb;
 }
@@ -113,6 +121,11 @@ void BM_CompileScriptOfLines(benchmark::State& state) {
   if (peakBefore >= 0 && peakAfter >= 0)
     state.counters["peak_KB_per_line"] = static_cast<double>(peakAfter - peakBefore) / lines;
 }
-BENCHMARK(BM_CompileScriptOfLines)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileScriptOfLines)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

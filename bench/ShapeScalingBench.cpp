@@ -47,12 +47,14 @@ RuntimeContext& context() {
 // A field of /proc/self/status in KiB, or -1.
 long statusKb(const char* field) {
   FILE* f = std::fopen("/proc/self/status", "r");
-  if (f == nullptr) return -1;
+  if (f == nullptr)
+    return -1;
   char line[256];
   long kb = -1;
   const size_t n = std::strlen(field);
   while (std::fgets(line, sizeof line, f) != nullptr)
-    if (std::strncmp(line, field, n) == 0) kb = std::atol(line + n);
+    if (std::strncmp(line, field, n) == 0)
+      kb = std::atol(line + n);
   std::fclose(f);
   return kb;
 }
@@ -62,7 +64,8 @@ long statusKb(const char* field) {
 bool resetPeak() {
   malloc_trim(0);
   FILE* f = std::fopen("/proc/self/clear_refs", "w");
-  if (f == nullptr) return false;
+  if (f == nullptr)
+    return false;
   const bool ok = std::fputs("5", f) >= 0;
   return std::fclose(f) == 0 && ok;
 }
@@ -70,70 +73,89 @@ bool resetPeak() {
 using korvane::test::ScriptShape;
 
 // The shapes of this file, then those of ScriptShapes.h from kShared on.
-enum Shape : int64_t { Array, OperatorLine, InlineComments, TrailingComments, Imports, InputList, OperatorRows, kShared };
+enum Shape : int64_t {
+  Array,
+  OperatorLine,
+  InlineComments,
+  TrailingComments,
+  Imports,
+  InputList,
+  OperatorRows,
+  kShared
+};
 
-constexpr int64_t sharedShape(ScriptShape shape) { return kShared + static_cast<int64_t>(shape); }
+constexpr int64_t sharedShape(ScriptShape shape) {
+  return kShared + static_cast<int64_t>(shape);
+}
 
 using Request = korvane::test::ShapedScript;
 
 Request requestOf(int64_t shape, int64_t n) {
-  if (shape >= kShared) return korvane::test::shapedScript(static_cast<ScriptShape>(shape - kShared), n);
+  if (shape >= kShared)
+    return korvane::test::shapedScript(static_cast<ScriptShape>(shape - kShared), n);
   Request r;
   std::string& s = r.script;
   s = "%zr 2.0\n";
   switch (static_cast<Shape>(shape)) {
-    case Array:
-      s += "---\n[";
-      for (int64_t i = 0; i < n; ++i) s += (i > 0 ? ", {a: " : "{a: ") + std::to_string(i) + "}";
-      s += "]\n";
-      break;
-    case OperatorLine:
-      s += "---\n";
-      for (int64_t i = 0; i < n; ++i) s += (i > 0 ? " + payload.a" : "payload.a") + std::to_string(i % 100);
-      s += "\n";
-      break;
-    case OperatorRows:
-      s += "---\n[";
-      for (int64_t i = 0; i < n; ++i) {
-        if (i > 0) s += i % 1000 == 0 ? ",\n" : " + ";
-        s += "payload.a" + std::to_string(i % 100);
-      }
-      s += "]\n";
-      break;
-    case InlineComments:
-      s += "---\n[";
-      for (int64_t i = 0; i < n; ++i) s += (i > 0 ? ", " : "") + std::to_string(i) + " /* c */";
-      s += "]\n";
-      break;
-    case TrailingComments:
-      s += "---\n[";
-      for (int64_t i = 0; i < n; ++i) s += (i > 0 ? ", " : "") + std::to_string(i);
-      s += "]\n";
-      for (int64_t i = 0; i < n; ++i) s += "// t" + std::to_string(i) + "\n";
-      break;
-    case Imports:
-      for (int64_t i = 0; i < n; ++i) s += "import * from m" + std::to_string(i) + "\n";
-      s += "---\npayload\n";
-      break;
-    case InputList:
-      r.inputs.clear();
-      for (int64_t i = 0; i < n; ++i) {
-        const std::string name = "in" + std::to_string(i);
-        s += "input " + name + " application/json\n";
-        r.inputs += (i > 0 ? ", " : "") + name;
-      }
-      s += "---\nin0\n";
-      break;
-    default:
-      break;
+  case Array:
+    s += "---\n[";
+    for (int64_t i = 0; i < n; ++i)
+      s += (i > 0 ? ", {a: " : "{a: ") + std::to_string(i) + "}";
+    s += "]\n";
+    break;
+  case OperatorLine:
+    s += "---\n";
+    for (int64_t i = 0; i < n; ++i)
+      s += (i > 0 ? " + payload.a" : "payload.a") + std::to_string(i % 100);
+    s += "\n";
+    break;
+  case OperatorRows:
+    s += "---\n[";
+    for (int64_t i = 0; i < n; ++i) {
+      if (i > 0)
+        s += i % 1000 == 0 ? ",\n" : " + ";
+      s += "payload.a" + std::to_string(i % 100);
+    }
+    s += "]\n";
+    break;
+  case InlineComments:
+    s += "---\n[";
+    for (int64_t i = 0; i < n; ++i)
+      s += (i > 0 ? ", " : "") + std::to_string(i) + " /* c */";
+    s += "]\n";
+    break;
+  case TrailingComments:
+    s += "---\n[";
+    for (int64_t i = 0; i < n; ++i)
+      s += (i > 0 ? ", " : "") + std::to_string(i);
+    s += "]\n";
+    for (int64_t i = 0; i < n; ++i)
+      s += "// t" + std::to_string(i) + "\n";
+    break;
+  case Imports:
+    for (int64_t i = 0; i < n; ++i)
+      s += "import * from m" + std::to_string(i) + "\n";
+    s += "---\npayload\n";
+    break;
+  case InputList:
+    r.inputs.clear();
+    for (int64_t i = 0; i < n; ++i) {
+      const std::string name = "in" + std::to_string(i);
+      s += "input " + name + " application/json\n";
+      r.inputs += (i > 0 ? ", " : "") + name;
+    }
+    s += "---\nin0\n";
+    break;
+  default:
+    break;
   }
   return r;
 }
 
 size_t compileOnce(RuntimeContext& shared, const Request& request) {
   korvane::utils::Arena requestArena;
-  const auto result = korvane::qxl::getIsmeralCompilationResult(shared, requestArena, request.script.c_str(),
-                                                                request.mappings.c_str(), request.inputs.c_str());
+  const auto result = korvane::qxl::getIsmeralCompilationResult(
+      shared, requestArena, request.script.c_str(), request.mappings.c_str(), request.inputs.c_str());
   benchmark::DoNotOptimize(result.success());
   return requestArena.bytesAllocated();
 }
@@ -171,11 +193,13 @@ BENCHMARK(BM_ShapeScaling)
     ->ArgsProduct({{OperatorRows}, {4'000, 16'000, 64'000}})
     ->ArgsProduct({{Imports, InputList}, {2'000, 4'000, 8'000}})
     ->ArgsProduct({{sharedShape(ScriptShape::NumberArray)}, {750'000, 1'500'000, 3'000'000}})
-    ->ArgsProduct({{sharedShape(ScriptShape::UnionChain), sharedShape(ScriptShape::IntersectionChain)}, {2'000, 4'000, 8'000}})
+    ->ArgsProduct({{sharedShape(ScriptShape::UnionChain), sharedShape(ScriptShape::IntersectionChain)},
+                   {2'000, 4'000, 8'000}})
     ->ArgsProduct({{sharedShape(ScriptShape::Selections)}, {2'000, 4'000, 8'000}})
     ->ArgsProduct({{sharedShape(ScriptShape::HeaderVariables)}, {10'000, 20'000, 40'000}})
-    ->ArgsProduct({{sharedShape(ScriptShape::TypedHeader), sharedShape(ScriptShape::FullHeader)}, {5'000, 10'000, 20'000}})
+    ->ArgsProduct({{sharedShape(ScriptShape::TypedHeader), sharedShape(ScriptShape::FullHeader)},
+                   {5'000, 10'000, 20'000}})
     ->ArgNames({"shape", "n"})
     ->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -21,20 +21,24 @@ using korvane::parser::SafeStringBasedParserInput;
 std::u16string scriptOf(int64_t n, int64_t shape, bool broken) {
   std::string s = "%zr 2.0\n";
   switch (shape) {
-    case 0:
-      s += "---\n";
-      for (int64_t i = 0; i < n; ++i) s += (i > 0 ? " + v" : "v") + std::to_string(i % 100);
-      if (broken) s += " + )";
-      break;
-    case 1:
-      for (int64_t i = 0; i < n; ++i) s += "var v" + std::to_string(i) + " = " + std::to_string(i) + "\n";
-      s += broken ? "var w = )\n---\n1" : "---\n1";
-      break;
-    default:
-      s += "---\n[";
-      for (int64_t i = 0; i < n; ++i) s += (i > 0 ? ", {a: " : "{a: ") + std::to_string(i) + "}";
-      s += broken ? ", {a: )}]" : "]";
-      break;
+  case 0:
+    s += "---\n";
+    for (int64_t i = 0; i < n; ++i)
+      s += (i > 0 ? " + v" : "v") + std::to_string(i % 100);
+    if (broken)
+      s += " + )";
+    break;
+  case 1:
+    for (int64_t i = 0; i < n; ++i)
+      s += "var v" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+    s += broken ? "var w = )\n---\n1" : "---\n1";
+    break;
+  default:
+    s += "---\n[";
+    for (int64_t i = 0; i < n; ++i)
+      s += (i > 0 ? ", {a: " : "{a: ") + std::to_string(i) + "}";
+    s += broken ? ", {a: )}]" : "]";
+    break;
   }
   return korvane::utils::utf8ToUtf16(s);
 }
@@ -61,4 +65,4 @@ BENCHMARK(BM_SyntaxErrorAtTheEnd)
     ->ArgsProduct({{5'000, 10'000, 20'000}, {0, 1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

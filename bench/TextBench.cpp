@@ -9,13 +9,15 @@ namespace {
 std::string makeSource(size_t bytes) {
   std::string s;
   const std::string line = "  result: payload.items[0].name ++ \"caf\xC3\xA9\" // comment\n";
-  while (s.size() < bytes) s += line;
+  while (s.size() < bytes)
+    s += line;
   return s;
 }
 
 void BM_DecodeUtf8_1MB(benchmark::State& state) {
   const std::string src = makeSource(1 << 20);
-  for (auto _ : state) benchmark::DoNotOptimize(korvane::utils::utf8ToUtf16(src));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(korvane::utils::utf8ToUtf16(src));
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.size()));
 }
 BENCHMARK(BM_DecodeUtf8_1MB);
@@ -42,4 +44,4 @@ void BM_LineTableBuild_1MB(benchmark::State& state) {
 }
 BENCHMARK(BM_LineTableBuild_1MB);
 
-}  // namespace
+} // namespace

@@ -17,8 +17,7 @@ inline long minorFaults() {
   return usage.ru_minflt;
 }
 
-template <class F>
-void runInFreshStores(benchmark::State& state, F&& operation) {
+template <class F> void runInFreshStores(benchmark::State& state, F&& operation) {
   const long faultsBefore = minorFaults();
   for (auto _ : state) {
     utils::Arena arena;
@@ -26,9 +25,9 @@ void runInFreshStores(benchmark::State& state, F&& operation) {
     ts::TypeStoreScope open(store);
     benchmark::DoNotOptimize(operation());
   }
-  state.counters["pageFaults"] =
-      benchmark::Counter(static_cast<double>(minorFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
+  state.counters["pageFaults"] = benchmark::Counter(static_cast<double>(minorFaults() - faultsBefore),
+                                                    benchmark::Counter::kAvgIterations);
   state.SetComplexityN(state.range(0));
 }
 
-}  // namespace korvane::bench
+} // namespace korvane::bench

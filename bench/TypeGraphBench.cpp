@@ -34,7 +34,7 @@ using korvane::utils::Arena;
 
 // Passes on the type of the node's first incoming edge.
 class PassOn final : public ts::TarnelTypeResolver {
-public:
+ public:
   ts::TarnelType* resolveReturnType(ts::TypeNode& node, ts::TarnelTypeResolutionContext&) override {
     return node.incomingEdges().empty() ? nullptr : node.incomingEdges()[0]->incomingTypeOrNull();
   }
@@ -48,7 +48,7 @@ struct Built {
 
 // The graph's nodes, edges and graph in `arena`; their tree nodes (one name each) in `trees`.
 class Maker {
-public:
+ public:
   Maker(Arena& arena, Arena& trees) : arena(arena), trees(trees) {}
   // Each over a name of its own: nodes with one shared resolver over equal trees would be equal,
   // and the dependency search counts equal nodes as one.

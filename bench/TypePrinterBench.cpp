@@ -36,11 +36,13 @@ void BM_PrintObject(benchmark::State& state) {
   for (int64_t i = 0; i < state.range(0); ++i) {
     const utils::Text name = numbered("p", i);
     f.names.emplace_back(name, std::nullopt);
-    properties.push_back(ts::KeyValuePairType::create(ts::KeyType::create(ts::NameType::create(&f.names.back()), {}),
-                                                      ts::StringType::create(), false, false));
+    properties.push_back(
+        ts::KeyValuePairType::create(ts::KeyType::create(ts::NameType::create(&f.names.back()), {}),
+                                     ts::StringType::create(), false, false));
   }
   ts::TarnelType* object = ts::ObjectType::create(std::move(properties), false, false);
-  for (auto _ : state) benchmark::DoNotOptimize(object->toString());
+  for (auto _ : state)
+    benchmark::DoNotOptimize(object->toString());
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_PrintObject)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Complexity();
@@ -48,9 +50,11 @@ BENCHMARK(BM_PrintObject)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Complexit
 void BM_PrintUnion(benchmark::State& state) {
   Fixture f;
   ts::TypeList members;
-  for (int64_t i = 0; i < state.range(0); ++i) members.push_back(ts::StringType::create(numbered("s", i)));
+  for (int64_t i = 0; i < state.range(0); ++i)
+    members.push_back(ts::StringType::create(numbered("s", i)));
   ts::TarnelType* type = ts::UnionType::create(std::move(members));
-  for (auto _ : state) benchmark::DoNotOptimize(type->toString());
+  for (auto _ : state)
+    benchmark::DoNotOptimize(type->toString());
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_PrintUnion)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Complexity();
@@ -58,12 +62,14 @@ BENCHMARK(BM_PrintUnion)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Complexity
 void BM_PrintNestedArray(benchmark::State& state) {
   Fixture f;
   ts::TarnelType* type = ts::StringType::create();
-  for (int64_t i = 0; i < state.range(0); ++i) type = ts::ArrayType::create(type);
-  const utils::TarnelTypeEmitterConfig unbounded =
-      utils::TarnelTypeEmitterConfig::defaultText().copy([](utils::TarnelTypeEmitterConfig& c) { c.maxDepth.reset(); });
-  for (auto _ : state) benchmark::DoNotOptimize(type->toString(unbounded));
+  for (int64_t i = 0; i < state.range(0); ++i)
+    type = ts::ArrayType::create(type);
+  const utils::TarnelTypeEmitterConfig unbounded = utils::TarnelTypeEmitterConfig::defaultText().copy(
+      [](utils::TarnelTypeEmitterConfig& c) { c.maxDepth.reset(); });
+  for (auto _ : state)
+    benchmark::DoNotOptimize(type->toString(unbounded));
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_PrintNestedArray)->Arg(100)->Arg(200)->Arg(400)->Arg(800)->Complexity();
 
-}  // namespace
+} // namespace

@@ -28,17 +28,19 @@ struct Fixture {
   ts::KeyValuePairType* property(int64_t nameNumber, ts::TarnelType* value) {
     const std::string digits = std::to_string(nameNumber);
     korvane::utils::Text text(u"p");
-    for (char c : digits) text.push_back(static_cast<char16_t>(c));
+    for (char c : digits)
+      text.push_back(static_cast<char16_t>(c));
     static const std::optional<korvane::utils::Text> noNamespace;
     names.emplace_back(std::move(text), noNamespace);
-    return ts::KeyValuePairType::create(ts::KeyType::create(ts::NameType::create(&names.back()), {}), value, false,
-                                        false);
+    return ts::KeyValuePairType::create(ts::KeyType::create(ts::NameType::create(&names.back()), {}), value,
+                                        false, false);
   }
   // An object of `count` properties named from `first` on.
   ts::ObjectType* object(int64_t first, int64_t count) {
     ts::TypeStoreScope open(store);
     ts::PropertyList properties;
-    for (int64_t i = 0; i < count; ++i) properties.push_back(property(first + i, ts::StringType::create()));
+    for (int64_t i = 0; i < count; ++i)
+      properties.push_back(property(first + i, ts::StringType::create()));
     return ts::ObjectType::create(std::move(properties), false, false);
   }
 };
@@ -59,10 +61,11 @@ void BM_UnifyDistinctObjects(benchmark::State& state) {
   Fixture fixture;
   const int64_t n = state.range(0);
   ts::TypeList members;
-  for (int64_t i = 0; i < n; ++i) members.push_back(fixture.object(i, 1));
+  for (int64_t i = 0; i < n; ++i)
+    members.push_back(fixture.object(i, 1));
   const ts::TypeHelper& helper = ts::TypeHelper::instance();
   runInFreshStores(state, [&] { return helper.unify(members); });
 }
 BENCHMARK(BM_UnifyDistinctObjects)->RangeMultiplier(2)->Range(100, 800)->Complexity();
 
-}  // namespace
+} // namespace

@@ -30,35 +30,40 @@ enum Shape : int64_t { UnionChain, IntersectionChain, IsUnion, Selections, Bound
 std::string scriptOf(Shape shape, int64_t n) {
   std::string s = "%zr 2.0\n";
   switch (shape) {
-    case UnionChain:
-      s += "type U = String";
-      for (int64_t i = 1; i < n; ++i) s += " | String";
-      s += "\n---\npayload\n";
-      break;
-    case IntersectionChain:
-      s += "type U = {a0: String}";
-      for (int64_t i = 1; i < n; ++i) s += " & {a" + std::to_string(i % 10) + ": String}";
-      s += "\n---\npayload\n";
-      break;
-    case IsUnion:
-      s += "---\npayload is String";
-      for (int64_t i = 1; i < n; ++i) s += " | Number";
-      s += "\n";
-      break;
-    case Selections:
-      s += "type T = {f0: String";
-      for (int64_t i = 1; i < n; ++i) s += ", f" + std::to_string(i) + ": String";
-      s += "}\n";
-      for (int64_t i = 0; i < n; ++i) s += "type X" + std::to_string(i) + " = T.f" + std::to_string(i) + "\n";
-      s += "---\npayload\n";
-      break;
-    case BoundedGenerics:
-      for (int64_t i = 0; i < n; ++i) {
-        const std::string next = "G" + std::to_string(i + 1);
-        s += "type G" + std::to_string(i) + "<A <: " + next + ", B <: " + next + "> = {a: A, b: B}\n";
-      }
-      s += "type G" + std::to_string(n) + " = {z: String}\ntype X = G0.a\n---\npayload\n";
-      break;
+  case UnionChain:
+    s += "type U = String";
+    for (int64_t i = 1; i < n; ++i)
+      s += " | String";
+    s += "\n---\npayload\n";
+    break;
+  case IntersectionChain:
+    s += "type U = {a0: String}";
+    for (int64_t i = 1; i < n; ++i)
+      s += " & {a" + std::to_string(i % 10) + ": String}";
+    s += "\n---\npayload\n";
+    break;
+  case IsUnion:
+    s += "---\npayload is String";
+    for (int64_t i = 1; i < n; ++i)
+      s += " | Number";
+    s += "\n";
+    break;
+  case Selections:
+    s += "type T = {f0: String";
+    for (int64_t i = 1; i < n; ++i)
+      s += ", f" + std::to_string(i) + ": String";
+    s += "}\n";
+    for (int64_t i = 0; i < n; ++i)
+      s += "type X" + std::to_string(i) + " = T.f" + std::to_string(i) + "\n";
+    s += "---\npayload\n";
+    break;
+  case BoundedGenerics:
+    for (int64_t i = 0; i < n; ++i) {
+      const std::string next = "G" + std::to_string(i + 1);
+      s += "type G" + std::to_string(i) + "<A <: " + next + ", B <: " + next + "> = {a: A, b: B}\n";
+    }
+    s += "type G" + std::to_string(n) + " = {z: String}\ntype X = G0.a\n---\npayload\n";
+    break;
   }
   return s;
 }
@@ -79,14 +84,31 @@ void BM_TypeShape(benchmark::State& state, Shape shape) {
 }
 // Three sizes, each double the last; the fitted growth should be linear.
 BENCHMARK_CAPTURE(BM_TypeShape, union_chain, UnionChain)
-    ->Arg(4'000)->Arg(8'000)->Arg(16'000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+    ->Arg(4'000)
+    ->Arg(8'000)
+    ->Arg(16'000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TypeShape, intersection_chain, IntersectionChain)
-    ->Arg(4'000)->Arg(8'000)->Arg(16'000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+    ->Arg(4'000)
+    ->Arg(8'000)
+    ->Arg(16'000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TypeShape, is_union, IsUnion)
-    ->Arg(4'000)->Arg(8'000)->Arg(16'000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+    ->Arg(4'000)
+    ->Arg(8'000)
+    ->Arg(16'000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TypeShape, selections, Selections)
-    ->Arg(2'000)->Arg(4'000)->Arg(8'000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+    ->Arg(2'000)
+    ->Arg(4'000)
+    ->Arg(8'000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TypeShape, bounded_generics, BoundedGenerics)
-    ->DenseRange(8, 12, 2)->Unit(benchmark::kMillisecond);
+    ->DenseRange(8, 12, 2)
+    ->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -6,7 +6,6 @@
 // Doubling n should about double the time.
 #include <benchmark/benchmark.h>
 
-
 #include "TypeBenchSupport.h"
 #include "parser/ast/NameIdentifier.h"
 #include "ts/CombinationTypes.h"
@@ -29,8 +28,7 @@ struct Fixture {
   korvane::parser::ast::QName name{u"p", std::nullopt};
 
   // An object of `count` properties whose values `value(i)` gives.
-  template <class F>
-  ts::ObjectType* object(int64_t count, F&& value) {
+  template <class F> ts::ObjectType* object(int64_t count, F&& value) {
     ts::TypeStoreScope open(store);
     ts::PropertyList properties;
     for (int64_t i = 0; i < count; ++i) {
@@ -56,17 +54,31 @@ void BM_TreeMapWithAFunctionTypedLeaf(benchmark::State& state) {
     return ts::TarnelTypeTraverse::treeMap(type, [](ts::TarnelType*) -> ts::TarnelType* { return nullptr; });
   });
 }
-BENCHMARK(BM_TreeMapWithAFunctionTypedLeaf)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Arg(32000)->Complexity()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TreeMapWithAFunctionTypedLeaf)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Arg(16000)
+    ->Arg(32000)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_SimplifyNestedUnions(benchmark::State& state) {
   Fixture fixture;
   // Eight nodes a property: key, name, property and Union[Union[String, Number], "x"].
   ts::ObjectType* type = fixture.object(state.range(0) / 8, [](int64_t) -> ts::TarnelType* {
-    return ts::UnionType::create(
-        {ts::UnionType::create({ts::StringType::create(), ts::NumberType::create()}), ts::StringType::create(u"x")});
+    return ts::UnionType::create({ts::UnionType::create({ts::StringType::create(), ts::NumberType::create()}),
+                                  ts::StringType::create(u"x")});
   });
   runInFreshStores(state, [type] { return ts::TypeHelper::instance().simplify(type); });
 }
-BENCHMARK(BM_SimplifyNestedUnions)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Arg(32000)->Complexity()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SimplifyNestedUnions)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Arg(16000)
+    ->Arg(32000)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace

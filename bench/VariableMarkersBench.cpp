@@ -47,7 +47,8 @@ void runOnFreshTrees(benchmark::State& state, const std::u16string& text, Prepar
   for (auto _ : state) {
     state.PauseTiming();
     auto arena = std::make_unique<korvane::utils::Arena>();
-    phase::ParsingContext& ctx = *phase::ParsingContext::apply(*arena, *NameIdentifier::ANONYMOUS_NAME(), nullptr);
+    phase::ParsingContext& ctx =
+        *phase::ParsingContext::apply(*arena, *NameIdentifier::ANONYMOUS_NAME(), nullptr);
     auto* resource = arena->make<phase::TarnelResource>(u"anonymous", text);
     phase::ParsingPhase parse(korvane::grammar::GrammarDocumentParser::script());
     auto parsed = korvane::parser::runOnResource(parse, *resource, ctx);
@@ -84,7 +85,12 @@ void BM_MaterializeMarker(benchmark::State& state) {
   state.counters["reads"] = static_cast<double>(reads);
   state.counters["per_read"] = perItem(reads);
 }
-BENCHMARK(BM_MaterializeMarker)->Arg(20'000)->Arg(40'000)->Arg(80'000)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MaterializeMarker)
+    ->Arg(20'000)
+    ->Arg(40'000)
+    ->Arg(80'000)
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond);
 
 // `input payload json`, `functions` functions f0 ... each calling the next with its parameter (the
 // last one reads a field of it), and the body f0(payload).
@@ -112,6 +118,11 @@ void BM_StreamingMarker(benchmark::State& state) {
   state.counters["functions"] = static_cast<double>(functions);
   state.counters["per_function"] = perItem(functions);
 }
-BENCHMARK(BM_StreamingMarker)->Arg(5'000)->Arg(10'000)->Arg(20'000)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamingMarker)
+    ->Arg(5'000)
+    ->Arg(10'000)
+    ->Arg(20'000)
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -22,19 +22,24 @@ typedef void (*FreeResultFn)(korvane_isolatethread_t*, CompilationResult*);
 
 static char* readAll(const char* path) {
   FILE* in = path[0] == '-' && path[1] == '\0' ? stdin : fopen(path, "rb");
-  if (in == NULL) return NULL;
+  if (in == NULL)
+    return NULL;
   size_t size = 0, capacity = 4096;
   char* text = malloc(capacity);
   while (text != NULL) {
     size += fread(text + size, 1, capacity - size - 1, in);
-    if (size < capacity - 1) break;
+    if (size < capacity - 1)
+      break;
     capacity *= 2;
     char* bigger = realloc(text, capacity);
-    if (bigger == NULL) free(text);
+    if (bigger == NULL)
+      free(text);
     text = bigger;
   }
-  if (text != NULL) text[size] = '\0';
-  if (in != stdin) fclose(in);
+  if (text != NULL)
+    text[size] = '\0';
+  if (in != stdin)
+    fclose(in);
   return text;
 }
 
@@ -97,7 +102,8 @@ int main(int argc, char** argv) {
   freeResult(thread, &result);
 
   status = tearDown(thread);
-  if (status != KORVANE_OK) fprintf(stderr, "tear-down failed (code %d)\n", status);
+  if (status != KORVANE_OK)
+    fprintf(stderr, "tear-down failed (code %d)\n", status);
   dlclose(library);
   free(script);
   return exitCode;

@@ -76,13 +76,14 @@ typedef struct korvane_isolatethread korvane_isolatethread_t;
 typedef struct korvane_isolate_params korvane_isolate_params_t;
 
 /* Results of the runtime-context functions. */
-#define KORVANE_OK 0                 /* done */
-#define KORVANE_INVALID_ARGUMENT 1   /* a null pointer, or a handle that is not (or no longer) valid */
-#define KORVANE_WRONG_THREAD 2       /* the thread handle belongs to another thread */
-#define KORVANE_CONTEXT_BUSY 3       /* other threads are still attached, or a call is still running */
-#define KORVANE_CREATION_FAILED 4    /* the runtime context could not be started (the standard
-                                        library modules could not be loaded) */
-#define KORVANE_OUT_OF_MEMORY 5      /* memory ran out */
+#define KORVANE_OK 0               /* done */
+#define KORVANE_INVALID_ARGUMENT 1 /* a null pointer, or a handle that is not (or no longer) valid */
+#define KORVANE_WRONG_THREAD 2     /* the thread handle belongs to another thread */
+#define KORVANE_CONTEXT_BUSY 3     /* other threads are still attached, or a call is still running */
+#define KORVANE_CREATION_FAILED                                                                              \
+  4                             /* the runtime context could not be started (the standard                    \
+                                   library modules could not be loaded) */
+#define KORVANE_OUT_OF_MEMORY 5 /* memory ran out */
 
 /* Creates a runtime context and attaches the calling thread to it. On success writes the context
  * to *isolate (when isolate is not NULL) and the calling thread's handle to *thread (when thread is

@@ -2,12 +2,13 @@
 # Installs the Debian packages a build needs when the machine lacks any of them (apt-get, as root
 # or through sudo); does nothing when all are there.
 #   scripts/install-packages.sh            what ./scripts/test.sh builds with (GCC)
-#   scripts/install-packages.sh --clang    also clang and its sanitizer and libFuzzer runtimes (CI)
+#   scripts/install-packages.sh --clang    also clang, its sanitizer and libFuzzer runtimes and
+#                                          clang-format (CI)
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev libpcre2-dev)
 if [ "${1:-}" = "--clang" ]; then
-  packages+=(clang-14 libclang-rt-14-dev)
+  packages+=(clang-14 libclang-rt-14-dev clang-format-14)
 elif [ $# -gt 0 ]; then
   echo "usage: $0 [--clang]" >&2
   exit 2

@@ -13,10 +13,11 @@ std::vector<utils::Text> fuzzCorpusScripts() {
     std::ifstream in(entry.path(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     utils::Text script;
-    for (const char b : bytes.substr(0, bytes.find('\0'))) script.push_back(static_cast<unsigned char>(b));
+    for (const char b : bytes.substr(0, bytes.find('\0')))
+      script.push_back(static_cast<unsigned char>(b));
     scripts.push_back(std::move(script));
   }
   return scripts;
 }
 
-}  // namespace korvane::test
+} // namespace korvane::test

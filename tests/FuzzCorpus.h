@@ -11,4 +11,4 @@ namespace korvane::test {
 // one character, so that malformed UTF-8 reaches the parser as it is.
 std::vector<utils::Text> fuzzCorpusScripts();
 
-}  // namespace korvane::test
+} // namespace korvane::test

@@ -22,19 +22,20 @@ namespace fs = std::filesystem;
 const fs::path kSourceRoot = fs::path(KORVANE_TEST_DATA_DIR) / ".." / ".." / "src";
 
 struct LayerTable {
-  std::vector<std::string> order;                         // bottom first
-  std::map<std::string, std::set<std::string>> reach;     // a layer -> itself and all it builds on
+  std::vector<std::string> order;                     // bottom first
+  std::map<std::string, std::set<std::string>> reach; // a layer -> itself and all it builds on
   struct Path {
     std::string prefix, layer, why;
   };
   std::vector<Path> paths;
-  std::vector<std::string> problems;  // lines the table cannot mean
+  std::vector<std::string> problems; // lines the table cannot mean
 
   // The layer of the longest prefix that starts the path, and that prefix's entry.
   const Path* entryOf(const std::string& path) const {
     const Path* best = nullptr;
     for (const Path& p : paths)
-      if (path.rfind(p.prefix, 0) == 0 && (best == nullptr || p.prefix.size() > best->prefix.size())) best = &p;
+      if (path.rfind(p.prefix, 0) == 0 && (best == nullptr || p.prefix.size() > best->prefix.size()))
+        best = &p;
     return best;
   }
 };
@@ -43,10 +44,12 @@ LayerTable parseTable(std::istream& in) {
   LayerTable table;
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
-    if (line.empty() || line[0] == '#') continue;
+    if (line.empty() || line[0] == '#')
+      continue;
     std::istringstream words(line);
     std::string kind, name;
-    if (!(words >> kind)) continue;
+    if (!(words >> kind))
+      continue;
     words >> name;
     const std::string where = "line " + std::to_string(number) + ": ";
     if (kind == "layer") {
@@ -59,13 +62,15 @@ LayerTable parseTable(std::istream& in) {
         }
         reach.insert(found->second.begin(), found->second.end());
       }
-      if (!table.reach.emplace(name, std::move(reach)).second) table.problems.push_back(where + name + " listed twice");
+      if (!table.reach.emplace(name, std::move(reach)).second)
+        table.problems.push_back(where + name + " listed twice");
       table.order.push_back(name);
     } else if (kind == "path") {
       LayerTable::Path path{name, "", ""};
       words >> path.layer;
       std::getline(words >> std::ws, path.why);
-      if (table.reach.count(path.layer) == 0) table.problems.push_back(where + "no layer " + path.layer);
+      if (table.reach.count(path.layer) == 0)
+        table.problems.push_back(where + "no layer " + path.layer);
       table.paths.push_back(std::move(path));
     } else {
       table.problems.push_back(where + "unknown line");
@@ -81,12 +86,15 @@ std::vector<std::pair<int, std::string>> includesOf(const std::string& text) {
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     size_t at = line.find_first_not_of(" \t");
-    if (at == std::string::npos || line[at] != '#') continue;
+    if (at == std::string::npos || line[at] != '#')
+      continue;
     at = line.find_first_not_of(" \t", at + 1);
-    if (at == std::string::npos || line.compare(at, 7, "include") != 0) continue;
+    if (at == std::string::npos || line.compare(at, 7, "include") != 0)
+      continue;
     const size_t open = line.find('"', at);
     const size_t close = open == std::string::npos ? open : line.find('"', open + 1);
-    if (close != std::string::npos) out.emplace_back(number, line.substr(open + 1, close - open - 1));
+    if (close != std::string::npos)
+      out.emplace_back(number, line.substr(open + 1, close - open - 1));
   }
   return out;
 }
@@ -104,11 +112,13 @@ std::vector<std::string> crossings(const LayerTable& table, const std::map<std::
     }
     const std::set<std::string>& allowed = table.reach.at(from->layer);
     for (const auto& [line, target] : includesOf(text)) {
-      if (files.count(target) == 0) continue;
+      if (files.count(target) == 0)
+        continue;
       const LayerTable::Path* to = table.entryOf(target);
-      if (to == nullptr || allowed.count(to->layer) != 0) continue;
-      out.push_back(path + ":" + std::to_string(line) + ": " + from->layer + " includes " + target + " of layer " +
-                    to->layer);
+      if (to == nullptr || allowed.count(to->layer) != 0)
+        continue;
+      out.push_back(path + ":" + std::to_string(line) + ": " + from->layer + " includes " + target +
+                    " of layer " + to->layer);
     }
   }
   return out;
@@ -117,9 +127,11 @@ std::vector<std::string> crossings(const LayerTable& table, const std::map<std::
 std::map<std::string, std::string> sourceFiles() {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(kSourceRoot)) {
-    if (!entry.is_regular_file()) continue;
+    if (!entry.is_regular_file())
+      continue;
     const std::string extension = entry.path().extension().string();
-    if (extension != ".h" && extension != ".cpp" && extension != ".def") continue;
+    if (extension != ".h" && extension != ".cpp" && extension != ".def")
+      continue;
     std::ifstream in(entry.path());
     std::stringstream text;
     text << in.rdbuf();
@@ -135,7 +147,8 @@ LayerTable sourceTable() {
 
 std::string joined(const std::vector<std::string>& lines) {
   std::string out;
-  for (const std::string& line : lines) out += line + "\n";
+  for (const std::string& line : lines)
+    out += line + "\n";
   return out;
 }
 
@@ -155,14 +168,16 @@ TEST(Layers, EveryFileOutsideItsFoldersLayerIsExplained) {
   const std::map<std::string, std::string> files = sourceFiles();
   std::vector<std::string> problems;
   for (const LayerTable::Path& path : table.paths) {
-    if (path.prefix.back() == '/') continue;
+    if (path.prefix.back() == '/')
+      continue;
     const std::string folder = path.prefix.substr(0, path.prefix.rfind('/') + 1);
     const LayerTable::Path* folderEntry = table.entryOf(folder);
     if (folderEntry != nullptr && folderEntry->layer != path.layer && path.why.empty())
       problems.push_back(path.prefix + " is placed in " + path.layer + " without a reason");
     const bool holds = std::any_of(files.begin(), files.end(),
                                    [&](const auto& file) { return file.first.rfind(path.prefix, 0) == 0; });
-    if (!holds) problems.push_back(path.prefix + " holds no file");
+    if (!holds)
+      problems.push_back(path.prefix + " holds no file");
   }
   EXPECT_EQ(joined(problems), "");
 }
@@ -171,16 +186,18 @@ TEST(Layers, EveryFileOutsideItsFoldersLayerIsExplained) {
 // which header a file includes first).
 TEST(Layers, NoIncludeCircleUnderSrc) {
   const std::map<std::string, std::string> files = sourceFiles();
-  std::map<std::string, int> state;  // 1 on the current path, 2 done
+  std::map<std::string, int> state; // 1 on the current path, 2 done
   std::vector<std::string> path;
   std::string circle;
   std::function<void(const std::string&)> visit = [&](const std::string& file) {
     state[file] = 1;
     path.push_back(file);
     for (const auto& [line, target] : includesOf(files.at(file))) {
-      if (!circle.empty() || files.count(target) == 0) continue;
+      if (!circle.empty() || files.count(target) == 0)
+        continue;
       if (state[target] == 1) {
-        for (auto it = std::find(path.begin(), path.end(), target); it != path.end(); ++it) circle += *it + " -> ";
+        for (auto it = std::find(path.begin(), path.end(), target); it != path.end(); ++it)
+          circle += *it + " -> ";
         circle += target;
       } else if (state[target] == 0) {
         visit(target);
@@ -190,24 +207,24 @@ TEST(Layers, NoIncludeCircleUnderSrc) {
     state[file] = 2;
   };
   for (const auto& [file, text] : files)
-    if (state[file] == 0) visit(file);
+    if (state[file] == 0)
+      visit(file);
   EXPECT_EQ(circle, "");
 }
 
 // The check itself, on a small tree: an upward include, an include beside (a layer not built on),
 // a file no layer holds, and a file placed below its folder's layer, whose includes count from there.
 TEST(Layers, TheCheckNamesEveryCrossingOfASmallTree) {
-  std::istringstream text(
-      "# bottom first\n"
-      "layer base\n"
-      "layer left base\n"
-      "layer right base\n"
-      "layer top left right\n"
-      "path base/ base\n"
-      "path left/ left\n"
-      "path left/Value.h base  a value the base layer reads\n"
-      "path right/ right\n"
-      "path top/ top\n");
+  std::istringstream text("# bottom first\n"
+                          "layer base\n"
+                          "layer left base\n"
+                          "layer right base\n"
+                          "layer top left right\n"
+                          "path base/ base\n"
+                          "path left/ left\n"
+                          "path left/Value.h base  a value the base layer reads\n"
+                          "path right/ right\n"
+                          "path top/ top\n");
   const LayerTable table = parseTable(text);
   ASSERT_TRUE(table.problems.empty()) << joined(table.problems);
   const std::map<std::string, std::string> files = {
@@ -219,21 +236,19 @@ TEST(Layers, TheCheckNamesEveryCrossingOfASmallTree) {
       {"top/T.h", "#include \"left/L.h\"\n#include \"right/R.h\"\n#include \"korvane.h\"\n"},
       {"stray/S.h", ""},
   };
-  EXPECT_EQ(joined(crossings(table, files)),
-            "base/B.cpp:3: base includes top/T.h of layer top\n"
-            "left/L.h:2: left includes right/R.h of layer right\n"
-            "left/Value.h:1: base includes left/L.h of layer left\n"
-            "stray/S.h: no layer holds it\n");
+  EXPECT_EQ(joined(crossings(table, files)), "base/B.cpp:3: base includes top/T.h of layer top\n"
+                                             "left/L.h:2: left includes right/R.h of layer right\n"
+                                             "left/Value.h:1: base includes left/L.h of layer left\n"
+                                             "stray/S.h: no layer holds it\n");
 }
 
 TEST(Layers, TheTableRefusesALayerBuiltOnOneAboveIt) {
   std::istringstream text("layer low high\nlayer high\npath x/ nowhere\nlayers\n");
   const LayerTable table = parseTable(text);
-  EXPECT_EQ(joined(table.problems),
-            "line 1: low builds on high, which is not listed above it\n"
-            "line 3: no layer nowhere\n"
-            "line 4: unknown line\n");
+  EXPECT_EQ(joined(table.problems), "line 1: low builds on high, which is not listed above it\n"
+                                    "line 3: no layer nowhere\n"
+                                    "line 4: unknown line\n");
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

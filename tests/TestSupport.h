@@ -21,8 +21,12 @@
 #endif
 
 namespace korvane::test {
-inline utils::Text u16(std::string_view utf8) { return utils::utf8ToUtf16(utf8); }
-inline std::string u8(utils::TextView text) { return utils::utf16ToUtf8(text); }
+inline utils::Text u16(std::string_view utf8) {
+  return utils::utf8ToUtf16(utf8);
+}
+inline std::string u8(utils::TextView text) {
+  return utils::utf16ToUtf8(text);
+}
 
 // CPU time the calling thread has used: bounds on it hold on a loaded machine, where wall time
 // depends on how many other processes share the cores.
@@ -45,7 +49,8 @@ inline void runOnSmallStack(const std::function<void()>& f, size_t stackBytes = 
   };
   const int rc = pthread_create(&thread, &attr, body, const_cast<std::function<void()>*>(&f));
   EXPECT_EQ(rc, 0);
-  if (rc == 0) pthread_join(thread, nullptr);
+  if (rc == 0)
+    pthread_join(thread, nullptr);
   pthread_attr_destroy(&attr);
 }
 
@@ -56,7 +61,8 @@ inline void runOnSmallStack(const std::function<void()>& f, size_t stackBytes = 
 // of the thread's stack.
 inline void runOnFiberStack(const std::function<void()>& f, size_t stackBytes) {
   const size_t guard = 4096;
-  void* region = mmap(nullptr, stackBytes + guard, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* region =
+      mmap(nullptr, stackBytes + guard, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(region, MAP_FAILED);
   ASSERT_EQ(mprotect(region, guard, PROT_NONE), 0);
   static thread_local const std::function<void()>* current = nullptr;
@@ -67,18 +73,21 @@ inline void runOnFiberStack(const std::function<void()>& f, size_t stackBytes) {
   fiber.uc_stack.ss_size = stackBytes;
   fiber.uc_link = &caller;
   current = &f;
-  makecontext(&fiber, [] {
+  makecontext(
+      &fiber,
+      [] {
 #ifdef KORVANE_ADDRESS_SANITIZER
-    const void* callerBottom = nullptr;
-    size_t callerSize = 0;
-    __sanitizer_finish_switch_fiber(nullptr, &callerBottom, &callerSize);
-    (*current)();
-    // The fiber ends here: no fake stack of its own to keep.
-    __sanitizer_start_switch_fiber(nullptr, callerBottom, callerSize);
+        const void* callerBottom = nullptr;
+        size_t callerSize = 0;
+        __sanitizer_finish_switch_fiber(nullptr, &callerBottom, &callerSize);
+        (*current)();
+        // The fiber ends here: no fake stack of its own to keep.
+        __sanitizer_start_switch_fiber(nullptr, callerBottom, callerSize);
 #else
-    (*current)();
+        (*current)();
 #endif
-  }, 0);
+      },
+      0);
 #ifdef KORVANE_ADDRESS_SANITIZER
   void* fakeStack = nullptr;
   __sanitizer_start_switch_fiber(&fakeStack, fiber.uc_stack.ss_sp, stackBytes);
@@ -90,4 +99,4 @@ inline void runOnFiberStack(const std::function<void()>& f, size_t stackBytes) {
   current = nullptr;
   munmap(region, stackBytes + guard);
 }
-}  // namespace korvane::test
+} // namespace korvane::test

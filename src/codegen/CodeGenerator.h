@@ -41,7 +41,7 @@ class PatternExpressionNode;
 class SchemaNode;
 class UnaryOpNode;
 class UpdateExpressionNode;
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast
 
 namespace korvane::grammar {
 class UnaryOpIdentifier;
@@ -63,7 +63,8 @@ class CodeGenerator {
   // No line break is added at the end.
   static utils::Text generate(const parser::ast::AstNode& node, const CodeGeneratorSettings& settings);
 
-  CodeGenerator(StringCodeWriter& printer, const CodeGeneratorSettings& settings) : printer_(printer), settings_(settings) {}
+  CodeGenerator(StringCodeWriter& printer, const CodeGeneratorSettings& settings)
+      : printer_(printer), settings_(settings) {}
 
   // One node with its comments and parentheses, then its own text (nothing when injected, unless
   // it is a function literal).
@@ -78,7 +79,8 @@ class CodeGenerator {
   class DepthGuard {
    public:
     explicit DepthGuard(CodeGenerator& generator) : generator_(generator) {
-      if (generator_.depth_ >= MAX_NESTING_DEPTH) throwNestingTooDeep();
+      if (generator_.depth_ >= MAX_NESTING_DEPTH)
+        throwNestingTooDeep();
       ++generator_.depth_;
     }
     ~DepthGuard() { --generator_.depth_; }
@@ -91,14 +93,15 @@ class CodeGenerator {
   [[noreturn]] static void throwNestingTooDeep();
 
   // --- core ---
-  int32_t openNode(Node node);  // comments before and "(" of each parenthesis mark; returns the count
+  int32_t openNode(Node node); // comments before and "(" of each parenthesis mark; returns the count
   void printCommentLine(const parser::ast::CommentNode* comment);
   static utils::TextView trimmed(utils::TextView text);
 
   // --- expressions and values ---
   void generateOpNode(Node node);
   void generateBinaryNode(const parser::ast::BinaryOpNode* node);
-  void generateUnaryNode(const grammar::UnaryOpIdentifier* opId, Node operand, const parser::ast::UnaryOpNode* node);
+  void generateUnaryNode(const grammar::UnaryOpIdentifier* opId, Node operand,
+                         const parser::ast::UnaryOpNode* node);
   void generateSelector(const parser::ast::BinaryOpNode* node, utils::TextView prefix);
   static bool isBracketSelector(Node node);
   void generateLiterals(Node node);
@@ -114,9 +117,11 @@ class CodeGenerator {
   void generateDirectiveNode(const parser::ast::DirectiveNode* directive);
   void generateFormat(const parser::ast::InputOutputDirective* directive, bool output);
   void generateOptions(const parser::ast::InputOutputDirective* directive);
-  void printFunctionDirective(const parser::ast::NameIdentifier* name, const parser::ast::FunctionNode* function);
+  void printFunctionDirective(const parser::ast::NameIdentifier* name,
+                              const parser::ast::FunctionNode* function);
   static bool isNativeFunctionCall(Node node);
-  void printAnnotations(parser::ast::NodeSpan<parser::ast::AnnotationNode> annotations, utils::TextView separator);
+  void printAnnotations(parser::ast::NodeSpan<parser::ast::AnnotationNode> annotations,
+                        utils::TextView separator);
 
   // --- type expressions ---
   // A type printed directly (not through generate) counts one level, then prints as printType.
@@ -124,12 +129,12 @@ class CodeGenerator {
   void printType(Node node);
   void generateTypeDeclaration(Node type, bool trailingBlank);
   // "<" the types ">", printed with generateType; object types inside stay on one line.
-  template <class List>
-  void generateBracketedTypeList(const List& types) {
+  template <class List> void generateBracketedTypeList(const List& types) {
     const bool outerList = insideParameterList_;
     insideParameterList_ = true;
     printer_.print(u"<");
-    printer_.printForeachWithSeparator(u", ", types, [this](const parser::ast::AstNode* type) { generateType(type); });
+    printer_.printForeachWithSeparator(u", ", types,
+                                       [this](const parser::ast::AstNode* type) { generateType(type); });
     printer_.print(u">");
     insideParameterList_ = outerList;
   }
@@ -162,4 +167,4 @@ class CodeGenerator {
   int32_t depth_ = 0;
 };
 
-}  // namespace korvane::codegen
+} // namespace korvane::codegen

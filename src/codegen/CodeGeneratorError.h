@@ -44,4 +44,4 @@ class NestingTooDeepError : public CodeGeneratorError {
   explicit NestingTooDeepError(int32_t limit);
 };
 
-}  // namespace korvane::codegen
+} // namespace korvane::codegen

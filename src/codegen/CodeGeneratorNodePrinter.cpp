@@ -13,4 +13,4 @@ const CodeGeneratorNodePrinter& CodeGeneratorNodePrinter::instance() {
   return printer;
 }
 
-}  // namespace korvane::codegen
+} // namespace korvane::codegen

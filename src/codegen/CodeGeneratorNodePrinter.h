@@ -16,4 +16,4 @@ class CodeGeneratorNodePrinter final : public parser::ast::NodeSourcePrinter {
   static const CodeGeneratorNodePrinter& instance();
 };
 
-}  // namespace korvane::codegen
+} // namespace korvane::codegen

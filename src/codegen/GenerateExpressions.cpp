@@ -18,14 +18,22 @@ struct InfixOperator {
   const char16_t* text;
 };
 constexpr InfixOperator INFIX_OPERATORS[] = {
-    {&grammar::GreaterOrEqualThanOpId, u" >= "}, {&grammar::AdditionOpId, u" + "},
-    {&grammar::IsOpId, u" is "},                 {&grammar::SubtractionOpId, u" - "},
-    {&grammar::DivisionOpId, u" / "},            {&grammar::MultiplicationOpId, u" * "},
-    {&grammar::LeftShiftOpId, u" << "},          {&grammar::RightShiftOpId, u" >> "},
-    {&grammar::EqOpId, u" == "},                 {&grammar::NotEqOpId, u" != "},
-    {&grammar::GreaterThanOpId, u" > "},         {&grammar::SchemaValueSelectorOpId, u".^"},
-    {&grammar::SimilarOpId, u" ~= "},            {&grammar::LessThanOpId, u" < "},
-    {&grammar::LessOrEqualThanOpId, u" <= "},    {&grammar::AsOpId, u" as "},
+    {&grammar::GreaterOrEqualThanOpId, u" >= "},
+    {&grammar::AdditionOpId, u" + "},
+    {&grammar::IsOpId, u" is "},
+    {&grammar::SubtractionOpId, u" - "},
+    {&grammar::DivisionOpId, u" / "},
+    {&grammar::MultiplicationOpId, u" * "},
+    {&grammar::LeftShiftOpId, u" << "},
+    {&grammar::RightShiftOpId, u" >> "},
+    {&grammar::EqOpId, u" == "},
+    {&grammar::NotEqOpId, u" != "},
+    {&grammar::GreaterThanOpId, u" > "},
+    {&grammar::SchemaValueSelectorOpId, u".^"},
+    {&grammar::SimilarOpId, u" ~= "},
+    {&grammar::LessThanOpId, u" < "},
+    {&grammar::LessOrEqualThanOpId, u" <= "},
+    {&grammar::AsOpId, u" as "},
     {&grammar::MetadataInjectorOpId, u" <~ "},
 };
 
@@ -35,7 +43,7 @@ struct NamedSelector {
   const char16_t* prefix;
 };
 constexpr NamedSelector NAMED_SELECTORS[] = {
-    {&grammar::AttributeValueSelectorOpId, u"@"},     {&grammar::MultiValueSelectorOpId, u"*"},
+    {&grammar::AttributeValueSelectorOpId, u"@"},       {&grammar::MultiValueSelectorOpId, u"*"},
     {&grammar::MultiAttributeValueSelectorOpId, u"*@"}, {&grammar::ValueSelectorOpId, u""},
     {&grammar::ObjectKeyValueSelectorOpId, u"&"},
 };
@@ -52,7 +60,7 @@ constexpr SuffixOperator SUFFIX_OPERATORS[] = {
     {&grammar::NamespaceSelectorOpId, u".#"},
 };
 
-}  // namespace
+} // namespace
 
 // ---- operators and selectors ----
 
@@ -90,7 +98,8 @@ void CodeGenerator::generateBinaryNode(const BinaryOpNode* node) {
   if (id == &grammar::FilterSelectorOpId) {
     // The filter's condition is a function literal; only its body is written.
     const auto* function = dyn_cast<FunctionNode>(node->rhs);
-    if (function == nullptr) throw UnsupportedNodeError(*node, u"A filter selector whose condition is no function");
+    if (function == nullptr)
+      throw UnsupportedNodeError(*node, u"A filter selector whose condition is no function");
     generate(node->lhs);
     printer_.print(u"[?(");
     generate(function->body);
@@ -110,14 +119,18 @@ void CodeGenerator::generateSelector(const BinaryOpNode* node, utils::TextView p
   }
   // The descendants selector already ends in "..", so a..b keeps its form.
   const auto* lhs = dyn_cast<UnaryOpNode>(node->lhs);
-  if (lhs == nullptr || lhs->unaryOpId != &grammar::DescendantsSelectorOpId) printer_.print(u".");
+  if (lhs == nullptr || lhs->unaryOpId != &grammar::DescendantsSelectorOpId)
+    printer_.print(u".");
   printer_.print(prefix);
   generate(node->rhs);
 }
 
-bool CodeGenerator::isBracketSelector(Node node) { return node->hasAnnotation<marks::BracketSelectorAnnotation>(); }
+bool CodeGenerator::isBracketSelector(Node node) {
+  return node->hasAnnotation<marks::BracketSelectorAnnotation>();
+}
 
-void CodeGenerator::generateUnaryNode(const grammar::UnaryOpIdentifier* opId, Node operand, const UnaryOpNode* node) {
+void CodeGenerator::generateUnaryNode(const grammar::UnaryOpIdentifier* opId, Node operand,
+                                      const UnaryOpNode* node) {
   if (opId == &grammar::MinusOpId) {
     printer_.print(u"-");
     generate(operand);
@@ -147,43 +160,46 @@ void CodeGenerator::generateUnaryNode(const grammar::UnaryOpIdentifier* opId, No
 
 void CodeGenerator::generateLiterals(Node node) {
   switch (node->kind()) {
-    case Kind::DateTimeNode:
-    case Kind::TimeNode:
-    case Kind::LocalDateTimeNode:
-    case Kind::PeriodNode:
-    case Kind::LocalTimeNode:
-    case Kind::TimeZoneNode:
-    case Kind::LocalDateNode:
-      printer_.print(u"|").print(node->literalValue()).print(u"|");
-      return;
-    case Kind::UriNode:
-    case Kind::NumberNode:
-    case Kind::BooleanNode:
-      printer_.print(node->literalValue());
-      return;
-    case Kind::RegexNode: {
-      utils::Text escaped;
-      for (char16_t c : node->literalValue()) {
-        if (c == u'/') escaped += u'\\';
-        escaped += c;
-      }
-      printer_.print(u"/").print(escaped).print(u"/");
-      return;
+  case Kind::DateTimeNode:
+  case Kind::TimeNode:
+  case Kind::LocalDateTimeNode:
+  case Kind::PeriodNode:
+  case Kind::LocalTimeNode:
+  case Kind::TimeZoneNode:
+  case Kind::LocalDateNode:
+    printer_.print(u"|").print(node->literalValue()).print(u"|");
+    return;
+  case Kind::UriNode:
+  case Kind::NumberNode:
+  case Kind::BooleanNode:
+    printer_.print(node->literalValue());
+    return;
+  case Kind::RegexNode: {
+    utils::Text escaped;
+    for (char16_t c : node->literalValue()) {
+      if (c == u'/')
+        escaped += u'\\';
+      escaped += c;
     }
-    case Kind::NullNode:
-      printer_.print(u"null");
-      return;
-    case Kind::StringNode: {
-      // As written: escapes stay undecoded, so the text goes back between its own quotes.
-      const auto* string = cast<StringNode>(node);
-      const std::optional<char16_t> quote = string->quotedBy();
-      if (quote) printer_.print(*quote);
-      printer_.print(string->value);
-      if (quote) printer_.print(*quote);
-      return;
-    }
-    default:
-      return;  // a comment handed to generate prints nothing of its own
+    printer_.print(u"/").print(escaped).print(u"/");
+    return;
+  }
+  case Kind::NullNode:
+    printer_.print(u"null");
+    return;
+  case Kind::StringNode: {
+    // As written: escapes stay undecoded, so the text goes back between its own quotes.
+    const auto* string = cast<StringNode>(node);
+    const std::optional<char16_t> quote = string->quotedBy();
+    if (quote)
+      printer_.print(*quote);
+    printer_.print(string->value);
+    if (quote)
+      printer_.print(*quote);
+    return;
+  }
+  default:
+    return; // a comment handed to generate prints nothing of its own
   }
 }
 
@@ -199,16 +215,19 @@ void CodeGenerator::stringInterpolation(NodeSpan<> parts) {
     } else {
       // $name; the implicit parameters $ and $$ are written as themselves.
       const auto* reference = dyn_cast<VariableReferenceNode>(part);
-      if (reference == nullptr || !isImplicitParameter(reference->variable)) printer_.print(u"$");
+      if (reference == nullptr || !isImplicitParameter(reference->variable))
+        printer_.print(u"$");
       generate(part);
     }
   }
 }
 
 bool CodeGenerator::isImplicitParameter(const NameIdentifier* name) {
-  if (name->name.empty()) return false;
+  if (name->name.empty())
+    return false;
   for (char16_t c : name->name)
-    if (c != u'$') return false;
+    if (c != u'$')
+      return false;
   return true;
 }
 
@@ -217,29 +236,32 @@ bool CodeGenerator::isImplicitParameter(const NameIdentifier* name) {
 void CodeGenerator::printComment(const CommentNode* comment) {
   const utils::TextView text = trimmed(comment->literalValue());
   switch (comment->commentType) {
-    case CommentType::BlockComment:
-      printer_.printSpace(u"/*").printSpace(text).print(u"*/");
-      return;
-    case CommentType::DocComment: {
-      printer_.println(u"/**");
-      // One "* " line per line of the text: lines end at a line feed (with a carriage return
-      // before it) or a form feed.
-      size_t start = 0;
-      while (start <= text.size()) {
-        size_t end = start;
-        while (end < text.size() && text[end] != u'\n' && text[end] != u'\f') ++end;
-        size_t lineEnd = end;
-        if (end < text.size() && text[end] == u'\n' && lineEnd > start && text[lineEnd - 1] == u'\r') --lineEnd;
-        printer_.printSpace(u"*").println(text.substr(start, lineEnd - start));
-        if (end == text.size()) break;
-        start = end + 1;
-      }
-      printer_.print(u"**/");
-      return;
+  case CommentType::BlockComment:
+    printer_.printSpace(u"/*").printSpace(text).print(u"*/");
+    return;
+  case CommentType::DocComment: {
+    printer_.println(u"/**");
+    // One "* " line per line of the text: lines end at a line feed (with a carriage return
+    // before it) or a form feed.
+    size_t start = 0;
+    while (start <= text.size()) {
+      size_t end = start;
+      while (end < text.size() && text[end] != u'\n' && text[end] != u'\f')
+        ++end;
+      size_t lineEnd = end;
+      if (end < text.size() && text[end] == u'\n' && lineEnd > start && text[lineEnd - 1] == u'\r')
+        --lineEnd;
+      printer_.printSpace(u"*").println(text.substr(start, lineEnd - start));
+      if (end == text.size())
+        break;
+      start = end + 1;
     }
-    case CommentType::LineComment:
-      printer_.printSpace(u"//").print(text);
-      return;
+    printer_.print(u"**/");
+    return;
+  }
+  case CommentType::LineComment:
+    printer_.printSpace(u"//").print(text);
+    return;
   }
   throw UnsupportedNodeError(*comment, u"A comment of a kind the source printer does not know");
 }
@@ -261,7 +283,8 @@ void CodeGenerator::generateObject(const ObjectNode* object) {
   // One member per line, one level deeper than the braces; a pair written without braces keeps
   // them off.
   const bool braces = !object->hasAnnotation<marks::SingleKeyValuePairNodeAnnotation>();
-  if (braces) printer_.print(u"{");
+  if (braces)
+    printer_.print(u"{");
   printer_.indent();
   bool first = true;
   for (const AstNode* element : object->elements) {
@@ -274,7 +297,8 @@ void CodeGenerator::generateObject(const ObjectNode* object) {
     generate(element);
   }
   printer_.dedent().println();
-  if (braces) printer_.print(u"}");
+  if (braces)
+    printer_.print(u"}");
 }
 
 void CodeGenerator::generateArray(const ArrayNode* array) {
@@ -284,15 +308,19 @@ void CodeGenerator::generateArray(const ArrayNode* array) {
   const bool multiline = !array->elements.empty() && !array->elements.front()->is(family::LiteralValue);
   bool first = true;
   for (const AstNode* element : array->elements) {
-    if (!first) printer_.print(multiline ? u"," : u", ");
+    if (!first)
+      printer_.print(multiline ? u"," : u", ");
     first = false;
-    if (multiline) printer_.println();
+    if (multiline)
+      printer_.println();
     generate(element);
   }
-  if (array->hasAnnotation<parser::annotation::TrailingCommaAnnotation>()) printer_.print(u",");
+  if (array->hasAnnotation<parser::annotation::TrailingCommaAnnotation>())
+    printer_.print(u",");
   printer_.dedent();
-  if (multiline) printer_.println();
+  if (multiline)
+    printer_.println();
   printer_.print(u"]");
 }
 
-}  // namespace korvane::codegen
+} // namespace korvane::codegen

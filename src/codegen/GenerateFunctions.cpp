@@ -26,23 +26,30 @@ void CodeGenerator::generateFunction(const FunctionNode* function) {
   }
   const Kind bodyKind = function->body->kind();
   const bool raised = bodyKind != Kind::ArrayNode && bodyKind != Kind::ObjectNode;
-  if (raised) printer_.indent();
-  if (bodyKind == Kind::UsingNode || bodyKind == Kind::FunctionNode) printer_.println();
+  if (raised)
+    printer_.indent();
+  if (bodyKind == Kind::UsingNode || bodyKind == Kind::FunctionNode)
+    printer_.println();
   generate(function->body);
-  if (raised) printer_.dedent();
+  if (raised)
+    printer_.dedent();
 }
 
 void CodeGenerator::generateTypeParameters(const FunctionNode* function) {
-  if (function->typeParameterList == nullptr) return;
+  if (function->typeParameterList == nullptr)
+    return;
   const auto* list = dyn_cast<TypeParametersListNode>(function->typeParameterList);
-  if (list == nullptr) throw UnsupportedNodeError(*function, u"A function whose type parameters are no list");
+  if (list == nullptr)
+    throw UnsupportedNodeError(*function, u"A function whose type parameters are no list");
   generateBracketedTypeList(list->typeParameters);
 }
 
 bool CodeGenerator::isImplicitParameters(const FunctionParameters* params) {
-  if (params->paramList.empty()) return false;
+  if (params->paramList.empty())
+    return false;
   for (const FunctionParameter* parameter : params->paramList)
-    if (!isImplicitParameter(parameter->variable)) return false;
+    if (!isImplicitParameter(parameter->variable))
+      return false;
   return true;
 }
 
@@ -55,7 +62,8 @@ void CodeGenerator::generateContainers(Node node) {
     printer_.print(u"(");
     bool first = true;
     for (const AstNode* argument : cast<FunctionCallParametersNode>(node)->args) {
-      if (!first) printer_.printSpace(u",");
+      if (!first)
+        printer_.printSpace(u",");
       first = false;
       generate(argument);
     }
@@ -72,8 +80,10 @@ void CodeGenerator::generateParameters(const FunctionParameters* params) {
     // still gives the next one its separator.
     const auto& list = params->paramList;
     for (size_t i = 0; i < list.size(); ++i) {
-      if (isImplicitParameter(list[i]->variable)) continue;
-      if (i >= 1) printer_.printSpace(u",");
+      if (isImplicitParameter(list[i]->variable))
+        continue;
+      if (i >= 1)
+        printer_.printSpace(u",");
       generate(list[i]);
     }
     printer_.print(u")");
@@ -106,7 +116,8 @@ void CodeGenerator::generateCall(const FunctionCallNode* call) {
     NodeList interleaved;
     for (size_t i = 0; i < parts->elements.size(); ++i) {
       interleaved.push_back(parts->elements[i]);
-      if (i < expressions->elements.size()) interleaved.push_back(expressions->elements[i]);
+      if (i < expressions->elements.size())
+        interleaved.push_back(expressions->elements[i]);
     }
     generate(call->function);
     generateTypeArguments(call);
@@ -121,7 +132,8 @@ void CodeGenerator::generateCall(const FunctionCallNode* call) {
 }
 
 void CodeGenerator::generateTypeArguments(const FunctionCallNode* call) {
-  if (call->typeParameters == nullptr) return;
+  if (call->typeParameters == nullptr)
+    return;
   if (call->typeParameters->kind() != Kind::TypeParametersApplicationListNode)
     throw UnsupportedNodeError(*call, u"A call whose type arguments are no list");
   generate(call->typeParameters);
@@ -176,7 +188,8 @@ void CodeGenerator::generateUpdateCase(const UpdateExpressionNode* node) {
     printer_.printSpace(u" at");
   }
   generate(node->selector);
-  if (node->forceCreate) printer_.print(u"!");
+  if (node->forceCreate)
+    printer_.print(u"!");
   if (node->condition != nullptr) {
     printer_.print(u" ").print(u"if").print(u"(");
     generate(node->condition);
@@ -186,4 +199,4 @@ void CodeGenerator::generateUpdateCase(const UpdateExpressionNode* node) {
   generate(node->updateExpression);
 }
 
-}  // namespace korvane::codegen
+} // namespace korvane::codegen

@@ -3,7 +3,8 @@
 namespace korvane::codegen {
 
 void StringCodeWriter::indentIfAtLineStart() {
-  if (!content_.empty() && content_.back() == u'\n') printIndent();
+  if (!content_.empty() && content_.back() == u'\n')
+    printIndent();
 }
 
 StringCodeWriter& StringCodeWriter::print(utils::TextView text) {
@@ -26,7 +27,8 @@ StringCodeWriter& StringCodeWriter::printQuoted(utils::TextView text) {
 }
 
 StringCodeWriter& StringCodeWriter::printIndent() {
-  if (indent_ > 0 && indentSpaces_ > 0) content_.append(static_cast<size_t>(indent_) * static_cast<size_t>(indentSpaces_), u' ');
+  if (indent_ > 0 && indentSpaces_ > 0)
+    content_.append(static_cast<size_t>(indent_) * static_cast<size_t>(indentSpaces_), u' ');
   return *this;
 }
 
@@ -34,8 +36,10 @@ StringCodeWriter& StringCodeWriter::println() {
   // Callbacks may register new ones; those wait for the following line break.
   std::vector<NewLineCallback> pending;
   pending.swap(newLineCallbacks_);
-  for (auto& callback : pending) callback(*this);
-  if (!ignoreNewLine_) content_.push_back(u'\n');
+  for (auto& callback : pending)
+    callback(*this);
+  if (!ignoreNewLine_)
+    content_.push_back(u'\n');
   return *this;
 }
 
@@ -49,4 +53,4 @@ StringCodeWriter& StringCodeWriter::onNewLine(NewLineCallback callback) {
   return *this;
 }
 
-}  // namespace korvane::codegen
+} // namespace korvane::codegen

@@ -59,10 +59,12 @@ class StringCodeWriter {
 
   // print(separator) before every item but the first, then action(item).
   template <class Items, class Action>
-  StringCodeWriter& printForeachWithSeparator(utils::TextView separator, const Items& items, Action&& action) {
+  StringCodeWriter& printForeachWithSeparator(utils::TextView separator, const Items& items,
+                                              Action&& action) {
     bool first = true;
     for (const auto& item : items) {
-      if (!first) print(separator);
+      if (!first)
+        print(separator);
       first = false;
       action(item);
     }
@@ -83,4 +85,4 @@ class StringCodeWriter {
   bool ignoreNewLine_ = false;
 };
 
-}  // namespace korvane::codegen
+} // namespace korvane::codegen

@@ -35,28 +35,34 @@ bool Grammar::annotation() {
 
 bool Grammar::annotationArgs() {
   return rule(u"Annotation Arguments",
-              seq(CALL(pushPosition), CALL(parenStart), optionalValue(oneOrMoreValues(CALL(annotationArg), CALL(commaSep))),
+              seq(CALL(pushPosition), CALL(parenStart),
+                  optionalValue(oneOrMoreValues(CALL(annotationArg), CALL(commaSep))),
                   firstOf(CALL(parenEnd), fail(u"')' for annotation.")),
-                  action([this](std::optional<std::vector<AnnotationArgumentNode*>> args) { return createAnnotationArgs(args); }),
+                  action([this](std::optional<std::vector<AnnotationArgumentNode*>> args) {
+                    return createAnnotationArgs(args);
+                  }),
                   CALL(injectPosition)));
 }
 
 bool Grammar::annotationArg() {
-  return rule(u"Annotation Argument",
-              seq(CALL(pushPosition),
-                  cut(CALL(nameIdentifierNode),
-                      firstOf(seq(CALL(assignment), CALL(ws),
-                                  firstOf(CALL(expr), CALL_WITH(missingExpression, kMissingAnnotationArgument))),
-                              CALL_WITH(missingExpression, kMissingAnnotationArgument))),
-                  action([this](NameIdentifier* name, AstNode* value) { return createAnnotationArg(name, value); }),
-                  CALL(injectPosition)));
+  return rule(
+      u"Annotation Argument",
+      seq(CALL(pushPosition),
+          cut(CALL(nameIdentifierNode),
+              firstOf(seq(CALL(assignment), CALL(ws),
+                          firstOf(CALL(expr), CALL_WITH(missingExpression, kMissingAnnotationArgument))),
+                      CALL_WITH(missingExpression, kMissingAnnotationArgument))),
+          action([this](NameIdentifier* name, AstNode* value) { return createAnnotationArg(name, value); }),
+          CALL(injectPosition)));
 }
 
-AnnotationNode* Grammar::createAnnotation(NameIdentifier* name, std::optional<AnnotationArgumentsNode*> args) {
+AnnotationNode* Grammar::createAnnotation(NameIdentifier* name,
+                                          std::optional<AnnotationArgumentsNode*> args) {
   return make<AnnotationNode>(name, args.value_or(nullptr));
 }
 
-AnnotationArgumentsNode* Grammar::createAnnotationArgs(std::optional<std::vector<AnnotationArgumentNode*>> args) {
+AnnotationArgumentsNode*
+Grammar::createAnnotationArgs(std::optional<std::vector<AnnotationArgumentNode*>> args) {
   return make<AnnotationArgumentsNode>(args ? std::move(*args) : std::vector<AnnotationArgumentNode*>{});
 }
 
@@ -64,9 +70,10 @@ AnnotationArgumentNode* Grammar::createAnnotationArg(NameIdentifier* name, AstNo
   return make<AnnotationArgumentNode>(name, value);
 }
 
-DirectiveNode* Grammar::injectAnnotations(std::vector<AnnotationNode*> annotations, DirectiveNode* directive) {
+DirectiveNode* Grammar::injectAnnotations(std::vector<AnnotationNode*> annotations,
+                                          DirectiveNode* directive) {
   directive->setAnnotations(std::move(annotations));
   return directive;
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

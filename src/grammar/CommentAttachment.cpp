@@ -42,8 +42,10 @@ class LineToNodeCache {
     starts_.reserve(expectedNodes);
     ends_.reserve(expectedNodes);
     doProcess(root);
-    index(starts_, [](uint32_t best, uint32_t candidate) { return candidate < best; }, true);
-    index(ends_, [](uint32_t best, uint32_t candidate) { return candidate > best; }, false);
+    index(
+        starts_, [](uint32_t best, uint32_t candidate) { return candidate < best; }, true);
+    index(
+        ends_, [](uint32_t best, uint32_t candidate) { return candidate > best; }, false);
   }
 
   // The lookups are asked with keys in increasing order (the comments' order), so each keeps a
@@ -68,8 +70,10 @@ class LineToNodeCache {
     size_t& k = endsBefore_;
     if (k > 0 && !Before{}(ends_[k - 1], key))
       k = static_cast<size_t>(std::lower_bound(ends_.begin(), ends_.end(), key, Before{}) - ends_.begin());
-    while (k < ends_.size() && Before{}(ends_[k], key)) ++k;
-    if (k == 0) return nullptr;
+    while (k < ends_.size() && Before{}(ends_[k], key))
+      ++k;
+    if (k == 0)
+      return nullptr;
     const Entry& e = ends_[k - 1];
     return e.line != line ? nullptr : nodes_[e.best];
   }
@@ -82,7 +86,7 @@ class LineToNodeCache {
   struct Entry {
     int32_t line;
     int32_t offset;
-    uint32_t order;  // pre-order number for starts, post-order number for ends
+    uint32_t order; // pre-order number for starts, post-order number for ends
     // Until indexed, the entry's own node (its pre-order number, the place in `nodes_`); then the
     // node of the preferred entry (see index).
     uint32_t best;
@@ -99,13 +103,13 @@ class LineToNodeCache {
   // (`backwards`) it is the preferred entry among this one and those after it, else among this one
   // and those before it. The preferred entry's own `best` still names its own node when it is
   // read: it was preferred from the moment it was written.
-  template <class Prefer>
-  static void index(std::vector<Entry>& entries, Prefer prefer, bool backwards) {
+  template <class Prefer> static void index(std::vector<Entry>& entries, Prefer prefer, bool backwards) {
     // The walk's order is nearly this order in most trees: all but a few entries at the end (the
     // root, whose location is none, closes the walk's order of ends), which are sorted alone and
     // merged in.
     const auto inOrder = [](const Entry& a, const Entry& b) {
-      if (a.line != b.line) return a.line < b.line;
+      if (a.line != b.line)
+        return a.line < b.line;
       return a.offset != b.offset ? a.offset < b.offset : a.order < b.order;
     };
     const auto sortedUntil = std::is_sorted_until(entries.begin(), entries.end(), inOrder);
@@ -119,7 +123,8 @@ class LineToNodeCache {
     const Entry* best = nullptr;
     for (size_t k = 0; k < n; ++k) {
       Entry& e = entries[backwards ? n - 1 - k : k];
-      if (best == nullptr || best->line != e.line || prefer(best->order, e.order)) best = &e;
+      if (best == nullptr || best->line != e.line || prefer(best->order, e.order))
+        best = &e;
       e.best = best->best;
     }
   }
@@ -128,7 +133,7 @@ class LineToNodeCache {
   // that stands for leaving the node, whose end waits on a stack as deep as the tree.
   void doProcess(AstNode* root) {
     struct Open {
-      uint32_t number;  // place in `nodes_`
+      uint32_t number; // place in `nodes_`
       int32_t endLine;
       int32_t endOffset;
     };
@@ -157,7 +162,8 @@ class LineToNodeCache {
       }
       const size_t first = stack.size();
       node->appendChildren(stack);
-      stack.erase(std::remove(stack.begin() + static_cast<std::ptrdiff_t>(first), stack.end(), nullptr), stack.end());
+      stack.erase(std::remove(stack.begin() + static_cast<std::ptrdiff_t>(first), stack.end(), nullptr),
+                  stack.end());
       std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(first), stack.end());
     }
   }
@@ -166,12 +172,14 @@ class LineToNodeCache {
   size_t firstAfter(size_t& cursor, const Key& key) {
     size_t& k = cursor;
     if (k > 0 && Before{}(key, starts_[k - 1]))
-      k = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), key, Before{}) - starts_.begin());
-    while (k < starts_.size() && !Before{}(key, starts_[k])) ++k;
+      k = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), key, Before{}) -
+                              starts_.begin());
+    while (k < starts_.size() && !Before{}(key, starts_[k]))
+      ++k;
     return k;
   }
 
-  std::vector<AstNode*> nodes_;  // the indexed nodes in pre-order
+  std::vector<AstNode*> nodes_; // the indexed nodes in pre-order
   std::vector<Entry> starts_;
   std::vector<Entry> ends_;
   size_t afterLine_ = 0;
@@ -191,7 +199,8 @@ class ContainingNodeFinder {
     AstNode* parent = root_;
     while (true) {
       AstNode* next = children(parent).firstContaining(start, end);
-      if (next == nullptr) return parent;
+      if (next == nullptr)
+        return parent;
       parent = next;
     }
   }
@@ -200,7 +209,7 @@ class ContainingNodeFinder {
   struct Child {
     int32_t start;
     int32_t end;
-    uint32_t position;  // in the class's order
+    uint32_t position; // in the class's order
     AstNode* node;
   };
   struct LaterPosition {
@@ -214,8 +223,10 @@ class ContainingNodeFinder {
     std::priority_queue<Child, std::vector<Child>, LaterPosition> open;
 
     AstNode* firstContaining(int32_t start, int32_t end) {
-      while (taken < byStart.size() && byStart[taken].start <= start) open.push(byStart[taken++]);
-      while (!open.empty() && open.top().end < end) open.pop();
+      while (taken < byStart.size() && byStart[taken].start <= start)
+        open.push(byStart[taken++]);
+      while (!open.empty() && open.top().end < end)
+        open.pop();
       return open.empty() ? nullptr : open.top().node;
     }
   };
@@ -225,7 +236,8 @@ class ContainingNodeFinder {
     if (added) {
       uint32_t position = 0;
       for (AstNode* child : node->children()) {
-        if (child == nullptr) continue;
+        if (child == nullptr)
+          continue;
         TarnelLocation scratch;
         const TarnelLocation& own = child->peekLocation(scratch);
         it->second.byStart.push_back(
@@ -243,14 +255,16 @@ class ContainingNodeFinder {
   std::unordered_map<AstNode*, Children> children_;
 };
 
-}  // namespace
+} // namespace
 
 // The targets are all found first and the indexes dropped before the comments are attached, so
 // the memory the attachment takes in the nodes' arena does not come on top of the indexes'.
 AstNode* Grammar::assignCommentNodes(AstNode* root) {
-  if (_comments.empty()) return root;
+  if (_comments.empty())
+    return root;
   // The repetitions' scratch space is no longer needed once the document's rule is this far.
-  if (collectScratch().empty()) std::vector<peg::Value>().swap(collectScratch());
+  if (collectScratch().empty())
+    std::vector<peg::Value>().swap(collectScratch());
   std::vector<AstNode*> targets;
   targets.reserve(_comments.size());
   {
@@ -271,17 +285,21 @@ AstNode* Grammar::assignCommentNodes(AstNode* root) {
         target = cache.lookFirstOnNextLine(endLine);
       } else {
         target = cache.lookNextOnSameLine(endLine, where.endPosition.index());
-        if (target == nullptr) target = cache.lookPreviousOnSameLine(startLine, where.startPosition.index());
-        if (target == nullptr) target = cache.lookFirstOnNextLine(endLine);
+        if (target == nullptr)
+          target = cache.lookPreviousOnSameLine(startLine, where.startPosition.index());
+        if (target == nullptr)
+          target = cache.lookFirstOnNextLine(endLine);
       }
-      if (target == nullptr) target = containing.find(where);
+      if (target == nullptr)
+        target = containing.find(where);
       targets.push_back(target);
     }
   }
   size_t next = 0;
-  for (const auto& [offset, comment] : _comments) targets[next++]->addComment(comment);
+  for (const auto& [offset, comment] : _comments)
+    targets[next++]->addComment(comment);
   _comments.clear();
   return root;
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

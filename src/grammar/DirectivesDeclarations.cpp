@@ -18,20 +18,21 @@ using namespace parser::ast;
 namespace {
 constexpr utils::TextView kMissingVariableName = u"Missing variable name. i.e var a = 1";
 constexpr utils::TextView kMissingVariableExpression = u"Missing Variable Expression i.e var a = 1";
-constexpr utils::TextView kMissingVarAssignment = u"Missing Assignment and the Variable Expression i.e var a = 1";
+constexpr utils::TextView kMissingVarAssignment =
+    u"Missing Assignment and the Variable Expression i.e var a = 1";
 constexpr utils::TextView kMissingFunctionName = u"Missing function name. i.e fun a() = 1";
 constexpr utils::TextView kMissingFunctionBody = u"Missing Function Body. e.g fun test(name: String) = name";
 constexpr utils::TextView kMissingTypeName = u"Missing Type identifier i.e. type MyString = String";
 constexpr utils::TextView kMissingAnnotationName = u"Missing annotation name. i.e annotation foo()";
 
-}  // namespace
+} // namespace
 
 bool Grammar::varDirective() {
   return rule(u"var",
-              seq(cut(CALL(varDirectiveName),
-                      firstOf(CALL(variableDeclaration), CALL(invalidNameDeclaration),
-                              CALL_WITH(missingIdentifier, kMissingVariableName))),
-                  optionalValue(seq(CALL(ws), cut(CALL(objFieldSep), firstOf(CALL(typeExpression), CALL(missingTypeExpression))))),
+              seq(cut(CALL(varDirectiveName), firstOf(CALL(variableDeclaration), CALL(invalidNameDeclaration),
+                                                      CALL_WITH(missingIdentifier, kMissingVariableName))),
+                  optionalValue(seq(CALL(ws), cut(CALL(objFieldSep), firstOf(CALL(typeExpression),
+                                                                             CALL(missingTypeExpression))))),
                   CALL(ws),
                   firstOf(seq(cut(CALL(assignment), CALL(ws)),
                               firstOf(CALL(expr), CALL_WITH(missingExpression, kMissingVariableExpression))),
@@ -46,35 +47,39 @@ bool Grammar::functionDirective() {
               seq(cut(CALL(functionDirectiveName),
                       seq(firstOf(CALL(variableDeclaration), CALL(invalidNameDeclaration),
                                   CALL_WITH(missingIdentifier, kMissingFunctionName)),
-                          cut(CALL(ws), firstOf(CALL(functionLiteral),
-                                                CALL_WITH(missingFunctionExpression, kMissingFunctionBody))))),
-                  action([this](NameIdentifier* name, AstNode* literal) { return createFunctionDirective(name, literal); })));
+                          cut(CALL(ws), firstOf(CALL(functionLiteral), CALL_WITH(missingFunctionExpression,
+                                                                                 kMissingFunctionBody))))),
+                  action([this](NameIdentifier* name, AstNode* literal) {
+                    return createFunctionDirective(name, literal);
+                  })));
 }
 
 bool Grammar::typeDirective() {
-  return rule(u"type",
-              seq(cut(CALL(typeDirectiveName),
-                      firstOf(CALL(typeDeclaration), CALL_WITH(missingIdentifier, kMissingTypeName))),
-                  CALL(ws), optionalValue(CALL(typeParametersList)), CALL(ws),
-                  CALL_WITH(guardedByToken, CALL(assignment), CALL(typeValue), u"="),
-                  action([this](NameIdentifier* name, std::optional<AstNode*> typeParameters, AstNode* value) {
-                    return createTypeDirective(name, typeParameters, value);
-                  })));
+  return rule(
+      u"type",
+      seq(cut(CALL(typeDirectiveName),
+              firstOf(CALL(typeDeclaration), CALL_WITH(missingIdentifier, kMissingTypeName))),
+          CALL(ws), optionalValue(CALL(typeParametersList)), CALL(ws),
+          CALL_WITH(guardedByToken, CALL(assignment), CALL(typeValue), u"="),
+          action([this](NameIdentifier* name, std::optional<AstNode*> typeParameters, AstNode* value) {
+            return createTypeDirective(name, typeParameters, value);
+          })));
 }
 
 bool Grammar::typeValue() {
-  return rule(u"typeValue", firstOf(CALL(typeExpression), CALL(undefinedExpression), CALL(missingTypeExpression)));
+  return rule(u"typeValue",
+              firstOf(CALL(typeExpression), CALL(undefinedExpression), CALL(missingTypeExpression)));
 }
 
 bool Grammar::annotationDirective() {
-  return rule(u"annotationDirective",
-              seq(cut(CALL(annotationDirectiveName),
-                      firstOf(CALL(nameIdentifierNode), CALL(invalidNameDeclaration),
-                              CALL_WITH(missingIdentifier, kMissingAnnotationName))),
-                  CALL(ws), CALL(annotationParameters),
-                  action([this](NameIdentifier* name, AnnotationParametersNode* params) {
-                    return createAnnotationDirective(name, params);
-                  })));
+  return rule(
+      u"annotationDirective",
+      seq(cut(CALL(annotationDirectiveName), firstOf(CALL(nameIdentifierNode), CALL(invalidNameDeclaration),
+                                                     CALL_WITH(missingIdentifier, kMissingAnnotationName))),
+          CALL(ws), CALL(annotationParameters),
+          action([this](NameIdentifier* name, AnnotationParametersNode* params) {
+            return createAnnotationDirective(name, params);
+          })));
 }
 
 bool Grammar::annotationParameters() {
@@ -102,11 +107,14 @@ AstNode* Grammar::createVarDirective(NameIdentifier* name, std::optional<AstNode
   return make<VarDirective>(name, value, typeNode(type), CodeAnnotations{});
 }
 
-AstNode* Grammar::createTypeDirective(NameIdentifier* name, std::optional<AstNode*> typeParameters, AstNode* value) {
+AstNode* Grammar::createTypeDirective(NameIdentifier* name, std::optional<AstNode*> typeParameters,
+                                      AstNode* value) {
   NodeList errors;
   for (AstNode* part : {static_cast<AstNode*>(name), value})
-    if (isa<parser::ErrorAstNode>(part)) errors.push_back(part);
-  if (!errors.empty()) return make<ErrorDirectiveNode>(std::move(errors), CodeAnnotations{});
+    if (isa<parser::ErrorAstNode>(part))
+      errors.push_back(part);
+  if (!errors.empty())
+    return make<ErrorDirectiveNode>(std::move(errors), CodeAnnotations{});
   auto* parameters = typeParameters ? cast<TypeParametersListNode>(*typeParameters) : nullptr;
   // "???": the built-in type of the declared name.
   TarnelTypeNode* type = isa<UndefinedExpressionNode>(value) ? make<NativeTypeNode>(name->name, nullptr)
@@ -122,9 +130,10 @@ AstNode* Grammar::createAnnotationDirective(NameIdentifier* name, AnnotationPara
   return make<AnnotationDirectiveNode>(name, params, CodeAnnotations{});
 }
 
-AnnotationParametersNode* Grammar::createAnnotationParametersNode(
-    std::optional<std::vector<AnnotationParameterNode*>> params) {
-  return make<AnnotationParametersNode>(params ? std::move(*params) : std::vector<AnnotationParameterNode*>{});
+AnnotationParametersNode*
+Grammar::createAnnotationParametersNode(std::optional<std::vector<AnnotationParameterNode*>> params) {
+  return make<AnnotationParametersNode>(params ? std::move(*params)
+                                               : std::vector<AnnotationParameterNode*>{});
 }
 
 AnnotationParameterNode* Grammar::createAnnotationParameterNode(NameIdentifier* name, AstNode* type,
@@ -132,4 +141,4 @@ AnnotationParameterNode* Grammar::createAnnotationParameterNode(NameIdentifier* 
   return make<AnnotationParameterNode>(name, cast<TarnelTypeNode>(type), defaultValue.value_or(nullptr));
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

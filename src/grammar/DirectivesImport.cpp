@@ -12,10 +12,12 @@ using namespace parser::ast;
 namespace {
 constexpr utils::TextView kMissingElementAlias =
     u"Missing imported element alias name. i.e import charCode as cc from zr::core::Strings";
-constexpr utils::TextView kMissingListModule = u"Missing module name. i.e import charCode from zr::core::String";
+constexpr utils::TextView kMissingListModule =
+    u"Missing module name. i.e import charCode from zr::core::String";
 constexpr utils::TextView kMissingModule = u"Missing import module name. i.e import zr::core::Strings";
-constexpr utils::TextView kMissingModuleAlias = u"missing import alias name. i.e import zr::core::Strings as ZRStrings";
-}  // namespace
+constexpr utils::TextView kMissingModuleAlias =
+    u"missing import alias name. i.e import zr::core::Strings as ZRStrings";
+} // namespace
 
 bool Grammar::importDirective() {
   return rule(u"import",
@@ -35,7 +37,9 @@ bool Grammar::importWithSubElements() {
 bool Grammar::importedElements() {
   return rule(u"importedElements",
               seq(CALL(pushPosition), oneOrMoreValues(CALL(importedElement), CALL(commaSep)),
-                  action([this](std::vector<ImportedElement*> elements) { return createImportedElements(std::move(elements)); }),
+                  action([this](std::vector<ImportedElement*> elements) {
+                    return createImportedElements(std::move(elements));
+                  }),
                   CALL(injectPosition)));
 }
 
@@ -46,7 +50,8 @@ bool Grammar::importedElement() {
                           seq(CALL(namedVariable),
                               optionalValue(seq(CALL(fws), cut(CALL(asKeyword),
                                                                firstOf(CALL(namedVariable),
-                                                                       CALL_WITH(missingIdentifier, kMissingElementAlias))))))),
+                                                                       CALL_WITH(missingIdentifier,
+                                                                                 kMissingElementAlias))))))),
                   action([this](NameIdentifier* name, std::optional<NameIdentifier*> alias) {
                     return createImportedElement(name, alias);
                   }),
@@ -54,13 +59,15 @@ bool Grammar::importedElement() {
 }
 
 bool Grammar::startImport() {
-  return rule(u"Star Import", seq(CALL(pushPosition), ch(u'*'), action([this] { return createNameIdentifier(u"*"); }),
-                                  CALL(injectPosition)));
+  return rule(u"Star Import",
+              seq(CALL(pushPosition), ch(u'*'), action([this] { return createNameIdentifier(u"*"); }),
+                  CALL(injectPosition)));
 }
 
 bool Grammar::importedModuleNoAlias() {
   return rule(u"importedModuleNoAlias",
-              seq(firstOf(CALL(namedRef), CALL(invalidNameDeclaration), CALL_WITH(missingIdentifier, kMissingListModule)),
+              seq(firstOf(CALL(namedRef), CALL(invalidNameDeclaration),
+                          CALL_WITH(missingIdentifier, kMissingListModule)),
                   action([this](NameIdentifier* name) { return createImportedElementNoAlias(name); })));
 }
 
@@ -72,15 +79,17 @@ bool Grammar::importModuleOnly() {
 }
 
 bool Grammar::importModule() {
-  return rule(u"importModule",
-              seq(CALL(pushPosition),
-                  firstOf(CALL(namedRef), CALL(invalidNameDeclaration), CALL_WITH(missingIdentifier, kMissingModule)),
-                  optionalValue(seq(CALL(fws), cut(CALL(asKeyword), firstOf(CALL(namedVariable),
-                                                                            CALL_WITH(missingIdentifier, kMissingModuleAlias))))),
-                  action([this](NameIdentifier* name, std::optional<NameIdentifier*> alias) {
-                    return createImportedElement(name, alias);
-                  }),
-                  CALL(injectPosition)));
+  return rule(
+      u"importModule",
+      seq(CALL(pushPosition),
+          firstOf(CALL(namedRef), CALL(invalidNameDeclaration), CALL_WITH(missingIdentifier, kMissingModule)),
+          optionalValue(seq(
+              CALL(fws), cut(CALL(asKeyword), firstOf(CALL(namedVariable),
+                                                      CALL_WITH(missingIdentifier, kMissingModuleAlias))))),
+          action([this](NameIdentifier* name, std::optional<NameIdentifier*> alias) {
+            return createImportedElement(name, alias);
+          }),
+          CALL(injectPosition)));
 }
 
 AstNode* Grammar::createImportWithSubElementsDirective(ImportedElements* elements, ImportedElement* module) {
@@ -88,7 +97,8 @@ AstNode* Grammar::createImportWithSubElementsDirective(ImportedElements* element
 }
 
 AstNode* Grammar::createImportModuleDirective(ImportedElement* module) {
-  return make<ImportDirective>(module, make<ImportedElements>(std::vector<ImportedElement*>{}), CodeAnnotations{});
+  return make<ImportDirective>(module, make<ImportedElements>(std::vector<ImportedElement*>{}),
+                               CodeAnnotations{});
 }
 
 ImportedElements* Grammar::createImportedElements(std::vector<ImportedElement*> elements) {
@@ -103,4 +113,4 @@ ImportedElement* Grammar::createImportedElementNoAlias(NameIdentifier* name) {
   return make<ImportedElement>(name, nullptr);
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

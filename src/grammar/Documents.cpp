@@ -13,16 +13,18 @@ using namespace peg;
 using namespace parser::ast;
 
 namespace {
-constexpr utils::TextView kMissingMappingExpression = u"Missing Mapping Expression ie. var a = 1 \n --- \n a ";
+constexpr utils::TextView kMissingMappingExpression =
+    u"Missing Mapping Expression ie. var a = 1 \n --- \n a ";
 constexpr utils::TextView kMissingBodyExpression = u"Missing Body Expression. i.e zr 2.0\n --- \n true";
-}  // namespace
+} // namespace
 
 bool Grammar::document() {
-  return rule(u"document",
-              seq(CALL(pushPosition), andPredicate(CALL(setSyntaxVersion)),
-                  firstOf(CALL(mappingWithHeader), CALL(mappingNoHeader)), CALL(ws), EOI,
-                  action([this](HeaderNode* header, AstNode* body) { return createDocumentNode(header, body); }),
-                  CALL(injectPosition)));
+  return rule(u"document", seq(CALL(pushPosition), andPredicate(CALL(setSyntaxVersion)),
+                               firstOf(CALL(mappingWithHeader), CALL(mappingNoHeader)), CALL(ws), EOI,
+                               action([this](HeaderNode* header, AstNode* body) {
+                                 return createDocumentNode(header, body);
+                               }),
+                               CALL(injectPosition)));
 }
 
 bool Grammar::mappingWithHeader() {
@@ -37,38 +39,45 @@ bool Grammar::mappingNoHeader() {
 }
 
 bool Grammar::fullHeader() {
-  return rule(u"fullHeader",
-              seq(CALL(pushPosition), CALL(ws), optional(seq(CALL(comments), CALL(eol))),
-                  cut(CALL(directives), CALL(ws)), CALL(pushPosition),
-                  action([this](std::vector<DirectiveNode*> list, Value end) { return createHeaderNode(std::move(list), end); }),
-                  CALL(injectPosition2)));
+  return rule(u"fullHeader", seq(CALL(pushPosition), CALL(ws), optional(seq(CALL(comments), CALL(eol))),
+                                 cut(CALL(directives), CALL(ws)), CALL(pushPosition),
+                                 action([this](std::vector<DirectiveNode*> list, Value end) {
+                                   return createHeaderNode(std::move(list), end);
+                                 }),
+                                 CALL(injectPosition2)));
 }
 
 bool Grammar::injectPosition2() {
   return rule(u"injectPosition2", peg::run([this](Value start, Value end, Value v) {
                 AstNode* node = locatableNode(v, "injectPosition2");
-                node->setLocation(make<parser::location::TarnelLocation>(positionOf(start), positionOf(end), resourceName));
+                node->setLocation(
+                    make<parser::location::TarnelLocation>(positionOf(start), positionOf(end), resourceName));
                 return v;
               }));
 }
 
 bool Grammar::content() {
-  return rule(u"content", seq(optional(seq(CALL(comments), CALL(eol))), CALL(ws),
-                              firstOf(CALL(expr), CALL_WITH(missingExpression, kMissingBodyExpression)),
-                              CALL(comments)));
+  return rule(u"content",
+              seq(optional(seq(CALL(comments), CALL(eol))), CALL(ws),
+                  firstOf(CALL(expr), CALL_WITH(missingExpression, kMissingBodyExpression)), CALL(comments)));
 }
 
-bool Grammar::module() { return rule(u"module", seq(CALL(moduleDefinition), CALL(ws), EOI)); }
+bool Grammar::module() {
+  return rule(u"module", seq(CALL(moduleDefinition), CALL(ws), EOI));
+}
 
 bool Grammar::moduleDefinition() {
-  return rule(u"module", seq(CALL(pushPosition), andPredicate(CALL(setSyntaxVersion)), CALL(ws), CALL(directives),
-                             CALL(ws), action([this](std::vector<DirectiveNode*> list) { return createModule(std::move(list)); }),
+  return rule(u"module", seq(CALL(pushPosition), andPredicate(CALL(setSyntaxVersion)), CALL(ws),
+                             CALL(directives), CALL(ws), action([this](std::vector<DirectiveNode*> list) {
+                               return createModule(std::move(list));
+                             }),
                              CALL(injectPosition)));
 }
 
 DocumentNode* Grammar::createDocumentNode(HeaderNode* header, AstNode* body) {
   auto* node = make<DocumentNode>(header, body);
-  if (attachDocumentation) assignCommentNodes(node);
+  if (attachDocumentation)
+    assignCommentNodes(node);
   return node;
 }
 
@@ -81,8 +90,9 @@ ModuleNode* Grammar::createModule(std::vector<DirectiveNode*> directives) {
   // nothing of the caller's.
   auto* name = make<NameIdentifier>(resourceName->name.view(), resourceName->loader);
   auto* node = make<ModuleNode>(name, std::move(directives));
-  if (attachDocumentation) assignCommentNodes(node);
+  if (attachDocumentation)
+    assignCommentNodes(node);
   return node;
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

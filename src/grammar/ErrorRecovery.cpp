@@ -20,35 +20,39 @@ using namespace peg;
 using namespace parser::ast;
 using parser::location::TarnelLocation;
 
-
 bool Grammar::injectErrorPosition() {
   return rule(u"injectErrorPosition", peg::run([this](Value v) {
                 AstNode* node = locatableNode(v, "injectErrorPosition");
                 // From just after the last character before the cursor that is not white space
                 // (comments count as text here) to the cursor.
                 int32_t start = cursor();
-                while (start > 0 && isWideWhiteSpace(input().charAt(start - 1))) --start;
-                node->setLocation(make<TarnelLocation>(positionAt(start), positionAt(cursor()), resourceName));
+                while (start > 0 && isWideWhiteSpace(input().charAt(start - 1)))
+                  --start;
+                node->setLocation(
+                    make<TarnelLocation>(positionAt(start), positionAt(cursor()), resourceName));
                 return v;
               }));
 }
 
 // The common shape: build the node, push it, locate it.
-#define PLACEHOLDER(name, ...) \
+#define PLACEHOLDER(name, ...)                                                                               \
   rule(u"" #name, seq(action([&] { return __VA_ARGS__; }), CALL(injectErrorPosition)))
 
 bool Grammar::missingExpression(utils::TextView message) {
-  return PLACEHOLDER(missingExpression, injected(this, make<parser::MissingExpressionErrorAstNode>(utils::Text(message))));
+  return PLACEHOLDER(missingExpression,
+                     injected(this, make<parser::MissingExpressionErrorAstNode>(utils::Text(message))));
 }
 
 bool Grammar::missingFunctionExpression(utils::TextView message) {
-  return PLACEHOLDER(missingFunctionExpression,
-                     injected(this, make<parser::MissingFunctionDefinitionErrorAstNode>(utils::Text(message))));
+  return PLACEHOLDER(
+      missingFunctionExpression,
+      injected(this, make<parser::MissingFunctionDefinitionErrorAstNode>(utils::Text(message))));
 }
 
 bool Grammar::missingSelectorExpression(utils::TextView message) {
-  return PLACEHOLDER(missingSelectorExpression,
-                     injected(this, make<parser::MissingSelectorExpressionErrorAstNode>(utils::Text(message))));
+  return PLACEHOLDER(
+      missingSelectorExpression,
+      injected(this, make<parser::MissingSelectorExpressionErrorAstNode>(utils::Text(message))));
 }
 
 bool Grammar::missingSelectorName(utils::TextView message) {
@@ -56,19 +60,22 @@ bool Grammar::missingSelectorName(utils::TextView message) {
 }
 
 bool Grammar::missingToken(utils::TextView message, utils::TextView token) {
-  return PLACEHOLDER(missingToken,
-                     injected(this, make<parser::MissingTokenErrorAstNode>(utils::Text(message), utils::Text(token))));
+  return PLACEHOLDER(missingToken, injected(this, make<parser::MissingTokenErrorAstNode>(
+                                                      utils::Text(message), utils::Text(token))));
 }
 
 bool Grammar::missingIdentifier(utils::TextView message) {
-  return PLACEHOLDER(missingIdentifier, injected(this, make<parser::MissingNameIdentifierError>(utils::Text(message))));
+  return PLACEHOLDER(missingIdentifier,
+                     injected(this, make<parser::MissingNameIdentifierError>(utils::Text(message))));
 }
 
 bool Grammar::missingFunctionParameter() {
   return PLACEHOLDER(missingFunctionParameter, injected(this, make<MissingFunctionParameter>()));
 }
 
-bool Grammar::missingSchema() { return PLACEHOLDER(missingSchema, injected(this, make<MissingSchemaNode>())); }
+bool Grammar::missingSchema() {
+  return PLACEHOLDER(missingSchema, injected(this, make<MissingSchemaNode>()));
+}
 
 // The five parts of header directives below are not marked injected.
 bool Grammar::missingFormatDefinition(utils::TextView message) {
@@ -79,9 +86,15 @@ bool Grammar::missingDataFormatDefinition(utils::TextView message) {
   return PLACEHOLDER(missingDataFormatDefinition, make<MissingDataFormatDefinition>(utils::Text(message)));
 }
 
-bool Grammar::missingUriNode() { return PLACEHOLDER(missingUriNode, make<MissingUri>()); }
-bool Grammar::missingVersionMajor() { return PLACEHOLDER(missingVersionMajor, make<MissingVersionMajor>()); }
-bool Grammar::missingVersionMinor() { return PLACEHOLDER(missingVersionMinor, make<MissingVersionMinor>()); }
+bool Grammar::missingUriNode() {
+  return PLACEHOLDER(missingUriNode, make<MissingUri>());
+}
+bool Grammar::missingVersionMajor() {
+  return PLACEHOLDER(missingVersionMajor, make<MissingVersionMajor>());
+}
+bool Grammar::missingVersionMinor() {
+  return PLACEHOLDER(missingVersionMinor, make<MissingVersionMinor>());
+}
 
 #undef PLACEHOLDER
 
@@ -90,7 +103,9 @@ bool Grammar::missingVersionMinor() { return PLACEHOLDER(missingVersionMinor, ma
 bool Grammar::missingTypeExpression() {
   return rule(u"missingTypeExpression",
               seq(CALL_WITH(missingIdentifier, parser::MessageText::MISSING_TYPE_EXPRESSION),
-                  action([this](NameIdentifier* name) { return make<TypeReferenceNode>(name, std::nullopt, nullptr, nullptr); }),
+                  action([this](NameIdentifier* name) {
+                    return make<TypeReferenceNode>(name, std::nullopt, nullptr, nullptr);
+                  }),
                   CALL(injectErrorPosition)));
 }
 
@@ -102,4 +117,4 @@ NameIdentifier* Grammar::createInvalidFieldNameIdentifier(utils::TextView text) 
   return make<parser::InvalidFieldNameIdentifierError>(utils::Text(text));
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

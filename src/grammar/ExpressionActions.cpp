@@ -34,7 +34,7 @@ namespace {
 Grammar::StartAndNode startingAtLeftOperand(Grammar& g, AstNode* lhs, AstNode* node) {
   return {g.positionValue(g.resolveStartPosition(lhs)), node};
 }
-}  // namespace
+} // namespace
 
 // ---- postfix forms ----
 
@@ -71,9 +71,9 @@ Grammar::StartAndNode Grammar::createAndNode(AstNode* lhs, AstNode* rhs) {
   return startingAtLeftOperand(*this, lhs, make<AndNode>(lhs, rhs));
 }
 
-#define KORVANE_BINARY_ACTION(action, identity)                                             \
-  Grammar::StartAndNode Grammar::action(AstNode* lhs, AstNode* rhs) {                       \
-    return startingAtLeftOperand(*this, lhs, make<BinaryOpNode>(identity, lhs, rhs));       \
+#define KORVANE_BINARY_ACTION(action, identity)                                                              \
+  Grammar::StartAndNode Grammar::action(AstNode* lhs, AstNode* rhs) {                                        \
+    return startingAtLeftOperand(*this, lhs, make<BinaryOpNode>(identity, lhs, rhs));                        \
   }
 KORVANE_BINARY_ACTION(createEqNode, EqOpId)
 KORVANE_BINARY_ACTION(createNotEqNode, NotEqOpId)
@@ -106,12 +106,17 @@ UnaryOpNode* Grammar::createExclamationNotNode(AstNode* operand) {
   return node;
 }
 
-UnaryOpNode* Grammar::createMinusNode(AstNode* operand) { return make<UnaryOpNode>(MinusOpId, operand); }
+UnaryOpNode* Grammar::createMinusNode(AstNode* operand) {
+  return make<UnaryOpNode>(MinusOpId, operand);
+}
 
-UndefinedExpressionNode* Grammar::createUndefinedExpression() { return make<UndefinedExpressionNode>(); }
+UndefinedExpressionNode* Grammar::createUndefinedExpression() {
+  return make<UndefinedExpressionNode>();
+}
 
 AstNode* Grammar::markEnclosedNode(const peg::Value& start, AstNode* node) {
-  node->annotate(make<EnclosedMarkAnnotation>(TarnelLocation(positionOf(start), positionAt(cursor()), resourceName)));
+  node->annotate(
+      make<EnclosedMarkAnnotation>(TarnelLocation(positionOf(start), positionAt(cursor()), resourceName)));
   return node;
 }
 
@@ -130,7 +135,9 @@ UnlessNode* Grammar::createUnlessNode(AstNode* condition, AstNode* body, AstNode
   return make<UnlessNode>(body, condition, elseExpr);
 }
 
-DoBlockNode* Grammar::createDoBlockNode(HeaderNode* header, AstNode* body) { return make<DoBlockNode>(header, body); }
+DoBlockNode* Grammar::createDoBlockNode(HeaderNode* header, AstNode* body) {
+  return make<DoBlockNode>(header, body);
+}
 
 UsingNode* Grammar::createUsingNode(std::vector<UsingVariableAssignment*> assignments, AstNode* body) {
   return make<UsingNode>(make<UsingVariableAssignments>(std::move(assignments)), body);
@@ -177,9 +184,15 @@ UnaryOpNode* Grammar::createAllSchemaSelectorNode(AstNode* value) {
 UnaryOpNode* Grammar::createNamespaceSelectorNode(AstNode* value) {
   return make<UnaryOpNode>(NamespaceSelectorOpId, value);
 }
-NullSafeNode* Grammar::createNullSafeNode(AstNode* chain) { return make<NullSafeNode>(chain); }
-NullUnSafeNode* Grammar::createNullUnSafeNode(AstNode* chain) { return make<NullUnSafeNode>(chain); }
-ExistsSelectorNode* Grammar::createExistsSelectorNode(AstNode* chain) { return make<ExistsSelectorNode>(chain); }
+NullSafeNode* Grammar::createNullSafeNode(AstNode* chain) {
+  return make<NullSafeNode>(chain);
+}
+NullUnSafeNode* Grammar::createNullUnSafeNode(AstNode* chain) {
+  return make<NullUnSafeNode>(chain);
+}
+ExistsSelectorNode* Grammar::createExistsSelectorNode(AstNode* chain) {
+  return make<ExistsSelectorNode>(chain);
+}
 
 AstNode* Grammar::markBracketSelector(AstNode* selector) {
   selector->annotate(make<parser::annotation::BracketSelectorAnnotation>());
@@ -188,7 +201,8 @@ AstNode* Grammar::markBracketSelector(AstNode* selector) {
 
 AstNode* Grammar::markDescendantIncludeThisSelector(AstNode* node) {
   const NodeList children = node->children();
-  if (children.empty()) throw peg::ValueTypeError("the descendants mark needs a node with a child");
+  if (children.empty())
+    throw peg::ValueTypeError("the descendants mark needs a node with a child");
   children.front()->annotate(make<parser::annotation::DescendantsIncludeThisAnnotation>());
   return node;
 }
@@ -209,33 +223,41 @@ NameIdentifier* Grammar::createFullQualifiedNameIdentifier(std::optional<utils::
   segmentsScratch_.assign(prefix.begin(), prefix.end());
   segmentsScratch_.push_back(name);
   std::optional<utils::Text> loaderText;
-  if (loader) loaderText.emplace(*loader);
+  if (loader)
+    loaderText.emplace(*loader);
   return NameIdentifier::fromElements(arena(), segmentsScratch_, std::move(loaderText));
 }
 
 FunctionParameter* Grammar::createFunctionParameter(std::vector<AstNode*> annotations, NameIdentifier* name,
-                                                    std::optional<AstNode*> type, std::optional<AstNode*> defaultValue) {
+                                                    std::optional<AstNode*> type,
+                                                    std::optional<AstNode*> defaultValue) {
   std::vector<AnnotationNode*> codeAnnotations;
   codeAnnotations.reserve(annotations.size());
-  for (AstNode* a : annotations) codeAnnotations.push_back(cast<AnnotationNode>(a));
-  return make<FunctionParameter>(name, defaultValue.value_or(nullptr), type.value_or(nullptr), std::move(codeAnnotations));
+  for (AstNode* a : annotations)
+    codeAnnotations.push_back(cast<AnnotationNode>(a));
+  return make<FunctionParameter>(name, defaultValue.value_or(nullptr), type.value_or(nullptr),
+                                 std::move(codeAnnotations));
 }
 
 FunctionParameters* Grammar::createFunctionParameters(std::vector<FunctionParameter*> parameters,
                                                       std::optional<FunctionParameter*> trailing) {
-  if (trailing) parameters.push_back(*trailing);
+  if (trailing)
+    parameters.push_back(*trailing);
   return make<FunctionParameters>(std::move(parameters));
 }
 
 // ---- functions ----
 
-FunctionNode* Grammar::createFunctionNode(std::optional<AstNode*> typeParameterList, FunctionParameters* params,
-                                          std::optional<AstNode*> returnType, AstNode* body) {
+FunctionNode* Grammar::createFunctionNode(std::optional<AstNode*> typeParameterList,
+                                          FunctionParameters* params, std::optional<AstNode*> returnType,
+                                          AstNode* body) {
   return make<FunctionNode>(params, body, returnType.value_or(nullptr), typeParameterList.value_or(nullptr));
 }
 
-FunctionCallParametersNode* Grammar::createFunctionCallParametersNode(NodeList args, std::optional<AstNode*> trailing) {
-  if (trailing) args.push_back(*trailing);
+FunctionCallParametersNode* Grammar::createFunctionCallParametersNode(NodeList args,
+                                                                      std::optional<AstNode*> trailing) {
+  if (trailing)
+    args.push_back(*trailing);
   return make<FunctionCallParametersNode>(std::move(args));
 }
 
@@ -256,18 +278,21 @@ Grammar::StartAndNode Grammar::createCustomInterpolationNode(AstNode* tag, Strin
     bool afterPiece = false;
     for (AstNode* element : string->elements) {
       const bool piece = !element->hasAnnotation<parser::annotation::InterpolationExpressionAnnotation>();
-      if (!piece && !afterPiece) pieces.push_back(filler());
+      if (!piece && !afterPiece)
+        pieces.push_back(filler());
       (piece ? pieces : expressions).push_back(element);
       afterPiece = piece;
     }
-    if (!afterPiece) pieces.push_back(filler());
+    if (!afterPiece)
+      pieces.push_back(filler());
   }
   auto* pieceArray = make<ArrayNode>(std::move(pieces));
   pieceArray->annotate(make<InjectedNodeAnnotation>());
   const TarnelLocation* expressionSpan =
-      expressions.empty() ? end
-                          : make<TarnelLocation>(expressions.front()->location().startPosition,
-                                                 expressions.back()->location().endPosition, whole.resourceName);
+      expressions.empty()
+          ? end
+          : make<TarnelLocation>(expressions.front()->location().startPosition,
+                                 expressions.back()->location().endPosition, whole.resourceName);
   auto* expressionArray = make<ArrayNode>(std::move(expressions));
   expressionArray->annotate(make<InjectedNodeAnnotation>());
   expressionArray->setLocation(expressionSpan);
@@ -288,11 +313,12 @@ ObjectNode* singlePairObject(Grammar& g, KeyValuePairNode* pair) {
   object->annotate(g.make<parser::annotation::SingleKeyValuePairNodeAnnotation>());
   return object;
 }
-}  // namespace
+} // namespace
 
 ObjectNode* Grammar::createConditionalSingleKeyValuePairObject(ObjectNode* object, AstNode* condition) {
   auto* held = object->elements.empty() ? nullptr : dyn_cast<KeyValuePairNode>(object->elements.front());
-  if (held == nullptr) throw peg::ValueTypeError("a conditional pair needs an object of one key-value pair");
+  if (held == nullptr)
+    throw peg::ValueTypeError("a conditional pair needs an object of one key-value pair");
   return singlePairObject(*this, make<KeyValuePairNode>(held->key, held->value, condition));
 }
 
@@ -300,4 +326,4 @@ ObjectNode* Grammar::createDynamicSingleKeyValuePairObject(AstNode* key, AstNode
   return singlePairObject(*this, make<KeyValuePairNode>(key, value));
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

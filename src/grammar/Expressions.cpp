@@ -31,8 +31,7 @@ constexpr dispatch::FirstChars HIGH_LEVEL_FIRST{u"umd+-$<", true};
 // The same id for every call of enclosedExpr, wherever it comes from.
 const char enclosedExprMemo = 0;
 
-template <auto F>
-constexpr dsl::Call<F> ruleCall(const char16_t* name) {
+template <auto F> constexpr dsl::Call<F> ruleCall(const char16_t* name) {
   return dsl::Call<F>{{}, name};
 }
 
@@ -47,37 +46,46 @@ constexpr dispatch::FirstChars OR_FIRST{u"o"};
 
 // The operator loops of the levels, innermost first; the level rules and the plain ladder share
 // them.
-auto coerceLoop() { return atomic(operatorLoop(COERCE_FIRST, ruleCall<&Grammar::asSubExpr>(u"asSubExpr"))); }
+auto coerceLoop() {
+  return atomic(operatorLoop(COERCE_FIRST, ruleCall<&Grammar::asSubExpr>(u"asSubExpr")));
+}
 auto multiplicativeLoop() {
-  return operatorLoop(MULTIPLICATIVE_FIRST, firstOf(ruleCall<&Grammar::multiplicationSubExpr>(u"multiplicationSubExpr"),
-                                     ruleCall<&Grammar::divisionSubExpr>(u"divisionSubExpr")));
+  return operatorLoop(MULTIPLICATIVE_FIRST,
+                      firstOf(ruleCall<&Grammar::multiplicationSubExpr>(u"multiplicationSubExpr"),
+                              ruleCall<&Grammar::divisionSubExpr>(u"divisionSubExpr")));
 }
 auto additiveLoop() {
   return operatorLoop(ADDITIVE_FIRST, firstOf(ruleCall<&Grammar::plusSubExpr>(u"plusSubExpr"),
-                                       ruleCall<&Grammar::minusSubExpr>(u"minusSubExpr"),
-                                       ruleCall<&Grammar::rightShiftSubExpr>(u"rightShiftSubExpr"),
-                                       ruleCall<&Grammar::leftShiftSubExpr>(u"leftShiftSubExpr")));
+                                              ruleCall<&Grammar::minusSubExpr>(u"minusSubExpr"),
+                                              ruleCall<&Grammar::rightShiftSubExpr>(u"rightShiftSubExpr"),
+                                              ruleCall<&Grammar::leftShiftSubExpr>(u"leftShiftSubExpr")));
 }
 auto relationalLoop() {
-  return operatorLoop(RELATIONAL_FIRST, firstOf(ruleCall<&Grammar::lessOrEqualThanSubExpr>(u"lessOrEqualThanSubExpr"),
-                                      ruleCall<&Grammar::greaterOrEqualThanSubExpr>(u"greaterOrEqualThanSubExpr"),
-                                      ruleCall<&Grammar::greaterThanSubExpr>(u"greaterThanSubExpr"),
-                                      ruleCall<&Grammar::lessThanSubExpr>(u"lessThanSubExpr"),
-                                      ruleCall<&Grammar::isSubExpr>(u"isSubExpr")));
+  return operatorLoop(RELATIONAL_FIRST,
+                      firstOf(ruleCall<&Grammar::lessOrEqualThanSubExpr>(u"lessOrEqualThanSubExpr"),
+                              ruleCall<&Grammar::greaterOrEqualThanSubExpr>(u"greaterOrEqualThanSubExpr"),
+                              ruleCall<&Grammar::greaterThanSubExpr>(u"greaterThanSubExpr"),
+                              ruleCall<&Grammar::lessThanSubExpr>(u"lessThanSubExpr"),
+                              ruleCall<&Grammar::isSubExpr>(u"isSubExpr")));
 }
 auto equalityLoop() {
   return operatorLoop(EQUALITY_FIRST, firstOf(ruleCall<&Grammar::equalSubExpr>(u"equalSubExpr"),
-                                      ruleCall<&Grammar::notEqualSubExpr>(u"notEqualSubExpr"),
-                                      ruleCall<&Grammar::similarSubExpr>(u"similarSubExpr")));
+                                              ruleCall<&Grammar::notEqualSubExpr>(u"notEqualSubExpr"),
+                                              ruleCall<&Grammar::similarSubExpr>(u"similarSubExpr")));
 }
-auto andLoop() { return atomic(operatorLoop(AND_FIRST, ruleCall<&Grammar::andSubExpr>(u"andSubExpr"))); }
-auto orLoop() { return atomic(operatorLoop(OR_FIRST, ruleCall<&Grammar::orSubExpr>(u"orSubExpr"))); }
+auto andLoop() {
+  return atomic(operatorLoop(AND_FIRST, ruleCall<&Grammar::andSubExpr>(u"andSubExpr")));
+}
+auto orLoop() {
+  return atomic(operatorLoop(OR_FIRST, ruleCall<&Grammar::orSubExpr>(u"orSubExpr")));
+}
 auto highLevelLoop() {
-  return atomic(operatorLoop(HIGH_LEVEL_FIRST, firstOf(ruleCall<&Grammar::updateGroupsSubExpr>(u"updateGroupsSubExpr"),
-                                                       ruleCall<&Grammar::matchGroupsSubExpr>(u"matchGroupsSubExpr"),
-                                                       ruleCall<&Grammar::defaultSubExpr>(u"defaultSubExpr"),
-                                                       ruleCall<&Grammar::binaryFunction>(u"binaryFunction"),
-                                                       ruleCall<&Grammar::metadataInjectorSubExpr>(u"metadataInjectorSubExpr"))));
+  return atomic(operatorLoop(
+      HIGH_LEVEL_FIRST, firstOf(ruleCall<&Grammar::updateGroupsSubExpr>(u"updateGroupsSubExpr"),
+                                ruleCall<&Grammar::matchGroupsSubExpr>(u"matchGroupsSubExpr"),
+                                ruleCall<&Grammar::defaultSubExpr>(u"defaultSubExpr"),
+                                ruleCall<&Grammar::binaryFunction>(u"binaryFunction"),
+                                ruleCall<&Grammar::metadataInjectorSubExpr>(u"metadataInjectorSubExpr"))));
 }
 
 // The levels of the ladder, innermost first.
@@ -93,8 +101,9 @@ enum LadderLevel : int {
 };
 
 constexpr dispatch::FirstChars operatorsUpTo(int level) {
-  constexpr dispatch::FirstChars kLevels[] = {COERCE_FIRST,   MULTIPLICATIVE_FIRST, ADDITIVE_FIRST, RELATIONAL_FIRST,
-                                              EQUALITY_FIRST, AND_FIRST,            OR_FIRST,       HIGH_LEVEL_FIRST};
+  constexpr dispatch::FirstChars kLevels[] = {COERCE_FIRST,     MULTIPLICATIVE_FIRST, ADDITIVE_FIRST,
+                                              RELATIONAL_FIRST, EQUALITY_FIRST,       AND_FIRST,
+                                              OR_FIRST,         HIGH_LEVEL_FIRST};
   dispatch::FirstChars all{u""};
   for (int l = 0; l <= level; ++l) {
     all.low |= kLevels[l].low;
@@ -106,7 +115,7 @@ constexpr dispatch::FirstChars operatorsUpTo(int level) {
 constexpr dispatch::FirstChars kOperatorsUpTo[] = {operatorsUpTo(0), operatorsUpTo(1), operatorsUpTo(2),
                                                    operatorsUpTo(3), operatorsUpTo(4), operatorsUpTo(5),
                                                    operatorsUpTo(6), operatorsUpTo(7)};
-}  // namespace
+} // namespace
 
 // Each level rule reads the next level's rule and then its own loop, and a loop that finds no
 // operator reads nothing: the plain form calls the unary level at once and then runs the loops
@@ -115,10 +124,12 @@ constexpr dispatch::FirstChars kOperatorsUpTo[] = {operatorsUpTo(0), operatorsUp
 bool Grammar::operatorLadder(int level) {
   countWork();
   checkStack();
-  if (!unaryExpr()) return false;
+  if (!unaryExpr())
+    return false;
   const parser::SafeStringBasedParserInput& in = input();
   int32_t i = cursor();
-  while (!in.isEnd(i) && whiteSpaceOrNewLineChar.apply(in.charAt(i))) ++i;
+  while (!in.isEnd(i) && whiteSpaceOrNewLineChar.apply(in.charAt(i)))
+    ++i;
   const char16_t c = in.charAt(i);
   if (in.isEnd(i) || (c != u'/' && !kOperatorsUpTo[level].has(c))) {
     lookedAhead(i);
@@ -126,39 +137,50 @@ bool Grammar::operatorLadder(int level) {
   }
   // Loops never fail: they end, or raise what ends the parse.
   coerceLoop().parse<Plain>(*this);
-  if (level >= LADDER_MULTIPLICATIVE) multiplicativeLoop().parse<Plain>(*this);
-  if (level >= LADDER_ADDITIVE) additiveLoop().parse<Plain>(*this);
-  if (level >= LADDER_RELATIONAL) relationalLoop().parse<Plain>(*this);
-  if (level >= LADDER_EQUALITY) equalityLoop().parse<Plain>(*this);
-  if (level >= LADDER_AND) andLoop().parse<Plain>(*this);
-  if (level >= LADDER_OR) orLoop().parse<Plain>(*this);
-  if (level >= LADDER_HIGH_LEVEL) highLevelLoop().parse<Plain>(*this);
+  if (level >= LADDER_MULTIPLICATIVE)
+    multiplicativeLoop().parse<Plain>(*this);
+  if (level >= LADDER_ADDITIVE)
+    additiveLoop().parse<Plain>(*this);
+  if (level >= LADDER_RELATIONAL)
+    relationalLoop().parse<Plain>(*this);
+  if (level >= LADDER_EQUALITY)
+    equalityLoop().parse<Plain>(*this);
+  if (level >= LADDER_AND)
+    andLoop().parse<Plain>(*this);
+  if (level >= LADDER_OR)
+    orLoop().parse<Plain>(*this);
+  if (level >= LADDER_HIGH_LEVEL)
+    highLevelLoop().parse<Plain>(*this);
   return true;
 }
 
 // The sub-rule of one binary operator: token, cut, right operand or placeholder, node, location.
-#define KORVANE_BINARY_SUB_RULE(ruleName, displayName, token, operand, placeholder, act)               \
-  bool Grammar::ruleName() {                                                                         \
-    return rule(displayName, seq(cut(token, firstOf(operand, placeholder)),                          \
-                                 action([this](AstNode* lhs, AstNode* rhs) { return act(lhs, rhs); }), \
-                                 CALL(injectPosition)));                                             \
+#define KORVANE_BINARY_SUB_RULE(ruleName, displayName, token, operand, placeholder, act)                     \
+  bool Grammar::ruleName() {                                                                                 \
+    return rule(displayName, seq(cut(token, firstOf(operand, placeholder)),                                  \
+                                 action([this](AstNode* lhs, AstNode* rhs) { return act(lhs, rhs); }),       \
+                                 CALL(injectPosition)));                                                     \
   }
 
 // ---- entry and postfix forms ----
 
-bool Grammar::expr() { return rule(u"Expression", nested(CALL(highLevelExpr))); }
+bool Grammar::expr() {
+  return rule(u"Expression", nested(CALL(highLevelExpr)));
+}
 
 bool Grammar::highLevelExpr() {
-  if (takesShortCuts()) return operatorLadder(LADDER_HIGH_LEVEL);
+  if (takesShortCuts())
+    return operatorLadder(LADDER_HIGH_LEVEL);
   return rule(u"highLevelExpr", seq(CALL(booleanOrExpr), highLevelLoop()));
 }
 
 bool Grammar::updateGroupsSubExpr() {
-  return rule(u"update", seq(CALL(updateKeyword), CALL(updateExpressions),
-                             action([this](AstNode* expression, parser::ast::UpdateExpressionsNode* matchers) {
-                               return createUpdateNode(expression, matchers);
-                             }),
-                             CALL(injectPosition)));
+  return rule(u"update",
+              seq(CALL(updateKeyword), CALL(updateExpressions),
+                  action([this](AstNode* expression, parser::ast::UpdateExpressionsNode* matchers) {
+                    return createUpdateNode(expression, matchers);
+                  }),
+                  CALL(injectPosition)));
 }
 
 bool Grammar::matchGroupsSubExpr() {
@@ -172,31 +194,35 @@ bool Grammar::matchGroupsSubExpr() {
 KORVANE_BINARY_SUB_RULE(defaultSubExpr, u"default", CALL(defaultKeyword), CALL(booleanOrExpr),
                         CALL_WITH(missingExpression, u"Missing default expression."), createDefaultNode)
 KORVANE_BINARY_SUB_RULE(metadataInjectorSubExpr, u"<~", CALL(metadataInjector), CALL(unaryExpr),
-                        CALL_WITH(missingExpression, u"Missing metadata expression."), createMetadataInjectorNode)
+                        CALL_WITH(missingExpression, u"Missing metadata expression."),
+                        createMetadataInjectorNode)
 
 // «lhs name rhs»: once the name (with its type arguments) is read and no back-tick follows, the
 // call is decided.
 bool Grammar::binaryFunction() {
-  return rule(u"Infix Function Call",
-              seq(cut(seq(CALL(variable), CALL(ws),
-                          optionalValue(seq(CALL_WITH(since, SYNTAX_2_5), CALL(typeParameterApplicationList))), CALL(ws),
-                          notPredicate(ch(u'`'))),
-                      firstOf(CALL(booleanOrExpr), CALL_WITH(missingExpression, MISSING_EXPRESSION))),
-                  action([this](AstNode* lhs, parser::ast::VariableReferenceNode* function,
-                                std::optional<AstNode*> typeParameters,
-                                AstNode* rhs) { return createBinaryNode(lhs, function, typeParameters, rhs); }),
-                  CALL(injectPosition)));
+  return rule(
+      u"Infix Function Call",
+      seq(cut(seq(CALL(variable), CALL(ws),
+                  optionalValue(seq(CALL_WITH(since, SYNTAX_2_5), CALL(typeParameterApplicationList))),
+                  CALL(ws), notPredicate(ch(u'`'))),
+              firstOf(CALL(booleanOrExpr), CALL_WITH(missingExpression, MISSING_EXPRESSION))),
+          action([this](AstNode* lhs, parser::ast::VariableReferenceNode* function,
+                        std::optional<AstNode*> typeParameters,
+                        AstNode* rhs) { return createBinaryNode(lhs, function, typeParameters, rhs); }),
+          CALL(injectPosition)));
 }
 
 // ---- or, and ----
 
 bool Grammar::booleanOrExpr() {
-  if (takesShortCuts()) return operatorLadder(LADDER_OR);
+  if (takesShortCuts())
+    return operatorLadder(LADDER_OR);
   return rule(u"Expression", seq(CALL(booleanAndExpr), orLoop()));
 }
 
 bool Grammar::booleanAndExpr() {
-  if (takesShortCuts()) return operatorLadder(LADDER_AND);
+  if (takesShortCuts())
+    return operatorLadder(LADDER_AND);
   return rule(u"booleanAndExpr", seq(CALL(equalityExpr), andLoop()));
 }
 
@@ -208,12 +234,14 @@ KORVANE_BINARY_SUB_RULE(andSubExpr, u"and", CALL(andKeyword), CALL(equalityExpr)
 // ---- equality, relational ----
 
 bool Grammar::equalityExpr() {
-  if (takesShortCuts()) return operatorLadder(LADDER_EQUALITY);
+  if (takesShortCuts())
+    return operatorLadder(LADDER_EQUALITY);
   return rule(u"Equality Operator", seq(CALL(relationalExpr), equalityLoop()));
 }
 
 bool Grammar::relationalExpr() {
-  if (takesShortCuts()) return operatorLadder(LADDER_RELATIONAL);
+  if (takesShortCuts())
+    return operatorLadder(LADDER_RELATIONAL);
   return rule(u"Relational Operator", seq(CALL(additiveExpr), relationalLoop()));
 }
 
@@ -237,17 +265,20 @@ KORVANE_BINARY_SUB_RULE(isSubExpr, u"is", CALL(isKeyword), CALL(typeExpression),
 // ---- additive, multiplicative, as ----
 
 bool Grammar::additiveExpr() {
-  if (takesShortCuts()) return operatorLadder(LADDER_ADDITIVE);
+  if (takesShortCuts())
+    return operatorLadder(LADDER_ADDITIVE);
   return rule(u"Math Operator", seq(CALL(multiplicativeExpr), additiveLoop()));
 }
 
 bool Grammar::multiplicativeExpr() {
-  if (takesShortCuts()) return operatorLadder(LADDER_MULTIPLICATIVE);
+  if (takesShortCuts())
+    return operatorLadder(LADDER_MULTIPLICATIVE);
   return rule(u"Multiplicative Operator", seq(CALL(coerceExpr), multiplicativeLoop()));
 }
 
 bool Grammar::coerceExpr() {
-  if (takesShortCuts()) return operatorLadder(LADDER_COERCE);
+  if (takesShortCuts())
+    return operatorLadder(LADDER_COERCE);
   return rule(u"coerceExpr", seq(CALL(unaryExpr), coerceLoop()));
 }
 
@@ -260,10 +291,12 @@ KORVANE_BINARY_SUB_RULE(rightShiftSubExpr, u">>", quiet(CALL(rightShift)), CALL(
 KORVANE_BINARY_SUB_RULE(leftShiftSubExpr, u"<<", quiet(CALL(leftShift)), CALL(multiplicativeExpr),
                         CALL_WITH(missingExpression, u"Missing Shift Expression."), createLeftShiftNode)
 KORVANE_BINARY_SUB_RULE(multiplicationSubExpr, u"*", quiet(CALL(multiply)), CALL(coerceExpr),
-                        CALL_WITH(missingExpression, u"Missing Division Expression."), createMultiplicationNode)
+                        CALL_WITH(missingExpression, u"Missing Division Expression."),
+                        createMultiplicationNode)
 // A second '/' right after the division token (its white space included) refuses the division.
-KORVANE_BINARY_SUB_RULE(divisionSubExpr, u"/", quiet(seq(CALL(divide), notPredicate(CALL(divide)))), CALL(coerceExpr),
-                        CALL_WITH(missingExpression, u"Missing Division Expression."), createDivisionNode)
+KORVANE_BINARY_SUB_RULE(divisionSubExpr, u"/", quiet(seq(CALL(divide), notPredicate(CALL(divide)))),
+                        CALL(coerceExpr), CALL_WITH(missingExpression, u"Missing Division Expression."),
+                        createDivisionNode)
 KORVANE_BINARY_SUB_RULE(asSubExpr, u"as", CALL(asKeyword), CALL(typeExpression), CALL(missingTypeExpression),
                         createAsNode)
 
@@ -275,37 +308,42 @@ bool Grammar::unaryExpr() {
   return rule(u"unary expr",
               firstOf(onlyAt(u"?", CALL(undefinedExpression)), onlyAtNested(u"-", CALL(unaryMinusExpr)),
                       onlyAt(u"!", CALL(booleanNotExpr)), onlyAtNested(u"n", CALL(negatedExpr)),
-                      onlyAt(u"u", CALL(usingExpr)), onlyAt(u"i", CALL(ifExpr)), onlyAt(u"u", CALL(unlessExpr)),
-                      onlyAt(u"d", CALL(doBlockExpr)), CALL(value)));
+                      onlyAt(u"u", CALL(usingExpr)), onlyAt(u"i", CALL(ifExpr)),
+                      onlyAt(u"u", CALL(unlessExpr)), onlyAt(u"d", CALL(doBlockExpr)), CALL(value)));
 }
 
 bool Grammar::undefinedExpression() {
-  return rule(u"???", seq(CALL(pushPosition), str(u"???"), action([this] { return createUndefinedExpression(); }),
-                          CALL(injectPosition)));
+  return rule(u"???", seq(CALL(pushPosition), str(u"???"),
+                          action([this] { return createUndefinedExpression(); }), CALL(injectPosition)));
 }
 
 // «-operand»: the operand is a whole or-level expression; "-5" is a number, not a minus node.
 bool Grammar::unaryMinusExpr() {
-  return rule(u"unaryMinusExpr",
-              quiet(nested(seq(CALL(pushPosition), CALL(minus), notPredicate(CALL(number)), CALL(booleanOrExpr),
-                               action([this](AstNode* operand) { return createMinusNode(operand); }),
-                               CALL(injectPosition)))));
+  return rule(
+      u"unaryMinusExpr",
+      quiet(nested(seq(CALL(pushPosition), CALL(minus), notPredicate(CALL(number)), CALL(booleanOrExpr),
+                       action([this](AstNode* operand) { return createMinusNode(operand); }),
+                       CALL(injectPosition)))));
 }
 
 // «!value»: negates one primary value; without one the rule gives everything back.
 bool Grammar::booleanNotExpr() {
   return rule(u"booleanNotExpr",
               seq(CALL(pushPosition), CALL(exclamationMark), CALL(ws), CALL(value),
-                  action([this](AstNode* operand) { return createExclamationNotNode(operand); }), CALL(injectPosition)));
+                  action([this](AstNode* operand) { return createExclamationNotNode(operand); }),
+                  CALL(injectPosition)));
 }
 
 // «not operand»: negates a whole or-level expression; the word form is deprecated syntax.
 bool Grammar::negatedExpr() {
-  return rule(u"not", nested(seq(CALL(pushPosition),
-                                 cut(CALL(notKeyword), firstOf(CALL(booleanOrExpr),
-                                                               CALL_WITH(missingExpression, MISSING_BOOLEAN_EXPRESSION))),
-                                 action([this](AstNode* operand) { return markDeprecatedNode(createNotNode(operand), u"2.2.0"); }),
-                                 CALL(injectPosition))));
+  return rule(
+      u"not",
+      nested(seq(
+          CALL(pushPosition),
+          cut(CALL(notKeyword),
+              firstOf(CALL(booleanOrExpr), CALL_WITH(missingExpression, MISSING_BOOLEAN_EXPRESSION))),
+          action([this](AstNode* operand) { return markDeprecatedNode(createNotNode(operand), u"2.2.0"); }),
+          CALL(injectPosition))));
 }
 
 // «( expr )»: the expression keeps its own location and gains a mark for the parentheses. Keys
@@ -313,13 +351,14 @@ bool Grammar::negatedExpr() {
 // there; its marks are then added once.
 bool Grammar::enclosedExpr() {
   return memoized(&enclosedExprMemo, [this] {
-    return rule(u"Enclosed Expression",
-                nested(seq(CALL(pushPosition),
-                           atomic(seq(CALL(parenStart),
-                                      firstOf(CALL(expr), CALL_WITH(missingExpression, u"Missing Expression.")),
-                                      firstOf(CALL(parenEnd), fail(u"')' for the enclosed expression.")))),
-                           action([this](Value start, AstNode* node) { return markEnclosedNode(start, node); }))));
+    return rule(
+        u"Enclosed Expression",
+        nested(seq(CALL(pushPosition),
+                   atomic(seq(CALL(parenStart),
+                              firstOf(CALL(expr), CALL_WITH(missingExpression, u"Missing Expression.")),
+                              firstOf(CALL(parenEnd), fail(u"')' for the enclosed expression.")))),
+                   action([this](Value start, AstNode* node) { return markEnclosedNode(start, node); }))));
   });
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

@@ -14,20 +14,22 @@ using parser::ast::AstNode;
 
 namespace {
 // The message of a do block whose directives are not followed by "---".
-constexpr utils::TextView MISSING_DO_BLOCK_EXPRESSION = u"Missing Do Block Expression ie. do {\n var a = 1 \n --- \n a }";
-}  // namespace
+constexpr utils::TextView MISSING_DO_BLOCK_EXPRESSION =
+    u"Missing Do Block Expression ie. do {\n var a = 1 \n --- \n a }";
+} // namespace
 
 bool Grammar::ifExpr() {
-  return rule(u"if", seq(CALL(pushPosition), CALL(ifKeyword), CALL(ws),
-                         firstOf(CALL(parenStart), fail(u"'(' for the if expression.")),
-                         firstOf(CALL(expr), CALL_WITH(missingExpression, MISSING_IF_CONDITION_EXPRESSION_MESSAGE)),
-                         firstOf(CALL(parenEnd), fail(u"')' for the if expression.")), CALL(ws),
-                         firstOf(CALL(expr), CALL_WITH(missingExpression, u"Missing If Body Expression")),
-                         firstOf(CALL(elseSubExpr), CALL_WITH(missingToken, u"Missing Else", u"else")),
-                         action([this](AstNode* condition, AstNode* body, AstNode* elseExpr) {
-                           return createIfNode(condition, body, elseExpr);
-                         }),
-                         CALL(injectPosition)));
+  return rule(u"if",
+              seq(CALL(pushPosition), CALL(ifKeyword), CALL(ws),
+                  firstOf(CALL(parenStart), fail(u"'(' for the if expression.")),
+                  firstOf(CALL(expr), CALL_WITH(missingExpression, MISSING_IF_CONDITION_EXPRESSION_MESSAGE)),
+                  firstOf(CALL(parenEnd), fail(u"')' for the if expression.")), CALL(ws),
+                  firstOf(CALL(expr), CALL_WITH(missingExpression, u"Missing If Body Expression")),
+                  firstOf(CALL(elseSubExpr), CALL_WITH(missingToken, u"Missing Else", u"else")),
+                  action([this](AstNode* condition, AstNode* body, AstNode* elseExpr) {
+                    return createIfNode(condition, body, elseExpr);
+                  }),
+                  CALL(injectPosition)));
 }
 
 bool Grammar::unlessExpr() {
@@ -50,15 +52,18 @@ bool Grammar::elseSubExpr() {
 
 // «do { [directives ---] body }»: without directives the block gets an injected empty header.
 bool Grammar::doBlockExpr() {
-  return rule(u"do block",
-              seq(CALL(pushPosition), cut(CALL(doBlockKeyword), CALL(curlyBracketsStart)),
-                  firstOf(seq(CALL(fullHeader), firstOf(seq(CALL(headerSeparator), CALL(ws), CALL(content)),
-                                                        CALL_WITH(missingExpression, MISSING_DO_BLOCK_EXPRESSION))),
-                          seq(action([this] { return parser::ast::HeaderNode::emptyHeader(arena()); }), CALL(ws),
-                              CALL(content))),
-                  firstOf(CALL(curlyBracketsEnd), fail(u"'}' for the do block")),
-                  action([this](parser::ast::HeaderNode* header, AstNode* body) { return createDoBlockNode(header, body); }),
-                  CALL(injectPosition)));
+  return rule(
+      u"do block",
+      seq(CALL(pushPosition), cut(CALL(doBlockKeyword), CALL(curlyBracketsStart)),
+          firstOf(seq(CALL(fullHeader), firstOf(seq(CALL(headerSeparator), CALL(ws), CALL(content)),
+                                                CALL_WITH(missingExpression, MISSING_DO_BLOCK_EXPRESSION))),
+                  seq(action([this] { return parser::ast::HeaderNode::emptyHeader(arena()); }), CALL(ws),
+                      CALL(content))),
+          firstOf(CALL(curlyBracketsEnd), fail(u"'}' for the do block")),
+          action([this](parser::ast::HeaderNode* header, AstNode* body) {
+            return createDoBlockNode(header, body);
+          }),
+          CALL(injectPosition)));
 }
 
 // «using (a = 1, b = a) body»: at least one assignment; a comma with no assignment after it is
@@ -66,11 +71,11 @@ bool Grammar::doBlockExpr() {
 bool Grammar::usingExpr() {
   return rule(u"using",
               seq(CALL(pushPosition), cut(CALL(usingKeyword), CALL(parenStart)),
-                  oneOrMoreValues(CALL(variableAssignment), CALL(commaSep)), CALL(parenEnd), CALL(ws), CALL(expr),
-                  action([this](std::vector<parser::ast::UsingVariableAssignment*> assignments, AstNode* body) {
-                    return createUsingNode(std::move(assignments), body);
-                  }),
+                  oneOrMoreValues(CALL(variableAssignment), CALL(commaSep)), CALL(parenEnd), CALL(ws),
+                  CALL(expr),
+                  action([this](std::vector<parser::ast::UsingVariableAssignment*> assignments,
+                                AstNode* body) { return createUsingNode(std::move(assignments), body); }),
                   CALL(injectPosition)));
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

@@ -18,14 +18,17 @@ using parser::ast::FunctionParameters;
 using parser::ast::NameIdentifier;
 
 namespace {
-constexpr utils::TextView kMissingBody = u"Missing Function Body Expression. i.e fun a(name: String) = 'ZR Rock $(a)'";
+constexpr utils::TextView kMissingBody =
+    u"Missing Function Body Expression. i.e fun a(name: String) = 'ZR Rock $(a)'";
 constexpr utils::TextView kMissingBodySeparator =
     u"Missing Function Body Separator. i.e fun a(name: String) = 'ZR Rock $(a)'";
 
 // The node actions of the grammar that build a function, its parameter list and one parameter.
 auto buildFunction(Grammar* g) {
-  return action([g](std::optional<AstNode*> typeParameterList, FunctionParameters* params, std::optional<AstNode*> returnType,
-                    AstNode* body) { return g->createFunctionNode(typeParameterList, params, returnType, body); });
+  return action([g](std::optional<AstNode*> typeParameterList, FunctionParameters* params,
+                    std::optional<AstNode*> returnType, AstNode* body) {
+    return g->createFunctionNode(typeParameterList, params, returnType, body);
+  });
 }
 
 auto buildParameters(Grammar* g) {
@@ -35,7 +38,8 @@ auto buildParameters(Grammar* g) {
 }
 
 // At the '(' at the cursor, whether a lambda's parameter list may start: after the '(' and
-// blanks come a ')', a ',' (a missing parameter), an annotation, or a name followed by blanks and one of ':', '=', ',' and
+// blanks come a ')', a ',' (a missing parameter), an annotation, or a name followed by blanks and one of ':',
+// '=', ',' and
 // ')'. Elsewhere the list mismatches by then (a parenthesised expression, mostly); a comment, a
 // "++" or "--" name and characters beyond ASCII are left to the rule. `lookedAt` is where the
 // look stopped: the list it saves reads no further.
@@ -44,40 +48,45 @@ bool mayStartLambdaParameters(const Grammar& g, int32_t& lookedAt) {
   int32_t& i = lookedAt;
   i = g.cursor() + 1;
   auto blanks = [&] {
-    while (!in.isEnd(i) && Grammar::mayStartWhiteSpace(in.charAt(i)) && in.charAt(i) != u'/') ++i;
+    while (!in.isEnd(i) && Grammar::mayStartWhiteSpace(in.charAt(i)) && in.charAt(i) != u'/')
+      ++i;
   };
   blanks();
-  if (in.isEnd(i)) return false;
+  if (in.isEnd(i))
+    return false;
   char16_t c = in.charAt(i);
-  if (c == u')' || c == u',' || c == u'@' || c == u'/' || c == u'+' || c == u'-' || c >= 128) return true;
-  if (!Grammar::ValidStartName.apply(c)) return false;
+  if (c == u')' || c == u',' || c == u'@' || c == u'/' || c == u'+' || c == u'-' || c >= 128)
+    return true;
+  if (!Grammar::ValidStartName.apply(c))
+    return false;
   ++i;
-  while (!in.isEnd(i) && Grammar::ValidNameChar.apply(in.charAt(i))) ++i;
+  while (!in.isEnd(i) && Grammar::ValidNameChar.apply(in.charAt(i)))
+    ++i;
   blanks();
-  if (in.isEnd(i)) return false;
+  if (in.isEnd(i))
+    return false;
   c = in.charAt(i);
   return c == u':' || c == u'=' || c == u',' || c == u')' || c == u'/' || c >= 128;
 }
 
 auto buildParameter(Grammar* g) {
-  return action([g](std::vector<AstNode*> codeAnnotations, NameIdentifier* variable, std::optional<AstNode*> wtype,
-                    std::optional<AstNode*> defaultValue) {
+  return action([g](std::vector<AstNode*> codeAnnotations, NameIdentifier* variable,
+                    std::optional<AstNode*> wtype, std::optional<AstNode*> defaultValue) {
     return g->createFunctionParameter(std::move(codeAnnotations), variable, wtype, defaultValue);
   });
 }
-}  // namespace
+} // namespace
 
 bool Grammar::functionLiteral() {
-  auto returnType = optionalValue(seq(CALL(objFieldSep), notPredicate(CALL(objFieldSep)),
-                                      firstOf(CALL(typeExpression), CALL(dynamicReturnTypeExpression),
-                                              CALL(missingTypeExpression))));
+  auto returnType = optionalValue(
+      seq(CALL(objFieldSep), notPredicate(CALL(objFieldSep)),
+          firstOf(CALL(typeExpression), CALL(dynamicReturnTypeExpression), CALL(missingTypeExpression))));
   auto body = firstOf(seq(cut(CALL(assignment), CALL(ws)),
                           nested(firstOf(CALL(expr), CALL_WITH(missingExpression, kMissingBody)))),
                       CALL_WITH(missingToken, kMissingBodySeparator, u"="));
   return rule(u"Function Body Definition e.g (name: String) = name",
-              seq(CALL(pushPosition), optionalValue(CALL(typeParametersList)), CALL(ws), CALL(functionParameters),
-                  CALL(ws), returnType, CALL(ws), body,
-                  buildFunction(this),
+              seq(CALL(pushPosition), optionalValue(CALL(typeParametersList)), CALL(ws),
+                  CALL(functionParameters), CALL(ws), returnType, CALL(ws), body, buildFunction(this),
                   CALL(injectPosition)));
 }
 
@@ -91,13 +100,13 @@ bool Grammar::lambdaLiteral() {
       return false;
     }
   }
-  auto returnType = optionalValue(seq(CALL(objFieldSep), notPredicate(CALL(objFieldSep)), CALL(typeExpression)));
+  auto returnType =
+      optionalValue(seq(CALL(objFieldSep), notPredicate(CALL(objFieldSep)), CALL(typeExpression)));
   return rule(u"lambdaLiteral",
-              seq(CALL(pushPosition), optionalValue(CALL(typeParametersList)), CALL(ws), CALL(lambdaParameters), CALL(ws),
-                  returnType, CALL(ws), cut(CALL(lambdaMark), CALL(ws)),
+              seq(CALL(pushPosition), optionalValue(CALL(typeParametersList)), CALL(ws),
+                  CALL(lambdaParameters), CALL(ws), returnType, CALL(ws), cut(CALL(lambdaMark), CALL(ws)),
                   nested(firstOf(CALL(expr), CALL_WITH(missingExpression, u"Missing Lambda Expression."))),
-                  buildFunction(this),
-                  CALL(injectPosition)));
+                  buildFunction(this), CALL(injectPosition)));
 }
 
 bool Grammar::functionParameters() {
@@ -105,25 +114,23 @@ bool Grammar::functionParameters() {
               seq(CALL(pushPosition), CALL(parenStart), zeroOrMoreValues(CALL(parameter), CALL(commaSep)),
                   optionalValue(seq(CALL(commaSep), CALL(missingFunctionParameter))),
                   firstOf(CALL(parenEnd), fail(u"missing `)` for the function parameters. fun a() = 1")),
-                  buildParameters(this),
-                  CALL(injectPosition)));
+                  buildParameters(this), CALL(injectPosition)));
 }
 
 bool Grammar::lambdaParameters() {
   return rule(u"lambdaParameters",
               seq(CALL(pushPosition), CALL(parenStart), zeroOrMoreValues(CALL(parameter), CALL(commaSep)),
                   optionalValue(seq(CALL(commaSep), CALL(missingFunctionParameter))), CALL(parenEnd),
-                  buildParameters(this),
-                  CALL(injectPosition)));
+                  buildParameters(this), CALL(injectPosition)));
 }
 
 bool Grammar::parameter() {
   return rule(u"parameter",
               seq(CALL(pushPosition), CALL(annotations), CALL(ws), CALL(namedVariable),
-                  optionalValue(seq(CALL(ws), cut(CALL(objFieldSep), firstOf(CALL(typeExpression), CALL(missingTypeExpression))))),
-                  optionalValue(seq(CALL(ws), nested(CALL(variableInitialValue)))),
-                  buildParameter(this),
+                  optionalValue(seq(CALL(ws), cut(CALL(objFieldSep), firstOf(CALL(typeExpression),
+                                                                             CALL(missingTypeExpression))))),
+                  optionalValue(seq(CALL(ws), nested(CALL(variableInitialValue)))), buildParameter(this),
                   CALL(injectPosition)));
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

@@ -7,13 +7,12 @@ using peg::CharPredicate;
 namespace {
 constexpr int32_t kMaxValueStackSize = 65'536;
 constexpr int32_t kMaxNesting = 4'000;
-}  // namespace
+} // namespace
 
 Grammar::Grammar(const parser::SafeStringBasedParserInput& input, utils::Arena& arena,
                  const parser::ast::NameIdentifier* resourceName, int32_t errorTraceCollectionLimit,
                  bool attachDocumentation)
-    : Parser(input, arena, 16, kMaxValueStackSize),
-      resourceName(resourceName),
+    : Parser(input, arena, 16, kMaxValueStackSize), resourceName(resourceName),
       locationOrigin(arena.make<parser::location::LocationOrigin>(
           parser::location::LocationOrigin{&input, resourceName, &arena})),
       attachDocumentation(attachDocumentation) {
@@ -33,4 +32,4 @@ void Grammar::startRun() {
   lastChainNode_ = nullptr;
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

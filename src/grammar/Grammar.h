@@ -52,7 +52,7 @@ class UriNode;
 class UsingNode;
 class UsingVariableAssignment;
 class VariableReferenceNode;
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast
 // The nodes of the literals between bars.
 namespace korvane::parser::ast {
 class DateTimeNode;
@@ -62,7 +62,7 @@ class TimeNode;
 class LocalTimeNode;
 class TimeZoneNode;
 class PeriodNode;
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast
 // The nodes of type expressions, schemas and functions.
 namespace korvane::parser::ast {
 class AnnotationNode;
@@ -87,7 +87,7 @@ class TypeParameterNode;
 class TypeParametersApplicationListNode;
 class TypeParametersListNode;
 class TypeReferenceNode;
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast
 // The nodes of documents: roots, headers, directives, annotations, match cases and update cases.
 namespace korvane::parser::ast {
 class AnnotationArgumentNode;
@@ -110,7 +110,7 @@ class UpdateExpressionsNode;
 class UpdateSelectorNode;
 class VersionMajor;
 class VersionMinor;
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast
 
 namespace korvane::grammar {
 
@@ -133,13 +133,9 @@ class Grammar : public peg::Parser {
   std::optional<utils::KorvaneVersion> documentSyntaxVersion;
 
   // A node of class T, allocated in the request arena.
-  template <class T, class... A>
-  T* make(A&&... args) {
-    return arena().make<T>(std::forward<A>(args)...);
-  }
+  template <class T, class... A> T* make(A&&... args) { return arena().make<T>(std::forward<A>(args)...); }
   // The same from exactly these arguments, the arena never added (utils::Arena::makeExactly).
-  template <class T, class... A>
-  T* makeExactly(A&&... args) {
+  template <class T, class... A> T* makeExactly(A&&... args) {
     return arena().makeExactly<T>(std::forward<A>(args)...);
   }
 
@@ -162,9 +158,8 @@ class Grammar : public peg::Parser {
   bool skipWhiteSpace();
   // A blank, a line break or the '/' of a comment (U+FFFF, the character at the end, is none).
   static bool mayStartWhiteSpace(char16_t c) {
-    constexpr uint64_t kBlanksAndSlash =
-        uint64_t{1} << u' ' | uint64_t{1} << u'\t' | uint64_t{1} << u'\f' | uint64_t{1} << u'\r' |
-        uint64_t{1} << u'\n' | uint64_t{1} << u'/';
+    constexpr uint64_t kBlanksAndSlash = uint64_t{1} << u' ' | uint64_t{1} << u'\t' | uint64_t{1} << u'\f' |
+                                         uint64_t{1} << u'\r' | uint64_t{1} << u'\n' | uint64_t{1} << u'/';
     return c < 64 && ((kBlanksAndSlash >> c) & 1) != 0;
   }
   bool fws();
@@ -353,7 +348,6 @@ class Grammar : public peg::Parser {
   std::vector<utils::TextView> segmentsScratch_;
 
  public:
-
   // ===========================================================================================
   // Syntax-version gating (VersionControl.cpp)
   // ===========================================================================================
@@ -391,7 +385,8 @@ class Grammar : public peg::Parser {
 
   parser::ast::NameIdentifier* createInvalidVariableNameIdentifier(utils::TextView text);
   parser::ast::NameIdentifier* createInvalidFieldNameIdentifier(utils::TextView text);
-  static constexpr utils::TextView MISSING_IF_CONDITION_EXPRESSION_MESSAGE = u"Missing If Condition Expression";
+  static constexpr utils::TextView MISSING_IF_CONDITION_EXPRESSION_MESSAGE =
+      u"Missing If Condition Expression";
 
   // ===========================================================================================
   // Literals (literals/). No literal rule skips white space before or after itself.
@@ -521,7 +516,8 @@ class Grammar : public peg::Parser {
                                                                std::optional<utils::TextView> time,
                                                                std::optional<utils::TextView> zone);
   // A TimeNode of time and zone, or a LocalTimeNode of the time alone.
-  parser::ast::AstNode* createTimeNodeWithOptionalTimeZone(utils::TextView time, std::optional<utils::TextView> zone);
+  parser::ast::AstNode* createTimeNodeWithOptionalTimeZone(utils::TextView time,
+                                                           std::optional<utils::TextView> zone);
 
   // The fixed texts with which an out-of-range field ends the parse.
   static constexpr const char16_t* HOUR_RANGE_TEXT = u"'Hour needs to be between [00 - 24]'";
@@ -608,8 +604,10 @@ class Grammar : public peg::Parser {
   // for injectPosition. Binary nodes start where their left operand starts (its innermost
   // parentheses included).
   using StartAndNode = std::tuple<peg::Value, parser::ast::AstNode*>;
-  StartAndNode createPatternsMatchNode(parser::ast::AstNode* lhs, parser::ast::PatternExpressionsNode* patterns);
-  StartAndNode createUpdateNode(parser::ast::AstNode* expression, parser::ast::UpdateExpressionsNode* matchers);
+  StartAndNode createPatternsMatchNode(parser::ast::AstNode* lhs,
+                                       parser::ast::PatternExpressionsNode* patterns);
+  StartAndNode createUpdateNode(parser::ast::AstNode* expression,
+                                parser::ast::UpdateExpressionsNode* matchers);
   StartAndNode createAndNode(parser::ast::AstNode* lhs, parser::ast::AstNode* rhs);
   StartAndNode createOrNode(parser::ast::AstNode* lhs, parser::ast::AstNode* rhs);
   StartAndNode createEqNode(parser::ast::AstNode* lhs, parser::ast::AstNode* rhs);
@@ -637,7 +635,8 @@ class Grammar : public peg::Parser {
                                     parser::ast::AstNode* elseExpr);
   // The infix call «lhs function rhs», marked as written infix; starts where lhs starts.
   StartAndNode createBinaryNode(parser::ast::AstNode* lhs, parser::ast::VariableReferenceNode* function,
-                                std::optional<parser::ast::AstNode*> typeParameters, parser::ast::AstNode* rhs);
+                                std::optional<parser::ast::AstNode*> typeParameters,
+                                parser::ast::AstNode* rhs);
   parser::ast::UnaryOpNode* createMinusNode(parser::ast::AstNode* operand);
   parser::ast::UsingNode* createUsingNode(std::vector<parser::ast::UsingVariableAssignment*> assignments,
                                           parser::ast::AstNode* body);
@@ -650,14 +649,22 @@ class Grammar : public peg::Parser {
   // Node actions of the selector, value, variable and function rules (ExpressionActions.cpp).
   // In every selector action the first argument is the value selected from.
   parser::ast::BinaryOpNode* createValueSelectorNode(parser::ast::AstNode* value, parser::ast::AstNode* key);
-  parser::ast::BinaryOpNode* createArrayValueSelectorNode(parser::ast::AstNode* value, parser::ast::AstNode* key);
-  parser::ast::BinaryOpNode* createDynamicArrayValueSelectorNode(parser::ast::AstNode* value, parser::ast::AstNode* key);
-  parser::ast::BinaryOpNode* createAttributeSelectorNode(parser::ast::AstNode* value, parser::ast::AstNode* name);
-  parser::ast::BinaryOpNode* createArrayAttributeSelectorNode(parser::ast::AstNode* value, parser::ast::AstNode* name);
-  parser::ast::BinaryOpNode* createSchemaSelectorNode(parser::ast::AstNode* value, parser::ast::AstNode* name);
-  parser::ast::BinaryOpNode* createObjectKeyFilterNode(parser::ast::AstNode* value, parser::ast::AstNode* key);
-  parser::ast::BinaryOpNode* createDynamicSelectorNode(parser::ast::AstNode* value, parser::ast::AstNode* expression);
-  parser::ast::BinaryOpNode* createFilterSelectorNode(parser::ast::AstNode* value, parser::ast::FunctionNode* condition);
+  parser::ast::BinaryOpNode* createArrayValueSelectorNode(parser::ast::AstNode* value,
+                                                          parser::ast::AstNode* key);
+  parser::ast::BinaryOpNode* createDynamicArrayValueSelectorNode(parser::ast::AstNode* value,
+                                                                 parser::ast::AstNode* key);
+  parser::ast::BinaryOpNode* createAttributeSelectorNode(parser::ast::AstNode* value,
+                                                         parser::ast::AstNode* name);
+  parser::ast::BinaryOpNode* createArrayAttributeSelectorNode(parser::ast::AstNode* value,
+                                                              parser::ast::AstNode* name);
+  parser::ast::BinaryOpNode* createSchemaSelectorNode(parser::ast::AstNode* value,
+                                                      parser::ast::AstNode* name);
+  parser::ast::BinaryOpNode* createObjectKeyFilterNode(parser::ast::AstNode* value,
+                                                       parser::ast::AstNode* key);
+  parser::ast::BinaryOpNode* createDynamicSelectorNode(parser::ast::AstNode* value,
+                                                       parser::ast::AstNode* expression);
+  parser::ast::BinaryOpNode* createFilterSelectorNode(parser::ast::AstNode* value,
+                                                      parser::ast::FunctionNode* condition);
   parser::ast::UnaryOpNode* createDescendantsSelectorNode(parser::ast::AstNode* value);
   parser::ast::UnaryOpNode* createAllAttributeSelectorNode(parser::ast::AstNode* value);
   parser::ast::UnaryOpNode* createAllSchemaSelectorNode(parser::ast::AstNode* value);
@@ -680,24 +687,26 @@ class Grammar : public peg::Parser {
                                                           std::optional<parser::ast::AstNode*> type,
                                                           std::optional<parser::ast::AstNode*> defaultValue);
   // The parameters, then the trailing placeholder when there is one.
-  parser::ast::FunctionParameters* createFunctionParameters(std::vector<parser::ast::FunctionParameter*> parameters,
-                                                            std::optional<parser::ast::FunctionParameter*> trailing);
+  parser::ast::FunctionParameters*
+  createFunctionParameters(std::vector<parser::ast::FunctionParameter*> parameters,
+                           std::optional<parser::ast::FunctionParameter*> trailing);
   parser::ast::FunctionNode* createFunctionNode(std::optional<parser::ast::AstNode*> typeParameterList,
                                                 parser::ast::FunctionParameters* params,
                                                 std::optional<parser::ast::AstNode*> returnType,
                                                 parser::ast::AstNode* body);
-  parser::ast::FunctionCallParametersNode* createFunctionCallParametersNode(parser::ast::NodeList args,
-                                                                           std::optional<parser::ast::AstNode*> trailing);
+  parser::ast::FunctionCallParametersNode*
+  createFunctionCallParametersNode(parser::ast::NodeList args, std::optional<parser::ast::AstNode*> trailing);
   // The call of a tagged back-tick string, after the start of the tag: the tag applied to the
   // array of the string's text parts (empty strings between adjacent embedded values and at the
   // ends) and the array of its embedded values.
   StartAndNode createCustomInterpolationNode(parser::ast::AstNode* tag,
-                                            parser::ast::StringInterpolationNode* string);
+                                             parser::ast::StringInterpolationNode* string);
   // A brace-less object of one pair: with the condition added to the pair of `object`, or of the
   // dynamic key and the value.
   parser::ast::ObjectNode* createConditionalSingleKeyValuePairObject(parser::ast::ObjectNode* object,
                                                                      parser::ast::AstNode* condition);
-  parser::ast::ObjectNode* createDynamicSingleKeyValuePairObject(parser::ast::AstNode* key, parser::ast::AstNode* value);
+  parser::ast::ObjectNode* createDynamicSingleKeyValuePairObject(parser::ast::AstNode* key,
+                                                                 parser::ast::AstNode* value);
 
   // -------------------------------------------------------------------------------------------
   // Function literals, lambdas and their parameters (Functions.cpp). One node, FunctionNode, for
@@ -812,22 +821,27 @@ class Grammar : public peg::Parser {
   bool enclosedTypeExpression();
 
   // Appends the span from `start` to the cursor as an EnclosedMarkAnnotation; returns the node.
-  parser::ast::TarnelTypeNodeWithSchema* markEnclosedTypeNode(peg::Value start, parser::ast::TarnelTypeNodeWithSchema* node);
+  parser::ast::TarnelTypeNodeWithSchema* markEnclosedTypeNode(peg::Value start,
+                                                              parser::ast::TarnelTypeNodeWithSchema* node);
   // A new union (intersection) of the two, plain ones among them merged, and where it starts.
-  std::tuple<peg::Value, parser::ast::TarnelTypeNodeWithSchema*> createUnionExpression(
-      parser::ast::TarnelTypeNodeWithSchema* left, parser::ast::TarnelTypeNodeWithSchema* right);
-  std::tuple<peg::Value, parser::ast::TarnelTypeNodeWithSchema*> createIntersectionExpression(
-      parser::ast::TarnelTypeNodeWithSchema* left, parser::ast::TarnelTypeNodeWithSchema* right);
+  std::tuple<peg::Value, parser::ast::TarnelTypeNodeWithSchema*>
+  createUnionExpression(parser::ast::TarnelTypeNodeWithSchema* left,
+                        parser::ast::TarnelTypeNodeWithSchema* right);
+  std::tuple<peg::Value, parser::ast::TarnelTypeNodeWithSchema*>
+  createIntersectionExpression(parser::ast::TarnelTypeNodeWithSchema* left,
+                               parser::ast::TarnelTypeNodeWithSchema* right);
   // The node with its "<~" schema set, and where it starts.
-  std::tuple<peg::Value, parser::ast::TarnelTypeNodeWithSchema*> createMetadataTypeExpression(
-      parser::ast::TarnelTypeNodeWithSchema* node, parser::ast::SchemaNode* schema);
+  std::tuple<peg::Value, parser::ast::TarnelTypeNodeWithSchema*>
+  createMetadataTypeExpression(parser::ast::TarnelTypeNodeWithSchema* node, parser::ast::SchemaNode* schema);
   // Refuses a second schema after a parenthesised type (RedefiningSchemaException), else
   // injectSchemaToTarnelType.
-  parser::ast::TarnelTypeNodeWithSchema* checkSchemaDuplicatedDefinition(parser::ast::TarnelTypeNodeWithSchema* node,
-                                                                         std::optional<parser::ast::SchemaNode*> schema);
+  parser::ast::TarnelTypeNodeWithSchema*
+  checkSchemaDuplicatedDefinition(parser::ast::TarnelTypeNodeWithSchema* node,
+                                  std::optional<parser::ast::SchemaNode*> schema);
   // Sets the node's schema when one is given; returns the node.
-  parser::ast::TarnelTypeNodeWithSchema* injectSchemaToTarnelType(parser::ast::TarnelTypeNodeWithSchema* node,
-                                                                  std::optional<parser::ast::SchemaNode*> schema);
+  parser::ast::TarnelTypeNodeWithSchema*
+  injectSchemaToTarnelType(parser::ast::TarnelTypeNodeWithSchema* node,
+                           std::optional<parser::ast::SchemaNode*> schema);
   // The union or intersection that the last operator step built. The next step of the same
   // chain drops it for a new node, and takes its member list over instead of copying it, so a
   // chain of n operands costs linear time and memory.
@@ -849,13 +863,16 @@ class Grammar : public peg::Parser {
   bool dynamicReturnTypeExpression();
   bool typeDeclaration();
 
-  parser::ast::TypeReferenceNode* createTypeReferenceNode(
-      parser::ast::NameIdentifier* name, std::optional<std::vector<parser::ast::TarnelTypeNode*>> typeArguments,
-      std::optional<parser::ast::SchemaNode*> schema);
-  std::tuple<peg::Value, parser::ast::TarnelTypeNodeWithSchema*> createTypeReferenceSelectorNode(
-      parser::ast::TarnelTypeNode* selectedFrom, peg::Value start, parser::ast::NameNode* fieldName,
-      std::optional<parser::ast::SchemaNode*> schema);
-  parser::ast::LiteralTypeNode* createLiteralType(parser::ast::AstNode* literal, std::optional<parser::ast::SchemaNode*> schema);
+  parser::ast::TypeReferenceNode*
+  createTypeReferenceNode(parser::ast::NameIdentifier* name,
+                          std::optional<std::vector<parser::ast::TarnelTypeNode*>> typeArguments,
+                          std::optional<parser::ast::SchemaNode*> schema);
+  std::tuple<peg::Value, parser::ast::TarnelTypeNodeWithSchema*>
+  createTypeReferenceSelectorNode(parser::ast::TarnelTypeNode* selectedFrom, peg::Value start,
+                                  parser::ast::NameNode* fieldName,
+                                  std::optional<parser::ast::SchemaNode*> schema);
+  parser::ast::LiteralTypeNode* createLiteralType(parser::ast::AstNode* literal,
+                                                  std::optional<parser::ast::SchemaNode*> schema);
   parser::ast::TarnelTypeNode* createDynamicReturnType();
 
   // -------------------------------------------------------------------------------------------
@@ -884,14 +901,18 @@ class Grammar : public peg::Parser {
   parser::ast::ObjectTypeNode* createSimpleObjectType(std::vector<parser::ast::TarnelTypeNode*> properties);
   parser::ast::ObjectTypeNode* markCloseObject(parser::ast::ObjectTypeNode* node);
   parser::ast::ObjectTypeNode* markOrderedObject(parser::ast::ObjectTypeNode* node);
-  parser::ast::KeyValueTypeNode* createKeyValuePairType(parser::ast::TarnelTypeNode* key, std::optional<bool> repeated,
-                                                        std::optional<bool> optional, parser::ast::TarnelTypeNode* value);
+  parser::ast::KeyValueTypeNode* createKeyValuePairType(parser::ast::TarnelTypeNode* key,
+                                                        std::optional<bool> repeated,
+                                                        std::optional<bool> optional,
+                                                        parser::ast::TarnelTypeNode* value);
   parser::ast::KeyTypeNode* createKeyType(parser::ast::NameTypeNode* name,
                                           std::optional<std::vector<parser::ast::TarnelTypeNode*>> attrs);
-  parser::ast::NameValueTypeNode* createNameValueType(parser::ast::NameTypeNode* name, std::optional<bool> optional,
+  parser::ast::NameValueTypeNode* createNameValueType(parser::ast::NameTypeNode* name,
+                                                      std::optional<bool> optional,
                                                       parser::ast::TarnelTypeNode* value);
   parser::ast::NameTypeNode* createAnyName();
-  parser::ast::NameTypeNode* createNameWithPrefix(std::optional<parser::ast::NamespaceNode*> ns, utils::TextView name);
+  parser::ast::NameTypeNode* createNameWithPrefix(std::optional<parser::ast::NamespaceNode*> ns,
+                                                  utils::TextView name);
 
   // -------------------------------------------------------------------------------------------
   // Function types, type parameters and type arguments (structure/FunctionTypes.cpp). None of
@@ -911,14 +932,15 @@ class Grammar : public peg::Parser {
   parser::ast::FunctionTypeNode* createFunctionType(std::vector<parser::ast::FunctionParameterTypeNode*> args,
                                                     parser::ast::TarnelTypeNode* returnType,
                                                     std::optional<parser::ast::SchemaNode*> schema);
-  parser::ast::FunctionParameterTypeNode* createFunctionParameterTypeNode(std::optional<parser::ast::NameIdentifier*> name,
-                                                                          bool optional,
-                                                                          parser::ast::TarnelTypeNode* valueType);
+  parser::ast::FunctionParameterTypeNode*
+  createFunctionParameterTypeNode(std::optional<parser::ast::NameIdentifier*> name, bool optional,
+                                  parser::ast::TarnelTypeNode* valueType);
   parser::ast::TypeParameterNode* createTypeParameter(parser::ast::NameIdentifier* name,
                                                       std::optional<parser::ast::TarnelTypeNode*> base);
-  parser::ast::TypeParametersListNode* createTypeParameterList(std::vector<parser::ast::TypeParameterNode*> typeParameters);
-  parser::ast::TypeParametersApplicationListNode* createTypeParameterApplicationList(
-      std::vector<parser::ast::TarnelTypeNode*> typeParameters);
+  parser::ast::TypeParametersListNode*
+  createTypeParameterList(std::vector<parser::ast::TypeParameterNode*> typeParameters);
+  parser::ast::TypeParametersApplicationListNode*
+  createTypeParameterApplicationList(std::vector<parser::ast::TarnelTypeNode*> typeParameters);
 
   // -------------------------------------------------------------------------------------------
   // Schema literals (structure/Schemas.cpp): {name: value, "name": value, (name: value) if (c)}.
@@ -930,8 +952,10 @@ class Grammar : public peg::Parser {
   // ":" and an expression, or a placeholder for either; never fails.
   bool propertyValue();
 
-  parser::ast::SchemaPropertyNode* createPropertyNode(parser::ast::AstNode* name, parser::ast::AstNode* value);
-  parser::ast::SchemaPropertyNode* createConditionalPropertyNode(parser::ast::AstNode* name, parser::ast::AstNode* value,
+  parser::ast::SchemaPropertyNode* createPropertyNode(parser::ast::AstNode* name,
+                                                      parser::ast::AstNode* value);
+  parser::ast::SchemaPropertyNode* createConditionalPropertyNode(parser::ast::AstNode* name,
+                                                                 parser::ast::AstNode* value,
                                                                  parser::ast::AstNode* condition);
   parser::ast::SchemaNode* createSchemaNode(std::vector<parser::ast::SchemaPropertyNode*> properties);
 
@@ -943,7 +967,8 @@ class Grammar : public peg::Parser {
   bool fieldName();
   // "(" condition ")": the condition expression (or its placeholder).
   bool ifCondition();
-  parser::ast::AstNode* createNameNode(std::optional<parser::ast::NamespaceNode*> ns, parser::ast::AstNode* name);
+  parser::ast::AstNode* createNameNode(std::optional<parser::ast::NamespaceNode*> ns,
+                                       parser::ast::AstNode* name);
 
   // Object literals.
   bool multipleKeyValuePairObj();
@@ -965,15 +990,20 @@ class Grammar : public peg::Parser {
   bool mayStartBraceLessPair(int32_t& lookedAt);
   // The value on top of the stack is a pair without condition.
   bool isSimpleKvp() const;
-  parser::ast::AstNode* createKeyNode(std::optional<parser::ast::NamespaceNode*> ns, parser::ast::AstNode* name,
+  parser::ast::AstNode* createKeyNode(std::optional<parser::ast::NamespaceNode*> ns,
+                                      parser::ast::AstNode* name,
                                       std::optional<parser::ast::AstNode*> attributes);
   parser::ast::AstNode* createKeyValuePairNode(parser::ast::AstNode* key, parser::ast::AstNode* value);
-  parser::ast::AstNode* createDynamicKeyNode(parser::ast::AstNode* expression, std::optional<parser::ast::AstNode*> attributes);
-  parser::ast::AstNode* createConditionalKeyValuePairNode(parser::ast::AstNode* key, parser::ast::AstNode* value,
+  parser::ast::AstNode* createDynamicKeyNode(parser::ast::AstNode* expression,
+                                             std::optional<parser::ast::AstNode*> attributes);
+  parser::ast::AstNode* createConditionalKeyValuePairNode(parser::ast::AstNode* key,
+                                                          parser::ast::AstNode* value,
                                                           parser::ast::AstNode* condition);
-  parser::ast::AstNode* createConditionalKeyValuePair(parser::ast::AstNode* object, parser::ast::AstNode* condition);
+  parser::ast::AstNode* createConditionalKeyValuePair(parser::ast::AstNode* object,
+                                                      parser::ast::AstNode* condition);
   parser::ast::AstNode* createEmptyObjectNode();
-  parser::ast::AstNode* createObjectNode(parser::ast::AstNode* first, std::optional<std::vector<parser::ast::AstNode*>> rest,
+  parser::ast::AstNode* createObjectNode(parser::ast::AstNode* first,
+                                         std::optional<std::vector<parser::ast::AstNode*>> rest,
                                          bool trailingComma);
   parser::ast::AstNode* createHeadTailObjectNode(parser::ast::AstNode* pair, parser::ast::AstNode* tail);
   parser::ast::AstNode* createSingleKeyValueObjectNode(parser::ast::AstNode* pair);
@@ -996,7 +1026,8 @@ class Grammar : public peg::Parser {
   bool dynamicAttributeName();
   std::optional<parser::ast::AstNode*> createAttributesNode(std::vector<parser::ast::AstNode*> items);
   parser::ast::AstNode* createNameValuePairNode(parser::ast::AstNode* key, parser::ast::AstNode* value);
-  parser::ast::AstNode* createConditionalNameValuePairNode(parser::ast::AstNode* key, parser::ast::AstNode* value,
+  parser::ast::AstNode* createConditionalNameValuePairNode(parser::ast::AstNode* key,
+                                                           parser::ast::AstNode* value,
                                                            parser::ast::AstNode* condition);
   parser::ast::AstNode* createDynamicNameNode(parser::ast::AstNode* expression);
 
@@ -1007,7 +1038,8 @@ class Grammar : public peg::Parser {
   bool namespaceDirective();
   std::optional<parser::ast::NamespaceNode*> createNamespaceNode(parser::ast::NameIdentifier* prefix);
   parser::ast::AstNode* createNamespaceDirective(std::vector<parser::ast::AstNode*> annotations,
-                                                 parser::ast::NameIdentifier* prefix, parser::ast::AstNode* uri);
+                                                 parser::ast::NameIdentifier* prefix,
+                                                 parser::ast::AstNode* uri);
 
   // ===========================================================================================
   // Documents: the script and module start rules (Documents.cpp), header directives
@@ -1036,8 +1068,8 @@ class Grammar : public peg::Parser {
 
   parser::ast::DocumentNode* createDocumentNode(parser::ast::HeaderNode* header, parser::ast::AstNode* body);
   // The header and, below it, its end position (for injectPosition2).
-  std::tuple<peg::Value, parser::ast::HeaderNode*> createHeaderNode(std::vector<parser::ast::DirectiveNode*> directives,
-                                                                    peg::Value end);
+  std::tuple<peg::Value, parser::ast::HeaderNode*>
+  createHeaderNode(std::vector<parser::ast::DirectiveNode*> directives, peg::Value end);
   parser::ast::ModuleNode* createModule(std::vector<parser::ast::DirectiveNode*> directives);
 
   // -------------------------------------------------------------------------------------------
@@ -1083,16 +1115,19 @@ class Grammar : public peg::Parser {
   // An option's value: a literal, or the missing-value placeholder (display name "value").
   bool optionValue();
 
-  parser::ast::AstNode* createInputDirective(parser::ast::NameIdentifier* name, std::optional<parser::ast::AstNode*> type,
-                                             std::optional<parser::ast::AstNode*> format,
-                                             std::optional<std::vector<parser::ast::DirectiveOption*>> options);
-  parser::ast::AstNode* createOutputDirective(std::optional<parser::ast::AstNode*> type, parser::ast::AstNode* format,
-                                              std::optional<parser::ast::AstNode*> withDataFormat,
-                                              std::optional<std::vector<parser::ast::DirectiveOption*>> options);
+  parser::ast::AstNode*
+  createInputDirective(parser::ast::NameIdentifier* name, std::optional<parser::ast::AstNode*> type,
+                       std::optional<parser::ast::AstNode*> format,
+                       std::optional<std::vector<parser::ast::DirectiveOption*>> options);
+  parser::ast::AstNode*
+  createOutputDirective(std::optional<parser::ast::AstNode*> type, parser::ast::AstNode* format,
+                        std::optional<parser::ast::AstNode*> withDataFormat,
+                        std::optional<std::vector<parser::ast::DirectiveOption*>> options);
   parser::ast::AstNode* createMimeNode(utils::TextView text);
   parser::ast::AstNode* createIdNode(utils::TextView text);
   parser::ast::DirectiveOptionName* createOptionNameNode(utils::TextView text);
-  parser::ast::DirectiveOption* createOptionNode(parser::ast::DirectiveOptionName* name, parser::ast::AstNode* value);
+  parser::ast::DirectiveOption* createOptionNode(parser::ast::DirectiveOptionName* name,
+                                                 parser::ast::AstNode* value);
 
   // -------------------------------------------------------------------------------------------
   // The declaring directives var, fun, type and annotation (DirectivesDeclarations.cpp).
@@ -1106,20 +1141,22 @@ class Grammar : public peg::Parser {
   bool annotationParameters();
   bool annotationParameter();
 
-  parser::ast::AstNode* createVarDirective(parser::ast::NameIdentifier* name, std::optional<parser::ast::AstNode*> type,
+  parser::ast::AstNode* createVarDirective(parser::ast::NameIdentifier* name,
+                                           std::optional<parser::ast::AstNode*> type,
                                            parser::ast::AstNode* value);
   // A TypeDirective, or an ErrorDirectiveNode when the name or the "=" is missing.
   parser::ast::AstNode* createTypeDirective(parser::ast::NameIdentifier* name,
                                             std::optional<parser::ast::AstNode*> typeParameters,
                                             parser::ast::AstNode* value);
-  parser::ast::AstNode* createFunctionDirective(parser::ast::NameIdentifier* name, parser::ast::AstNode* literal);
+  parser::ast::AstNode* createFunctionDirective(parser::ast::NameIdentifier* name,
+                                                parser::ast::AstNode* literal);
   parser::ast::AstNode* createAnnotationDirective(parser::ast::NameIdentifier* name,
                                                   parser::ast::AnnotationParametersNode* params);
-  parser::ast::AnnotationParametersNode* createAnnotationParametersNode(
-      std::optional<std::vector<parser::ast::AnnotationParameterNode*>> params);
-  parser::ast::AnnotationParameterNode* createAnnotationParameterNode(parser::ast::NameIdentifier* name,
-                                                                      parser::ast::AstNode* type,
-                                                                      std::optional<parser::ast::AstNode*> defaultValue);
+  parser::ast::AnnotationParametersNode*
+  createAnnotationParametersNode(std::optional<std::vector<parser::ast::AnnotationParameterNode*>> params);
+  parser::ast::AnnotationParameterNode*
+  createAnnotationParameterNode(parser::ast::NameIdentifier* name, parser::ast::AstNode* type,
+                                std::optional<parser::ast::AstNode*> defaultValue);
 
   // -------------------------------------------------------------------------------------------
   // The import directive (DirectivesImport.cpp): names from a module, "*" from a module, a module
@@ -1154,9 +1191,10 @@ class Grammar : public peg::Parser {
 
   parser::ast::AnnotationNode* createAnnotation(parser::ast::NameIdentifier* name,
                                                 std::optional<parser::ast::AnnotationArgumentsNode*> args);
-  parser::ast::AnnotationArgumentsNode* createAnnotationArgs(
-      std::optional<std::vector<parser::ast::AnnotationArgumentNode*>> args);
-  parser::ast::AnnotationArgumentNode* createAnnotationArg(parser::ast::NameIdentifier* name, parser::ast::AstNode* value);
+  parser::ast::AnnotationArgumentsNode*
+  createAnnotationArgs(std::optional<std::vector<parser::ast::AnnotationArgumentNode*>> args);
+  parser::ast::AnnotationArgumentNode* createAnnotationArg(parser::ast::NameIdentifier* name,
+                                                           parser::ast::AstNode* value);
   // Sets the annotations as the directive's code annotations; returns the directive.
   parser::ast::DirectiveNode* injectAnnotations(std::vector<parser::ast::AnnotationNode*> annotations,
                                                 parser::ast::DirectiveNode* directive);
@@ -1181,8 +1219,8 @@ class Grammar : public peg::Parser {
   bool deconstructObjectPattern();
   bool defaultPattern();
 
-  parser::ast::PatternExpressionsNode* createPatternsNode(
-      std::optional<std::vector<parser::ast::PatternExpressionNode*>> patterns);
+  parser::ast::PatternExpressionsNode*
+  createPatternsNode(std::optional<std::vector<parser::ast::PatternExpressionNode*>> patterns);
 
   // -------------------------------------------------------------------------------------------
   // Update bodies (Updates.cpp): the braces after "update" with their cases.
@@ -1201,7 +1239,8 @@ class Grammar : public peg::Parser {
   bool fieldNameUpdaterSelector();
   bool arrayIndexSelector();
 
-  parser::ast::UpdateExpressionsNode* createUpdateExpressions(std::vector<parser::ast::UpdateExpressionNode*> cases);
+  parser::ast::UpdateExpressionsNode*
+  createUpdateExpressions(std::vector<parser::ast::UpdateExpressionNode*> cases);
   parser::ast::UpdateExpressionNode* createUpdateExpression(parser::ast::NameIdentifier* name,
                                                             parser::ast::NameIdentifier* indexId,
                                                             parser::ast::AstNode* selector,
@@ -1222,4 +1261,4 @@ class Grammar : public peg::Parser {
   void startRun() override;
 };
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

@@ -27,10 +27,12 @@ GrammarDocumentParser::Outcome GrammarDocumentParser::parse(parser::phase::Parsi
   grammar->deferLocationObjects = startRule_ == StartRule::Document;
   const peg::ParseResult result =
       grammar->runRule(startRule_ == StartRule::Document ? &Grammar::document : &Grammar::module);
-  if (result.isSyntaxError()) return Outcome::syntaxError(result.error());
-  if (result.isFailure()) return Outcome::failure(result.failure());
+  if (result.isSyntaxError())
+    return Outcome::syntaxError(result.error());
+  if (result.isFailure())
+    return Outcome::failure(result.failure());
   // Every tree that nesting builds within the parser's nesting limit passes the depth check.
   return Outcome::tree(result.value().asNode(), utils::kTreeLevelsPerNesting * grammar->nestingLimit());
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

@@ -24,4 +24,4 @@ class GrammarDocumentParser final : public parser::phase::DocumentParser {
   StartRule startRule_;
 };
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

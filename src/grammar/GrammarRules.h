@@ -19,8 +19,7 @@
 namespace korvane::grammar {
 
 // Marks a node that the source did not contain.
-template <class N>
-N* injected(Grammar* g, N* node) {
+template <class N> N* injected(Grammar* g, N* node) {
   node->annotate(g->make<parser::annotation::InjectedNodeAnnotation>());
   return node;
 }
@@ -29,8 +28,10 @@ N* injected(Grammar* g, N* node) {
 inline utils::TextView trimControlAndBlank(utils::TextView text) {
   size_t begin = 0;
   size_t end = text.size();
-  while (begin < end && text[begin] <= u' ') ++begin;
-  while (end > begin && text[end - 1] <= u' ') --end;
+  while (begin < end && text[begin] <= u' ')
+    ++begin;
+  while (end > begin && text[end - 1] <= u' ')
+    --end;
   return text.substr(begin, end - begin);
 }
 
@@ -38,16 +39,17 @@ inline utils::TextView trimControlAndBlank(utils::TextView text) {
 // feed, vertical tab, form feed, carriage return, U+001C to U+001F, and the Unicode space, line
 // and paragraph separators except the no-break spaces U+00A0, U+2007 and U+202F.
 inline bool isWideWhiteSpace(char16_t c) {
-  if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F);
+  if (c <= 0x20)
+    return c == 0x20 || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F);
   switch (c) {
-    case 0x1680:
-    case 0x2028:
-    case 0x2029:
-    case 0x205F:
-    case 0x3000:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200A && c != 0x2007;
+  case 0x1680:
+  case 0x2028:
+  case 0x2029:
+  case 0x205F:
+  case 0x3000:
+    return true;
+  default:
+    return c >= 0x2000 && c <= 0x200A && c != 0x2007;
   }
 }
 
@@ -56,7 +58,8 @@ inline bool isWideWhiteSpace(char16_t c) {
 inline parser::ast::AstNode* locatableNode(const peg::Value& v, const char* rule) {
   const peg::Value held = v.isPresent() ? v.unwrap() : v;
   if (held.kind() != peg::Value::Kind::Node || held.isOptional() || held.asNode() == nullptr)
-    throw peg::ValueTypeError(std::string(rule) + " needs a node, or an optional value holding one, on top of the stack");
+    throw peg::ValueTypeError(std::string(rule) +
+                              " needs a node, or an optional value holding one, on top of the stack");
   return held.asNode();
 }
 
@@ -70,11 +73,12 @@ bool Grammar::guardedByToken(const Token& token, const Rest& rest, utils::TextVi
                              std::optional<utils::TextView> message) {
   using namespace peg;
   auto fallback = callRule(u"missingToken", [&] {
-    if (message) return missingToken(*message, tokenText);
+    if (message)
+      return missingToken(*message, tokenText);
     const utils::Text text = u"Missing " + utils::Text(tokenText) + u" token";
     return missingToken(text, tokenText);
   });
   return rule(u"guardedByToken", firstOf(seq(cut(token, CALL(ws)), rest), fallback));
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

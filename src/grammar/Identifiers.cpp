@@ -12,7 +12,8 @@ const utils::Text& Grammar::notAKeywordName() {
   static const utils::Text name = [] {
     utils::Text s = u"Not being any of: ";
     for (size_t i = 0; i < keywords.size(); ++i) {
-      if (i > 0) s += u", ";
+      if (i > 0)
+        s += u", ";
       s += keywords[i];
     }
     return s;
@@ -20,17 +21,21 @@ const utils::Text& Grammar::notAKeywordName() {
   return name;
 }
 
-NameIdentifier* Grammar::createNameIdentifier(utils::TextView name) { return make<NameIdentifier>(utils::Text(name)); }
+NameIdentifier* Grammar::createNameIdentifier(utils::TextView name) {
+  return make<NameIdentifier>(utils::Text(name));
+}
 
 // The core module declares functions named ++ and --, and scripts call them by these names.
 bool Grammar::plusPlus() {
-  if (!rule(u"++", str(u"++"))) return false;
+  if (!rule(u"++", str(u"++")))
+    return false;
   sb().append(u"++");
   return true;
 }
 
 bool Grammar::minusMinus() {
-  if (!rule(u"--", str(u"--"))) return false;
+  if (!rule(u"--", str(u"--")))
+    return false;
   sb().append(u"--");
   return true;
 }
@@ -41,7 +46,8 @@ bool Grammar::validNameStartText() {
 }
 
 bool Grammar::validNameTest() {
-  return rule(u"Alpha Numeric Character", atomic(zeroOrMore(seq(cls(ValidNameChar, u"ValidNameChar"), appendSB()))));
+  return rule(u"Alpha Numeric Character",
+              atomic(zeroOrMore(seq(cls(ValidNameChar, u"ValidNameChar"), appendSB()))));
 }
 
 bool Grammar::notAKeyword() {
@@ -55,7 +61,8 @@ bool Grammar::validName() {
     countWork();
     const int32_t start = cursor();
     advance();
-    while (ValidNameChar.apply(cursorChar()) && !atEnd()) advance();
+    while (ValidNameChar.apply(cursorChar()) && !atEnd())
+      advance();
     sb().append(input().sliceView(start, cursor()));
     return !isReservedWord(sb());
   }
@@ -64,25 +71,33 @@ bool Grammar::validName() {
 
 namespace {
 // The name in the builder, as a text in the arena.
-auto pushName(Grammar* g) { return action([g] { return g->textValue(trimControlAndBlank(g->sb())); }); }
-}  // namespace
+auto pushName(Grammar* g) {
+  return action([g] { return g->textValue(trimControlAndBlank(g->sb())); });
+}
+} // namespace
 
-bool Grammar::nameIdentifier() { return rule(u"Name Identifier", seq(clearSB(), CALL(validName), pushName(this))); }
+bool Grammar::nameIdentifier() {
+  return rule(u"Name Identifier", seq(clearSB(), CALL(validName), pushName(this)));
+}
 
 bool Grammar::nameIdentifierNode() {
   return rule(u"nameIdentifierNode",
               seq(CALL(pushPosition), CALL(nameIdentifier),
-                  action([this](utils::TextView name) { return createNameIdentifier(name); }), CALL(injectPosition)));
+                  action([this](utils::TextView name) { return createNameIdentifier(name); }),
+                  CALL(injectPosition)));
 }
 
 bool Grammar::loader() {
   return rule(u"loader", optionalValue(seq(clearSB(), CALL(validName), str(u"!"), pushName(this))));
 }
 
-bool Grammar::fqnSeparator() { return rule(u"fqnSeparator", str(u"::")); }
+bool Grammar::fqnSeparator() {
+  return rule(u"fqnSeparator", str(u"::"));
+}
 
 bool Grammar::fullQualifiedNamePrefix() {
-  return rule(u"fullQualifiedNamePrefix", zeroOrMoreValues(atomic(seq(CALL(nameIdentifier), CALL(fqnSeparator)))));
+  return rule(u"fullQualifiedNamePrefix",
+              zeroOrMoreValues(atomic(seq(CALL(nameIdentifier), CALL(fqnSeparator)))));
 }
 
 bool Grammar::fullQualifiedName() {
@@ -91,7 +106,8 @@ bool Grammar::fullQualifiedName() {
   // form the name is then read once.
   if (takesShortCuts() && ValidStartName.apply(cursorChar())) {
     int32_t end = cursor() + 1;
-    while (ValidNameChar.apply(input().charAt(end)) && !input().isEnd(end)) ++end;
+    while (ValidNameChar.apply(input().charAt(end)) && !input().isEnd(end))
+      ++end;
     const char16_t next = input().charAt(end);
     if (next != u'!' && next != u':') {
       countWork();
@@ -103,4 +119,4 @@ bool Grammar::fullQualifiedName() {
   return rule(u"fullQualifiedName", seq(CALL(loader), CALL(fullQualifiedNamePrefix), CALL(nameIdentifier)));
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

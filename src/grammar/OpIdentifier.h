@@ -43,4 +43,4 @@ class UnaryOpIdentifier final : public OpIdentifier {
 #define KORVANE_UNARY_OP(Identity, Name) inline constexpr UnaryOpIdentifier Identity{u"" Name};
 #include "grammar/OpIdentifiers.def"
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

@@ -10,27 +10,28 @@ using namespace peg;
 using namespace parser::ast;
 
 bool Grammar::patterns() {
-  return rule(u"patterns",
-              nested(seq(CALL(pushPosition),
-                         cut(CALL(curlyBracketsStart),
-                             seq(optionalValue(oneOrMoreValues(
-                                     CALL(pattern),
-                                     quiet(oneOrMore(firstOf(CALL(comment),
-                                                             cls(whiteSpaceOrNewLineChar, u"whiteSpaceOrNewLineChar")))))),
-                                 firstOf(CALL(curlyBracketsEnd), fail(u"'}' for the Pattern Matching.")))),
-                         action([this](std::optional<std::vector<PatternExpressionNode*>> cases) {
-                           return createPatternsNode(std::move(cases));
-                         }),
-                         CALL(injectPosition))));
+  return rule(
+      u"patterns",
+      nested(seq(CALL(pushPosition),
+                 cut(CALL(curlyBracketsStart),
+                     seq(optionalValue(oneOrMoreValues(
+                             CALL(pattern),
+                             quiet(oneOrMore(firstOf(
+                                 CALL(comment), cls(whiteSpaceOrNewLineChar, u"whiteSpaceOrNewLineChar")))))),
+                         firstOf(CALL(curlyBracketsEnd), fail(u"'}' for the Pattern Matching.")))),
+                 action([this](std::optional<std::vector<PatternExpressionNode*>> cases) {
+                   return createPatternsNode(std::move(cases));
+                 }),
+                 CALL(injectPosition))));
 }
 
 bool Grammar::pattern() {
   return rule(u"pattern",
               seq(CALL(pushPosition),
-                  firstOf(cut(CALL(caseKeyword), firstOf(CALL(regexPattern), CALL(namedRegexPattern), CALL(typePattern),
-                                                         CALL(namedTypePattern), CALL(literalPattern),
-                                                         CALL(namedLiteralPattern), CALL(namedExpressionPattern),
-                                                         CALL(deconstructPattern))),
+                  firstOf(cut(CALL(caseKeyword),
+                              firstOf(CALL(regexPattern), CALL(namedRegexPattern), CALL(typePattern),
+                                      CALL(namedTypePattern), CALL(literalPattern), CALL(namedLiteralPattern),
+                                      CALL(namedExpressionPattern), CALL(deconstructPattern))),
                           CALL(defaultPattern)),
                   CALL(injectPosition)));
 }
@@ -39,10 +40,11 @@ bool Grammar::pattern() {
 #define ARROW_BODY cut(CALL(lambdaMark), CALL(expr))
 
 bool Grammar::regexPattern() {
-  return rule(u"regexPattern", seq(CALL(matchesKeyword), CALL(regexLiteral), ARROW_BODY,
-                                   action([this](AstNode* regex, AstNode* body) {
-                                     return make<RegexPatternNode>(regex, NameIdentifier::dollar(arena()), body);
-                                   })));
+  return rule(
+      u"regexPattern",
+      seq(CALL(matchesKeyword), CALL(regexLiteral), ARROW_BODY, action([this](AstNode* regex, AstNode* body) {
+            return make<RegexPatternNode>(regex, NameIdentifier::dollar(arena()), body);
+          })));
 }
 
 bool Grammar::namedRegexPattern() {
@@ -69,22 +71,23 @@ bool Grammar::namedTypePattern() {
 }
 
 bool Grammar::literalPattern() {
-  return rule(u"literalPattern",
-              seq(firstOf(CALL(number), CALL(anyDateLiteral), CALL(trueLiteral), CALL(falseLiteral), CALL(nullLiteral),
-                          CALL(string)),
-                  ARROW_BODY, action([this](AstNode* literal, AstNode* body) {
-                    return make<LiteralPatternNode>(literal, NameIdentifier::dollar(arena()), body);
-                  })));
+  return rule(u"literalPattern", seq(firstOf(CALL(number), CALL(anyDateLiteral), CALL(trueLiteral),
+                                             CALL(falseLiteral), CALL(nullLiteral), CALL(string)),
+                                     ARROW_BODY, action([this](AstNode* literal, AstNode* body) {
+                                       return make<LiteralPatternNode>(literal,
+                                                                       NameIdentifier::dollar(arena()), body);
+                                     })));
 }
 
 bool Grammar::namedLiteralPattern() {
   // No null here: «case x: null» is refused.
-  return rule(u"namedLiteralPattern",
-              seq(CALL(namedVariable), CALL(ws), CALL(objFieldSep),
-                  firstOf(CALL(number), CALL(anyDateLiteral), CALL(trueLiteral), CALL(falseLiteral), CALL(string)),
-                  ARROW_BODY, action([this](NameIdentifier* name, AstNode* literal, AstNode* body) {
-                    return make<LiteralPatternNode>(literal, name, body);
-                  })));
+  return rule(
+      u"namedLiteralPattern",
+      seq(CALL(namedVariable), CALL(ws), CALL(objFieldSep),
+          firstOf(CALL(number), CALL(anyDateLiteral), CALL(trueLiteral), CALL(falseLiteral), CALL(string)),
+          ARROW_BODY, action([this](NameIdentifier* name, AstNode* literal, AstNode* body) {
+            return make<LiteralPatternNode>(literal, name, body);
+          })));
 }
 
 bool Grammar::namedExpressionPattern() {
@@ -103,30 +106,34 @@ bool Grammar::deconstructPattern() {
 }
 
 bool Grammar::emptyArrayPattern() {
-  return rule(u"emptyArrayPattern", seq(CALL(squareBracketOpen), CALL(squareBracketEnd), ARROW_BODY,
-                                        action([this](AstNode* body) { return make<EmptyArrayPatternNode>(body); })));
+  return rule(u"emptyArrayPattern",
+              seq(CALL(squareBracketOpen), CALL(squareBracketEnd), ARROW_BODY,
+                  action([this](AstNode* body) { return make<EmptyArrayPatternNode>(body); })));
 }
 
 bool Grammar::deconstructArrayPattern() {
   return rule(u"deconstructArrayPattern",
-              seq(CALL(squareBracketOpen), CALL(namedVariable), CALL(tilde), CALL(namedVariable), CALL(squareBracketEnd),
-                  ARROW_BODY, action([this](NameIdentifier* head, NameIdentifier* tail, AstNode* body) {
+              seq(CALL(squareBracketOpen), CALL(namedVariable), CALL(tilde), CALL(namedVariable),
+                  CALL(squareBracketEnd), ARROW_BODY,
+                  action([this](NameIdentifier* head, NameIdentifier* tail, AstNode* body) {
                     return make<DeconstructArrayPatternNode>(head, tail, body);
                   })));
 }
 
 bool Grammar::emptyObjectPattern() {
-  return rule(u"emptyObjectPattern", seq(CALL(curlyBracketsStart), CALL(curlyBracketsEnd), ARROW_BODY,
-                                         action([this](AstNode* body) { return make<EmptyObjectPatternNode>(body); })));
+  return rule(u"emptyObjectPattern",
+              seq(CALL(curlyBracketsStart), CALL(curlyBracketsEnd), ARROW_BODY,
+                  action([this](AstNode* body) { return make<EmptyObjectPatternNode>(body); })));
 }
 
 bool Grammar::deconstructObjectPattern() {
-  return rule(u"deconstructObjectPattern",
-              seq(CALL(curlyBracketsStart), CALL(namedVariable), CALL(ws), CALL(objFieldSep), CALL(namedVariable),
-                  CALL(ws), CALL(tilde), CALL(namedVariable), CALL(curlyBracketsEnd), ARROW_BODY,
-                  action([this](NameIdentifier* key, NameIdentifier* value, NameIdentifier* tail, AstNode* body) {
-                    return make<DeconstructObjectPatternNode>(key, value, tail, body);
-                  })));
+  return rule(
+      u"deconstructObjectPattern",
+      seq(CALL(curlyBracketsStart), CALL(namedVariable), CALL(ws), CALL(objFieldSep), CALL(namedVariable),
+          CALL(ws), CALL(tilde), CALL(namedVariable), CALL(curlyBracketsEnd), ARROW_BODY,
+          action([this](NameIdentifier* key, NameIdentifier* value, NameIdentifier* tail, AstNode* body) {
+            return make<DeconstructObjectPatternNode>(key, value, tail, body);
+          })));
 }
 
 bool Grammar::defaultPattern() {
@@ -140,8 +147,10 @@ bool Grammar::defaultPattern() {
 
 #undef ARROW_BODY
 
-PatternExpressionsNode* Grammar::createPatternsNode(std::optional<std::vector<PatternExpressionNode*>> patterns) {
-  return make<PatternExpressionsNode>(patterns ? std::move(*patterns) : std::vector<PatternExpressionNode*>{});
+PatternExpressionsNode*
+Grammar::createPatternsNode(std::optional<std::vector<PatternExpressionNode*>> patterns) {
+  return make<PatternExpressionsNode>(patterns ? std::move(*patterns)
+                                               : std::vector<PatternExpressionNode*>{});
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

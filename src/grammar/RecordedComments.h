@@ -37,7 +37,8 @@ class RecordedComments {
   // The comment recorded at `offset`; throws std::out_of_range when there is none.
   parser::ast::CommentNode* at(int32_t offset) const {
     parser::ast::CommentNode* found = find(offset);
-    if (found == nullptr) throw std::out_of_range("no comment recorded at this offset");
+    if (found == nullptr)
+      throw std::out_of_range("no comment recorded at this offset");
     return found;
   }
 
@@ -57,9 +58,11 @@ class RecordedComments {
     if (!entries_.empty() && entries_.back().first >= offset) {
       auto it = std::lower_bound(entries_.begin(), entries_.end(), offset,
                                  [](const Entry& e, int32_t o) { return e.first < o; });
-      if (it->first == offset) return it->second;
+      if (it->first == offset)
+        return it->second;
     }
-    if (late_.empty()) return nullptr;
+    if (late_.empty())
+      return nullptr;
     auto it = late_.find(offset);
     return it == late_.end() ? nullptr : it->second;
   }
@@ -69,8 +72,8 @@ class RecordedComments {
     if (!late_.empty()) {
       const size_t middle = entries_.size();
       entries_.insert(entries_.end(), late_.begin(), late_.end());
-      std::inplace_merge(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(middle), entries_.end(),
-                         [](const Entry& a, const Entry& b) { return a.first < b.first; });
+      std::inplace_merge(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(middle),
+                         entries_.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
       late_.clear();
     }
     return entries_;
@@ -81,4 +84,4 @@ class RecordedComments {
   mutable std::map<int32_t, parser::ast::CommentNode*> late_;
 };
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

@@ -10,9 +10,9 @@
 namespace korvane::grammar {
 
 inline constexpr std::array<utils::TextView, 28> RESERVED_WORDS = {
-    u"if",   u"else",  u"unless", u"using", u"---",  u"as",     u"is",   u"null",   u"true",    u"false",
-    u"default", u"case", u"fun",  u"input", u"output", u"ns",   u"type", u"import", u"var",     u"and",
-    u"or",   u"throw", u"do",     u"for",   u"yield", u"enum",  u"private", u"async"};
+    u"if",      u"else",  u"unless", u"using", u"---",    u"as",   u"is",      u"null",   u"true", u"false",
+    u"default", u"case",  u"fun",    u"input", u"output", u"ns",   u"type",    u"import", u"var",  u"and",
+    u"or",      u"throw", u"do",     u"for",   u"yield",  u"enum", u"private", u"async"};
 
 namespace detail {
 // For each length up to 7, the first characters ('-' and the ASCII letters) of the reserved words
@@ -21,15 +21,19 @@ struct ReservedWordStarts {
   static constexpr size_t kMaxLength = 7;
   uint64_t bits[kMaxLength + 1] = {};
   static constexpr int bitOf(char16_t c) {
-    if (c >= u'a' && c <= u'z') return c - u'a';
-    if (c >= u'A' && c <= u'Z') return 26 + (c - u'A');
+    if (c >= u'a' && c <= u'z')
+      return c - u'a';
+    if (c >= u'A' && c <= u'Z')
+      return 26 + (c - u'A');
     return c == u'-' ? 52 : -1;
   }
   constexpr ReservedWordStarts() {
-    for (utils::TextView w : RESERVED_WORDS) bits[w.size()] |= uint64_t{1} << bitOf(w[0]);
+    for (utils::TextView w : RESERVED_WORDS)
+      bits[w.size()] |= uint64_t{1} << bitOf(w[0]);
   }
   constexpr bool mayStart(utils::TextView word) const {
-    if (word.size() > kMaxLength) return false;
+    if (word.size() > kMaxLength)
+      return false;
     const int bit = bitOf(word[0]);
     return bit >= 0 && ((bits[word.size()] >> bit) & 1) != 0;
   }
@@ -44,17 +48,19 @@ struct ReservedWordsByStart {
     for (size_t i = 0; i < RESERVED_WORDS.size(); ++i) {
       utils::TextView w = RESERVED_WORDS[i];
       uint8_t* slot = words[w.size()][ReservedWordStarts::bitOf(w[0])];
-      if (slot[1] != 0) throw "three reserved words of one length share their first character";
+      if (slot[1] != 0)
+        throw "three reserved words of one length share their first character";
       slot[slot[0] == 0 ? 0 : 1] = static_cast<uint8_t>(i + 1);
     }
   }
 };
 inline constexpr ReservedWordsByStart kReservedWordsByStart{};
-}  // namespace detail
+} // namespace detail
 
 // Exact, case-sensitive lookup.
 inline bool isReservedWord(utils::TextView word) {
-  if (word.empty() || !detail::kReservedWordStarts.mayStart(word)) return false;
+  if (word.empty() || !detail::kReservedWordStarts.mayStart(word))
+    return false;
   constexpr auto bounds = [] {
     size_t lo = RESERVED_WORDS[0].size(), hi = lo;
     for (utils::TextView w : RESERVED_WORDS) {
@@ -65,10 +71,13 @@ inline bool isReservedWord(utils::TextView word) {
   }();
   constexpr size_t shortest = bounds[0];
   constexpr size_t longest = bounds[1];
-  if (word.size() < shortest || word.size() > longest) return false;
-  for (uint8_t k : detail::kReservedWordsByStart.words[word.size()][detail::ReservedWordStarts::bitOf(word[0])])
-    if (k != 0 && RESERVED_WORDS[k - 1] == word) return true;
+  if (word.size() < shortest || word.size() > longest)
+    return false;
+  for (uint8_t k :
+       detail::kReservedWordsByStart.words[word.size()][detail::ReservedWordStarts::bitOf(word[0])])
+    if (k != 0 && RESERVED_WORDS[k - 1] == word)
+      return true;
   return false;
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

@@ -22,49 +22,49 @@ namespace korvane::grammar {
 namespace dispatch {
 
 // One case: the characters that select it (null: any character, also the end of the input).
-template <class E>
-struct Case {
+template <class E> struct Case {
   const char16_t* chars;
   E e;
   bool accepts(char16_t c, bool atEnd) const {
-    if (chars == nullptr) return true;
-    if (atEnd) return false;
+    if (chars == nullptr)
+      return true;
+    if (atEnd)
+      return false;
     for (const char16_t* k = chars; *k != 0; ++k)
-      if (*k == c) return true;
+      if (*k == c)
+        return true;
     return false;
   }
 };
 
-template <class... C>
-struct OnChar : peg::dsl::Expr {
+template <class... C> struct OnChar : peg::dsl::Expr {
   std::tuple<C...> cases;
-  template <class M>
-  bool parse(peg::Parser& p) const {
+  template <class M> bool parse(peg::Parser& p) const {
     const char16_t c = p.cursorChar();
     const bool atEnd = p.atEnd();
     bool result = false;
-    std::apply([&](const auto&... k) { (void)((k.accepts(c, atEnd) && (result = k.e.template parse<M>(p), true)) || ...); },
-               cases);
+    std::apply(
+        [&](const auto&... k) {
+          (void)((k.accepts(c, atEnd) && (result = k.e.template parse<M>(p), true)) || ...);
+        },
+        cases);
     return result;
   }
 };
 
 // A condition that, when it fails, names nothing in a syntax error (unlike `test`).
-template <class F>
-struct SilentTest : peg::dsl::Expr {
+template <class F> struct SilentTest : peg::dsl::Expr {
   F f;
-  template <class M>
-  bool parse(peg::Parser&) const {
-    return f();
-  }
+  template <class M> bool parse(peg::Parser&) const { return f(); }
 };
 
 // The characters a part can start with: a set of ASCII characters, optionally with the letters.
 struct FirstChars {
-  uint64_t low = 0;   // U+0000 to U+003F
-  uint64_t high = 0;  // U+0040 to U+007F
+  uint64_t low = 0;  // U+0000 to U+003F
+  uint64_t high = 0; // U+0040 to U+007F
   constexpr FirstChars(const char16_t* chars, bool letters = false) {
-    for (const char16_t* k = chars; *k != 0; ++k) add(*k);
+    for (const char16_t* k = chars; *k != 0; ++k)
+      add(*k);
     if (letters)
       for (char16_t c = u'a'; c <= u'z'; ++c) {
         add(c);
@@ -72,12 +72,16 @@ struct FirstChars {
       }
   }
   constexpr void add(char16_t c) {
-    if (c < 64) low |= uint64_t{1} << c;
-    else if (c < 128) high |= uint64_t{1} << (c - 64);
+    if (c < 64)
+      low |= uint64_t{1} << c;
+    else if (c < 128)
+      high |= uint64_t{1} << (c - 64);
   }
   constexpr bool has(char16_t c) const {
-    if (c < 64) return (low >> c) & 1;
-    if (c < 128) return (high >> (c - 64)) & 1;
+    if (c < 64)
+      return (low >> c) & 1;
+    if (c < 128)
+      return (high >> (c - 64)) & 1;
     return false;
   }
 };
@@ -88,12 +92,10 @@ struct FirstChars {
 // part's own mismatches.
 // `Nests`: the part enters one level of nesting before it reads anything, so the skip enters and
 // leaves it too (at the limit it fails as the part would).
-template <class E, bool Nests>
-struct OnlyAt : peg::dsl::Expr {
+template <class E, bool Nests> struct OnlyAt : peg::dsl::Expr {
   FirstChars first;
   E e;
-  template <class M>
-  bool parse(peg::Parser& p) const {
+  template <class M> bool parse(peg::Parser& p) const {
     if constexpr (!M::tracing) {
       if ((!first.has(p.cursorChar()) || p.atEnd()) && p.limits().plainShortCuts) {
         p.countWork();
@@ -108,33 +110,30 @@ struct OnlyAt : peg::dsl::Expr {
   }
 };
 
-}  // namespace dispatch
+} // namespace dispatch
 
-template <class E>
-auto onlyAt(dispatch::FirstChars first, const E& e) {
+template <class E> auto onlyAt(dispatch::FirstChars first, const E& e) {
   return dispatch::OnlyAt<peg::dsl::ExprOf<E>, false>{{}, first, peg::dsl::toExpr(e)};
 }
 // onlyAt for a part that starts by entering a level of nesting.
-template <class E>
-auto onlyAtNested(dispatch::FirstChars first, const E& e) {
+template <class E> auto onlyAtNested(dispatch::FirstChars first, const E& e) {
   return dispatch::OnlyAt<peg::dsl::ExprOf<E>, true>{{}, first, peg::dsl::toExpr(e)};
 }
 // The loop of an operator level, zeroOrMore(seq(ws, onlyAt(first, operators))). Where the blanks
 // at the cursor are followed by no character in `first`, by no comment and not by the end of the
 // input, the plain form ends the loop at once: its one iteration would read the blanks, mismatch
 // and give them back.
-template <class R>
-struct OperatorLoop : peg::dsl::Expr {
+template <class R> struct OperatorLoop : peg::dsl::Expr {
   dispatch::FirstChars first;
   R loop;
-  template <class M>
-  bool parse(peg::Parser& p) const {
+  template <class M> bool parse(peg::Parser& p) const {
     if constexpr (!M::tracing) {
       if (p.limits().plainShortCuts) {
         const auto& blank = static_cast<const Grammar&>(p).whiteSpaceOrNewLineChar;
         const parser::SafeStringBasedParserInput& in = p.input();
         int32_t i = p.cursor();
-        while (!in.isEnd(i) && blank.apply(in.charAt(i))) ++i;
+        while (!in.isEnd(i) && blank.apply(in.charAt(i)))
+          ++i;
         const char16_t c = in.charAt(i);
         if (in.isEnd(i) || (c != u'/' && !first.has(c))) {
           p.countWork();
@@ -147,8 +146,7 @@ struct OperatorLoop : peg::dsl::Expr {
   }
 };
 
-template <class E>
-auto operatorLoop(dispatch::FirstChars first, const E& operators) {
+template <class E> auto operatorLoop(dispatch::FirstChars first, const E& operators) {
   auto loop = peg::zeroOrMore(peg::seq(peg::dsl::Call<&Grammar::ws>{{}, u"ws"}, onlyAt(first, operators)));
   return OperatorLoop<decltype(loop)>{{}, first, loop};
 }
@@ -159,22 +157,18 @@ inline constexpr dispatch::FirstChars NAME_OR_DOLLAR_FIRST{u"+-$", true};
 // parameters, parameter list) or a call suffix (type arguments, argument list).
 inline constexpr dispatch::FirstChars ANGLE_OR_PAREN_FIRST{u" \t\f\r\n/<("};
 
-template <class F>
-auto silentTest(F f) {
+template <class F> auto silentTest(F f) {
   return dispatch::SilentTest<F>{{}, std::move(f)};
 }
 
-template <class E>
-auto on(const char16_t* chars, const E& e) {
+template <class E> auto on(const char16_t* chars, const E& e) {
   return dispatch::Case<peg::dsl::ExprOf<E>>{chars, peg::dsl::toExpr(e)};
 }
 // The case of every character no earlier case takes; it must come last.
-template <class E>
-auto otherwise(const E& e) {
+template <class E> auto otherwise(const E& e) {
   return dispatch::Case<peg::dsl::ExprOf<E>>{nullptr, peg::dsl::toExpr(e)};
 }
-template <class... C>
-auto onChar(const C&... cases) {
+template <class... C> auto onChar(const C&... cases) {
   return dispatch::OnChar<C...>{{}, {cases...}};
 }
 
@@ -194,4 +188,4 @@ inline auto enclosedOnce(Grammar* g) {
                  dsl::Call<&Grammar::enclosedExpr>{{}, u"enclosedExpr"});
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

@@ -16,7 +16,7 @@ namespace {
 constexpr dispatch::FirstChars SELECTOR_FIRST{u".[ \t\f\r\n/<("};
 // The same once the blanks are passed ('/' for a comment).
 constexpr dispatch::FirstChars CHAIN_AFTER_BLANKS_FIRST{u".[/<("};
-}  // namespace
+} // namespace
 
 // Most values have no selector: outside the tracing form, where the blanks after the value are
 // followed by none of the characters that start a selector or a call suffix and by no comment,
@@ -25,7 +25,8 @@ bool Grammar::selectors() {
   if (takesShortCuts()) {
     const parser::SafeStringBasedParserInput& in = input();
     int32_t i = cursor();
-    while (!in.isEnd(i) && whiteSpaceOrNewLineChar.apply(in.charAt(i))) ++i;
+    while (!in.isEnd(i) && whiteSpaceOrNewLineChar.apply(in.charAt(i)))
+      ++i;
     const char16_t c = in.charAt(i);
     if (in.isEnd(i) || !CHAIN_AFTER_BLANKS_FIRST.has(c)) {
       countWork();
@@ -33,8 +34,11 @@ bool Grammar::selectors() {
       return false;
     }
   }
-  return rule(u"selectors", seq(CALL(ws), oneOrMore(seq(CALL(ws), onlyAt(SELECTOR_FIRST, firstOf(CALL(baseSelector), CALL(functionCall))))),
-                                optional(quiet(CALL(selectorModifier)))));
+  return rule(
+      u"selectors",
+      seq(CALL(ws),
+          oneOrMore(seq(CALL(ws), onlyAt(SELECTOR_FIRST, firstOf(CALL(baseSelector), CALL(functionCall))))),
+          optional(quiet(CALL(selectorModifier)))));
 }
 
 // Every selector node of a chain starts where the chain's first value starts (its own location,
@@ -44,20 +48,25 @@ bool Grammar::baseSelector() {
                                    CALL(injectBinaryPosition)));
 }
 
-bool Grammar::dotSelector() { return rule(u"dotSelector", cut(CALL(dot), CALL(baseDotSelector))); }
+bool Grammar::dotSelector() {
+  return rule(u"dotSelector", cut(CALL(dot), CALL(baseDotSelector)));
+}
 
 bool Grammar::baseDotSelector() {
   return rule(u"Selector Identifier",
-              onChar(on(u"#", CALL(namespaceSelector)), on(u"&", CALL(objectKeyFilter)), on(u".", CALL(descendantsSelector)),
-                     on(u"@", firstOf(CALL(arrayAttributeSelector), CALL(attributeSelector), CALL(allAttributeSelector))),
+              onChar(on(u"#", CALL(namespaceSelector)), on(u"&", CALL(objectKeyFilter)),
+                     on(u".", CALL(descendantsSelector)),
+                     on(u"@", firstOf(CALL(arrayAttributeSelector), CALL(attributeSelector),
+                                      CALL(allAttributeSelector))),
                      on(u"^", firstOf(CALL(schemaSelector), CALL(allSchemaSelector))),
                      otherwise(firstOf(CALL(arrayValueSelector), CALL(arrayAttributeSelectorAlternative),
                                        CALL(valueSelector)))));
 }
 
 bool Grammar::bracketSelector() {
-  return rule(u"bracketSelector", seq(cut(CALL(squareBracketOpen), CALL(baseBracketSelector)),
-                                      firstOf(CALL(squareBracketEnd), fail(u"']' for the selector expression."))));
+  return rule(u"bracketSelector",
+              seq(cut(CALL(squareBracketOpen), CALL(baseBracketSelector)),
+                  firstOf(CALL(squareBracketEnd), fail(u"']' for the selector expression."))));
 }
 
 // Inside brackets a selector takes an expression where the dot form takes a name; a quoted text
@@ -68,16 +77,18 @@ bool Grammar::baseBracketSelector() {
                          on(u"*", firstOf(CALL(arrayValueSelector), CALL(arrayAttributeSelectorAlternative),
                                           CALL(dynamicArrayValueSelector))),
                          on(u"?", CALL(filterSelector)),
-                         on(u"@", firstOf(CALL(attributeSelector), CALL(arrayAttributeSelector), CALL(allAttributeSelector))),
+                         on(u"@", firstOf(CALL(attributeSelector), CALL(arrayAttributeSelector),
+                                          CALL(allAttributeSelector))),
                          otherwise(firstOf(CALL(dynamicSelector), CALL(valueSelector)))),
                   action([this](AstNode* selector) { return markBracketSelector(selector); })));
 }
 
 // The modifier follows the chain directly; a "!" there is always the modifier, also before "=".
 bool Grammar::selectorModifier() {
-  return rule(u"selectorModifier", seq(onChar(on(u"!", CALL(nullUnSafeModifier)), on(u"?", CALL(keyExistsModifier)),
-                                              otherwise(CALL(nullSafeModifier))),
-                                       CALL(injectBinaryPosition)));
+  return rule(u"selectorModifier",
+              seq(onChar(on(u"!", CALL(nullUnSafeModifier)), on(u"?", CALL(keyExistsModifier)),
+                         otherwise(CALL(nullSafeModifier))),
+                  CALL(injectBinaryPosition)));
 }
 
 bool Grammar::nullSafeModifier() {
@@ -86,13 +97,15 @@ bool Grammar::nullSafeModifier() {
 }
 
 bool Grammar::nullUnSafeModifier() {
-  return rule(u"nullUnSafeModifier",
-              seq(CALL(exclamationMark), action([this](AstNode* chain) { return createNullUnSafeNode(chain); })));
+  return rule(u"nullUnSafeModifier", seq(CALL(exclamationMark), action([this](AstNode* chain) {
+                                           return createNullUnSafeNode(chain);
+                                         })));
 }
 
 bool Grammar::keyExistsModifier() {
   return rule(u"Key Exists e.g `payload.fieldName?`",
-              seq(quiet(CALL(questionMark)), action([this](AstNode* chain) { return createExistsSelectorNode(chain); })));
+              seq(quiet(CALL(questionMark)),
+                  action([this](AstNode* chain) { return createExistsSelectorNode(chain); })));
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

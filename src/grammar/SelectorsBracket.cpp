@@ -12,8 +12,9 @@ using namespace parser::ast;
 
 bool Grammar::dynamicSelector() {
   return rule(u"Dynamic selector e.g `payload[vars.fieldName]`",
-              seq(CALL(expr), notPredicate(ch(u'#')),
-                  action([this](AstNode* chain, AstNode* expression) { return createDynamicSelectorNode(chain, expression); })));
+              seq(CALL(expr), notPredicate(ch(u'#')), action([this](AstNode* chain, AstNode* expression) {
+                    return createDynamicSelectorNode(chain, expression);
+                  })));
 }
 
 bool Grammar::dynamicArrayValueSelector() {
@@ -27,13 +28,16 @@ bool Grammar::dynamicArrayValueSelector() {
 bool Grammar::filterSelector() {
   return rule(u"Filter selector e.g `payload[?$.fieldName == 'condition']`",
               seq(quiet(ch(u'?')), CALL(filterSelectorLambda),
-                  action([this](AstNode* chain, FunctionNode* condition) { return createFilterSelectorNode(chain, condition); })));
+                  action([this](AstNode* chain, FunctionNode* condition) {
+                    return createFilterSelectorNode(chain, condition);
+                  })));
 }
 
 bool Grammar::objectKeyDynamicSelector() {
   return rule(u"objectKeyDynamicSelector",
-              seq(ch(u'&'), CALL(expr),
-                  action([this](AstNode* chain, AstNode* expression) { return createObjectKeyFilterNode(chain, expression); })));
+              seq(ch(u'&'), CALL(expr), action([this](AstNode* chain, AstNode* expression) {
+                    return createObjectKeyFilterNode(chain, expression);
+                  })));
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

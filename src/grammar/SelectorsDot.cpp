@@ -13,14 +13,15 @@ using namespace parser::ast;
 
 namespace {
 constexpr utils::TextView MISSING_FIELD_NAME = u"Missing Field Name for Selector Expression.";
-}  // namespace
+} // namespace
 
 // ---- node actions ----
 
 // ---- rules ----
 
 #define BINARY_SELECTOR(create) action([this](AstNode* chain, AstNode* rhs) { return create(chain, rhs); })
-#define UNARY_SELECTOR(create) seq(action([this](AstNode* chain) { return create(chain); }), CALL(injectUnaryPosition))
+#define UNARY_SELECTOR(create)                                                                               \
+  seq(action([this](AstNode* chain) { return create(chain); }), CALL(injectUnaryPosition))
 
 bool Grammar::valueSelector() {
   return rule(u"Value Selector e.g `payload.fieldName`",
@@ -29,7 +30,8 @@ bool Grammar::valueSelector() {
 }
 
 bool Grammar::valueSelectorWithoutRecovery() {
-  return rule(u"Value Selector e.g `payload.fieldName`", seq(CALL(fieldName), BINARY_SELECTOR(createValueSelectorNode)));
+  return rule(u"Value Selector e.g `payload.fieldName`",
+              seq(CALL(fieldName), BINARY_SELECTOR(createValueSelectorNode)));
 }
 
 bool Grammar::arrayValueSelector() {
@@ -39,21 +41,25 @@ bool Grammar::arrayValueSelector() {
 
 bool Grammar::attributeSelector() {
   return rule(u"Attribute Value Selector e.g `payload.@attributeName`",
-              seq(ch(u'@'), notPredicate(ch(u'*')), CALL(attributeName), BINARY_SELECTOR(createAttributeSelectorNode)));
+              seq(ch(u'@'), notPredicate(ch(u'*')), CALL(attributeName),
+                  BINARY_SELECTOR(createAttributeSelectorNode)));
 }
 
 bool Grammar::arrayAttributeSelector() {
   return rule(u"MultiValue Attribute Selector e.g `payload.@*attributeName`",
-              seq(cut(seq(ch(u'@'), ch(u'*')), CALL(attributeName)), BINARY_SELECTOR(createArrayAttributeSelectorNode)));
+              seq(cut(seq(ch(u'@'), ch(u'*')), CALL(attributeName)),
+                  BINARY_SELECTOR(createArrayAttributeSelectorNode)));
 }
 
 bool Grammar::arrayAttributeSelectorAlternative() {
   return rule(u"MultiValue Attribute Selector e.g `payload.*@attributeName`",
-              seq(cut(seq(ch(u'*'), ch(u'@')), CALL(attributeName)), BINARY_SELECTOR(createArrayAttributeSelectorNode)));
+              seq(cut(seq(ch(u'*'), ch(u'@')), CALL(attributeName)),
+                  BINARY_SELECTOR(createArrayAttributeSelectorNode)));
 }
 
 bool Grammar::allAttributeSelector() {
-  return rule(u"All Attribute Selector e.g `payload.@`", seq(ch(u'@'), UNARY_SELECTOR(createAllAttributeSelectorNode)));
+  return rule(u"All Attribute Selector e.g `payload.@`",
+              seq(ch(u'@'), UNARY_SELECTOR(createAllAttributeSelectorNode)));
 }
 
 bool Grammar::schemaSelector() {
@@ -62,11 +68,13 @@ bool Grammar::schemaSelector() {
 }
 
 bool Grammar::allSchemaSelector() {
-  return rule(u"All Metadata Selector e.g `payload.^`", seq(ch(u'^'), UNARY_SELECTOR(createAllSchemaSelectorNode)));
+  return rule(u"All Metadata Selector e.g `payload.^`",
+              seq(ch(u'^'), UNARY_SELECTOR(createAllSchemaSelectorNode)));
 }
 
 bool Grammar::namespaceSelector() {
-  return rule(u"Namespace Selector e.g `payload.#`", seq(ch(u'#'), UNARY_SELECTOR(createNamespaceSelectorNode)));
+  return rule(u"Namespace Selector e.g `payload.#`",
+              seq(ch(u'#'), UNARY_SELECTOR(createNamespaceSelectorNode)));
 }
 
 bool Grammar::objectKeyFilter() {
@@ -87,16 +95,18 @@ bool Grammar::standaloneDescendantsSelector() {
 // placeholder here (the descendants node then stands alone).
 bool Grammar::descendantChildSelector() {
   auto mark = action([this](AstNode* selector) { return markDescendantIncludeThisSelector(selector); });
-  return rule(u"Selector Identifier",
-              onChar(on(u"#", seq(CALL(namespaceSelector), mark)), on(u"&", seq(CALL(objectKeyFilter), mark)),
-                     on(u"@", seq(firstOf(CALL(arrayAttributeSelector), CALL(attributeSelector), CALL(allAttributeSelector)),
-                                  mark)),
-                     on(u"[", CALL(bracketSelector)),
-                     on(u"^", seq(firstOf(CALL(schemaSelector), CALL(allSchemaSelector)), mark)),
-                     otherwise(seq(firstOf(CALL(arrayValueSelector), CALL(valueSelectorWithoutRecovery)), mark))));
+  return rule(
+      u"Selector Identifier",
+      onChar(on(u"#", seq(CALL(namespaceSelector), mark)), on(u"&", seq(CALL(objectKeyFilter), mark)),
+             on(u"@", seq(firstOf(CALL(arrayAttributeSelector), CALL(attributeSelector),
+                                  CALL(allAttributeSelector)),
+                          mark)),
+             on(u"[", CALL(bracketSelector)),
+             on(u"^", seq(firstOf(CALL(schemaSelector), CALL(allSchemaSelector)), mark)),
+             otherwise(seq(firstOf(CALL(arrayValueSelector), CALL(valueSelectorWithoutRecovery)), mark))));
 }
 
 #undef BINARY_SELECTOR
 #undef UNARY_SELECTOR
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

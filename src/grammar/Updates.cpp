@@ -21,7 +21,7 @@ constexpr utils::TextView kMissingCaseUpdateExpression =
 UpdateSelectorNode* childStep(std::optional<AstNode*> child) {
   return child ? cast<UpdateSelectorNode>(*child) : nullptr;
 }
-}  // namespace
+} // namespace
 
 bool Grammar::updateExpressions() {
   return rule(u"updateExpressions",
@@ -35,51 +35,56 @@ bool Grammar::updateExpressions() {
 }
 
 bool Grammar::updateExpr() {
-  return rule(u"update",
-              seq(CALL(pushPosition), cut(CALL(caseKeyword), CALL(updateArg)), CALL(ws),
-                  firstOf(CALL(updateSelectorExpression), CALL_WITH(missingSelectorExpression, kMissingUpdateSelector)),
-                  optionalValue(seq(ch(u'!'), peg::push(Value::boolean(true)))), CALL(ws),
-                  optionalValue(seq(CALL(ifKeyword), CALL(ws), CALL(parenStart),
-                                    firstOf(CALL(expr), CALL_WITH(missingExpression, MISSING_IF_CONDITION_EXPRESSION_MESSAGE)),
-                                    CALL(parenEnd))),
-                  firstOf(cut(CALL(lambdaMark),
-                              firstOf(CALL(expr), CALL_WITH(missingExpression, kMissingUpdateExpression))),
-                          CALL_WITH(missingToken, kMissingCaseUpdateExpression, u"->")),
-                  action([this](NameIdentifier* name, NameIdentifier* indexId, AstNode* selector,
-                                std::optional<bool> forceCreate, std::optional<AstNode*> condition, AstNode* value) {
-                    return createUpdateExpression(name, indexId, selector, forceCreate, condition, value);
-                  }),
-                  CALL(injectPosition)));
+  return rule(
+      u"update",
+      seq(CALL(pushPosition), cut(CALL(caseKeyword), CALL(updateArg)), CALL(ws),
+          firstOf(CALL(updateSelectorExpression),
+                  CALL_WITH(missingSelectorExpression, kMissingUpdateSelector)),
+          optionalValue(seq(ch(u'!'), peg::push(Value::boolean(true)))), CALL(ws),
+          optionalValue(
+              seq(CALL(ifKeyword), CALL(ws), CALL(parenStart),
+                  firstOf(CALL(expr), CALL_WITH(missingExpression, MISSING_IF_CONDITION_EXPRESSION_MESSAGE)),
+                  CALL(parenEnd))),
+          firstOf(cut(CALL(lambdaMark),
+                      firstOf(CALL(expr), CALL_WITH(missingExpression, kMissingUpdateExpression))),
+                  CALL_WITH(missingToken, kMissingCaseUpdateExpression, u"->")),
+          action([this](NameIdentifier* name, NameIdentifier* indexId, AstNode* selector,
+                        std::optional<bool> forceCreate, std::optional<AstNode*> condition, AstNode* value) {
+            return createUpdateExpression(name, indexId, selector, forceCreate, condition, value);
+          }),
+          CALL(injectPosition)));
 }
 
 bool Grammar::updateArg() {
-  return rule(u"updateArg",
-              firstOf(seq(cut(CALL(nameIdentifierNode), CALL(atKeyword)),
-                          action([this] { return NameIdentifier::dollarDollar(arena()); })),
-                      seq(CALL(parenStart), CALL(nameIdentifierNode), CALL(commaSep), CALL(nameIdentifierNode),
-                          cut(CALL(parenEnd), CALL(atKeyword))),
-                      action([this] {
-                        return std::make_tuple(NameIdentifier::dollar(arena()), NameIdentifier::dollarDollar(arena()));
-                      })));
+  return rule(u"updateArg", firstOf(seq(cut(CALL(nameIdentifierNode), CALL(atKeyword)),
+                                        action([this] { return NameIdentifier::dollarDollar(arena()); })),
+                                    seq(CALL(parenStart), CALL(nameIdentifierNode), CALL(commaSep),
+                                        CALL(nameIdentifierNode), cut(CALL(parenEnd), CALL(atKeyword))),
+                                    action([this] {
+                                      return std::make_tuple(NameIdentifier::dollar(arena()),
+                                                             NameIdentifier::dollarDollar(arena()));
+                                    })));
 }
 
 bool Grammar::updateSelectorExpression() {
   // The next character picks the step; a path ends at any other one.
   switch (cursorChar()) {
-    case u'.': return rule(u"updateSelectorExpression", nested(CALL(propertyUpdateSelector)));
-    case u'[': return rule(u"updateSelectorExpression", nested(CALL(arrayIndexSelector)));
-    default:
-      countWork();
-      return false;
+  case u'.':
+    return rule(u"updateSelectorExpression", nested(CALL(propertyUpdateSelector)));
+  case u'[':
+    return rule(u"updateSelectorExpression", nested(CALL(arrayIndexSelector)));
+  default:
+    countWork();
+    return false;
   }
 }
 
 bool Grammar::propertyUpdateSelector() {
-  return rule(u"propertyUpdateSelector",
-              seq(CALL(pushPosition),
-                  cut(CALL(dot), firstOf(CALL(attributeNameUpdaterSelector), CALL(multiFieldNameUpdaterSelector),
-                                         CALL(fieldNameUpdaterSelector))),
-                  CALL(injectPosition)));
+  return rule(u"propertyUpdateSelector", seq(CALL(pushPosition),
+                                             cut(CALL(dot), firstOf(CALL(attributeNameUpdaterSelector),
+                                                                    CALL(multiFieldNameUpdaterSelector),
+                                                                    CALL(fieldNameUpdaterSelector))),
+                                             CALL(injectPosition)));
 }
 
 bool Grammar::attributeNameUpdaterSelector() {
@@ -99,11 +104,11 @@ bool Grammar::multiFieldNameUpdaterSelector() {
 }
 
 bool Grammar::fieldNameUpdaterSelector() {
-  return rule(u"fieldNameUpdaterSelector",
-              seq(CALL(fieldName), optionalValue(CALL(updateSelectorExpression)),
-                  action([this](AstNode* name, std::optional<AstNode*> child) {
-                    return make<FieldNameUpdateSelectorNode>(name, childStep(child));
-                  })));
+  return rule(u"fieldNameUpdaterSelector", seq(CALL(fieldName), optionalValue(CALL(updateSelectorExpression)),
+                                               action([this](AstNode* name, std::optional<AstNode*> child) {
+                                                 return make<FieldNameUpdateSelectorNode>(name,
+                                                                                          childStep(child));
+                                               })));
 }
 
 bool Grammar::arrayIndexSelector() {
@@ -121,11 +126,12 @@ UpdateExpressionsNode* Grammar::createUpdateExpressions(std::vector<UpdateExpres
   return make<UpdateExpressionsNode>(std::move(cases));
 }
 
-UpdateExpressionNode* Grammar::createUpdateExpression(NameIdentifier* name, NameIdentifier* indexId, AstNode* selector,
-                                                      std::optional<bool> forceCreate, std::optional<AstNode*> condition,
+UpdateExpressionNode* Grammar::createUpdateExpression(NameIdentifier* name, NameIdentifier* indexId,
+                                                      AstNode* selector, std::optional<bool> forceCreate,
+                                                      std::optional<AstNode*> condition,
                                                       AstNode* updateExpression) {
-  return make<UpdateExpressionNode>(name, indexId, selector, forceCreate.value_or(false), condition.value_or(nullptr),
-                                    updateExpression);
+  return make<UpdateExpressionNode>(name, indexId, selector, forceCreate.value_or(false),
+                                    condition.value_or(nullptr), updateExpression);
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

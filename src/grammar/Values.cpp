@@ -24,15 +24,18 @@ constexpr dispatch::FirstChars BACK_TICK_FIRST{u"`"};
 bool pairHasCondition(const AstNode* object) {
   return cast<KeyValuePairNode>(cast<ObjectNode>(object)->elements.front())->cond != nullptr;
 }
-}  // namespace
+} // namespace
 
 bool Grammar::value() {
   return rule(u"value",
               seq(firstOf(onlyAt(ANGLE_OR_PAREN_FIRST, CALL(lambdaLiteral)), CALL(singleKeyValuePairObj),
                           onlyAt(NAME_OR_DOLLAR_FIRST,
-                                 atomic(seq(CALL(variable), optional(seq(CALL(ws), onlyAt(BACK_TICK_FIRST, CALL(customInterpolation))))))),
+                                 atomic(seq(CALL(variable),
+                                            optional(seq(CALL(ws), onlyAt(BACK_TICK_FIRST,
+                                                                          CALL(customInterpolation))))))),
                           CALL(literal), CALL(multipleKeyValuePairObj), CALL(array), CALL(parentBasedExpr)),
-                  optional(seq(CALL(ws), onlyAt(ANGLE_OR_PAREN_FIRST, CALL(functionCall)))), optional(CALL(selectors))));
+                  optional(seq(CALL(ws), onlyAt(ANGLE_OR_PAREN_FIRST, CALL(functionCall)))),
+                  optional(CALL(selectors))));
 }
 
 bool Grammar::parentBasedExpr() {
@@ -46,10 +49,12 @@ bool Grammar::parenthesisedExpr() {
 }
 
 bool Grammar::singleDynamicKeyValuePairObject() {
-  return rule(u"singleDynamicKeyValuePairObject",
-              seq(cut(CALL(dynamicKeyExpr), KORVANE_PEG_MEMO(expr)),
-                  action([this](AstNode* key, AstNode* value) { return createDynamicSingleKeyValuePairObject(key, value); }),
-                  CALL(injectBinaryPosition)));
+  return rule(u"singleDynamicKeyValuePairObject", seq(cut(CALL(dynamicKeyExpr), KORVANE_PEG_MEMO(expr)),
+                                                      action([this](AstNode* key, AstNode* value) {
+                                                        return createDynamicSingleKeyValuePairObject(key,
+                                                                                                     value);
+                                                      }),
+                                                      CALL(injectBinaryPosition)));
 }
 
 // A pair that already carries a condition takes no second one: "((a: 1) if c) if d" would lose
@@ -57,7 +62,8 @@ bool Grammar::singleDynamicKeyValuePairObject() {
 bool Grammar::conditionalSingleKeyValuePairObject() {
   return rule(u"conditionalSingleKeyValuePairObject",
               seq(cut(seq(test([this] { return isSingleKeyValuePair(valueStack().peek()); }), CALL(ws),
-                          andPredicate(CALL(ifKeyword)), firstOf(test([this] { return !pairHasCondition(valueStack().peek().asNode()); }),
+                          andPredicate(CALL(ifKeyword)),
+                          firstOf(test([this] { return !pairHasCondition(valueStack().peek().asNode()); }),
                                   fail(SECOND_CONDITION_TEXT)),
                           CALL(ifKeyword)),
                       firstOf(seq(CALL(ws), CALL(ifCondition)), seq(CALL(fws), CALL(expr)))),
@@ -68,17 +74,20 @@ bool Grammar::conditionalSingleKeyValuePairObject() {
 }
 
 bool Grammar::isSingleKeyValuePair(const Value& value) {
-  if (value.kind() != Value::Kind::Node || value.isOptional()) return false;
+  if (value.kind() != Value::Kind::Node || value.isOptional())
+    return false;
   const AstNode* node = value.asNode();
-  return node != nullptr && node->kind() == Kind::ObjectNode && node->hasAnnotation<SingleKeyValuePairNodeAnnotation>();
+  return node != nullptr && node->kind() == Kind::ObjectNode &&
+         node->hasAnnotation<SingleKeyValuePairNodeAnnotation>();
 }
 
 AstNode* Grammar::markEnclosedOnce(const parser::location::Position& start, AstNode* node) {
   const TarnelLocation parentheses(start, positionAt(cursor()), resourceName);
   for (const EnclosedMarkAnnotation* mark : node->annotationsBy<EnclosedMarkAnnotation>())
-    if (mark->location == parentheses) return node;
+    if (mark->location == parentheses)
+      return node;
   node->annotate(make<EnclosedMarkAnnotation>(parentheses));
   return node;
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

@@ -30,8 +30,8 @@ bool Grammar::variableReference() {
 }
 
 bool Grammar::namedRef() {
-  return rule(u"Ref Name",
-              seq(CALL(pushPosition), firstOf(CALL(validFQN), CALL(incompleteNameIdentifier)), CALL(injectPosition)));
+  return rule(u"Ref Name", seq(CALL(pushPosition), firstOf(CALL(validFQN), CALL(incompleteNameIdentifier)),
+                               CALL(injectPosition)));
 }
 
 // A name followed by "!" is a loader only when a name follows the "!": in «a!=b» the name is a and
@@ -42,7 +42,9 @@ bool Grammar::validFQN() {
                           seq(push(Value::absent()), CALL(fullQualifiedNamePrefix), CALL(nameIdentifier),
                               notPredicate(seq(ch(u'!'), cls(ValidStartName))))),
                   action([this](std::optional<utils::TextView> loader, std::vector<utils::TextView> prefix,
-                                utils::TextView name) { return createFullQualifiedNameIdentifier(loader, prefix, name); })));
+                                utils::TextView name) {
+                    return createFullQualifiedNameIdentifier(loader, prefix, name);
+                  })));
 }
 
 // "a::b::" (or a segment after "::" that is no name): a placeholder named after the segments read,
@@ -51,8 +53,8 @@ bool Grammar::incompleteNameIdentifier() {
   return rule(u"incompleteNameIdentifier",
               seq(oneOrMoreValues(atomic(seq(CALL(nameIdentifier), CALL(fqnSeparator)))),
                   action([this](std::vector<utils::Text> segments) -> NameIdentifier* {
-                    return make<parser::InvalidNameIdentifierError>(utils::Text(parser::MessageText::MISSING_NAME_SEGMENT),
-                                                                   segments);
+                    return make<parser::InvalidNameIdentifierError>(
+                        utils::Text(parser::MessageText::MISSING_NAME_SEGMENT), segments);
                   })));
 }
 
@@ -66,7 +68,8 @@ bool Grammar::dollarVariable() {
 bool Grammar::dollarNameIdentifier() {
   return rule(u"dollarNameIdentifier",
               seq(CALL(pushPosition), atomic(capture(oneOrMore(ch(u'$')))),
-                  action([this](utils::TextView run) { return createNameIdentifier(run); }), CALL(injectPosition)));
+                  action([this](utils::TextView run) { return createNameIdentifier(run); }),
+                  CALL(injectPosition)));
 }
 
 // "$name" inside an interpolated string: the reference spans the dollar, its name only the name.
@@ -82,15 +85,20 @@ bool Grammar::dollarNamedVariable() {
 bool Grammar::namedVariable() {
   return rule(u"Variable name",
               seq(CALL(pushPosition), CALL(nameIdentifier),
-                  action([this](utils::TextView name) { return createNameIdentifier(name); }), CALL(injectPosition)));
+                  action([this](utils::TextView name) { return createNameIdentifier(name); }),
+                  CALL(injectPosition)));
 }
 
-bool Grammar::variableDeclaration() { return rule(u"variableDeclaration", CALL(namedVariable)); }
+bool Grammar::variableDeclaration() {
+  return rule(u"variableDeclaration", CALL(namedVariable));
+}
 
 bool Grammar::variableAssignment() {
   return rule(u"variableAssignment",
               seq(CALL(pushPosition), cut(CALL(namedVariable), CALL(variableInitialValue)),
-                  action([this](NameIdentifier* name, AstNode* value) { return createVariableAssignmentNode(name, value); }),
+                  action([this](NameIdentifier* name, AstNode* value) {
+                    return createVariableAssignmentNode(name, value);
+                  }),
                   CALL(injectPosition)));
 }
 
@@ -115,4 +123,4 @@ bool Grammar::invalidFieldNameDeclaration() {
                   CALL(injectPosition)));
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

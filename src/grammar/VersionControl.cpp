@@ -8,16 +8,19 @@ using namespace peg;
 
 bool Grammar::since(const utils::KorvaneVersion& version) {
   // Before the document rules set the version nothing newer is tried, and nothing is reported.
-  if (!documentSyntaxVersion) return false;
+  if (!documentSyntaxVersion)
+    return false;
   return rule(u"since", test([&] { return documentSyntaxVersion->compare(version) >= 0; }));
 }
 
 bool Grammar::since(utils::TextView version) {
-  if (!documentSyntaxVersion) return false;
+  if (!documentSyntaxVersion)
+    return false;
   // An argument that is no version never matches.
   const std::optional<utils::KorvaneVersion> required = utils::KorvaneVersion::parse(version);
-  if (required) return since(*required);
+  if (required)
+    return since(*required);
   return rule(u"since", test([] { return false; }));
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

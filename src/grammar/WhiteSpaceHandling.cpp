@@ -15,27 +15,29 @@ auto pushStart(Grammar* g) {
   return action([g] { return g->positionValue(g->positionAt(g->cursor())); });
 }
 // One character of a comment's body, collected only while documentation is attached.
-auto bodyChar(Grammar* g) { return firstOf(test([g] { return !g->attachDocumentation; }), appendSB()); }
+auto bodyChar(Grammar* g) {
+  return firstOf(test([g] { return !g->attachDocumentation; }), appendSB());
+}
 
 // A comment's body up to (not including) the text where `atStop` holds, or to the end of input.
 // It is read in one step, as one unit of work, and appended to the string builder at once; where
 // the error analysis takes traces inside it, the body is read by `perChar`, the same body a
 // character at a time, so syntax errors do not change.
-template <class Stop, class PerChar>
-struct CommentBody : dsl::Expr {
+template <class Stop, class PerChar> struct CommentBody : dsl::Expr {
   Grammar* g;
   Stop atStop;
   PerChar perChar;
-  template <class M>
-  bool parse(Parser& p) const {
+  template <class M> bool parse(Parser& p) const {
     p.countWork();
     const int32_t start = p.cursor();
-    while (!p.atEnd() && !atStop(p)) p.advance();
+    while (!p.atEnd() && !atStop(p))
+      p.advance();
     if (!p.readQuietPartAtOnce(start)) {
       p.restoreState(Mark{start, p.valueStack().size(), p.valueStack().journalSize()});
       return perChar.template parse<M>(p);
     }
-    if (g->attachDocumentation) p.sb().append(p.input().sliceView(start, p.cursor()));
+    if (g->attachDocumentation)
+      p.sb().append(p.input().sliceView(start, p.cursor()));
     return true;
   }
 };
@@ -51,11 +53,13 @@ auto blockBody(Grammar* g) {
       g, [](const Parser& p) { return p.cursorChar() == u'*' && p.input().charAt(p.cursor() + 1) == u'/'; },
       zeroOrMore(seq(notPredicate(str(u"*/")), ANY, bodyChar(g))));
 }
-}  // namespace
+} // namespace
 
 bool Grammar::wsRule() {
-  if (takesShortCuts()) return skipWhiteSpace();
-  return rule(u"ws", quiet(zeroOrMore(firstOf(CALL(comment), cls(whiteSpaceOrNewLineChar, u"whiteSpaceOrNewLineChar")))));
+  if (takesShortCuts())
+    return skipWhiteSpace();
+  return rule(u"ws", quiet(zeroOrMore(
+                         firstOf(CALL(comment), cls(whiteSpaceOrNewLineChar, u"whiteSpaceOrNewLineChar")))));
 }
 
 // The plain form of ws, one loop: blanks and line breaks are passed by their class, and only a
@@ -68,11 +72,13 @@ bool Grammar::skipWhiteSpace() {
     const char16_t c = cursorChar();
     if (c == u'/') {
       MarkScope mark(*this);
-      if (comment()) continue;
+      if (comment())
+        continue;
       mark.restore();
       break;
     }
-    if (!mayStartWhiteSpace(c)) break;
+    if (!mayStartWhiteSpace(c))
+      break;
     advance();
   }
   return true;
@@ -83,11 +89,17 @@ bool Grammar::fws() {
                                           optional(CALL(fcomments))))));
 }
 
-bool Grammar::eol() { return rule(u"eol", quiet(oneOrMore(cls(newLineChar, u"newLineChar")))); }
+bool Grammar::eol() {
+  return rule(u"eol", quiet(oneOrMore(cls(newLineChar, u"newLineChar"))));
+}
 
-bool Grammar::comments() { return rule(u"comments", quiet(zeroOrMore(CALL(comment), CALL(eol)))); }
+bool Grammar::comments() {
+  return rule(u"comments", quiet(zeroOrMore(CALL(comment), CALL(eol))));
+}
 
-bool Grammar::fcomments() { return rule(u"fcomments", quiet(oneOrMore(CALL(comment), CALL(eol)))); }
+bool Grammar::fcomments() {
+  return rule(u"fcomments", quiet(oneOrMore(CALL(comment), CALL(eol))));
+}
 
 bool Grammar::comment() {
   // Every comment starts with '/': a parse need not try the three kinds elsewhere (white space
@@ -106,43 +118,44 @@ bool Grammar::comment() {
     return true;
   }
   const int32_t start = cursor();
-  if (!rule(u"comment", firstOf(CALL(lineComment), CALL(docComment), CALL(blockComment)))) return false;
+  if (!rule(u"comment", firstOf(CALL(lineComment), CALL(docComment), CALL(blockComment))))
+    return false;
   lastCommentStart_ = start;
   lastCommentEnd_ = cursor();
   return true;
 }
 
 bool Grammar::lineComment() {
-  return rule(u"lineComment",
-              seq(pushStart(this),
-                  quiet(seq(cut(seq(ch(u'/'), ch(u'/')), clearSB()),
-                            commentBody(
-                                this, [](const Parser& p) { return p.cursorChar() == u'\n' || p.cursorChar() == u'\r'; },
-                                zeroOrMore(seq(notPredicate(CALL(eol)), ANY, bodyChar(this)))))),
-                  CALL_WITH(insertComment, CommentType::LineComment, utils::Text(trimControlAndBlank(sb())))));
+  return rule(
+      u"lineComment",
+      seq(pushStart(this),
+          quiet(seq(cut(seq(ch(u'/'), ch(u'/')), clearSB()),
+                    commentBody(
+                        this,
+                        [](const Parser& p) { return p.cursorChar() == u'\n' || p.cursorChar() == u'\r'; },
+                        zeroOrMore(seq(notPredicate(CALL(eol)), ANY, bodyChar(this)))))),
+          CALL_WITH(insertComment, CommentType::LineComment, utils::Text(trimControlAndBlank(sb())))));
 }
 
 bool Grammar::docComment() {
   return rule(u"docComment",
-              seq(pushStart(this),
-                  quiet(seq(cut(str(u"/**"), clearSB()),
-                            blockBody(this), str(u"*/"))),
+              seq(pushStart(this), quiet(seq(cut(str(u"/**"), clearSB()), blockBody(this), str(u"*/"))),
                   CALL_WITH(insertComment, CommentType::DocComment, extractTarnelDocText())));
 }
 
 bool Grammar::blockComment() {
   return rule(u"blockComment",
-              seq(pushStart(this),
-                  quiet(seq(cut(str(u"/*"), clearSB()),
-                            blockBody(this), str(u"*/"))),
+              seq(pushStart(this), quiet(seq(cut(str(u"/*"), clearSB()), blockBody(this), str(u"*/"))),
                   CALL_WITH(insertComment, CommentType::BlockComment, extractTarnelDocText())));
 }
 
 bool Grammar::insertComment(CommentType commentType, utils::Text text) {
   return rule(u"insertComment", peg::run([&](Value startValue) {
-                if (!attachDocumentation) return;
+                if (!attachDocumentation)
+                  return;
                 const parser::location::Position start = positionOf(startValue);
-                if (_comments.contains(start.index())) return;
+                if (_comments.contains(start.index()))
+                  return;
                 auto* node = make<CommentNode>(std::move(text), commentType);
                 setLocationFrom(node, start);
                 _comments.emplace(start.index(), node);
@@ -150,12 +163,14 @@ bool Grammar::insertComment(CommentType commentType, utils::Text text) {
 }
 
 utils::Text Grammar::extractTarnelDocText() {
-  if (!attachDocumentation) return {};
+  if (!attachDocumentation)
+    return {};
   const utils::Text& s = sb();
   utils::Text out;
   out.reserve(s.size());
   size_t i = 0;
-  while (i < s.size() && isWideWhiteSpace(s[i])) ++i;
+  while (i < s.size() && isWideWhiteSpace(s[i]))
+    ++i;
   bool lineStart = true;
   while (i < s.size()) {
     const char16_t c = s[i];
@@ -164,12 +179,15 @@ utils::Text Grammar::extractTarnelDocText() {
       lineStart = true;
     } else if (c == u'\r') {
       out += c;
-      if (i + 1 < s.size() && s[i + 1] == u'\n') out += s[++i];
+      if (i + 1 < s.size() && s[i + 1] == u'\n')
+        out += s[++i];
       lineStart = true;
     } else if (isWideWhiteSpace(c)) {
-      if (!lineStart) out += c;
+      if (!lineStart)
+        out += c;
     } else if (c == u'*' && lineStart) {
-      if (i + 1 < s.size() && s[i + 1] == u' ') ++i;
+      if (i + 1 < s.size() && s[i + 1] == u' ')
+        ++i;
       lineStart = false;
     } else {
       out += c;
@@ -180,4 +198,4 @@ utils::Text Grammar::extractTarnelDocText() {
   return utils::Text(trimControlAndBlank(out));
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

@@ -29,9 +29,9 @@
 #define KORVANE_RECORD_EACH_5(M, a, ...) KORVANE_RECORD_CALL(M, a), KORVANE_RECORD_EACH_4(M, __VA_ARGS__)
 #define KORVANE_RECORD_EACH_6(M, a, ...) KORVANE_RECORD_CALL(M, a), KORVANE_RECORD_EACH_5(M, __VA_ARGS__)
 #define KORVANE_RECORD_PICK(_1, _2, _3, _4, _5, _6, NAME, ...) NAME
-#define KORVANE_RECORD_EACH(M, ...)                                                                      \
-  KORVANE_RECORD_PICK(__VA_ARGS__, KORVANE_RECORD_EACH_6, KORVANE_RECORD_EACH_5, KORVANE_RECORD_EACH_4, \
-                      KORVANE_RECORD_EACH_3, KORVANE_RECORD_EACH_2, KORVANE_RECORD_EACH_1, unused)      \
+#define KORVANE_RECORD_EACH(M, ...)                                                                          \
+  KORVANE_RECORD_PICK(__VA_ARGS__, KORVANE_RECORD_EACH_6, KORVANE_RECORD_EACH_5, KORVANE_RECORD_EACH_4,      \
+                      KORVANE_RECORD_EACH_3, KORVANE_RECORD_EACH_2, KORVANE_RECORD_EACH_1, unused)           \
   (M, __VA_ARGS__)
 // The members, each ending in its semicolon.
 #define KORVANE_RECORD_MEMBERS_1(a) KORVANE_RECORD_CALL(KORVANE_RECORD_MEMBER, a)
@@ -40,23 +40,23 @@
 #define KORVANE_RECORD_MEMBERS_4(a, ...) KORVANE_RECORD_MEMBERS_1(a) KORVANE_RECORD_MEMBERS_3(__VA_ARGS__)
 #define KORVANE_RECORD_MEMBERS_5(a, ...) KORVANE_RECORD_MEMBERS_1(a) KORVANE_RECORD_MEMBERS_4(__VA_ARGS__)
 #define KORVANE_RECORD_MEMBERS_6(a, ...) KORVANE_RECORD_MEMBERS_1(a) KORVANE_RECORD_MEMBERS_5(__VA_ARGS__)
-#define KORVANE_RECORD_MEMBERS(...)                                                                  \
-  KORVANE_RECORD_PICK(__VA_ARGS__, KORVANE_RECORD_MEMBERS_6, KORVANE_RECORD_MEMBERS_5,               \
-                      KORVANE_RECORD_MEMBERS_4, KORVANE_RECORD_MEMBERS_3, KORVANE_RECORD_MEMBERS_2, \
-                      KORVANE_RECORD_MEMBERS_1, unused)                                              \
+#define KORVANE_RECORD_MEMBERS(...)                                                                          \
+  KORVANE_RECORD_PICK(__VA_ARGS__, KORVANE_RECORD_MEMBERS_6, KORVANE_RECORD_MEMBERS_5,                       \
+                      KORVANE_RECORD_MEMBERS_4, KORVANE_RECORD_MEMBERS_3, KORVANE_RECORD_MEMBERS_2,          \
+                      KORVANE_RECORD_MEMBERS_1, unused)                                                      \
   (__VA_ARGS__)
 
-#define KORVANE_RECORD_CLASS(Class, ...)                                                                   \
-  class Class final : public MessageRecord<Class> {                                                        \
-   public:                                                                                                 \
-    KORVANE_MESSAGE_CLASS(Class)                                                                           \
-    explicit Class(KORVANE_RECORD_EACH(KORVANE_RECORD_PARAM, __VA_ARGS__))                                 \
-        : KORVANE_RECORD_EACH(KORVANE_RECORD_INIT, __VA_ARGS__) {}                                         \
-    utils::Text message() const override {                                                                 \
-      return formatMessage(piece(0), {KORVANE_RECORD_EACH(KORVANE_RECORD_TEXT, __VA_ARGS__)});             \
-    }                                                                                                      \
-    auto fields() const { return std::tie(KORVANE_RECORD_EACH(KORVANE_RECORD_NAME, __VA_ARGS__)); }        \
-    KORVANE_RECORD_MEMBERS(__VA_ARGS__)                                                                    \
+#define KORVANE_RECORD_CLASS(Class, ...)                                                                     \
+  class Class final : public MessageRecord<Class> {                                                          \
+   public:                                                                                                   \
+    KORVANE_MESSAGE_CLASS(Class)                                                                             \
+    explicit Class(KORVANE_RECORD_EACH(KORVANE_RECORD_PARAM, __VA_ARGS__))                                   \
+        : KORVANE_RECORD_EACH(KORVANE_RECORD_INIT, __VA_ARGS__) {}                                           \
+    utils::Text message() const override {                                                                   \
+      return formatMessage(piece(0), {KORVANE_RECORD_EACH(KORVANE_RECORD_TEXT, __VA_ARGS__)});               \
+    }                                                                                                        \
+    auto fields() const { return std::tie(KORVANE_RECORD_EACH(KORVANE_RECORD_NAME, __VA_ARGS__)); }          \
+    KORVANE_RECORD_MEMBERS(__VA_ARGS__)                                                                      \
   };
 
 namespace korvane::parser {
@@ -65,4 +65,4 @@ namespace korvane::parser {
 #define KORVANE_MESSAGE_FIXED(Class, Text) using Class = FixedTextMessage<MessageClass::Class>;
 #include "parser/MessageKinds.def"
 
-}  // namespace korvane::parser
+} // namespace korvane::parser

@@ -99,4 +99,4 @@ class MissingSelectorExpressionErrorAstNode final : public StandaloneErrorAstNod
       : StandaloneErrorAstNode(KIND, std::move(errorMessage)) {}
 };
 
-}  // namespace korvane::parser
+} // namespace korvane::parser

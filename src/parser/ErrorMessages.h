@@ -19,27 +19,28 @@ const char* categoryName(MessageCategory category);
 
 // Kind identifiers of DefaultMessage ("MissingToken", ...).
 namespace MessageKind {
-#define KORVANE_MESSAGE_KIND(Constant, Identifier, Category) inline constexpr utils::TextView Constant = Identifier;
+#define KORVANE_MESSAGE_KIND(Constant, Identifier, Category)                                                 \
+  inline constexpr utils::TextView Constant = Identifier;
 #include "parser/MessageKinds.def"
 
 // The category the catalogue gives a kind identifier; none for an identifier it does not list.
 std::optional<MessageCategory> categoryOf(utils::TextView identifier);
-}  // namespace MessageKind
+} // namespace MessageKind
 
 // Fixed texts of placeholder nodes and of the other DefaultMessage producers.
 namespace MessageText {
 #define KORVANE_MESSAGE_TEXT(Name, Text) inline constexpr utils::TextView Name = Text;
 #include "parser/MessageKinds.def"
-}  // namespace MessageText
+} // namespace MessageText
 
 // The template and extra pieces of each message class, in catalogue order.
 namespace MessagePieces {
 #define KORVANE_MESSAGE(Class, ...) inline constexpr utils::TextView Class[] = {__VA_ARGS__};
 #include "parser/MessageKinds.def"
-}  // namespace MessagePieces
+} // namespace MessagePieces
 
 // Fills the holes "{0}" ... "{9}" of a catalogue template with the given texts, in one pass (a hole
 // inside an inserted text stays as it is). A hole without a value is left out.
 utils::Text formatMessage(utils::TextView pattern, std::initializer_list<utils::TextView> args);
 
-}  // namespace korvane::parser
+} // namespace korvane::parser

@@ -28,8 +28,9 @@ using namespace phase;
 namespace {
 // (ParsingPhase(rule) → AstNodeTransformationPhase(parsing validations)) → ParsingAnnotationProcessorPhase
 PhasePtr<ParsingContentInput, ParsingResult> parseAndValidate(const DocumentParser& rule) {
-  auto chain = composite(std::make_unique<ParsingPhase>(rule),
-                         std::make_unique<AstNodeTransformationPhase<ParsingResult>>(phase::parsingValidations(), true));
+  auto chain = composite(
+      std::make_unique<ParsingPhase>(rule),
+      std::make_unique<AstNodeTransformationPhase<ParsingResult>>(phase::parsingValidations(), true));
   return composite(std::move(chain), std::make_unique<ParsingAnnotationProcessorPhase>());
 }
 
@@ -52,21 +53,24 @@ PhasePtr<ParsingResult, ScopeGraphResult> scopeChain(ScopeChainOf unit) {
   chain = composite(std::move(chain), std::make_unique<TypeSelectorValidation>());
   return chain;
 }
-}  // namespace
+} // namespace
 
 ParsingContentInput& makeParsingContentInput(const TarnelResource& resource, ParsingContext& ctx) {
   return *ctx.arena().make<ParsingContentInput>(resource, ctx.nameIdentifier());
 }
 
-TransformerArray PipelinePhases::parsingValidations() { return phase::parsingValidations(); }
+TransformerArray PipelinePhases::parsingValidations() {
+  return phase::parsingValidations();
+}
 
-PhasePtr<ParsingResult, ParsingResultWithDummyScopeNavigator> PipelinePhases::canonicalPhasePhases(
-    TransformerArray compilationTransformations) {
+PhasePtr<ParsingResult, ParsingResultWithDummyScopeNavigator>
+PipelinePhases::canonicalPhasePhases(TransformerArray compilationTransformations) {
   // One link per phase, in run order.
   PhasePtr<ParsingResult, ParsingResult> upToGraph = std::make_unique<versioncheck::VersionCheckerPhase>();
   upToGraph = composite(std::move(upToGraph), std::make_unique<FunctionAggregationPhase>());
-  upToGraph = composite(std::move(upToGraph),
-                        std::make_unique<AstNodeTransformationPhase<ParsingResult>>(compilationTransformations));
+  upToGraph =
+      composite(std::move(upToGraph),
+                std::make_unique<AstNodeTransformationPhase<ParsingResult>>(compilationTransformations));
   PhasePtr<ParsingResult, ParsingResultWithDummyScopeNavigator> chain =
       composite(std::move(upToGraph), std::make_unique<DummyScopesNavigatorPhases>());
   chain = composite(std::move(chain), std::make_unique<CanonicalAnnotationProcessorPhase>());
@@ -99,9 +103,13 @@ PhasePtr<ParsingResult, ParsingResultWithDummyScopeNavigator> ModuleParser::cano
   return PipelinePhases::canonicalPhasePhases(compilationTransformations());
 }
 
-PhasePtr<ParsingResult, ScopeGraphResult> MappingParser::scopePhasePhases() { return scopeChain(ScopeChainOf::Script); }
+PhasePtr<ParsingResult, ScopeGraphResult> MappingParser::scopePhasePhases() {
+  return scopeChain(ScopeChainOf::Script);
+}
 
-PhasePtr<ParsingResult, ScopeGraphResult> ModuleParser::scopePhasePhases() { return scopeChain(ScopeChainOf::Module); }
+PhasePtr<ParsingResult, ScopeGraphResult> ModuleParser::scopePhasePhases() {
+  return scopeChain(ScopeChainOf::Module);
+}
 
 PhasePtr<ParsingContentInput, ParsingResultWithDummyScopeNavigator> MappingParser::canonicalAstPhase() const {
   // The canonical phases are nested as one unit behind the parse and its validations.
@@ -116,4 +124,4 @@ PhasePtr<ParsingContentInput, ParsingResult> ModuleParser::parsingPhases() const
   return parseAndValidate(moduleRule_);
 }
 
-}  // namespace korvane::parser
+} // namespace korvane::parser

@@ -58,8 +58,8 @@ class PipelinePhases {
  protected:
   // From a parsed tree to the canonical tree with its provisional scope graph, with the given
   // compilation transformations.
-  static phase::PhasePtr<phase::ParsingResult, phase::ParsingResultWithDummyScopeNavigator> canonicalPhasePhases(
-      phase::TransformerArray compilationTransformations);
+  static phase::PhasePtr<phase::ParsingResult, phase::ParsingResultWithDummyScopeNavigator>
+  canonicalPhasePhases(phase::TransformerArray compilationTransformations);
 };
 
 class MappingParser : public PipelinePhases {
@@ -73,12 +73,14 @@ class MappingParser : public PipelinePhases {
   // The transformations of a script's canonical phases, in the order they run on each node.
   static phase::TransformerArray compilationTransformations();
   // From a parsed script to the canonical tree with its provisional scope graph.
-  static phase::PhasePtr<phase::ParsingResult, phase::ParsingResultWithDummyScopeNavigator> canonicalPhasePhases();
+  static phase::PhasePtr<phase::ParsingResult, phase::ParsingResultWithDummyScopeNavigator>
+  canonicalPhasePhases();
   // From a canonical script tree to the tree with its scope graph.
   static phase::PhasePtr<phase::ParsingResult, phase::ScopeGraphResult> scopePhasePhases();
 
   // The script chain from text through the canonical phases.
-  phase::PhasePtr<phase::ParsingContentInput, phase::ParsingResultWithDummyScopeNavigator> canonicalAstPhase() const;
+  phase::PhasePtr<phase::ParsingContentInput, phase::ParsingResultWithDummyScopeNavigator>
+  canonicalAstPhase() const;
   // The whole script chain, from text to the tree with its scope graph.
   phase::PhasePtr<phase::ParsingContentInput, phase::ScopeGraphResult> scopePhase() const;
 
@@ -104,7 +106,8 @@ class ModuleParser : public PipelinePhases {
   static phase::TransformerArray compilationTransformations();
   // From a parsed module to the canonical tree with its provisional scope graph; the module manager
   // runs it on what the module loader read.
-  static phase::PhasePtr<phase::ParsingResult, phase::ParsingResultWithDummyScopeNavigator> canonicalPhasePhases();
+  static phase::PhasePtr<phase::ParsingResult, phase::ParsingResultWithDummyScopeNavigator>
+  canonicalPhasePhases();
   // From a canonical module tree to the tree with its scope graph; the module manager runs it
   // while it holds the module's scope lock. The script list without the language-level check.
   static phase::PhasePtr<phase::ParsingResult, phase::ScopeGraphResult> scopePhasePhases();
@@ -123,4 +126,4 @@ class ModuleParser : public PipelinePhases {
   const phase::DocumentParser& moduleRule_;
 };
 
-}  // namespace korvane::parser
+} // namespace korvane::parser

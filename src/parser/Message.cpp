@@ -13,20 +13,21 @@ namespace korvane::parser {
 
 const char* categoryName(MessageCategory category) {
   switch (category) {
-    case MessageCategory::ParsingPhaseCategory:
-      return "ParsingPhaseCategory";
-    case MessageCategory::CanonicalPhaseCategory:
-      return "CanonicalPhaseCategory";
-    case MessageCategory::TypePhaseCategory:
-      return "TypePhaseCategory";
+  case MessageCategory::ParsingPhaseCategory:
+    return "ParsingPhaseCategory";
+  case MessageCategory::CanonicalPhaseCategory:
+    return "CanonicalPhaseCategory";
+  case MessageCategory::TypePhaseCategory:
+    return "TypePhaseCategory";
   }
   return "";
 }
 
 std::optional<MessageCategory> MessageKind::categoryOf(utils::TextView identifier) {
   using enum MessageCategory;
-#define KORVANE_MESSAGE_KIND(Constant, Identifier, Category) \
-  if (identifier == Constant) return Category;
+#define KORVANE_MESSAGE_KIND(Constant, Identifier, Category)                                                 \
+  if (identifier == Constant)                                                                                \
+    return Category;
 #include "parser/MessageKinds.def"
   return std::nullopt;
 }
@@ -48,7 +49,8 @@ utils::Text formatMessage(utils::TextView pattern, std::initializer_list<utils::
     if (c == u'{' && i + 2 < pattern.size() && pattern[i + 1] >= u'0' && pattern[i + 1] <= u'9' &&
         pattern[i + 2] == u'}') {
       const size_t index = static_cast<size_t>(pattern[i + 1] - u'0');
-      if (index < args.size()) out.append(*(args.begin() + index));
+      if (index < args.size())
+        out.append(*(args.begin() + index));
       i += 2;
       continue;
     }
@@ -77,54 +79,65 @@ utils::Text renderType(const MessageTypeSupport& support, const ts::TarnelType& 
   using Shape = MessageTypeSupport::Shape;
   using Config = MessageTypeSupport::Config;
   Shape shape = support.shapeOf(type);
-  if (shape == Shape::Intersection && depth >= kMaxIntersectionDepth) shape = Shape::Other;
+  if (shape == Shape::Intersection && depth >= kMaxIntersectionDepth)
+    shape = Shape::Other;
   utils::Text body;
   switch (shape) {
-    case Shape::Function:
-      return support.print(type, Config::FunctionType);
-    case Shape::Intersection: {
-      const auto members = support.intersectionMembers(type);
-      // Forty units shared among the members; never below the narrowest width shortening accepts,
-      // so that many members (or none) still render.
-      const int32_t width = members.empty()
-                                ? kTypeWidth
-                                : std::max(utils::StringHelper::MIN_ABBREVIATION_WIDTH,
-                                           kTypeWidth / static_cast<int32_t>(members.size()));
-      for (size_t i = 0; i < members.size(); ++i) {
-        if (i > 0) body += u" & ";
-        body += utils::StringHelper::shorten(oneLine(renderType(support, *members[i], {}, {}, depth + 1)), width);
-      }
-      break;
+  case Shape::Function:
+    return support.print(type, Config::FunctionType);
+  case Shape::Intersection: {
+    const auto members = support.intersectionMembers(type);
+    // Forty units shared among the members; never below the narrowest width shortening accepts,
+    // so that many members (or none) still render.
+    const int32_t width = members.empty() ? kTypeWidth
+                                          : std::max(utils::StringHelper::MIN_ABBREVIATION_WIDTH,
+                                                     kTypeWidth / static_cast<int32_t>(members.size()));
+    for (size_t i = 0; i < members.size(); ++i) {
+      if (i > 0)
+        body += u" & ";
+      body +=
+          utils::StringHelper::shorten(oneLine(renderType(support, *members[i], {}, {}, depth + 1)), width);
     }
-    case Shape::TypeParameter:
-      body = support.print(type, Config::Message);
-      break;
-    case Shape::Other:
-      body = utils::StringHelper::shorten(oneLine(support.print(type, Config::Message)), kTypeWidth);
-      break;
+    break;
+  }
+  case Shape::TypeParameter:
+    body = support.print(type, Config::Message);
+    break;
+  case Shape::Other:
+    body = utils::StringHelper::shorten(oneLine(support.print(type, Config::Message)), kTypeWidth);
+    break;
   }
   utils::Text out(prefix);
   out += body;
   out += suffix;
   return out;
 }
-}  // namespace
+} // namespace
 
-void MessageTypeSupport::install(const MessageTypeSupport* support) { gTypeSupport.store(support); }
-const MessageTypeSupport* MessageTypeSupport::installed() { return gTypeSupport.load(); }
+void MessageTypeSupport::install(const MessageTypeSupport* support) {
+  gTypeSupport.store(support);
+}
+const MessageTypeSupport* MessageTypeSupport::installed() {
+  return gTypeSupport.load();
+}
 
-utils::Text Message::typeToString(const ts::TarnelType* type) { return typeToString(type, u"`", u"`"); }
+utils::Text Message::typeToString(const ts::TarnelType* type) {
+  return typeToString(type, u"`", u"`");
+}
 
-utils::Text Message::typeToString(const ts::TarnelType* type, utils::TextView prefix, utils::TextView suffix) {
+utils::Text Message::typeToString(const ts::TarnelType* type, utils::TextView prefix,
+                                  utils::TextView suffix) {
   const MessageTypeSupport* support = MessageTypeSupport::installed();
-  if (type == nullptr || support == nullptr) return utils::Text(prefix) + utils::Text(suffix);
+  if (type == nullptr || support == nullptr)
+    return utils::Text(prefix) + utils::Text(suffix);
   return renderType(*support, *type, prefix, suffix, 0);
 }
 
 // ---- messages ----
 
 bool Message::equals(const Message& other) const {
-  if (this == &other) return true;
+  if (this == &other)
+    return true;
   return class_ == other.class_ && fieldsEqual(other);
 }
 
@@ -133,17 +146,21 @@ utils::Text Message::toString() const {
   appendFieldStrings(fields);
   utils::Text out = utils::ascii(className()) + u"(";
   for (size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) out += u",";
+    if (i > 0)
+      out += u",";
     out += fields[i];
   }
   return out + u")";
 }
 
 utils::Text Message::toMessageString(const location::TarnelLocation& location, const Message& message) {
-  return message.message() + u"\n" + location.locationString() + u"\nLocation:\n" + location.resourceWithLocation();
+  return message.message() + u"\n" + location.locationString() + u"\nLocation:\n" +
+         location.resourceWithLocation();
 }
 
-size_t DefaultMessage::hash() const { return std::hash<const void*>{}(this); }
+size_t DefaultMessage::hash() const {
+  return std::hash<const void*>{}(this);
+}
 
 void DefaultMessage::appendFieldStrings(std::vector<utils::Text>& out) const {
   out.push_back(kind);
@@ -151,4 +168,4 @@ void DefaultMessage::appendFieldStrings(std::vector<utils::Text>& out) const {
   out.push_back(utils::ascii(categoryName(category)));
 }
 
-}  // namespace korvane::parser
+} // namespace korvane::parser

@@ -75,9 +75,11 @@ class Message {
 };
 
 // Declares the class constant of a message class and its classof test.
-#define KORVANE_MESSAGE_CLASS(Class)                                                         \
-  static constexpr ::korvane::parser::MessageClass CLASS = ::korvane::parser::MessageClass::Class; \
-  static bool classof(const ::korvane::parser::Message* m) { return m->messageClass() == CLASS; }
+#define KORVANE_MESSAGE_CLASS(Class)                                                                         \
+  static constexpr ::korvane::parser::MessageClass CLASS = ::korvane::parser::MessageClass::Class;           \
+  static bool classof(const ::korvane::parser::Message* m) {                                                 \
+    return m->messageClass() == CLASS;                                                                       \
+  }
 
 // A generic message: a kind identifier (MessageKind), its finished text and the category of the
 // check that produced it. Each value is a diagnostic of its own: equality is identity.
@@ -101,13 +103,11 @@ class DefaultMessage final : public Message {
   utils::Text text_;
 };
 
-template <class T>
-bool isa(const Message* m) {
+template <class T> bool isa(const Message* m) {
   return m != nullptr && T::classof(m);
 }
-template <class T>
-const T* dyn_cast(const Message* m) {
+template <class T> const T* dyn_cast(const Message* m) {
   return isa<T>(m) ? static_cast<const T*>(m) : nullptr;
 }
 
-}  // namespace korvane::parser
+} // namespace korvane::parser

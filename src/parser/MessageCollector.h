@@ -3,8 +3,8 @@
 // the list already holds (equal message, equal location) does nothing.
 //
 // The duplicate test goes through a hash index, since module messages are merged into every
-// request's collector: open addressing over the pairs' positions in the list, 4 bytes a slot. A collector has no lock: one thread records; a cached module's collector is
-// only read afterwards.
+// request's collector: open addressing over the pairs' positions in the list, 4 bytes a slot. A collector has
+// no lock: one thread records; a cached module's collector is only read afterwards.
 #pragma once
 
 #include <cstdint>
@@ -71,4 +71,4 @@ class MessageCollector {
   Entries warnings_;
 };
 
-}  // namespace korvane::parser
+} // namespace korvane::parser

@@ -23,71 +23,98 @@ utils::TextView cataloguePiece(MessageClass cls, size_t piece = 0);
 namespace messagefields {
 
 // Equality, hash and text form of each kind of field.
-inline bool fieldEq(const utils::Text& a, const utils::Text& b) { return a == b; }
-inline bool fieldEq(int32_t a, int32_t b) { return a == b; }
-inline bool fieldEq(const std::optional<utils::Text>& a, const std::optional<utils::Text>& b) { return a == b; }
+inline bool fieldEq(const utils::Text& a, const utils::Text& b) {
+  return a == b;
+}
+inline bool fieldEq(int32_t a, int32_t b) {
+  return a == b;
+}
+inline bool fieldEq(const std::optional<utils::Text>& a, const std::optional<utils::Text>& b) {
+  return a == b;
+}
 inline bool fieldEq(const ast::AstNode* a, const ast::AstNode* b) {
   return a == b || (a != nullptr && b != nullptr && a->equals(b));
 }
-inline bool fieldEq(const location::TarnelLocation& a, const location::TarnelLocation& b) { return a == b; }
-inline bool fieldEq(const Message* a, const Message* b) { return a == b || (a && b && a->equals(*b)); }
+inline bool fieldEq(const location::TarnelLocation& a, const location::TarnelLocation& b) {
+  return a == b;
+}
+inline bool fieldEq(const Message* a, const Message* b) {
+  return a == b || (a && b && a->equals(*b));
+}
 bool fieldEq(const ts::TarnelType* a, const ts::TarnelType* b);
-bool fieldEq(const std::shared_ptr<const ts::SelectionPath>& a, const std::shared_ptr<const ts::SelectionPath>& b);
+bool fieldEq(const std::shared_ptr<const ts::SelectionPath>& a,
+             const std::shared_ptr<const ts::SelectionPath>& b);
 
-inline size_t fieldHash(const utils::Text& t) { return utils::hashText(t); }
-inline size_t fieldHash(int32_t v) { return static_cast<size_t>(static_cast<uint32_t>(v)); }
-inline size_t fieldHash(const std::optional<utils::Text>& t) { return ast::hashOptText(t); }
-inline size_t fieldHash(const ast::AstNode* n) { return n != nullptr ? n->hash() : 0x51; }
-inline size_t fieldHash(const location::TarnelLocation& l) { return l.hash(); }
-inline size_t fieldHash(const Message* m) { return m != nullptr ? m->hash() : 0x52; }
+inline size_t fieldHash(const utils::Text& t) {
+  return utils::hashText(t);
+}
+inline size_t fieldHash(int32_t v) {
+  return static_cast<size_t>(static_cast<uint32_t>(v));
+}
+inline size_t fieldHash(const std::optional<utils::Text>& t) {
+  return ast::hashOptText(t);
+}
+inline size_t fieldHash(const ast::AstNode* n) {
+  return n != nullptr ? n->hash() : 0x51;
+}
+inline size_t fieldHash(const location::TarnelLocation& l) {
+  return l.hash();
+}
+inline size_t fieldHash(const Message* m) {
+  return m != nullptr ? m->hash() : 0x52;
+}
 size_t fieldHash(const ts::TarnelType* t);
 size_t fieldHash(const std::shared_ptr<const ts::SelectionPath>& path);
 
-inline utils::Text fieldText(const utils::Text& t) { return t; }
-inline utils::Text fieldText(int32_t v) { return utils::toText(v); }
-inline utils::Text fieldText(const std::optional<utils::Text>& t) { return t ? u"Some(" + *t + u")" : u"None"; }
-inline utils::Text fieldText(const ast::AstNode* n) { return n != nullptr ? n->toString() : u"null"; }
-inline utils::Text fieldText(const location::TarnelLocation& l) { return l.toString(); }
-inline utils::Text fieldText(const Message* m) { return m != nullptr ? m->toString() : u"null"; }
+inline utils::Text fieldText(const utils::Text& t) {
+  return t;
+}
+inline utils::Text fieldText(int32_t v) {
+  return utils::toText(v);
+}
+inline utils::Text fieldText(const std::optional<utils::Text>& t) {
+  return t ? u"Some(" + *t + u")" : u"None";
+}
+inline utils::Text fieldText(const ast::AstNode* n) {
+  return n != nullptr ? n->toString() : u"null";
+}
+inline utils::Text fieldText(const location::TarnelLocation& l) {
+  return l.toString();
+}
+inline utils::Text fieldText(const Message* m) {
+  return m != nullptr ? m->toString() : u"null";
+}
 utils::Text fieldText(const ts::TarnelType* t);
 utils::Text fieldText(const std::shared_ptr<const ts::SelectionPath>& path);
 
-template <class A, class B>
-bool fieldEq(const std::pair<A, B>& a, const std::pair<A, B>& b);
-template <class T>
-bool fieldEq(const std::vector<T>& a, const std::vector<T>& b);
-template <class A, class B>
-size_t fieldHash(const std::pair<A, B>& p);
-template <class T>
-size_t fieldHash(const std::vector<T>& list);
-template <class A, class B>
-utils::Text fieldText(const std::pair<A, B>& p);
-template <class T>
-utils::Text fieldText(const std::vector<T>& list);
+template <class A, class B> bool fieldEq(const std::pair<A, B>& a, const std::pair<A, B>& b);
+template <class T> bool fieldEq(const std::vector<T>& a, const std::vector<T>& b);
+template <class A, class B> size_t fieldHash(const std::pair<A, B>& p);
+template <class T> size_t fieldHash(const std::vector<T>& list);
+template <class A, class B> utils::Text fieldText(const std::pair<A, B>& p);
+template <class T> utils::Text fieldText(const std::vector<T>& list);
 
-template <class A, class B>
-bool fieldEq(const std::pair<A, B>& a, const std::pair<A, B>& b) {
+template <class A, class B> bool fieldEq(const std::pair<A, B>& a, const std::pair<A, B>& b) {
   return fieldEq(a.first, b.first) && fieldEq(a.second, b.second);
 }
-template <class T>
-bool fieldEq(const std::vector<T>& a, const std::vector<T>& b) {
-  if (a.size() != b.size()) return false;
+template <class T> bool fieldEq(const std::vector<T>& a, const std::vector<T>& b) {
+  if (a.size() != b.size())
+    return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (!fieldEq(a[i], b[i])) return false;
+    if (!fieldEq(a[i], b[i]))
+      return false;
   return true;
 }
-template <class A, class B>
-size_t fieldHash(const std::pair<A, B>& p) {
+template <class A, class B> size_t fieldHash(const std::pair<A, B>& p) {
   return utils::hashCombine(fieldHash(p.first), fieldHash(p.second));
 }
-template <class T>
-size_t fieldHash(const std::vector<T>& list) {
+template <class T> size_t fieldHash(const std::vector<T>& list) {
   size_t h = list.size();
-  for (const T& item : list) h = utils::hashCombine(h, fieldHash(item));
+  for (const T& item : list)
+    h = utils::hashCombine(h, fieldHash(item));
   return h;
 }
-template <class A, class B>
-utils::Text fieldText(const std::pair<A, B>& p) {
+template <class A, class B> utils::Text fieldText(const std::pair<A, B>& p) {
   // Appended to a text that starts with "(": GCC 12 at -O3 takes `u"(" + text` (an insert at the
   // front) for an overlapping copy and reports it under -Wrestrict.
   utils::Text out = u"(";
@@ -96,22 +123,21 @@ utils::Text fieldText(const std::pair<A, B>& p) {
   out += fieldText(p.second);
   return out + u")";
 }
-template <class T>
-utils::Text fieldText(const std::vector<T>& list) {
+template <class T> utils::Text fieldText(const std::vector<T>& list) {
   utils::Text out = u"List(";
   for (size_t i = 0; i < list.size(); ++i) {
-    if (i > 0) out += u",";
+    if (i > 0)
+      out += u",";
     out += fieldText(list[i]);
   }
   return out + u")";
 }
 
-}  // namespace messagefields
+} // namespace messagefields
 
 // CRTP base: Derived lists its constructor fields with `auto fields() const { return std::tie(...); }`.
 // Base is Message or a message contract derived from it whose constructor takes the class.
-template <class Derived, class Base = Message>
-class MessageRecord : public Base {
+template <class Derived, class Base = Message> class MessageRecord : public Base {
  public:
   size_t hash() const final {
     return std::apply(
@@ -134,7 +160,8 @@ class MessageRecord : public Base {
     return equalFields(mine, theirs, std::make_index_sequence<std::tuple_size_v<decltype(mine)>>{});
   }
   void appendFieldStrings(std::vector<utils::Text>& out) const final {
-    std::apply([&out](const auto&... f) { (out.push_back(messagefields::fieldText(f)), ...); }, self().fields());
+    std::apply([&out](const auto&... f) { (out.push_back(messagefields::fieldText(f)), ...); },
+               self().fields());
   }
 
  private:
@@ -145,8 +172,7 @@ class MessageRecord : public Base {
 };
 
 // A message class without fields: its text is fixed, and all its values are equal.
-template <MessageClass C>
-class FixedTextMessage final : public MessageRecord<FixedTextMessage<C>> {
+template <MessageClass C> class FixedTextMessage final : public MessageRecord<FixedTextMessage<C>> {
  public:
   static constexpr MessageClass CLASS = C;
   static bool classof(const Message* m) { return m->messageClass() == CLASS; }
@@ -154,4 +180,4 @@ class FixedTextMessage final : public MessageRecord<FixedTextMessage<C>> {
   std::tuple<> fields() const { return {}; }
 };
 
-}  // namespace korvane::parser
+} // namespace korvane::parser

@@ -44,4 +44,4 @@ class MessageTypeSupport {
   static const MessageTypeSupport* installed();
 };
 
-}  // namespace korvane::parser
+} // namespace korvane::parser

@@ -17,21 +17,23 @@ namespace {
 
 std::span<const utils::TextView> piecesOf(MessageClass cls) {
   switch (cls) {
-#define KORVANE_MESSAGE(Class, ...) \
-  case MessageClass::Class:         \
+#define KORVANE_MESSAGE(Class, ...)                                                                          \
+  case MessageClass::Class:                                                                                  \
     return MessagePieces::Class;
 #include "parser/MessageKinds.def"
-    case MessageClass::DefaultMessage:
-      break;
+  case MessageClass::DefaultMessage:
+    break;
   }
   return {};
 }
 
 // Each text rendered by `item` (a template whose {0} is the text), joined by `separator`.
-utils::Text joinQuoted(const std::vector<utils::Text>& texts, utils::TextView item, utils::TextView separator) {
+utils::Text joinQuoted(const std::vector<utils::Text>& texts, utils::TextView item,
+                       utils::TextView separator) {
   utils::Text out;
   for (size_t i = 0; i < texts.size(); ++i) {
-    if (i > 0) out += separator;
+    if (i > 0)
+      out += separator;
     out += formatMessage(item, {texts[i]});
   }
   return out;
@@ -40,7 +42,8 @@ utils::Text joinQuoted(const std::vector<utils::Text>& texts, utils::TextView it
 utils::Text joinLocations(const std::vector<location::TarnelLocation>& locations, utils::TextView separator) {
   utils::Text out;
   for (size_t i = 0; i < locations.size(); ++i) {
-    if (i > 0) out += separator;
+    if (i > 0)
+      out += separator;
     out += locations[i].locationString();
   }
   return out;
@@ -49,11 +52,12 @@ utils::Text joinLocations(const std::vector<location::TarnelLocation>& locations
 // Whether a text holds anything once the characters 0 to 32 are removed from both ends.
 bool hasContent(const utils::Text& text) {
   for (char16_t c : text)
-    if (c > u' ') return true;
+    if (c > u' ')
+      return true;
   return false;
 }
 
-}  // namespace
+} // namespace
 
 utils::TextView cataloguePiece(MessageClass cls, size_t piece) {
   const auto pieces = piecesOf(cls);
@@ -63,24 +67,27 @@ utils::TextView cataloguePiece(MessageClass cls, size_t piece) {
 namespace messagefields {
 
 bool fieldEq(const ts::TarnelType* a, const ts::TarnelType* b) {
-  if (a == b) return true;
+  if (a == b)
+    return true;
   const MessageTypeSupport* support = MessageTypeSupport::installed();
   return a != nullptr && b != nullptr && support != nullptr && support->equals(*a, *b);
 }
 
 size_t fieldHash(const ts::TarnelType* t) {
   const MessageTypeSupport* support = MessageTypeSupport::installed();
-  if (t == nullptr) return 0x53;
+  if (t == nullptr)
+    return 0x53;
   return support != nullptr ? support->hash(*t) : std::hash<const void*>{}(t);
 }
 
 utils::Text fieldText(const ts::TarnelType* t) {
   const MessageTypeSupport* support = MessageTypeSupport::installed();
-  if (t == nullptr) return u"null";
+  if (t == nullptr)
+    return u"null";
   return support != nullptr ? support->toString(*t) : utils::Text();
 }
 
-}  // namespace messagefields
+} // namespace messagefields
 
 // ---- parsing and validations ----
 
@@ -93,17 +100,20 @@ utils::Text InvalidDirectiveInDoBlock::message() const {
 utils::Text CyclicTarnelImport::message() const {
   std::vector<utils::Text> names;
   names.reserve(path.size());
-  for (const ast::NameIdentifier* n : path) names.push_back(n->name);
+  for (const ast::NameIdentifier* n : path)
+    names.push_back(n->name);
   return formatMessage(piece(0), {nameIdentifier->name, joinQuoted(names, u"{0}", piece(1))});
 }
 
 // ---- streaming and materialization reasons ----
 
 std::vector<location::TarnelLocation> ReasonPlaces::locations() const {
-  if (nodes_.empty()) return given_;
+  if (nodes_.empty())
+    return given_;
   std::vector<location::TarnelLocation> made;
   made.reserve(nodes_.size());
-  for (const ast::AstNode* node : nodes_) made.push_back(node->location());
+  for (const ast::AstNode* node : nodes_)
+    made.push_back(node->location());
   return made;
 }
 
@@ -151,23 +161,27 @@ utils::Text InvalidAnnotationTarget::message() const {
 
 utils::Text ParameterIsNotStreamCapable::message() const {
   utils::Text out = formatMessage(piece(0), {nameIdentifier->name});
-  if (reasons.empty()) return out;
+  if (reasons.empty())
+    return out;
   utils::Text list;
   for (size_t i = 0; i < reasons.size(); ++i) {
-    if (i > 0) list += piece(3);
+    if (i > 0)
+      list += piece(3);
     list += formatMessage(piece(2), {reasons[i].second->message(), reasons[i].first.locationString()});
   }
   return out + formatMessage(piece(1), {list});
 }
 
 utils::Text AccessViolation::message() const {
-  return formatMessage(piece(0), {name->name, currentLocation, joinQuoted(allowedPatterns, piece(1), piece(2))});
+  return formatMessage(piece(0),
+                       {name->name, currentLocation, joinQuoted(allowedPatterns, piece(1), piece(2))});
 }
 
 utils::Text DeprecatedFeature::message() const {
   utils::Text out = formatMessage(piece(0), {name->name, since});
-  if (maybeReplacement && hasContent(*maybeReplacement)) out += formatMessage(piece(1), {*maybeReplacement});
+  if (maybeReplacement && hasContent(*maybeReplacement))
+    out += formatMessage(piece(1), {*maybeReplacement});
   return out;
 }
 
-}  // namespace korvane::parser
+} // namespace korvane::parser

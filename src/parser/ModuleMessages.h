@@ -43,7 +43,8 @@ class SelfImportingModule final : public MessageRecord<SelfImportingModule> {
 class UnableToResolveModule final : public MessageRecord<UnableToResolveModule> {
  public:
   KORVANE_MESSAGE_CLASS(UnableToResolveModule)
-  explicit UnableToResolveModule(const ast::NameIdentifier* nameIdentifier) : nameIdentifier(nameIdentifier) {}
+  explicit UnableToResolveModule(const ast::NameIdentifier* nameIdentifier)
+      : nameIdentifier(nameIdentifier) {}
   utils::Text message() const override { return formatMessage(piece(0), {nameIdentifier->name}); }
   auto fields() const { return std::tie(nameIdentifier); }
   const ast::NameIdentifier* const nameIdentifier;
@@ -54,7 +55,8 @@ class IncompatibleRuntimeVersion final : public MessageRecord<IncompatibleRuntim
   KORVANE_MESSAGE_CLASS(IncompatibleRuntimeVersion)
   IncompatibleRuntimeVersion(utils::Text currentVersion, utils::Text requiredVersion,
                              const ast::NameIdentifier* identifier)
-      : currentVersion(std::move(currentVersion)), requiredVersion(std::move(requiredVersion)), identifier(identifier) {}
+      : currentVersion(std::move(currentVersion)), requiredVersion(std::move(requiredVersion)),
+        identifier(identifier) {}
   utils::Text message() const override {
     return formatMessage(piece(0), {identifier->name, requiredVersion, currentVersion});
   }
@@ -67,9 +69,9 @@ class IncompatibleRuntimeVersion final : public MessageRecord<IncompatibleRuntim
 class LanguageFeatureNotAvailable final : public MessageRecord<LanguageFeatureNotAvailable> {
  public:
   KORVANE_MESSAGE_CLASS(LanguageFeatureNotAvailable)
-  LanguageFeatureNotAvailable(utils::Text currentVersion, utils::Text requiredVersion, utils::Text featureName)
-      : currentVersion(std::move(currentVersion)),
-        requiredVersion(std::move(requiredVersion)),
+  LanguageFeatureNotAvailable(utils::Text currentVersion, utils::Text requiredVersion,
+                              utils::Text featureName)
+      : currentVersion(std::move(currentVersion)), requiredVersion(std::move(requiredVersion)),
         featureName(std::move(featureName)) {}
   utils::Text message() const override {
     return formatMessage(piece(0), {featureName, requiredVersion, currentVersion});
@@ -80,4 +82,4 @@ class LanguageFeatureNotAvailable final : public MessageRecord<LanguageFeatureNo
   const utils::Text featureName;
 };
 
-}  // namespace korvane::parser
+} // namespace korvane::parser

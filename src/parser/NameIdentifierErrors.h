@@ -21,12 +21,13 @@ class LazyMessageText {
   LazyMessageText& operator=(const LazyMessageText&) = delete;
   ~LazyMessageText() { delete text_.load(std::memory_order_acquire); }
 
-  template <class Format>
-  const utils::Text* get(Format&& format) const {
-    if (const utils::Text* t = text_.load(std::memory_order_acquire)) return t;
+  template <class Format> const utils::Text* get(Format&& format) const {
+    if (const utils::Text* t = text_.load(std::memory_order_acquire))
+      return t;
     auto* made = new utils::Text(format());
     const utils::Text* expected = nullptr;
-    if (text_.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) return made;
+    if (text_.compare_exchange_strong(expected, made, std::memory_order_acq_rel))
+      return made;
     delete made;
     return expected;
   }
@@ -56,7 +57,8 @@ class MissingNameIdentifierError final : public ast::NameIdentifier {
 class InvalidNameIdentifierError final : public ast::NameIdentifier {
  public:
   KORVANE_NODE_CLASS(InvalidNameIdentifierError)
-  InvalidNameIdentifierError(utils::Arena& arena, utils::Text literalValue, const std::vector<utils::Text>& parts);
+  InvalidNameIdentifierError(utils::Arena& arena, utils::Text literalValue,
+                             const std::vector<utils::Text>& parts);
 
   utils::TextView literalValue() const override { return literalValue_; }
   const utils::Text* errorMessage() const override { return &literalValue_; }
@@ -100,4 +102,4 @@ class InvalidFieldNameIdentifierError final : public ast::NameIdentifier {
   LazyMessageText message_;
 };
 
-}  // namespace korvane::parser
+} // namespace korvane::parser

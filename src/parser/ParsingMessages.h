@@ -15,7 +15,7 @@ class InvalidSyntaxMessage final : public MessageRecord<InvalidSyntaxMessage> {
   explicit InvalidSyntaxMessage(utils::Text text) : text(std::move(text)) {}
   utils::Text message() const override { return text; }
   auto fields() const { return std::tie(text); }
-  const utils::Text text;  // the message field
+  const utils::Text text; // the message field
 };
 
 class InvalidDirectiveInDoBlock final : public MessageRecord<InvalidDirectiveInDoBlock> {
@@ -29,4 +29,4 @@ class InvalidDirectiveInDoBlock final : public MessageRecord<InvalidDirectiveInD
   const utils::Text actualDirective;
 };
 
-}  // namespace korvane::parser
+} // namespace korvane::parser

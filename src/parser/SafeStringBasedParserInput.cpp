@@ -9,8 +9,10 @@ InvalidIndexError::InvalidIndexError(int64_t ix)
 
 utils::TextView SafeStringBasedParserInput::sliceView(int32_t start, int32_t end) const {
   const int32_t clampedEnd = end < length() ? end : length();
-  if (start < 0 || start > clampedEnd) throw InvalidIndexError(start);
-  return utils::TextView(content_).substr(static_cast<size_t>(start), static_cast<size_t>(clampedEnd - start));
+  if (start < 0 || start > clampedEnd)
+    throw InvalidIndexError(start);
+  return utils::TextView(content_).substr(static_cast<size_t>(start),
+                                          static_cast<size_t>(clampedEnd - start));
 }
 
 utils::Text SafeStringBasedParserInput::sliceString(int32_t start, int32_t end) const {
@@ -28,18 +30,22 @@ const std::vector<int32_t>& SafeStringBasedParserInput::lines() const {
   return lineIndexes_;
 }
 
-int32_t SafeStringBasedParserInput::lineCount() const { return static_cast<int32_t>(lines().size()) - 1; }
+int32_t SafeStringBasedParserInput::lineCount() const {
+  return static_cast<int32_t>(lines().size()) - 1;
+}
 
 int32_t SafeStringBasedParserInput::getLineIndex(int32_t line) const {
   const auto& t = lines();
-  if (line < 1 || line >= static_cast<int32_t>(t.size())) return -1;
+  if (line < 1 || line >= static_cast<int32_t>(t.size()))
+    return -1;
   return t[static_cast<size_t>(line)];
 }
 
 utils::Text SafeStringBasedParserInput::getLine(int32_t line) const {
   const auto& t = lines();
   const int32_t count = static_cast<int32_t>(t.size()) - 1;
-  if (line < 1 || line > count) return {};
+  if (line < 1 || line > count)
+    return {};
   const int32_t start = t[static_cast<size_t>(line)];
   const int32_t end = line < count ? t[static_cast<size_t>(line) + 1] : length();
   return content_.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
@@ -64,9 +70,10 @@ int32_t SafeStringBasedParserInput::lineForIndex(int32_t ix) const {
 }
 
 std::pair<int32_t, int32_t> SafeStringBasedParserInput::getLineAndColumn(int32_t ix) const {
-  if (ix < 0 || ix > length()) throw InvalidIndexError(ix);
+  if (ix < 0 || ix > length())
+    throw InvalidIndexError(ix);
   const int32_t line = lineForIndex(ix);
   return {line, ix - lines()[static_cast<size_t>(line)] + 1};
 }
 
-}  // namespace korvane::parser
+} // namespace korvane::parser

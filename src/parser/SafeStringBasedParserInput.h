@@ -29,7 +29,8 @@ class SafeStringBasedParserInput {
   // Reads `content` where it is, without a copy of its own: the text must outlive the input (a
   // request's script is held once, by its resource).
   struct InPlace {};
-  SafeStringBasedParserInput(const utils::Text& content, InPlace) : content_(content), hash_(utils::hashText(content_)) {}
+  SafeStringBasedParserInput(const utils::Text& content, InPlace)
+      : content_(content), hash_(utils::hashText(content_)) {}
 
   const utils::Text& content() const { return content_; }
   int32_t length() const { return static_cast<int32_t>(content_.size()); }
@@ -67,11 +68,11 @@ class SafeStringBasedParserInput {
  private:
   const std::vector<int32_t>& lines() const;
 
-  utils::Text own_;  // empty when the text is read in place
+  utils::Text own_; // empty when the text is read in place
   const utils::Text& content_;
   size_t hash_;
   mutable utils::OnceFlag linesOnce_;
-  mutable std::vector<int32_t> lineIndexes_;  // [0] = -1 sentinel, [k] = start of line k
+  mutable std::vector<int32_t> lineIndexes_; // [0] = -1 sentinel, [k] = start of line k
 };
 
-}  // namespace korvane::parser
+} // namespace korvane::parser

@@ -44,7 +44,7 @@ class InvalidTypeRef final : public MessageRecord<InvalidTypeRef> {
   const ast::AstNode* const tn;
 
  private:
-  const ast::AstNode* refNode;  // ref, seen as a node
+  const ast::AstNode* refNode; // ref, seen as a node
 };
 
 // A type reference with a wrong number of type arguments.
@@ -64,7 +64,8 @@ class InvalidTypeParameterCall final : public MessageRecord<InvalidTypeParameter
 class InvalidAnnotationTarget final : public MessageRecord<InvalidAnnotationTarget> {
  public:
   KORVANE_MESSAGE_CLASS(InvalidAnnotationTarget)
-  explicit InvalidAnnotationTarget(std::vector<utils::Text> validTarget) : validTarget(std::move(validTarget)) {}
+  explicit InvalidAnnotationTarget(std::vector<utils::Text> validTarget)
+      : validTarget(std::move(validTarget)) {}
   utils::Text message() const override;
   auto fields() const { return std::tie(validTarget); }
   const std::vector<utils::Text> validTarget;
@@ -73,7 +74,8 @@ class InvalidAnnotationTarget final : public MessageRecord<InvalidAnnotationTarg
 class FunctionIsNotTailRecCapable final : public MessageRecord<FunctionIsNotTailRecCapable> {
  public:
   KORVANE_MESSAGE_CLASS(FunctionIsNotTailRecCapable)
-  explicit FunctionIsNotTailRecCapable(const ast::NameIdentifier* nameIdentifier) : nameIdentifier(nameIdentifier) {}
+  explicit FunctionIsNotTailRecCapable(const ast::NameIdentifier* nameIdentifier)
+      : nameIdentifier(nameIdentifier) {}
   utils::Text message() const override { return formatMessage(piece(0), {nameIdentifier->name}); }
   auto fields() const { return std::tie(nameIdentifier); }
   const ast::NameIdentifier* const nameIdentifier;
@@ -95,8 +97,10 @@ class ParameterIsNotStreamCapable final : public MessageRecord<ParameterIsNotStr
 class AccessViolation final : public MessageRecord<AccessViolation> {
  public:
   KORVANE_MESSAGE_CLASS(AccessViolation)
-  AccessViolation(const ast::NameIdentifier* name, utils::Text currentLocation, std::vector<utils::Text> allowedPatterns)
-      : name(name), currentLocation(std::move(currentLocation)), allowedPatterns(std::move(allowedPatterns)) {}
+  AccessViolation(const ast::NameIdentifier* name, utils::Text currentLocation,
+                  std::vector<utils::Text> allowedPatterns)
+      : name(name), currentLocation(std::move(currentLocation)), allowedPatterns(std::move(allowedPatterns)) {
+  }
   utils::Text message() const override;
   auto fields() const { return std::tie(name, currentLocation, allowedPatterns); }
   const ast::NameIdentifier* const name;
@@ -107,7 +111,8 @@ class AccessViolation final : public MessageRecord<AccessViolation> {
 class DeprecatedFeature final : public MessageRecord<DeprecatedFeature> {
  public:
   KORVANE_MESSAGE_CLASS(DeprecatedFeature)
-  DeprecatedFeature(const ast::NameIdentifier* name, utils::Text since, std::optional<utils::Text> maybeReplacement)
+  DeprecatedFeature(const ast::NameIdentifier* name, utils::Text since,
+                    std::optional<utils::Text> maybeReplacement)
       : name(name), since(std::move(since)), maybeReplacement(std::move(maybeReplacement)) {}
   utils::Text message() const override;
   auto fields() const { return std::tie(name, since, maybeReplacement); }
@@ -140,10 +145,12 @@ class TypeSelectorKeyNotFound final : public MessageRecord<TypeSelectorKeyNotFou
   KORVANE_MESSAGE_CLASS(TypeSelectorKeyNotFound)
   TypeSelectorKeyNotFound(utils::Text selectorName, const ts::TarnelType* tarnelType)
       : selectorName(std::move(selectorName)), tarnelType(tarnelType) {}
-  utils::Text message() const override { return formatMessage(piece(0), {selectorName, typeToString(tarnelType)}); }
+  utils::Text message() const override {
+    return formatMessage(piece(0), {selectorName, typeToString(tarnelType)});
+  }
   auto fields() const { return std::tie(selectorName, tarnelType); }
   const utils::Text selectorName;
   const ts::TarnelType* const tarnelType;
 };
 
-}  // namespace korvane::parser
+} // namespace korvane::parser

@@ -28,9 +28,11 @@ class ReasonPlaces {
 class VariableReferencedMoreThanOnce final : public MessageRecord<VariableReferencedMoreThanOnce> {
  public:
   KORVANE_MESSAGE_CLASS(VariableReferencedMoreThanOnce)
-  VariableReferencedMoreThanOnce(const ast::NameIdentifier* variable, std::vector<location::TarnelLocation> locations)
+  VariableReferencedMoreThanOnce(const ast::NameIdentifier* variable,
+                                 std::vector<location::TarnelLocation> locations)
       : variable(variable), places_(std::move(locations)) {}
-  VariableReferencedMoreThanOnce(const ast::NameIdentifier* variable, std::span<const ast::AstNode* const> reads)
+  VariableReferencedMoreThanOnce(const ast::NameIdentifier* variable,
+                                 std::span<const ast::AstNode* const> reads)
       : variable(variable), places_(reads) {}
   utils::Text message() const override;
   auto fields() const { return std::make_tuple(variable, locations()); }
@@ -45,9 +47,11 @@ class VariableReferencedMoreThanOnce final : public MessageRecord<VariableRefere
 class VariableReferencedInOtherScope final : public MessageRecord<VariableReferencedInOtherScope> {
  public:
   KORVANE_MESSAGE_CLASS(VariableReferencedInOtherScope)
-  VariableReferencedInOtherScope(const ast::NameIdentifier* variable, std::vector<location::TarnelLocation> locations)
+  VariableReferencedInOtherScope(const ast::NameIdentifier* variable,
+                                 std::vector<location::TarnelLocation> locations)
       : variable(variable), places_(std::move(locations)) {}
-  VariableReferencedInOtherScope(const ast::NameIdentifier* variable, std::span<const ast::AstNode* const> literals)
+  VariableReferencedInOtherScope(const ast::NameIdentifier* variable,
+                                 std::span<const ast::AstNode* const> literals)
       : variable(variable), places_(literals) {}
   utils::Text message() const override;
   auto fields() const { return std::make_tuple(variable, locations()); }
@@ -68,4 +72,4 @@ class VariableModuleOpenAccess final : public MessageRecord<VariableModuleOpenAc
   const ast::NameIdentifier* const variable;
 };
 
-}  // namespace korvane::parser
+} // namespace korvane::parser

@@ -71,15 +71,14 @@ class TypeMismatch final : public MessageRecord<TypeMismatch, TypeMessage> {
 };
 
 // A property of the actual object that the closed expected object does not define.
-class CloseDoesNotAllowExtraProperties final : public MessageRecord<CloseDoesNotAllowExtraProperties, TypeMessage> {
+class CloseDoesNotAllowExtraProperties final
+    : public MessageRecord<CloseDoesNotAllowExtraProperties, TypeMessage> {
  public:
   KORVANE_MESSAGE_CLASS(CloseDoesNotAllowExtraProperties)
   CloseDoesNotAllowExtraProperties(SelectionPathRef propertyPath, const ts::TarnelType* additionalProperties,
                                    const ts::TarnelType* expectedType, const ts::TarnelType* actualType)
-      : propertyPath(std::move(propertyPath)),
-        additionalProperties(additionalProperties),
-        expected_(expectedType),
-        actual_(actualType) {}
+      : propertyPath(std::move(propertyPath)), additionalProperties(additionalProperties),
+        expected_(expectedType), actual_(actualType) {}
   utils::Text errorMessage() const override;
   const ts::TarnelType* expectedType() const override { return expected_; }
   const ts::TarnelType* actualType() const override { return actual_; }
@@ -162,12 +161,11 @@ class ArgumentCountMessage final : public MessageRecord<ArgumentCountMessage<C>,
  public:
   static constexpr MessageClass CLASS = C;
   static bool classof(const Message* m) { return m->messageClass() == CLASS; }
-  ArgumentCountMessage(std::vector<const ts::TarnelType*> expectedAmount, std::vector<const ts::TarnelType*> actualAmount,
-                       const ts::TarnelType* expectedType, const ts::TarnelType* actualType)
-      : expectedAmount(std::move(expectedAmount)),
-        actualAmount(std::move(actualAmount)),
-        expected_(expectedType),
-        actual_(actualType) {}
+  ArgumentCountMessage(std::vector<const ts::TarnelType*> expectedAmount,
+                       std::vector<const ts::TarnelType*> actualAmount, const ts::TarnelType* expectedType,
+                       const ts::TarnelType* actualType)
+      : expectedAmount(std::move(expectedAmount)), actualAmount(std::move(actualAmount)),
+        expected_(expectedType), actual_(actualType) {}
   utils::Text errorMessage() const override;
   const ts::TarnelType* expectedType() const override { return expected_; }
   const ts::TarnelType* actualType() const override { return actual_; }
@@ -184,12 +182,14 @@ using NotEnoughArgumentMessage = ArgumentCountMessage<MessageClass::NotEnoughArg
 using TooManyArgumentMessage = ArgumentCountMessage<MessageClass::TooManyArgumentMessage>;
 
 // The number of type arguments differs from the number of type parameters.
-class InvalidAmountTypeParametersMessage final : public MessageRecord<InvalidAmountTypeParametersMessage, TypeMessage> {
+class InvalidAmountTypeParametersMessage final
+    : public MessageRecord<InvalidAmountTypeParametersMessage, TypeMessage> {
  public:
   KORVANE_MESSAGE_CLASS(InvalidAmountTypeParametersMessage)
-  InvalidAmountTypeParametersMessage(int32_t expectedAmount, int32_t actualAmount, const ts::TarnelType* expectedType,
-                                     const ts::TarnelType* actualType)
-      : expectedAmount(expectedAmount), actualAmount(actualAmount), expected_(expectedType), actual_(actualType) {}
+  InvalidAmountTypeParametersMessage(int32_t expectedAmount, int32_t actualAmount,
+                                     const ts::TarnelType* expectedType, const ts::TarnelType* actualType)
+      : expectedAmount(expectedAmount), actualAmount(actualAmount), expected_(expectedType),
+        actual_(actualType) {}
   utils::Text errorMessage() const override;
   const ts::TarnelType* expectedType() const override { return expected_; }
   const ts::TarnelType* actualType() const override { return actual_; }
@@ -303,4 +303,4 @@ class MaxTypeGraphExecution final : public MessageRecord<MaxTypeGraphExecution> 
   const int32_t maxAmount;
 };
 
-}  // namespace korvane::parser
+} // namespace korvane::parser

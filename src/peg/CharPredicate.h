@@ -39,7 +39,9 @@ class CharPredicate {
   // The empty class (a mask class with both masks 0).
   CharPredicate() = default;
 
-  static CharPredicate maskBased(uint64_t lowMask, uint64_t highMask) { return CharPredicate(lowMask, highMask); }
+  static CharPredicate maskBased(uint64_t lowMask, uint64_t highMask) {
+    return CharPredicate(lowMask, highMask);
+  }
   static CharPredicate general(Function f);
   // The cheapest class holding the listed characters (duplicates count towards the size limit of
   // mask classes).
@@ -47,8 +49,7 @@ class CharPredicate {
   static CharPredicate fromChars(const CharRange& range);
   // The union of the arguments, each a character list (a text), one character, a range or a test
   // function, starting from the empty class.
-  template <class... Args>
-  static CharPredicate of(const Args&... args) {
+  template <class... Args> static CharPredicate of(const Args&... args) {
     CharPredicate result;
     ((result = result + magnet(args)), ...);
     return result;
@@ -68,7 +69,8 @@ class CharPredicate {
   bool isEmptyMask() const { return kind_ == Kind::MaskBased && low_ == 0 && high_ == 0; }
 
   bool apply(char16_t c) const {
-    if (kind_ == Kind::MaskBased) return maskTest(c);
+    if (kind_ == Kind::MaskBased)
+      return maskTest(c);
     return applySlow(c);
   }
   bool operator()(char16_t c) const { return apply(c); }
@@ -92,8 +94,8 @@ class CharPredicate {
 
   uint64_t lowMask() const { return low_; }
   uint64_t highMask() const { return high_; }
-  const std::vector<char16_t>& chars() const;  // of an array class
-  const CharRange& range() const;              // of a range class
+  const std::vector<char16_t>& chars() const; // of an array class
+  const CharRange& range() const;             // of a range class
 
   bool operator==(const CharPredicate& other) const;
   size_t hash() const;
@@ -102,7 +104,7 @@ class CharPredicate {
 
  private:
   CharPredicate(uint64_t low, uint64_t high) : low_(low), high_(high) {}
-  static CharPredicate arrayBased(std::vector<char16_t> chars);  // sorts
+  static CharPredicate arrayBased(std::vector<char16_t> chars); // sorts
   static CharPredicate rangeBased(const CharRange& range);
   bool maskTest(char16_t c) const {
     uint64_t mask = c < 64 ? low_ : high_;
@@ -131,4 +133,4 @@ class CharPredicate {
   std::shared_ptr<const Function> function_;
 };
 
-}  // namespace korvane::peg
+} // namespace korvane::peg

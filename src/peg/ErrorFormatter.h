@@ -25,7 +25,7 @@ utils::Text escape(char16_t c);
 utils::Text escape(utils::TextView text);
 // Tab, line feed, carriage return, 0xFFFF and the ISO control characters.
 const CharPredicate& escapedChars();
-}  // namespace CharUtils
+} // namespace CharUtils
 
 class ErrorFormatter {
  public:
@@ -45,7 +45,8 @@ class ErrorFormatter {
   const Settings& settings() const { return settings_; }
 
   utils::Text format(const ParseError& error, const parser::SafeStringBasedParserInput& input) const;
-  utils::Text& format(utils::Text& out, const ParseError& error, const parser::SafeStringBasedParserInput& input) const;
+  utils::Text& format(utils::Text& out, const ParseError& error,
+                      const parser::SafeStringBasedParserInput& input) const;
   utils::Text& formatProblem(utils::Text& out, const ParseError& error,
                              const parser::SafeStringBasedParserInput& input) const;
   // How many input characters the problem shows.
@@ -68,4 +69,4 @@ class ErrorFormatter {
   Settings settings_;
 };
 
-}  // namespace korvane::peg
+} // namespace korvane::peg

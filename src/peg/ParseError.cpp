@@ -27,13 +27,15 @@ size_t Position::hash() const {
 }
 
 utils::Text Position::toString() const {
-  return u"Position(" + utils::toText(index) + u"," + utils::toText(line) + u"," + utils::toText(column) + u")";
+  return u"Position(" + utils::toText(index) + u"," + utils::toText(line) + u"," + utils::toText(column) +
+         u")";
 }
 
 ParseError::ParseError(Position position, Position principalPosition, std::vector<RuleTrace> traces)
     : position_(position), principalPosition_(principalPosition), traces_(std::move(traces)) {
   if (position_.index > principalPosition_.index) {
-    throw std::invalid_argument("requirement failed: the reported error index must not exceed the principal one");
+    throw std::invalid_argument(
+        "requirement failed: the reported error index must not exceed the principal one");
   }
   const int32_t shared = RuleTrace::commonNonAtomicPrefixLength(traces_);
   effectiveTraces_.reserve(traces_.size());
@@ -50,7 +52,8 @@ bool ParseError::operator==(const ParseError& other) const {
 
 size_t ParseError::hash() const {
   size_t h = utils::hashCombine(position_.hash(), principalPosition_.hash());
-  for (const RuleTrace& t : traces_) h = utils::hashCombine(h, t.hash());
+  for (const RuleTrace& t : traces_)
+    h = utils::hashCombine(h, t.hash());
   return h;
 }
 
@@ -59,4 +62,4 @@ utils::Text ParseError::toString() const {
          utils::toText(static_cast<int64_t>(traces_.size())) + u" traces>)";
 }
 
-}  // namespace korvane::peg
+} // namespace korvane::peg

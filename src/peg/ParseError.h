@@ -57,4 +57,4 @@ class ParseError {
   std::vector<RuleTrace> effectiveTraces_;
 };
 
-}  // namespace korvane::peg
+} // namespace korvane::peg

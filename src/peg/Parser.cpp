@@ -18,11 +18,9 @@ static int32_t checkedMax(int32_t maxValueStackSize) {
   return maxValueStackSize;
 }
 
-Parser::Parser(const parser::SafeStringBasedParserInput& input, utils::Arena& arena, int32_t initialValueStackSize,
-               int32_t maxValueStackSize)
-    : input_(input),
-      arena_(&arena),
-      text_(input.content().data()),
+Parser::Parser(const parser::SafeStringBasedParserInput& input, utils::Arena& arena,
+               int32_t initialValueStackSize, int32_t maxValueStackSize)
+    : input_(input), arena_(&arena), text_(input.content().data()),
       stack_(initialValueStackSize, checkedMax(maxValueStackSize)) {}
 
 Parser::~Parser() = default;
@@ -48,7 +46,8 @@ bool Parser::matchStringWrapped(utils::TextView s, size_t ix) {
 // ---- values ----
 
 Value Parser::textValue(utils::TextView t) {
-  if (t.empty()) return Value::text(t);
+  if (t.empty())
+    return Value::text(t);
   auto* mem = static_cast<char16_t*>(arena_->allocate(t.size() * sizeof(char16_t), alignof(char16_t)));
   std::memcpy(mem, t.data(), t.size() * sizeof(char16_t));
   return Value::text(utils::TextView(mem, t.size()));
@@ -58,7 +57,8 @@ Value Parser::listValue(const Value* items, size_t n) {
   // Most lists the grammar collects are empty (a repetition that matched nothing, on paths that are
   // often given up): they share one list and take nothing from the arena.
   static constexpr ValueList kEmpty(nullptr, 0);
-  if (n == 0) return Value::list(&kEmpty);
+  if (n == 0)
+    return Value::list(&kEmpty);
   auto* copy = static_cast<Value*>(arena_->allocate(n * sizeof(Value), alignof(Value)));
   std::memcpy(static_cast<void*>(copy), items, n * sizeof(Value));
   const ValueList* list = arena_->make<ValueList>(copy, static_cast<uint32_t>(n));
@@ -69,16 +69,19 @@ Value Parser::listValue(const Value* items, size_t n) {
 
 bool Parser::registerMismatch() {
   switch (phase_.kind) {
-    case PhaseKind::None:
+  case PhaseKind::None:
+    return false;
+  case PhaseKind::LocatingError:
+    if (phase_.currentAtomicStart > phase_.maxAtomicErrorStart)
+      phase_.maxAtomicErrorStart = phase_.currentAtomicStart;
+    if (!phase_.inQuiet && cursor_ > phase_.maxUnquietMismatch)
+      phase_.maxUnquietMismatch = cursor_;
+    return false;
+  case PhaseKind::CollectingRuleTraces:
+    if (cursor_ < phase_.minErrorIndex)
       return false;
-    case PhaseKind::LocatingError:
-      if (phase_.currentAtomicStart > phase_.maxAtomicErrorStart) phase_.maxAtomicErrorStart = phase_.currentAtomicStart;
-      if (!phase_.inQuiet && cursor_ > phase_.maxUnquietMismatch) phase_.maxUnquietMismatch = cursor_;
-      return false;
-    case PhaseKind::CollectingRuleTraces:
-      if (cursor_ < phase_.minErrorIndex) return false;
-      ++phase_.errorMismatches;
-      return true;
+    ++phase_.errorMismatches;
+    return true;
   }
   return false;
 }
@@ -87,39 +90,46 @@ void Parser::recordTrace(std::vector<NonTerminal> prefix, Terminal terminal) {
   std::vector<NonTerminal> path;
   path.reserve(frames_.size() + prefix.size());
   for (const OpenFrame& f : frames_) {
-    path.push_back(NonTerminal{f.kind == FrameKind::Named ? NonTerminalKey::named(f.name) : NonTerminalKey::of(f.kind),
-                               f.start - phase_.minErrorIndex});
+    path.push_back(
+        NonTerminal{f.kind == FrameKind::Named ? NonTerminalKey::named(f.name) : NonTerminalKey::of(f.kind),
+                    f.start - phase_.minErrorIndex});
   }
-  for (NonTerminal& n : prefix) path.push_back(std::move(n));
+  for (NonTerminal& n : prefix)
+    path.push_back(std::move(n));
   traces_.emplace_back(std::move(path), std::move(terminal));
-  if (static_cast<int32_t>(traces_.size()) >= phase_.traceLimit) throw TracesComplete{};
+  if (static_cast<int32_t>(traces_.size()) >= phase_.traceLimit)
+    throw TracesComplete{};
 }
 
 bool Parser::skipMismatchingPart(bool quiet) {
   switch (phase_.kind) {
-    case PhaseKind::None:
-      return true;
-    case PhaseKind::LocatingError:
-      if (phase_.currentAtomicStart > phase_.maxAtomicErrorStart) phase_.maxAtomicErrorStart = phase_.currentAtomicStart;
-      if (!quiet && !phase_.inQuiet && cursor_ > phase_.maxUnquietMismatch) phase_.maxUnquietMismatch = cursor_;
-      return true;
-    case PhaseKind::CollectingRuleTraces:
-      // Inside a quiet construct the run takes no traces unless the report includes quiet rules.
-      return (quiet && !phase_.reportQuiet) || cursor_ < phase_.minErrorIndex;
+  case PhaseKind::None:
+    return true;
+  case PhaseKind::LocatingError:
+    if (phase_.currentAtomicStart > phase_.maxAtomicErrorStart)
+      phase_.maxAtomicErrorStart = phase_.currentAtomicStart;
+    if (!quiet && !phase_.inQuiet && cursor_ > phase_.maxUnquietMismatch)
+      phase_.maxUnquietMismatch = cursor_;
+    return true;
+  case PhaseKind::CollectingRuleTraces:
+    // Inside a quiet construct the run takes no traces unless the report includes quiet rules.
+    return (quiet && !phase_.reportQuiet) || cursor_ < phase_.minErrorIndex;
   }
   return false;
 }
 
 bool Parser::readQuietPartAtOnce(int32_t start) {
   switch (phase_.kind) {
-    case PhaseKind::None:
-      return true;
-    case PhaseKind::LocatingError:
-      if (cursor_ > start) updateMaxCursor();
-      if (phase_.currentAtomicStart > phase_.maxAtomicErrorStart) phase_.maxAtomicErrorStart = phase_.currentAtomicStart;
-      return true;
-    case PhaseKind::CollectingRuleTraces:
-      return cursor_ < phase_.minErrorIndex;
+  case PhaseKind::None:
+    return true;
+  case PhaseKind::LocatingError:
+    if (cursor_ > start)
+      updateMaxCursor();
+    if (phase_.currentAtomicStart > phase_.maxAtomicErrorStart)
+      phase_.maxAtomicErrorStart = phase_.currentAtomicStart;
+    return true;
+  case PhaseKind::CollectingRuleTraces:
+    return cursor_ < phase_.minErrorIndex;
   }
   return false;
 }
@@ -133,14 +143,17 @@ bool Parser::enterAtomic(int32_t start) {
 }
 
 void Parser::exitAtomic(bool saved) {
-  if (!saved) return;
-  if (phase_.kind != PhaseKind::LocatingError) throw std::logic_error("atomic rule left in another phase");
+  if (!saved)
+    return;
+  if (phase_.kind != PhaseKind::LocatingError)
+    throw std::logic_error("atomic rule left in another phase");
   phase_.currentAtomicStart = INT32_MIN;
 }
 
 int32_t Parser::enterQuiet() {
   if (phase_.kind == PhaseKind::LocatingError) {
-    if (phase_.inQuiet) return -1;
+    if (phase_.inQuiet)
+      return -1;
     phase_.inQuiet = true;
     return 0;
   }
@@ -153,7 +166,8 @@ int32_t Parser::enterQuiet() {
 }
 
 void Parser::exitQuiet(int32_t saved) {
-  if (saved < 0) return;
+  if (saved < 0)
+    return;
   if (phase_.kind == PhaseKind::LocatingError) {
     phase_.inQuiet = false;
   } else if (phase_.kind == PhaseKind::CollectingRuleTraces) {
@@ -172,61 +186,61 @@ void Parser::exitQuiet(int32_t saved) {
 
 uint32_t Parser::memoContext() const {
   switch (phase_.kind) {
-    case PhaseKind::None:
-      // Entries of plain steps keep how far the call read (see beginProbe).
-      return plainStep_ ? 7 : 0;
-    case PhaseKind::LocatingError:
-      return 1 + (phase_.currentAtomicStart == INT32_MIN ? 0 : 1) + (phase_.inQuiet ? 2 : 0);
-    case PhaseKind::CollectingRuleTraces:
-      return phase_.minErrorIndex == INT32_MAX ? 5 : 6;
+  case PhaseKind::None:
+    // Entries of plain steps keep how far the call read (see beginProbe).
+    return plainStep_ ? 7 : 0;
+  case PhaseKind::LocatingError:
+    return 1 + (phase_.currentAtomicStart == INT32_MIN ? 0 : 1) + (phase_.inQuiet ? 2 : 0);
+  case PhaseKind::CollectingRuleTraces:
+    return phase_.minErrorIndex == INT32_MAX ? 5 : 6;
   }
   return 0;
 }
 
 Parser::LocatingEffect Parser::beginProbe() {
   switch (phase_.kind) {
-    case PhaseKind::LocatingError: {
-      const LocatingEffect saved{phase_.maxCursor, phase_.maxAtomicErrorStart, phase_.maxUnquietMismatch};
-      phase_.maxCursor = -1;
-      phase_.maxAtomicErrorStart = INT32_MIN;
-      phase_.maxUnquietMismatch = -1;
+  case PhaseKind::LocatingError: {
+    const LocatingEffect saved{phase_.maxCursor, phase_.maxAtomicErrorStart, phase_.maxUnquietMismatch};
+    phase_.maxCursor = -1;
+    phase_.maxAtomicErrorStart = INT32_MIN;
+    phase_.maxUnquietMismatch = -1;
+    return saved;
+  }
+  case PhaseKind::CollectingRuleTraces:
+    return LocatingEffect{phase_.errorMismatches, 0, 0};
+  default:
+    if (plainStep_) {
+      const LocatingEffect saved{reach_, 0, 0};
+      reach_ = cursor_;
       return saved;
     }
-    case PhaseKind::CollectingRuleTraces:
-      return LocatingEffect{phase_.errorMismatches, 0, 0};
-    default:
-      if (plainStep_) {
-        const LocatingEffect saved{reach_, 0, 0};
-        reach_ = cursor_;
-        return saved;
-      }
-      return LocatingEffect{0, 0, 0};
+    return LocatingEffect{0, 0, 0};
   }
 }
 
 int32_t Parser::endProbe(const LocatingEffect& saved) {
   switch (phase_.kind) {
-    case PhaseKind::LocatingError: {
-      const LocatingEffect inner{phase_.maxCursor, phase_.maxAtomicErrorStart, phase_.maxUnquietMismatch};
-      phase_.maxCursor = std::max(saved.maxCursor, inner.maxCursor);
-      phase_.maxAtomicErrorStart = std::max(saved.atomic, inner.atomic);
-      phase_.maxUnquietMismatch = std::max(saved.unquiet, inner.unquiet);
-      // Inside an open atomic rule only "some mismatch happened" matters: its start is the outer one.
-      const int32_t atomic =
-          phase_.currentAtomicStart != INT32_MIN ? (inner.atomic != INT32_MIN ? 1 : 0) : inner.atomic;
-      locatingEffects_.push_back(LocatingEffect{inner.maxCursor, atomic, inner.unquiet});
-      return static_cast<int32_t>(locatingEffects_.size() - 1);
+  case PhaseKind::LocatingError: {
+    const LocatingEffect inner{phase_.maxCursor, phase_.maxAtomicErrorStart, phase_.maxUnquietMismatch};
+    phase_.maxCursor = std::max(saved.maxCursor, inner.maxCursor);
+    phase_.maxAtomicErrorStart = std::max(saved.atomic, inner.atomic);
+    phase_.maxUnquietMismatch = std::max(saved.unquiet, inner.unquiet);
+    // Inside an open atomic rule only "some mismatch happened" matters: its start is the outer one.
+    const int32_t atomic =
+        phase_.currentAtomicStart != INT32_MIN ? (inner.atomic != INT32_MIN ? 1 : 0) : inner.atomic;
+    locatingEffects_.push_back(LocatingEffect{inner.maxCursor, atomic, inner.unquiet});
+    return static_cast<int32_t>(locatingEffects_.size() - 1);
+  }
+  case PhaseKind::CollectingRuleTraces:
+    return phase_.errorMismatches - saved.maxCursor;
+  default:
+    if (plainStep_) {
+      // In a plain step: the furthest cursor of the call.
+      const int32_t inner = std::max(reach_, cursor_);
+      reach_ = std::max(saved.maxCursor, inner);
+      return inner;
     }
-    case PhaseKind::CollectingRuleTraces:
-      return phase_.errorMismatches - saved.maxCursor;
-    default:
-      if (plainStep_) {
-        // In a plain step: the furthest cursor of the call.
-        const int32_t inner = std::max(reach_, cursor_);
-        reach_ = std::max(saved.maxCursor, inner);
-        return inner;
-      }
-      return 0;
+    return 0;
   }
 }
 
@@ -240,7 +254,8 @@ void Parser::replay(const MemoEntry& e) {
     const LocatingEffect& effect = locatingEffects_[static_cast<size_t>(e.effect)];
     phase_.maxCursor = std::max(phase_.maxCursor, effect.maxCursor);
     if (phase_.currentAtomicStart != INT32_MIN) {
-      if (effect.atomic != 0) phase_.maxAtomicErrorStart = std::max(phase_.maxAtomicErrorStart, phase_.currentAtomicStart);
+      if (effect.atomic != 0)
+        phase_.maxAtomicErrorStart = std::max(phase_.maxAtomicErrorStart, phase_.currentAtomicStart);
     } else {
       phase_.maxAtomicErrorStart = std::max(phase_.maxAtomicErrorStart, effect.atomic);
     }
@@ -250,28 +265,34 @@ void Parser::replay(const MemoEntry& e) {
   }
   cursor_ = e.end;
   cursorChar_ = cursor_ < length_ ? text_[cursor_] : kEndOfInputChar;
-  for (uint32_t i = 0; i < e.valuesCount; ++i) stack_.push(memoValues_[e.valuesBegin + i]);
+  for (uint32_t i = 0; i < e.valuesCount; ++i)
+    stack_.push(memoValues_[e.valuesBegin + i]);
 }
 
 void Parser::store(const MemoKey& key, bool matched, int32_t stackStart, int32_t effect) {
   const auto begin = static_cast<uint32_t>(memoValues_.size());
-  for (int32_t i = stackStart; i < stack_.size(); ++i) memoValues_.push_back(stack_[i]);
-  memo_.put(key, MemoEntry{matched, cursor_, begin, static_cast<uint32_t>(stack_.size() - stackStart), effect});
+  for (int32_t i = stackStart; i < stack_.size(); ++i)
+    memoValues_.push_back(stack_[i]);
+  memo_.put(key,
+            MemoEntry{matched, cursor_, begin, static_cast<uint32_t>(stack_.size() - stackStart), effect});
 }
 
 void Parser::MemoTable::reset(size_t expected) {
   size_t capacity = 64;
-  while (capacity < 2 * expected) capacity *= 2;
+  while (capacity < 2 * expected)
+    capacity *= 2;
   if (slots_.size() < capacity) {
     slots_.assign(capacity, Slot{});
   } else if (used_ > 0) {
-    for (Slot& slot : slots_) slot.id = nullptr;
+    for (Slot& slot : slots_)
+      slot.id = nullptr;
   }
   used_ = 0;
 }
 
 size_t Parser::MemoTable::indexOf(const MemoKey& key) const {
-  uint64_t h = reinterpret_cast<uintptr_t>(key.id) ^ (static_cast<uint64_t>(static_cast<uint32_t>(key.position)) << 20) ^
+  uint64_t h = reinterpret_cast<uintptr_t>(key.id) ^
+               (static_cast<uint64_t>(static_cast<uint32_t>(key.position)) << 20) ^
                (static_cast<uint64_t>(key.context) << 56);
   h ^= h >> 29;
   h *= 0x9E3779B97F4A7C15ull;
@@ -280,11 +301,13 @@ size_t Parser::MemoTable::indexOf(const MemoKey& key) const {
 }
 
 bool Parser::MemoTable::find(const MemoKey& key, MemoEntry& out) const {
-  if (used_ == 0) return false;
+  if (used_ == 0)
+    return false;
   const size_t mask = slots_.size() - 1;
   for (size_t i = indexOf(key);; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
-    if (slot.id == nullptr) return false;
+    if (slot.id == nullptr)
+      return false;
     if (slot.holds(key)) {
       out = MemoEntry{(slot.packed & 1u) != 0, slot.end, slot.valuesBegin, slot.packed >> 4, slot.effect};
       return true;
@@ -293,7 +316,8 @@ bool Parser::MemoTable::find(const MemoKey& key, MemoEntry& out) const {
 }
 
 void Parser::MemoTable::put(const MemoKey& key, const MemoEntry& entry) {
-  if (2 * (used_ + 1) > slots_.size()) grow();
+  if (2 * (used_ + 1) > slots_.size())
+    grow();
   const size_t mask = slots_.size() - 1;
   for (size_t i = indexOf(key);; i = (i + 1) & mask) {
     Slot& slot = slots_[i];
@@ -302,7 +326,8 @@ void Parser::MemoTable::put(const MemoKey& key, const MemoEntry& entry) {
       slot = Slot{key.id,       key.position,
                   entry.end,    entry.valuesBegin,
                   entry.effect, entry.valuesCount << 4 | key.context << 1 | (entry.matched ? 1u : 0u)};
-      if (empty) ++used_;
+      if (empty)
+        ++used_;
       return;
     }
   }
@@ -314,9 +339,11 @@ void Parser::MemoTable::grow() {
   used_ = 0;
   const size_t mask = slots_.size() - 1;
   for (const Slot& slot : old) {
-    if (slot.id == nullptr) continue;
+    if (slot.id == nullptr)
+      continue;
     size_t i = indexOf(MemoKey{slot.id, slot.position, (slot.packed >> 1) & 7u});
-    while (slots_[i].id != nullptr) i = (i + 1) & mask;
+    while (slots_[i].id != nullptr)
+      i = (i + 1) & mask;
     slots_[i] = slot;
     ++used_;
   }
@@ -327,26 +354,27 @@ void Parser::MemoTable::grow() {
 void Parser::prepareLimits() {
   const int64_t perChar = limits_.workPerChar;
   const int64_t chars = static_cast<int64_t>(input_.length()) + 1;
-  workLimit_ = perChar > 0 && chars > (INT64_MAX - limits_.workBase) / perChar ? INT64_MAX
-                                                                                : limits_.workBase + perChar * chars;
+  workLimit_ = perChar > 0 && chars > (INT64_MAX - limits_.workBase) / perChar
+                   ? INT64_MAX
+                   : limits_.workBase + perChar * chars;
   work_ = 0;
   // The stack guard applies on every stack: one the system cannot describe is assumed small.
-  const size_t usable = utils::usableStack(utils::stackPointer(), limits_.stackReserve, limits_.describeStack,
-                                           &stackLimit_);
-  nestingLimit_ = static_cast<int32_t>(
-      std::min<size_t>(static_cast<size_t>(std::max(limits_.maxNesting, 0)), usable / utils::kStackPerNestingLevel));
+  const size_t usable =
+      utils::usableStack(utils::stackPointer(), limits_.stackReserve, limits_.describeStack, &stackLimit_);
+  nestingLimit_ = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(std::max(limits_.maxNesting, 0)),
+                                                        usable / utils::kStackPerNestingLevel));
 }
 
 utils::Text Parser::failureMessage(ParseFailureKind kind) {
   switch (kind) {
-    case ParseFailureKind::NestingTooDeep:
-      return u"The script is nested too deeply to compile.";
-    case ParseFailureKind::WorkBudgetExceeded:
-      return u"The script is too complex to parse: it needs more backtracking than the parser allows.";
-    case ParseFailureKind::ValueStackOverflow:
-      return u"The script is too complex to compile: too many values are pending in the parser.";
-    case ParseFailureKind::GrammarFault:
-      return u"The parser failed on an internal fault.";
+  case ParseFailureKind::NestingTooDeep:
+    return u"The script is nested too deeply to compile.";
+  case ParseFailureKind::WorkBudgetExceeded:
+    return u"The script is too complex to parse: it needs more backtracking than the parser allows.";
+  case ParseFailureKind::ValueStackOverflow:
+    return u"The script is too complex to compile: too many values are pending in the parser.";
+  case ParseFailureKind::GrammarFault:
+    return u"The parser failed on an internal fault.";
   }
   return {};
 }
@@ -383,7 +411,7 @@ namespace {
 ParseResult grammarFault(const std::string& what) {
   return ParseResult::failed(ParseFailure{ParseFailureKind::GrammarFault, utils::utf8ToUtf16(what)});
 }
-}  // namespace
+} // namespace
 
 ParseResult Parser::runStart(const std::function<bool()>& start) {
   prepareLimits();
@@ -399,7 +427,8 @@ ParseResult Parser::runStart(const std::function<bool()>& start) {
   };
   try {
     if (runOnce(start, ErrorAnalysisPhase{}) == RunOutcome::Matched) {
-      if (stack_.empty()) return grammarFault("the start rule matched but left no value");
+      if (stack_.empty())
+        return grammarFault("the start rule matched but left no value");
       return ParseResult::success(stack_[0]);
     }
     firstRunReach_ = std::max(reach_, cursor_);
@@ -412,8 +441,8 @@ ParseResult Parser::runStart(const std::function<bool()>& start) {
   } catch (const LimitExceeded& e) {
     return ParseResult::failed(ParseFailure{e.kind, failureMessage(e.kind)});
   } catch (const ValueStackOverflowException&) {
-    return ParseResult::failed(
-        ParseFailure{ParseFailureKind::ValueStackOverflow, failureMessage(ParseFailureKind::ValueStackOverflow)});
+    return ParseResult::failed(ParseFailure{ParseFailureKind::ValueStackOverflow,
+                                            failureMessage(ParseFailureKind::ValueStackOverflow)});
   } catch (const ValueStackUnderflowException& e) {
     return grammarFault(e.what());
   } catch (const ValueTypeError& e) {
@@ -439,14 +468,15 @@ ParseResult Parser::runStart(const std::function<bool()>& start) {
 //   run is taken again without plain steps.
 
 int32_t Parser::plainStepLimit() const {
-  if (plainStepsOff_ || rejectedStepWork_ >= firstRunWork_) return INT32_MIN;
+  if (plainStepsOff_ || rejectedStepWork_ >= firstRunWork_)
+    return INT32_MIN;
   switch (phase_.kind) {
-    case PhaseKind::LocatingError:
-      return firstRunReach_;
-    case PhaseKind::CollectingRuleTraces:
-      return phase_.minErrorIndex;
-    default:
-      return INT32_MIN;
+  case PhaseKind::LocatingError:
+    return firstRunReach_;
+  case PhaseKind::CollectingRuleTraces:
+    return phase_.minErrorIndex;
+  default:
+    return INT32_MIN;
   }
 }
 
@@ -478,7 +508,8 @@ bool Parser::endPlainStep(const PlainStepState& saved, bool completed, int32_t l
   reach_ = saved.reach;
   workLimit_ = saved.workLimit;
   if (completed && reach < limit) {
-    if (saved.kind == PhaseKind::LocatingError) keptStepReach_ = std::max(keptStepReach_, reach);
+    if (saved.kind == PhaseKind::LocatingError)
+      keptStepReach_ = std::max(keptStepReach_, reach);
     return true;
   }
   rejectedStepWork_ += work_ - saved.work;
@@ -491,7 +522,8 @@ void Parser::undoPlainStep(const PlainStepState& saved) {
 }
 
 bool Parser::locatingRunExact() const {
-  if (keptStepReach_ < 0) return true;
+  if (keptStepReach_ < 0)
+    return true;
   return keptStepReach_ < phase_.maxCursor && keptStepReach_ <= phase_.maxAtomicErrorStart;
 }
 
@@ -518,14 +550,16 @@ ParseResult Parser::analyse(const std::function<bool()>& start) {
   locating.kind = PhaseKind::LocatingError;
   runArena.renew();
   if (runOnce(start, locating) == RunOutcome::Matched) {
-    return grammarFault("Parsing unexpectedly succeeded while trying to establish the principal error location");
+    return grammarFault(
+        "Parsing unexpectedly succeeded while trying to establish the principal error location");
   }
   if (!locatingRunExact()) {
     // A kept plain step may have held what the measures missed: the run is taken again, traced.
     plainStepsOff_ = true;
     runArena.renew();
     if (runOnce(start, locating) == RunOutcome::Matched) {
-      return grammarFault("Parsing unexpectedly succeeded while trying to establish the principal error location");
+      return grammarFault(
+          "Parsing unexpectedly succeeded while trying to establish the principal error location");
     }
     plainStepsOff_ = !limits_.plainStepsInAnalysis;
   }
@@ -554,4 +588,4 @@ ParseResult Parser::analyse(const std::function<bool()>& start) {
   return ParseResult::syntaxError(ParseError(reportedPos, principalPos, std::move(traces)));
 }
 
-}  // namespace korvane::peg
+} // namespace korvane::peg

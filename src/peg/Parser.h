@@ -54,10 +54,10 @@ struct TracesComplete {};
 
 // Failures of a parse that are not syntax errors.
 enum class ParseFailureKind : uint8_t {
-  NestingTooDeep,      // the nesting limit or the stack reserve was reached
-  WorkBudgetExceeded,  // more rule invocations than the input's work budget
-  ValueStackOverflow,  // more values pending than the value stack holds
-  GrammarFault,        // a rule misused the value stack or a re-run behaved unlike the first run
+  NestingTooDeep,     // the nesting limit or the stack reserve was reached
+  WorkBudgetExceeded, // more rule invocations than the input's work budget
+  ValueStackOverflow, // more values pending than the value stack holds
+  GrammarFault,       // a rule misused the value stack or a re-run behaved unlike the first run
 };
 
 struct ParseFailure {
@@ -125,15 +125,15 @@ struct ErrorAnalysisPhase {
     CollectingRuleTraces,
   };
   Kind kind = Kind::None;
-  int32_t maxCursor = 0;                      // locating
-  int32_t currentAtomicStart = INT32_MIN;     // locating
-  int32_t maxAtomicErrorStart = INT32_MIN;    // locating
-  bool inQuiet = false;                       // locating
-  int32_t maxUnquietMismatch = -1;            // locating: furthest mismatch outside every quiet rule
-  int32_t minErrorIndex = 0;                  // collecting
-  bool reportQuiet = false;                   // collecting
-  int32_t errorMismatches = 0;                // collecting
-  int32_t traceLimit = 0;                     // collecting
+  int32_t maxCursor = 0;                   // locating
+  int32_t currentAtomicStart = INT32_MIN;  // locating
+  int32_t maxAtomicErrorStart = INT32_MIN; // locating
+  bool inQuiet = false;                    // locating
+  int32_t maxUnquietMismatch = -1;         // locating: furthest mismatch outside every quiet rule
+  int32_t minErrorIndex = 0;               // collecting
+  bool reportQuiet = false;                // collecting
+  int32_t errorMismatches = 0;             // collecting
+  int32_t traceLimit = 0;                  // collecting
 
   // What a locating run found.
   int32_t principalErrorIndex() const { return maxCursor; }
@@ -182,8 +182,8 @@ class Parser {
   // maximum (one above it is refused with std::invalid_argument). Lists and copied texts that rules
   // push are allocated in `arena` (in the error analysis, in an arena of the analysis run: see
   // startRun).
-  Parser(const parser::SafeStringBasedParserInput& input, utils::Arena& arena, int32_t initialValueStackSize = 16,
-         int32_t maxValueStackSize = 1024);
+  Parser(const parser::SafeStringBasedParserInput& input, utils::Arena& arena,
+         int32_t initialValueStackSize = 16, int32_t maxValueStackSize = 1024);
   Parser(const Parser&) = delete;
   Parser& operator=(const Parser&) = delete;
   virtual ~Parser();
@@ -202,7 +202,9 @@ class Parser {
   // A plain step of an error-analysis run is running (see stepPlainFirst).
   bool inPlainStep() const { return plainStep_; }
   // The plain form runs and may take the grammar's short cuts (ParserLimits::plainShortCuts).
-  bool takesShortCuts() const { return phase_.kind == ErrorAnalysisPhase::Kind::None && limits_.plainShortCuts; }
+  bool takesShortCuts() const {
+    return phase_.kind == ErrorAnalysisPhase::Kind::None && limits_.plainShortCuts;
+  }
   const ErrorAnalysisPhase& phase() const { return phase_; }
   // End of input is the real end of the text; a U+FFFF inside it is an ordinary character.
   bool atEnd() const { return cursor_ >= length_; }
@@ -226,7 +228,8 @@ class Parser {
   }
   bool matchString(utils::TextView s, size_t ix = 0) {
     for (size_t i = ix; i < s.size(); ++i) {
-      if (!charIs(s[i])) return false;
+      if (!charIs(s[i]))
+        return false;
       advance();
     }
     return true;
@@ -235,15 +238,19 @@ class Parser {
   // mismatch when the phase asks for one.
   bool matchStringWrapped(utils::TextView s, size_t ix = 0);
   bool matchAnyOf(utils::TextView s, size_t ix = 0) {
-    if (atEnd()) return false;
+    if (atEnd())
+      return false;
     for (size_t i = ix; i < s.size(); ++i)
-      if (s[i] == cursorChar_) return advance();
+      if (s[i] == cursorChar_)
+        return advance();
     return false;
   }
   bool matchNoneOf(utils::TextView s, size_t ix = 0) {
-    if (atEnd()) return false;
+    if (atEnd())
+      return false;
     for (size_t i = ix; i < s.size(); ++i)
-      if (s[i] == cursorChar_) return false;
+      if (s[i] == cursorChar_)
+        return false;
     return advance();
   }
 
@@ -253,19 +260,14 @@ class Parser {
     return true;
   }
   // Pushes an action's result: nothing for void, each element of a tuple, else one value.
-  template <class T>
-  void pushResult(T&& result);
-  template <class T>
-  Value toValue(T&& v);
+  template <class T> void pushResult(T&& result);
+  template <class T> Value toValue(T&& v);
   // A text copied into the arena.
   Value textValue(utils::TextView t);
   // A list of values copied into the arena.
   Value listValue(const Value* items, size_t n);
   // Pops the top value as T (see Value::as).
-  template <class T>
-  T pop() {
-    return stack_.pop().template as<T>();
-  }
+  template <class T> T pop() { return stack_.pop().template as<T>(); }
 
   // ---- marks ----
   // Restoring a raw mark resets the cursor, the current character and the value-stack size; the
@@ -276,7 +278,8 @@ class Parser {
   // Most restores follow an alternative that mismatched where it began: they cost a few compares.
   [[gnu::always_inline]] void restoreState(const Mark& m) {
     if (cursor_ != m.cursor) {
-      if (cursor_ > reach_) reach_ = cursor_;
+      if (cursor_ > reach_)
+        reach_ = cursor_;
       cursor_ = m.cursor;
       cursorChar_ = cursor_ < length_ ? text_[cursor_] : kEndOfInputChar;
     }
@@ -286,7 +289,8 @@ class Parser {
   // A plain-form short cut looked at the input up to `end` instead of running a part whose tracing
   // form would read no further: a plain step counts that text as read.
   void lookedAhead(int32_t end) {
-    if (end > reach_) reach_ = end;
+    if (end > reach_)
+      reach_ = end;
   }
 
   // ---- string builder ----
@@ -328,13 +332,11 @@ class Parser {
 
   // Runs `body` as an open construct of kind `kind` (or named `name`) that begins at the cursor:
   // the traces recorded meanwhile include its frame.
-  template <class F>
-  bool traceFrame(FrameKind kind, F&& body) {
+  template <class F> bool traceFrame(FrameKind kind, F&& body) {
     OpenFrames open(*this, kind, nullptr);
     return body();
   }
-  template <class F>
-  bool traceNamedFrame(const char16_t* name, F&& body) {
+  template <class F> bool traceNamedFrame(const char16_t* name, F&& body) {
     OpenFrames open(*this, FrameKind::Named, name);
     return body();
   }
@@ -366,8 +368,7 @@ class Parser {
   // The body of a rule method: counts the invocation, checks the stack, and runs the expression's
   // plain form, or in an error-analysis run its tracing form inside the rule's RuleCall and Named
   // frames (`name` is the rule's display name).
-  template <class E>
-  bool rule(const char16_t* name, const E& expr) {
+  template <class E> bool rule(const char16_t* name, const E& expr) {
     countWork();
     checkStack();
     if (phase_.kind == ErrorAnalysisPhase::Kind::None) [[likely]]
@@ -380,20 +381,17 @@ class Parser {
   // outcome is kept when the step read nothing at or after the
   // index from which the run observes the input, else the state goes back and the tracing form
   // runs. See analyse for why the errors stay the same.
-  template <class P, class T>
-  bool stepPlainFirst(const P& plainStep, const T& tracedStep);
+  template <class P, class T> bool stepPlainFirst(const P& plainStep, const T& tracedStep);
 
   // Calls a rule through the memo table: the outcome of `call` at this position (matched or not,
   // end cursor, the values it left) is recorded once and replayed on later calls at the same
   // position in the same run. `id` identifies the rule. A rule that pops values it did not push
   // is not recorded.
-  template <class F>
-  bool memoized(const void* id, F&& call);
+  template <class F> bool memoized(const void* id, F&& call);
 
   // ---- run driver ----
   // Runs a start rule over the whole input and, when it fails, the error analysis.
-  template <class G>
-  ParseResult runRule(bool (G::*start)()) {
+  template <class G> ParseResult runRule(bool (G::*start)()) {
     return runStart([this, start] { return (static_cast<G*>(this)->*start)(); });
   }
   ParseResult runStart(const std::function<bool()>& start);
@@ -412,14 +410,15 @@ class Parser {
   // A construct open in a trace-collecting run (only that run keeps them).
   struct OpenFrame {
     FrameKind kind;
-    const char16_t* name;  // of a Named frame
+    const char16_t* name; // of a Named frame
     int32_t start;
   };
   // Opens a frame for the life of a C++ scope (a rule call opens its name and its call at once).
   class OpenFrames {
    public:
     OpenFrames(Parser& p, FrameKind kind, const char16_t* name, bool ruleCall = false) : p_(p) {
-      if (p.phase_.kind != ErrorAnalysisPhase::Kind::CollectingRuleTraces) return;
+      if (p.phase_.kind != ErrorAnalysisPhase::Kind::CollectingRuleTraces)
+        return;
       p.frames_.push_back(OpenFrame{kind, name, p.cursor_});
       count_ = 1;
       if (ruleCall) {
@@ -436,8 +435,7 @@ class Parser {
     size_t count_ = 0;
   };
 
-  template <class E>
-  [[gnu::noinline]] bool tracedRule(const char16_t* name, const E& expr) {
+  template <class E> [[gnu::noinline]] bool tracedRule(const char16_t* name, const E& expr) {
     OpenFrames open(*this, FrameKind::Named, name, true);
     return expr.template parse<Tracing>(*this);
   }
@@ -480,7 +478,7 @@ class Parser {
     int32_t end;
     uint32_t valuesBegin;
     uint32_t valuesCount;
-    int32_t effect;  // what the call did to the error-analysis phase (locating: index into locatingEffects_)
+    int32_t effect; // what the call did to the error-analysis phase (locating: index into locatingEffects_)
   };
   // What a call did in a locating run: the furthest cursor, the atomic start it raised (inside an
   // open atomic rule: 1 when something mismatched, else 0) and the furthest unquiet mismatch.
@@ -504,12 +502,12 @@ class Parser {
     // A key and its entry in 32 bytes: the context (below 8), the outcome and the count of values
     // (at most the value stack's maximum size) share one word.
     struct Slot {
-      const void* id = nullptr;  // null: empty
+      const void* id = nullptr; // null: empty
       int32_t position = 0;
       int32_t end = 0;
       uint32_t valuesBegin = 0;
       int32_t effect = 0;
-      uint32_t packed = 0;  // valuesCount << 4 | context << 1 | matched
+      uint32_t packed = 0; // valuesCount << 4 | context << 1 | matched
 
       bool holds(const MemoKey& key) const {
         return id == key.id && position == key.position && ((packed >> 1) & 7u) == key.context;
@@ -606,8 +604,7 @@ class MarkScope {
 
 // ---- templates ----
 
-template <class T>
-Value Parser::toValue(T&& v) {
+template <class T> Value Parser::toValue(T&& v) {
   using U = std::remove_cvref_t<T>;
   if constexpr (std::is_same_v<U, Value>) {
     return v;
@@ -628,7 +625,8 @@ Value Parser::toValue(T&& v) {
   } else if constexpr (detail::IsVector<U>::value) {
     std::vector<Value> items;
     items.reserve(v.size());
-    for (auto& x : v) items.push_back(toValue(x));
+    for (auto& x : v)
+      items.push_back(toValue(x));
     return listValue(items.data(), items.size());
   } else if constexpr (std::is_same_v<U, const ValueList*> || std::is_same_v<U, ValueList*>) {
     return Value::list(v);
@@ -644,8 +642,7 @@ Value Parser::toValue(T&& v) {
   }
 }
 
-template <class T>
-void Parser::pushResult(T&& result) {
+template <class T> void Parser::pushResult(T&& result) {
   using U = std::remove_cvref_t<T>;
   if constexpr (detail::IsTuple<U>::value) {
     std::apply([this](auto&&... xs) { (stack_.push(toValue(std::forward<decltype(xs)>(xs))), ...); },
@@ -655,23 +652,23 @@ void Parser::pushResult(T&& result) {
   }
 }
 
-template <class P, class T>
-bool Parser::stepPlainFirst(const P& plainStep, const T& tracedStep) {
+template <class P, class T> bool Parser::stepPlainFirst(const P& plainStep, const T& tracedStep) {
   const int32_t limit = plainStepLimit();
-  if (cursor_ >= limit) return tracedStep();
+  if (cursor_ >= limit)
+    return tracedStep();
   MarkScope mark(*this);
   const PlainStepState saved = beginPlainStep();
   bool matched = false;
   const bool completed =
       runPlainStep([](const void* step) { return (*static_cast<const P*>(step))(); }, &plainStep, matched);
-  if (endPlainStep(saved, completed, limit)) return matched;
+  if (endPlainStep(saved, completed, limit))
+    return matched;
   mark.restore();
   undoPlainStep(saved);
   return tracedStep();
 }
 
-template <class F>
-bool Parser::memoized(const void* id, F&& call) {
+template <class F> bool Parser::memoized(const void* id, F&& call) {
   const MemoKey key{id, cursor_, memoContext()};
   if (MemoEntry entry; memo_.find(key, entry) && replayable(entry)) {
     countWork();
@@ -694,8 +691,9 @@ bool Parser::memoized(const void* id, F&& call) {
   const int32_t effect = endProbe(probe);
   const bool clean = stack_.lowWater() >= stackStart;
   stack_.resetLowWater(std::min(outerLowWater, stack_.lowWater()));
-  if (clean) store(key, matched, stackStart, effect);
+  if (clean)
+    store(key, matched, stackStart, effect);
   return matched;
 }
 
-}  // namespace korvane::peg
+} // namespace korvane::peg

@@ -38,16 +38,20 @@ enum class FrameKind : uint8_t {
 // Which construct a frame stands for.
 struct NonTerminalKey {
   FrameKind kind = FrameKind::Sequence;
-  utils::Text text;  // the name of Named, the string of StringMatch
-  int32_t min = 0;   // bounds of Times
+  utils::Text text; // the name of Named, the string of StringMatch
+  int32_t min = 0;  // bounds of Times
   int32_t max = 0;
 
   static NonTerminalKey of(FrameKind kind) { return NonTerminalKey{kind, {}, 0, 0}; }
-  static NonTerminalKey named(utils::Text name) { return NonTerminalKey{FrameKind::Named, std::move(name), 0, 0}; }
+  static NonTerminalKey named(utils::Text name) {
+    return NonTerminalKey{FrameKind::Named, std::move(name), 0, 0};
+  }
   static NonTerminalKey stringMatch(utils::Text s) {
     return NonTerminalKey{FrameKind::StringMatch, std::move(s), 0, 0};
   }
-  static NonTerminalKey times(int32_t min, int32_t max) { return NonTerminalKey{FrameKind::Times, {}, min, max}; }
+  static NonTerminalKey times(int32_t min, int32_t max) {
+    return NonTerminalKey{FrameKind::Times, {}, min, max};
+  }
 
   bool operator==(const NonTerminalKey& o) const {
     return kind == o.kind && text == o.text && min == o.min && max == o.max;
@@ -85,8 +89,8 @@ class Terminal;
 
 struct NotPredicateBase {
   NotPredicateBaseKind kind = NotPredicateBaseKind::Anonymous;
-  std::shared_ptr<const Terminal> terminal;  // of Terminal
-  utils::Text name;                          // target of RuleCall, name of Named
+  std::shared_ptr<const Terminal> terminal; // of Terminal
+  utils::Text name;                         // target of RuleCall, name of Named
 
   static NotPredicateBase ofTerminal(const Terminal& t);
   static NotPredicateBase ruleCall(utils::Text target) {
@@ -199,4 +203,4 @@ class RuleTrace {
   std::shared_ptr<const Terminal> terminal_;
 };
 
-}  // namespace korvane::peg
+} // namespace korvane::peg

@@ -32,25 +32,18 @@ class ValueTypeError : public std::logic_error {
 namespace detail {
 uint32_t nextTypeIndex();
 // A small number per C++ type, for the type test of object values.
-template <class T>
-uint32_t typeIndex() {
+template <class T> uint32_t typeIndex() {
   static const uint32_t index = nextTypeIndex();
   return index;
 }
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-template <class T>
-struct IsVector : std::false_type {};
-template <class T>
-struct IsVector<std::vector<T>> : std::true_type {};
-template <class T>
-struct IsTuple : std::false_type {};
-template <class... T>
-struct IsTuple<std::tuple<T...>> : std::true_type {};
+template <class T> struct IsOptional : std::false_type {};
+template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T> struct IsVector : std::false_type {};
+template <class T> struct IsVector<std::vector<T>> : std::true_type {};
+template <class T> struct IsTuple : std::false_type {};
+template <class... T> struct IsTuple<std::tuple<T...>> : std::true_type {};
 [[noreturn]] void throwValueType(const char* expected, const Value& got);
-}  // namespace detail
+} // namespace detail
 
 class Value {
  public:
@@ -74,8 +67,7 @@ class Value {
   static Value boolean(bool b) { return integerOf(Kind::Bool, b ? 1 : 0); }
   static Value character(char16_t c) { return integerOf(Kind::Char, c); }
   static Value list(const ValueList* l) { return Value(Kind::List, 0, const_cast<ValueList*>(l)); }
-  template <class T>
-  static Value object(T* p) {
+  template <class T> static Value object(T* p) {
     return Value(Kind::Object, detail::typeIndex<std::remove_cv_t<T>>(), const_cast<std::remove_cv_t<T>*>(p));
   }
   // An empty optional value, and a value wrapped as a present optional.
@@ -85,7 +77,8 @@ class Value {
     return v;
   }
   Value present() const {
-    if (isOptional()) throw ValueTypeError("an optional value cannot hold an optional value");
+    if (isOptional())
+      throw ValueTypeError("an optional value cannot hold an optional value");
     Value v = *this;
     v.flags_ = kOptional | kPresent;
     return v;
@@ -98,7 +91,8 @@ class Value {
   bool isAbsent() const { return isOptional() && !isPresent(); }
   // The value held by a present optional.
   Value unwrap() const {
-    if (!isPresent()) detail::throwValueType("a present optional value", *this);
+    if (!isPresent())
+      detail::throwValueType("a present optional value", *this);
     Value v = *this;
     v.flags_ = 0;
     return v;
@@ -128,8 +122,7 @@ class Value {
     check(Kind::List, "a list");
     return *static_cast<const ValueList*>(ptr_);
   }
-  template <class T>
-  T* asObject() const {
+  template <class T> T* asObject() const {
     if (kind_ != Kind::Object || isOptional() || aux_ != detail::typeIndex<std::remove_cv_t<T>>())
       detail::throwValueType("an object of the expected type", *this);
     return static_cast<T*>(ptr_);
@@ -138,8 +131,7 @@ class Value {
   // Typed access for actions: T is Value, a node class pointer (checked through its classof), a
   // text view, Text (a copy), an integer type, bool, char16_t, const ValueList*, std::vector<U>,
   // std::optional<U>, or any other pointer type pushed with object().
-  template <class T>
-  T as() const;
+  template <class T> T as() const;
 
   // Same kind, flags and payload (texts by content).
   bool operator==(const Value& other) const;
@@ -157,12 +149,13 @@ class Value {
   }
   utils::TextView asTextUnchecked() const { return {static_cast<const char16_t*>(ptr_), aux_}; }
   void check(Kind kind, const char* expected) const {
-    if (kind_ != kind || isOptional()) detail::throwValueType(expected, *this);
+    if (kind_ != kind || isOptional())
+      detail::throwValueType(expected, *this);
   }
 
   Kind kind_ = Kind::Unit;
   uint8_t flags_ = 0;
-  uint32_t aux_ = 0;  // text length or object type index
+  uint32_t aux_ = 0; // text length or object type index
   union {
     void* ptr_ = nullptr;
     int64_t i_;
@@ -181,11 +174,11 @@ class ValueList {
   const Value* begin() const { return items_; }
   const Value* end() const { return items_ + size_; }
   // Every element converted with Value::as<T>().
-  template <class T>
-  std::vector<T> to() const {
+  template <class T> std::vector<T> to() const {
     std::vector<T> out;
     out.reserve(size_);
-    for (uint32_t i = 0; i < size_; ++i) out.push_back(items_[i].as<T>());
+    for (uint32_t i = 0; i < size_; ++i)
+      out.push_back(items_[i].as<T>());
     return out;
   }
 
@@ -194,13 +187,14 @@ class ValueList {
   uint32_t size_;
 };
 
-template <class T>
-T Value::as() const {
+template <class T> T Value::as() const {
   if constexpr (std::is_same_v<T, Value>) {
     return *this;
   } else if constexpr (detail::IsOptional<T>::value) {
-    if (!isOptional()) detail::throwValueType("an optional value", *this);
-    if (!isPresent()) return std::nullopt;
+    if (!isOptional())
+      detail::throwValueType("an optional value", *this);
+    if (!isPresent())
+      return std::nullopt;
     return unwrap().template as<typename T::value_type>();
   } else if constexpr (detail::IsVector<T>::value) {
     return asList().template to<typename T::value_type>();
@@ -222,7 +216,8 @@ T Value::as() const {
       return asNode();
     } else if constexpr (std::is_base_of_v<parser::ast::AstNode, U>) {
       parser::ast::AstNode* n = asNode();
-      if (n != nullptr && !U::classof(n)) detail::throwValueType("a node of the expected class", *this);
+      if (n != nullptr && !U::classof(n))
+        detail::throwValueType("a node of the expected class", *this);
       return static_cast<T>(n);
     } else {
       return asObject<U>();
@@ -232,4 +227,4 @@ T Value::as() const {
   }
 }
 
-}  // namespace korvane::peg
+} // namespace korvane::peg

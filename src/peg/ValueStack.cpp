@@ -6,13 +6,14 @@
 namespace korvane::peg {
 
 ValueStack::ValueStack(int32_t initialSize, int32_t maxSize)
-    : buffer_(new Value[static_cast<size_t>(std::max(initialSize, 1))]),
-      capacity_(std::max(initialSize, 1)),
+    : buffer_(new Value[static_cast<size_t>(std::max(initialSize, 1))]), capacity_(std::max(initialSize, 1)),
       maxSize_(maxSize) {}
 
 void ValueStack::grow(int32_t required) {
-  if (required <= capacity_) return;
-  if (required > maxSize_) throw ValueStackOverflowException();
+  if (required <= capacity_)
+    return;
+  if (required > maxSize_)
+    throw ValueStackOverflowException();
   int64_t next = std::max<int64_t>(int64_t(capacity_) * 2, required);
   next = std::min<int64_t>(next, maxSize_);
   std::unique_ptr<Value[]> fresh(new Value[static_cast<size_t>(next)]);
@@ -22,14 +23,16 @@ void ValueStack::grow(int32_t required) {
 }
 
 void ValueStack::replayJournal(uint32_t journalPos) {
-  for (size_t i = journal_.size(); i > journalPos; --i) buffer_[journal_[i - 1].index] = journal_[i - 1].value;
+  for (size_t i = journal_.size(); i > journalPos; --i)
+    buffer_[journal_[i - 1].index] = journal_[i - 1].value;
   journal_.resize(journalPos);
 }
 
 void ValueStack::prune(uint32_t from, int32_t keepBelow) {
   size_t out = from;
   for (size_t i = from; i < journal_.size(); ++i)
-    if (journal_[i].index < keepBelow) journal_[out++] = journal_[i];
+    if (journal_[i].index < keepBelow)
+      journal_[out++] = journal_[i];
   journal_.resize(out);
 }
 
@@ -37,8 +40,9 @@ std::vector<Value> ValueStack::toList(int32_t start, int32_t end) const {
   if (start < 0 || start > end) {
     throw std::invalid_argument("requirement failed: `start` must be >= 0 and <= `end`");
   }
-  if (end > size_) throw ValueStackUnderflowException();
+  if (end > size_)
+    throw ValueStackUnderflowException();
   return std::vector<Value>(buffer_.get() + start, buffer_.get() + end);
 }
 
-}  // namespace korvane::peg
+} // namespace korvane::peg

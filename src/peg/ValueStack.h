@@ -47,29 +47,37 @@ class ValueStack {
     lowWater_ = 0;
   }
   void push(Value v) {
-    if (size_ == capacity_) grow(size_ + 1);
+    if (size_ == capacity_)
+      grow(size_ + 1);
     buffer_[size_++] = v;
   }
   void pushAll(std::span<const Value> values) {
-    for (const Value& v : values) push(v);
+    for (const Value& v : values)
+      push(v);
   }
   Value pop() {
-    if (size_ == 0) throw ValueStackUnderflowException();
+    if (size_ == 0)
+      throw ValueStackUnderflowException();
     Value v = buffer_[--size_];
-    if (size_ < protected_) journal_.push_back({size_, v});
-    if (size_ < lowWater_) lowWater_ = size_;
+    if (size_ < protected_)
+      journal_.push_back({size_, v});
+    if (size_ < lowWater_)
+      lowWater_ = size_;
     return v;
   }
   // The top entry (down = 0) or the entry `down` places below it.
   const Value& peek(int32_t down = 0) const {
-    if (down < 0 || down >= size_) throw ValueStackUnderflowException();
+    if (down < 0 || down >= size_)
+      throw ValueStackUnderflowException();
     return buffer_[size_ - 1 - down];
   }
   const Value& operator[](int32_t i) const { return buffer_[i]; }
   // Replaces the top entry in place (a pop and a push that cannot fail).
   void replaceTop(Value v) {
-    if (size_ == 0) throw ValueStackUnderflowException();
-    if (size_ - 1 < protected_) journal_.push_back({size_ - 1, buffer_[size_ - 1]});
+    if (size_ == 0)
+      throw ValueStackUnderflowException();
+    if (size_ - 1 < protected_)
+      journal_.push_back({size_ - 1, buffer_[size_ - 1]});
     buffer_[size_ - 1] = v;
   }
 
@@ -83,23 +91,27 @@ class ValueStack {
   // of the enclosing marks in `outer`.
   uint32_t beginMark(int32_t& outer) {
     outer = protected_;
-    if (size_ > protected_) protected_ = size_;
+    if (size_ > protected_)
+      protected_ = size_;
     return static_cast<uint32_t>(journal_.size());
   }
   // Moves a live innermost mark to the present state (a repetition after a successful iteration).
   uint32_t retakeMark(int32_t outer, uint32_t journalPos) {
-    if (journal_.size() > journalPos) prune(journalPos, outer);
+    if (journal_.size() > journalPos)
+      prune(journalPos, outer);
     protected_ = size_ > outer ? size_ : outer;
     return static_cast<uint32_t>(journal_.size());
   }
   void endMark(int32_t outer, uint32_t journalPos) {
-    if (journal_.size() > journalPos) prune(journalPos, outer);
+    if (journal_.size() > journalPos)
+      prune(journalPos, outer);
     protected_ = outer;
   }
   uint32_t journalSize() const { return static_cast<uint32_t>(journal_.size()); }
   // Puts back every slot popped since the journal had `journalPos` entries, then sets the size.
   void restore(int32_t size, uint32_t journalPos) {
-    if (journalPos < journal_.size()) [[unlikely]] replayJournal(journalPos);
+    if (journalPos < journal_.size()) [[unlikely]]
+      replayJournal(journalPos);
     size_ = size;
   }
   // The smallest size since the last resetLowWater (memoisation: did a rule pop values it did not
@@ -127,4 +139,4 @@ class ValueStack {
   std::vector<Popped> journal_;
 };
 
-}  // namespace korvane::peg
+} // namespace korvane::peg

@@ -35,15 +35,18 @@ bool sameBytes(const std::string& kept, const char* text) {
 IsmeralCompilationResult runRequest(parser::phase::RuntimeContext& context, utils::Arena& requestArena,
                                     const char* script, const char* mappings, const char* inputs) {
   auto scriptText = decodeRequestText(script, "script");
-  if (auto* failure = std::get_if<FailureIsmeralCompilationResult>(&scriptText)) return *failure;
+  if (auto* failure = std::get_if<FailureIsmeralCompilationResult>(&scriptText))
+    return *failure;
 
   LastRequestLists& last = lastLists;
   if (!last.haveMappings || !sameBytes(last.mappingBytes, mappings)) {
     last.haveMappings = false;
     auto mappingText = decodeRequestText(mappings, "mapping list");
-    if (auto* failure = std::get_if<FailureIsmeralCompilationResult>(&mappingText)) return *failure;
+    if (auto* failure = std::get_if<FailureIsmeralCompilationResult>(&mappingText))
+      return *failure;
     auto parsedMappings = parseMappingList(std::get<utils::Text>(mappingText));
-    if (auto* failure = std::get_if<FailureIsmeralCompilationResult>(&parsedMappings)) return *failure;
+    if (auto* failure = std::get_if<FailureIsmeralCompilationResult>(&parsedMappings))
+      return *failure;
     last.mappings = std::move(std::get<FunctionMappings>(parsedMappings));
     last.mappingBytes.assign(mappings);
     last.haveMappings = true;
@@ -52,16 +55,18 @@ IsmeralCompilationResult runRequest(parser::phase::RuntimeContext& context, util
   if (!last.haveInputs || !sameBytes(last.inputBytes, inputs)) {
     last.haveInputs = false;
     auto inputText = decodeRequestText(inputs, "input list");
-    if (auto* failure = std::get_if<FailureIsmeralCompilationResult>(&inputText)) return *failure;
+    if (auto* failure = std::get_if<FailureIsmeralCompilationResult>(&inputText))
+      return *failure;
     last.inputs = parseInputList(std::get<utils::Text>(inputText));
     last.inputBytes.assign(inputs);
     last.haveInputs = true;
   }
 
-  return compileToQxl(context, requestArena, std::move(std::get<utils::Text>(scriptText)), last.mappings, last.inputs);
+  return compileToQxl(context, requestArena, std::move(std::get<utils::Text>(scriptText)), last.mappings,
+                      last.inputs);
 }
 
-}  // namespace
+} // namespace
 
 utils::Text currentExceptionMessage() {
   try {
@@ -100,4 +105,4 @@ IsmeralCompilationResult getIsmeralCompilationResult(parser::phase::RuntimeConte
   }
 }
 
-}  // namespace korvane::qxl
+} // namespace korvane::qxl

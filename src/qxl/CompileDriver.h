@@ -13,7 +13,7 @@ class Arena;
 namespace korvane::parser::phase {
 class ParsingContext;
 class RuntimeContext;
-}
+} // namespace korvane::parser::phase
 
 namespace korvane::qxl {
 
@@ -26,8 +26,9 @@ namespace korvane::qxl {
 // in a type store that closes when this returns, so the failure's texts (those `texts` names) are
 // made before: the result's texts read nothing of the request.
 IsmeralCompilationResult getIsmeralCompilationResult(
-    parser::phase::RuntimeContext& context, utils::Arena& requestArena, const char* script, const char* mappings,
-    const char* inputs, IsmeralCompilationResult::ErrorTexts texts = IsmeralCompilationResult::ErrorTexts::All);
+    parser::phase::RuntimeContext& context, utils::Arena& requestArena, const char* script,
+    const char* mappings, const char* inputs,
+    IsmeralCompilationResult::ErrorTexts texts = IsmeralCompilationResult::ErrorTexts::All);
 
 // The message for the exception being handled (call it only inside a catch block): its own message
 // for a CompilationException, the text of a type limit (ts::TypeLimitExceeded), "Out of memory
@@ -40,8 +41,8 @@ utils::Text currentExceptionMessage();
 // functions), on the module manager every request of the context shares, with one implicit input
 // per name of the input list. Made in the request arena, like everything the request builds.
 parser::phase::ParsingContext& requestParsingContext(parser::phase::RuntimeContext& context,
-                                                    utils::Arena& requestArena,
-                                                    const std::vector<utils::Text>& inputs);
+                                                     utils::Arena& requestArena,
+                                                     const std::vector<utils::Text>& inputs);
 
 // Compiles a decoded script with the request's mappings and input names: runs the script pipeline
 // under a fresh parsing context on the context's module manager, turns its errors into a failure,
@@ -52,4 +53,4 @@ IsmeralCompilationResult compileToQxl(parser::phase::RuntimeContext& context, ut
                                       utils::Text script, const FunctionMappings& mappings,
                                       const std::vector<utils::Text>& inputs);
 
-}  // namespace korvane::qxl
+} // namespace korvane::qxl

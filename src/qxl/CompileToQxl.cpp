@@ -13,12 +13,13 @@
 namespace korvane::qxl {
 
 parser::phase::ParsingContext& requestParsingContext(parser::phase::RuntimeContext& context,
-                                                    utils::Arena& requestArena,
-                                                    const std::vector<utils::Text>& inputs) {
+                                                     utils::Arena& requestArena,
+                                                     const std::vector<utils::Text>& inputs) {
   using namespace parser::phase;
-  ParsingContext& ctx =
-      *ParsingContext::apply(requestArena, *parser::ast::NameIdentifier::ANONYMOUS_NAME(), context.moduleManager());
-  for (const utils::Text& name : inputs) ctx.addImplicitInput(ImplicitInputData{name, std::nullopt, std::nullopt});  // no type, no format
+  ParsingContext& ctx = *ParsingContext::apply(requestArena, *parser::ast::NameIdentifier::ANONYMOUS_NAME(),
+                                               context.moduleManager());
+  for (const utils::Text& name : inputs)
+    ctx.addImplicitInput(ImplicitInputData{name, std::nullopt, std::nullopt}); // no type, no format
   return ctx;
 }
 
@@ -29,7 +30,8 @@ IsmeralCompilationResult compileToQxl(parser::phase::RuntimeContext& context, ut
   const ScriptChain* chain = context.scriptChain();
   // Every context the library hands out has both (its start-up installs them or fails).
   if (chain == nullptr || context.moduleManager() == nullptr)
-    return FailureIsmeralCompilationResult(u"Internal compiler error: the runtime context has no module manager.");
+    return FailureIsmeralCompilationResult(
+        u"Internal compiler error: the runtime context has no module manager.");
 
   ParsingContext& ctx = requestParsingContext(context, requestArena, inputs);
 
@@ -40,12 +42,15 @@ IsmeralCompilationResult compileToQxl(parser::phase::RuntimeContext& context, ut
   // The collector decides, not the value: every error recorded, in recording order, imported
   // modules' errors included.
   const parser::MessageCollector& collector = ctx.messageCollector();
-  if (collector.hasErrors()) return FailureIsmeralCompilationResult::fromCollector(collector);
+  if (collector.hasErrors())
+    return FailureIsmeralCompilationResult::fromCollector(collector);
   if (!outcome.hasResult())
-    return FailureIsmeralCompilationResult(u"Internal compiler error: the pipeline yielded no tree and no error.");
+    return FailureIsmeralCompilationResult(
+        u"Internal compiler error: the pipeline yielded no tree and no error.");
   auto* document = parser::ast::dyn_cast<parser::ast::DocumentNode>(outcome.getResult().astNode);
   if (document == nullptr)
-    return FailureIsmeralCompilationResult(u"Internal compiler error: the script did not parse into a document.");
+    return FailureIsmeralCompilationResult(
+        u"Internal compiler error: the script did not parse into a document.");
 
   // The translator resolves calls through the request's own scope graph (built by the scope phase
   // over this tree), reaching other modules through this compilation's context. Phases after the
@@ -53,8 +58,9 @@ IsmeralCompilationResult compileToQxl(parser::phase::RuntimeContext& context, ut
   // meets a callee the map does not hold. It asks for nothing else of the graph: the indexes only
   // the phases read are let go before its text grows.
   const scope::ScopesNavigator& graph = *outcome.getResult().scope;
-  if (!graph.prepared()) graph.dropPhaseIndexes();
+  if (!graph.prepared())
+    graph.dropPhaseIndexes();
   return translateScript(*document, mappings, inputs, graph);
 }
 
-}  // namespace korvane::qxl
+} // namespace korvane::qxl

@@ -8,7 +8,8 @@
 namespace korvane::qxl {
 
 void IsmeralCompilationResult::requireSuccess() const {
-  if (!success()) throw std::logic_error("There are compilation errors");
+  if (!success())
+    throw std::logic_error("There are compilation errors");
 }
 
 utils::Text IsmeralCompilationResult::qxlExpression() const {
@@ -30,14 +31,16 @@ namespace {
 constexpr char16_t kNoErrorMessage[] = u"The compilation failed without an error message.";
 
 std::vector<CompilationError> nonEmpty(std::vector<CompilationError> errors) {
-  if (errors.empty()) errors.push_back({kNoErrorMessage, parser::location::TarnelLocation()});
+  if (errors.empty())
+    errors.push_back({kNoErrorMessage, parser::location::TarnelLocation()});
   return errors;
 }
 
 std::vector<CompilationError> errorsOf(const std::vector<parser::MessageEntry>& recorded) {
   std::vector<CompilationError> converted;
   converted.reserve(recorded.size());
-  for (const auto& [location, message] : recorded) converted.push_back({message->message(), location});
+  for (const auto& [location, message] : recorded)
+    converted.push_back({message->message(), location});
   return nonEmpty(std::move(converted));
 }
 
@@ -48,10 +51,11 @@ std::vector<CompilationError> oneError(utils::Text message) {
   errors.push_back({std::move(message), parser::location::TarnelLocation()});
   return errors;
 }
-}  // namespace
+} // namespace
 
 std::vector<CompilationError> IsmeralCompilationResult::errors() const {
-  if (recorded_ != nullptr) return errorsOf(recorded_->errorMessages());
+  if (recorded_ != nullptr)
+    return errorsOf(recorded_->errorMessages());
   return errors_;
 }
 
@@ -64,7 +68,8 @@ utils::Text IsmeralCompilationResult::firstErrorMessage() const {
 }
 
 void IsmeralCompilationResult::makeTexts(ErrorTexts which) {
-  if (recorded_ == nullptr) return;
+  if (recorded_ == nullptr)
+    return;
   const std::vector<parser::MessageEntry>& recorded = recorded_->errorMessages();
   if (which == ErrorTexts::FirstOnly && !recorded.empty()) {
     errors_ = {CompilationError{recorded.front().second->message(), recorded.front().first}};
@@ -85,12 +90,12 @@ FailureIsmeralCompilationResult FailureIsmeralCompilationResult::fromErrors(
   return FailureIsmeralCompilationResult(errorsOf(errors));
 }
 
-FailureIsmeralCompilationResult FailureIsmeralCompilationResult::fromCollector(
-    const parser::MessageCollector& collector) {
+FailureIsmeralCompilationResult
+FailureIsmeralCompilationResult::fromCollector(const parser::MessageCollector& collector) {
   return FailureIsmeralCompilationResult(Recorded{}, collector);
 }
 
 CompilationException::CompilationException(utils::Text message)
     : message_(std::move(message)), what_(utils::utf16ToUtf8(message_)) {}
 
-}  // namespace korvane::qxl
+} // namespace korvane::qxl

@@ -14,7 +14,7 @@
 namespace korvane::parser {
 class Message;
 class MessageCollector;
-}
+} // namespace korvane::parser
 
 namespace korvane::qxl {
 
@@ -34,8 +34,8 @@ struct CompilationError {
 };
 
 // The outcome of a request: a success holding the QXL text (as the UTF-8 the host receives), or a
-// failure holding at least one error. Success and failure are made through the two named forms below, which add no state, so a
-// result is passed around by value as this class.
+// failure holding at least one error. Success and failure are made through the two named forms below, which
+// add no state, so a result is passed around by value as this class.
 //
 // The failure of a pipeline reads its errors from the request's message collector when they are
 // asked for (no text is made before). A message's text may read the request's tree, its type
@@ -109,8 +109,8 @@ class FailureIsmeralCompilationResult : public IsmeralCompilationResult {
 
   // The failure of a pipeline whose collector recorded these errors: one error per recorded pair,
   // in recording order, with the message's own text (no location snippet) and its location.
-  static FailureIsmeralCompilationResult fromErrors(
-      const std::vector<std::pair<parser::location::TarnelLocation, const parser::Message*>>& errors);
+  static FailureIsmeralCompilationResult
+  fromErrors(const std::vector<std::pair<parser::location::TarnelLocation, const parser::Message*>>& errors);
   // The same failure over the errors of a collector that has recorded at least one, read from it
   // when asked for: the collector must outlive the result.
   static FailureIsmeralCompilationResult fromCollector(const parser::MessageCollector& collector);
@@ -138,4 +138,4 @@ class CompilationException : public std::exception {
   std::string what_;
 };
 
-}  // namespace korvane::qxl
+} // namespace korvane::qxl

@@ -42,13 +42,14 @@ namespace {
 
 // The operators QXL has, by the display names of their identities, and the QXL operator of those
 // whose name differs from it.
-constexpr TextView kAllowedOperations[] = {u"not", u"Dynamic Selector", u"Value Selector", u">=", u"==",
-                                           u"!=",  u">",                u"<",              u"<="};
+constexpr TextView kAllowedOperations[] = {
+    u"not", u"Dynamic Selector", u"Value Selector", u">=", u"==", u"!=", u">", u"<", u"<="};
 struct QxlOperation {
   TextView name;
   TextView qxl;
 };
-constexpr QxlOperation kQxlOperations[] = {{u"Dynamic Selector", u"."}, {u"Value Selector", u"."}, {u"not", u"!"}};
+constexpr QxlOperation kQxlOperations[] = {
+    {u"Dynamic Selector", u"."}, {u"Value Selector", u"."}, {u"not", u"!"}};
 
 // The lookups below compare a name with the one entry of its length: no two entries of the tables
 // may share a length (the comparisons of one and two characters aside, which are matched apart).
@@ -56,11 +57,13 @@ template <class Entry, size_t N, class NameOf>
 constexpr bool lengthsAreDistinct(const Entry (&entries)[N], NameOf nameOf) {
   for (size_t i = 0; i < N; ++i)
     for (size_t j = i + 1; j < N; ++j)
-      if (nameOf(entries[i]).size() > 2 && nameOf(entries[i]).size() == nameOf(entries[j]).size()) return false;
+      if (nameOf(entries[i]).size() > 2 && nameOf(entries[i]).size() == nameOf(entries[j]).size())
+        return false;
   return true;
 }
 static_assert(lengthsAreDistinct(kAllowedOperations, [](TextView name) { return name; }));
-static_assert(lengthsAreDistinct(kQxlOperations, [](const QxlOperation& operation) { return operation.name; }));
+static_assert(lengthsAreDistinct(kQxlOperations,
+                                 [](const QxlOperation& operation) { return operation.name; }));
 static_assert(std::all_of(std::begin(kQxlOperations), std::end(kQxlOperations),
                           [](const QxlOperation& operation) { return operation.name.size() > 2; }));
 
@@ -89,14 +92,16 @@ class Translation {
       while (!frames_.empty()) {
         Frame& top = frames_.top();
         if (top.next < top.count) {
-          if (top.node->kind() == Kind::IfNode) ifSeparators_.top().at[top.next] = out_.size();
+          if (top.node->kind() == Kind::IfNode)
+            ifSeparators_.top().at[top.next] = out_.size();
           out_.append(", ");
           pending = operand(top.node, top.next++);
           break;
         }
         close();
       }
-      if (doomed_) out_.commit(out_.data() + kept_);
+      if (doomed_)
+        out_.commit(out_.data() + kept_);
     }
   }
 
@@ -121,32 +126,33 @@ class Translation {
   static const AstNode* operand(const AstNode* node, uint32_t i) {
     using namespace parser::ast;
     switch (node->kind()) {
-      case Kind::UnaryOpNode:
-        return static_cast<const UnaryOpNode*>(node)->rhs;
-      case Kind::BinaryOpNode: {
-        const auto* op = static_cast<const BinaryOpNode*>(node);
-        return i == 0 ? op->lhs : op->rhs;
-      }
-      case Kind::AndNode:
-      case Kind::OrNode:
-      case Kind::DefaultNode: {
-        const auto* connective = static_cast<const BinaryConnectiveNode*>(node);
-        return i == 0 ? connective->lhs : connective->rhs;
-      }
-      case Kind::IfNode: {
-        const auto* conditional = static_cast<const IfNode*>(node);
-        return i == 0 ? conditional->ifExpr : i == 1 ? conditional->condition : conditional->elseExpr;
-      }
-      case Kind::ArrayNode:
-        return static_cast<const ArrayNode*>(node)->elements[i];
-      default:  // a call, the only other node with a frame
-        return static_cast<const FunctionCallNode*>(node)->args->args[i];
+    case Kind::UnaryOpNode:
+      return static_cast<const UnaryOpNode*>(node)->rhs;
+    case Kind::BinaryOpNode: {
+      const auto* op = static_cast<const BinaryOpNode*>(node);
+      return i == 0 ? op->lhs : op->rhs;
+    }
+    case Kind::AndNode:
+    case Kind::OrNode:
+    case Kind::DefaultNode: {
+      const auto* connective = static_cast<const BinaryConnectiveNode*>(node);
+      return i == 0 ? connective->lhs : connective->rhs;
+    }
+    case Kind::IfNode: {
+      const auto* conditional = static_cast<const IfNode*>(node);
+      return i == 0 ? conditional->ifExpr : i == 1 ? conditional->condition : conditional->elseExpr;
+    }
+    case Kind::ArrayNode:
+      return static_cast<const ArrayNode*>(node)->elements[i];
+    default: // a call, the only other node with a frame
+      return static_cast<const FunctionCallNode*>(node)->args->args[i];
     }
   }
 
   // --- failures ---
   [[noreturn]] void fail(Text message) const {
-    if (frames_.empty()) throw OwnFailure{std::move(message)};
+    if (frames_.empty())
+      throw OwnFailure{std::move(message)};
     throw CompilationException(std::move(message));
   }
 
@@ -160,7 +166,8 @@ class Translation {
       fail(u"Unable to compile the construct at location " + IsmeralCompiler::location(*node) + u" to QXL: " +
            e.message());
     }
-    fail(u"Unable to compile: " + printed + u" to QXL. Error at location " + IsmeralCompiler::location(*node));
+    fail(u"Unable to compile: " + printed + u" to QXL. Error at location " +
+         IsmeralCompiler::location(*node));
   }
 
   // --- output ---
@@ -170,7 +177,7 @@ class Translation {
   // where that much memory is not to be had, the buffer grows as the text needs.
   void reserveFor(const AstNode& root) {
     constexpr size_t kBytesPerSourceUnit = 8;
-    constexpr size_t kSmallest = 128;  // the text of a one-value script, in one block
+    constexpr size_t kSmallest = 128; // the text of a one-value script, in one block
     const int32_t end = root.peekLocation(scratch_).endPosition.index();
     (void)out_.tryReserve(std::max(kSmallest, static_cast<size_t>(std::max(end, 0)) * kBytesPerSourceUnit));
   }
@@ -192,8 +199,7 @@ class Translation {
   // two offsets of up to eleven characters each.
   static constexpr size_t kLocationBytes = 4 + 2 * 11 + 2;
 
-  template <size_t N>
-  static char* put(char* at, const char (&text)[N]) {
+  template <size_t N> static char* put(char* at, const char (&text)[N]) {
     std::memcpy(at, text, N - 1);
     return at + N - 1;
   }
@@ -233,16 +239,17 @@ class Translation {
   // asks the name tables once per operator it uses.
   struct OperatorFacts {
     const grammar::OpIdentifier* identity;
-    std::string qxl;  // as UTF-8
+    std::string qxl; // as UTF-8
     bool allowed;
   };
   const OperatorFacts& operatorFacts(const grammar::OpIdentifier& identity) {
     for (const OperatorFacts& known : operators_) {
-      if (known.identity == &identity) return known;
+      if (known.identity == &identity)
+        return known;
     }
     const TextView name = identity.name();
-    operators_.push_back(
-        {&identity, utils::utf16ToUtf8(IsmeralCompiler::qxlOperationId(name)), IsmeralCompiler::isAllowedOperation(name)});
+    operators_.push_back({&identity, utils::utf16ToUtf8(IsmeralCompiler::qxlOperationId(name)),
+                          IsmeralCompiler::isAllowedOperation(name)});
     return operators_.back();
   }
 
@@ -252,24 +259,25 @@ class Translation {
   // check), the selector wrappers and name nodes.
   const AstNode* followPassThrough(const AstNode* node) const {
     for (;;) {
-      if (node == nullptr) throw std::invalid_argument("The translator met a missing node in the syntax tree.");
+      if (node == nullptr)
+        throw std::invalid_argument("The translator met a missing node in the syntax tree.");
       switch (node->kind()) {
-        case Kind::DocumentNode: {
-          const auto* document = static_cast<const parser::ast::DocumentNode*>(node);
-          checkHeader(document->header);
-          node = document->root;
-          break;
-        }
-        case Kind::NullSafeNode:
-        case Kind::NullUnSafeNode:
-          node = static_cast<const parser::ast::SelectorWrapperNode*>(node)->selector;
-          break;
-        case Kind::NameNode:
-        case Kind::MissingKeySelector:  // the namespace prefix is not translated
-          node = static_cast<const parser::ast::NameNode*>(node)->keyName;
-          break;
-        default:
-          return node;
+      case Kind::DocumentNode: {
+        const auto* document = static_cast<const parser::ast::DocumentNode*>(node);
+        checkHeader(document->header);
+        node = document->root;
+        break;
+      }
+      case Kind::NullSafeNode:
+      case Kind::NullUnSafeNode:
+        node = static_cast<const parser::ast::SelectorWrapperNode*>(node)->selector;
+        break;
+      case Kind::NameNode:
+      case Kind::MissingKeySelector: // the namespace prefix is not translated
+        node = static_cast<const parser::ast::NameNode*>(node)->keyName;
+        break;
+      default:
+        return node;
       }
     }
   }
@@ -279,56 +287,74 @@ class Translation {
     using namespace parser::ast;
     const AstNode* node = followPassThrough(start);
     switch (node->kind()) {
-      case Kind::VariableReferenceNode:
-        leaf(":ref", node, static_cast<const VariableReferenceNode*>(node)->variable->name);
-        return;
-      case Kind::NumberNode: leaf(":nbr", node, node->literalValue()); return;
-      case Kind::StringNode:
-        openArray(":str", node);
-        out_.append(", \"");
-        try {
-          appendReEscaped(out_, *static_cast<const StringNode*>(node));
-        } catch (const parser::exception::InvalidEscapeException& e) {
-          fail(e.message());  // what is written so far is dropped with the translation
-        }
-        out_.append("\"]");
-        return;
-      case Kind::BooleanNode: leaf(":bool", node, node->literalValue()); return;
-      case Kind::LocalDateNode: leaf(":ldate", node, node->literalValue()); return;
-      case Kind::LocalTimeNode: leaf(":ltime", node, node->literalValue()); return;
-      case Kind::TimeNode: leaf(":time", node, node->literalValue()); return;
-      case Kind::LocalDateTimeNode: leaf(":ldatetime", node, node->literalValue()); return;
-      case Kind::DateTimeNode: leaf(":datetime", node, node->literalValue()); return;
-      case Kind::UnaryOpNode:
-        openOperator(operatorFacts(*static_cast<const UnaryOpNode*>(node)->unaryOpId), node, 1);
-        return;
-      case Kind::BinaryOpNode:
-        openOperator(operatorFacts(*static_cast<const BinaryOpNode*>(node)->binaryOpId), node, 2);
-        return;
-      case Kind::AndNode:
-      case Kind::OrNode:
-      case Kind::DefaultNode:
-        openArray(node->kind() == Kind::AndNode ? "&&" : node->kind() == Kind::OrNode ? "||" : ":default", node);
-        push(node, 2);
-        return;
-      case Kind::IfNode:
-        openArray(":if", node);
-        push(node, 3);
-        ifSeparators_.push(IfSeparators{});
-        return;
-      case Kind::ArrayNode:
-        openArray(":array", node);
-        pushList(node, static_cast<const ArrayNode*>(node)->elements);
-        return;
-      case Kind::FunctionCallNode: {
-        const auto* call = static_cast<const FunctionCallNode*>(node);
-        if (call->function == nullptr || call->function->kind() != Kind::VariableReferenceNode || call->args == nullptr)
-          break;
-        openCall(call, static_cast<const VariableReferenceNode*>(call->function));
-        return;
+    case Kind::VariableReferenceNode:
+      leaf(":ref", node, static_cast<const VariableReferenceNode*>(node)->variable->name);
+      return;
+    case Kind::NumberNode:
+      leaf(":nbr", node, node->literalValue());
+      return;
+    case Kind::StringNode:
+      openArray(":str", node);
+      out_.append(", \"");
+      try {
+        appendReEscaped(out_, *static_cast<const StringNode*>(node));
+      } catch (const parser::exception::InvalidEscapeException& e) {
+        fail(e.message()); // what is written so far is dropped with the translation
       }
-      default:
+      out_.append("\"]");
+      return;
+    case Kind::BooleanNode:
+      leaf(":bool", node, node->literalValue());
+      return;
+    case Kind::LocalDateNode:
+      leaf(":ldate", node, node->literalValue());
+      return;
+    case Kind::LocalTimeNode:
+      leaf(":ltime", node, node->literalValue());
+      return;
+    case Kind::TimeNode:
+      leaf(":time", node, node->literalValue());
+      return;
+    case Kind::LocalDateTimeNode:
+      leaf(":ldatetime", node, node->literalValue());
+      return;
+    case Kind::DateTimeNode:
+      leaf(":datetime", node, node->literalValue());
+      return;
+    case Kind::UnaryOpNode:
+      openOperator(operatorFacts(*static_cast<const UnaryOpNode*>(node)->unaryOpId), node, 1);
+      return;
+    case Kind::BinaryOpNode:
+      openOperator(operatorFacts(*static_cast<const BinaryOpNode*>(node)->binaryOpId), node, 2);
+      return;
+    case Kind::AndNode:
+    case Kind::OrNode:
+    case Kind::DefaultNode:
+      openArray(node->kind() == Kind::AndNode  ? "&&"
+                : node->kind() == Kind::OrNode ? "||"
+                                               : ":default",
+                node);
+      push(node, 2);
+      return;
+    case Kind::IfNode:
+      openArray(":if", node);
+      push(node, 3);
+      ifSeparators_.push(IfSeparators{});
+      return;
+    case Kind::ArrayNode:
+      openArray(":array", node);
+      pushList(node, static_cast<const ArrayNode*>(node)->elements);
+      return;
+    case Kind::FunctionCallNode: {
+      const auto* call = static_cast<const FunctionCallNode*>(node);
+      if (call->function == nullptr || call->function->kind() != Kind::VariableReferenceNode ||
+          call->args == nullptr)
         break;
+      openCall(call, static_cast<const VariableReferenceNode*>(call->function));
+      return;
+    }
+    default:
+      break;
     }
     failUnsupported(node);
   }
@@ -352,7 +378,8 @@ class Translation {
     // A name the node-to-scope map does not hold was added to the tree after the map was built
     // (phases after the scope phase only add nodes, they move none): the map is built again over
     // the tree as it stands, once, unless the navigator is shared.
-    if (!reference && !scopesRebuilt_ && !navigator_.prepared() && navigator_.scopeOf(callee->variable) == nullptr) {
+    if (!reference && !scopesRebuilt_ && !navigator_.prepared() &&
+        navigator_.scopeOf(callee->variable) == nullptr) {
       scopesRebuilt_ = true;
       navigator_.dropAstNodeToScope();
       reference = navigator_.resolveVariable(*callee->variable);
@@ -364,13 +391,14 @@ class Translation {
     reference->writeFqnReferenceName(calleeName_);
     const Text* qxlName = mappings_.findEscapedQxlName(calleeName_);
     if (qxlName == nullptr) {
-      fail(u"Function `" + written + u"` is not allowed. Error at location " + IsmeralCompiler::location(*callee));
+      fail(u"Function `" + written + u"` is not allowed. Error at location " +
+           IsmeralCompiler::location(*callee));
     }
     openArray(":apply", call);
     out_.append(", ");
     openArray(":ref", callee);
     out_.append(", ");
-    quoted(*qxlName);  // stored escaped
+    quoted(*qxlName); // stored escaped
     out_.push(']');
     pushList(call, call->args->args);
   }
@@ -388,7 +416,8 @@ class Translation {
       // translation has dropped the text (the `if` opened after the operator that dooms it).
       const IfSeparators& separators = ifSeparators_.top();
       char* bytes = out_.data();
-      if (!doomed_) std::rotate(bytes + separators.at[0], bytes + separators.at[1], bytes + separators.at[2]);
+      if (!doomed_)
+        std::rotate(bytes + separators.at[0], bytes + separators.at[1], bytes + separators.at[2]);
       ifSeparators_.pop();
     }
     out_.push(']');
@@ -398,39 +427,48 @@ class Translation {
   // Only the version directive, imports and input directives of the request's inputs may stand in
   // the header; every other directive is listed, in header order.
   void checkHeader(const parser::ast::HeaderNode* header) const {
-    if (header == nullptr) return;
+    if (header == nullptr)
+      return;
     // The message is written in place: with one line per directive, a long header makes it long.
-    constexpr TextView kIntroduction = u"Directives are not supported in Ismeral Expression Language. Invalid directives:\n";
+    constexpr TextView kIntroduction =
+        u"Directives are not supported in Ismeral Expression Language. Invalid directives:\n";
     Text invalid;
     // The request's inputs by name, built at the first input directive of a long list (a short
     // one is searched in place).
     std::unordered_set<std::u16string_view> inputs;
     for (const parser::ast::DirectiveNode* directive : header->directives) {
-      if (allowedDirective(directive, inputs)) continue;
+      if (allowedDirective(directive, inputs))
+        continue;
       invalid += invalid.empty() ? kIntroduction : TextView(u"\n");
       invalid += directive->name();
       invalid += u". Invalid directive at location ";
       invalid += IsmeralCompiler::location(*directive);
       invalid += u'.';
     }
-    if (!invalid.empty()) fail(std::move(invalid));
+    if (!invalid.empty())
+      fail(std::move(invalid));
   }
 
-  bool allowedDirective(const parser::ast::DirectiveNode* directive, std::unordered_set<std::u16string_view>& inputs) const {
+  bool allowedDirective(const parser::ast::DirectiveNode* directive,
+                        std::unordered_set<std::u16string_view>& inputs) const {
     switch (directive->kind()) {
-      case Kind::VersionDirective:
-      case Kind::ImportDirective:
-        return true;
-      case Kind::InputDirective: {
-        const parser::ast::NameIdentifier* variable = static_cast<const parser::ast::InputDirective*>(directive)->variable;
-        if (variable == nullptr) return false;
-        const TextView name = variable->name;
-        if (inputs_.size() <= kInputsSearchedInPlace) return std::find(inputs_.begin(), inputs_.end(), name) != inputs_.end();
-        if (inputs.empty()) inputs.insert(inputs_.begin(), inputs_.end());
-        return inputs.contains(name);
-      }
-      default:
+    case Kind::VersionDirective:
+    case Kind::ImportDirective:
+      return true;
+    case Kind::InputDirective: {
+      const parser::ast::NameIdentifier* variable =
+          static_cast<const parser::ast::InputDirective*>(directive)->variable;
+      if (variable == nullptr)
         return false;
+      const TextView name = variable->name;
+      if (inputs_.size() <= kInputsSearchedInPlace)
+        return std::find(inputs_.begin(), inputs_.end(), name) != inputs_.end();
+      if (inputs.empty())
+        inputs.insert(inputs_.begin(), inputs_.end());
+      return inputs.contains(name);
+    }
+    default:
+      return false;
     }
   }
 
@@ -455,7 +493,7 @@ class Translation {
   std::vector<OperatorFacts> operators_;
 };
 
-}  // namespace
+} // namespace
 
 IsmeralCompilationResult IsmeralCompiler::compile(const AstNode& node, const FunctionMappings& mappings,
                                                   const std::vector<Text>& inputs,
@@ -470,9 +508,11 @@ IsmeralCompilationResult IsmeralCompiler::compile(const AstNode& node, const Fun
 }
 
 Text IsmeralCompiler::compileUnsafe(const AstNode& node, const FunctionMappings& mappings,
-                                    const std::vector<Text>& inputs, const scope::ScopesNavigator& navigator) const {
+                                    const std::vector<Text>& inputs,
+                                    const scope::ScopesNavigator& navigator) const {
   IsmeralCompilationResult result = compile(node, mappings, inputs, navigator);
-  if (!result.success()) throw CompilationException(result.firstErrorMessage());
+  if (!result.success())
+    throw CompilationException(result.firstErrorMessage());
   return result.qxlExpression();
 }
 
@@ -485,7 +525,8 @@ Text IsmeralCompiler::location(const AstNode& node) {
 TextView IsmeralCompiler::qxlOperationId(TextView name) {
   // Every renamed operator has a name of its own length: one compare decides.
   for (const QxlOperation& operation : kQxlOperations) {
-    if (operation.name.size() == name.size()) return operation.name == name ? operation.qxl : name;
+    if (operation.name.size() == name.size())
+      return operation.name == name ? operation.qxl : name;
   }
   return name;
 }
@@ -493,27 +534,30 @@ TextView IsmeralCompiler::qxlOperationId(TextView name) {
 bool IsmeralCompiler::isAllowedOperation(TextView name) {
   // The one- and two-character names are the comparisons; each longer one has a length of its own.
   switch (name.size()) {
-    case 1:
-      return name[0] == u'>' || name[0] == u'<';
-    case 2:
-      return name[1] == u'=' && (name[0] == u'>' || name[0] == u'=' || name[0] == u'!' || name[0] == u'<');
-    default:
-      for (const TextView allowed : kAllowedOperations) {
-        if (allowed.size() == name.size()) return allowed == name;
-      }
-      return false;
+  case 1:
+    return name[0] == u'>' || name[0] == u'<';
+  case 2:
+    return name[1] == u'=' && (name[0] == u'>' || name[0] == u'=' || name[0] == u'!' || name[0] == u'<');
+  default:
+    for (const TextView allowed : kAllowedOperations) {
+      if (allowed.size() == name.size())
+        return allowed == name;
+    }
+    return false;
   }
 }
 
-IsmeralCompilationResult translateScript(parser::ast::DocumentNode& document, const FunctionMappings& mappings,
-                                         const std::vector<Text>& inputs, const scope::ScopeContext& scopeContext,
+IsmeralCompilationResult translateScript(parser::ast::DocumentNode& document,
+                                         const FunctionMappings& mappings, const std::vector<Text>& inputs,
+                                         const scope::ScopeContext& scopeContext,
                                          utils::Arena& requestArena) {
   scope::VariableScope* root = scope::ScopeFactory(scopeContext, requestArena).create(&document);
   return translateScript(document, mappings, inputs, *requestArena.make<scope::ScopesNavigator>(*root));
 }
 
-IsmeralCompilationResult translateScript(parser::ast::DocumentNode& document, const FunctionMappings& mappings,
-                                         const std::vector<Text>& inputs, const scope::ScopesNavigator& navigator) {
+IsmeralCompilationResult translateScript(parser::ast::DocumentNode& document,
+                                         const FunctionMappings& mappings, const std::vector<Text>& inputs,
+                                         const scope::ScopesNavigator& navigator) {
   try {
     return IsmeralCompiler().compile(document, mappings, inputs, navigator);
   } catch (const CompilationException& e) {
@@ -521,4 +565,4 @@ IsmeralCompilationResult translateScript(parser::ast::DocumentNode& document, co
   }
 }
 
-}  // namespace korvane::qxl
+} // namespace korvane::qxl

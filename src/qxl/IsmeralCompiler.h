@@ -29,11 +29,11 @@ class Arena;
 namespace korvane::parser::ast {
 class AstNode;
 class DocumentNode;
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast
 namespace korvane::scope {
 class ScopeContext;
 class ScopesNavigator;
-}  // namespace korvane::scope
+} // namespace korvane::scope
 
 namespace korvane::qxl {
 
@@ -73,14 +73,16 @@ class IsmeralCompiler {
 // manager), allocated in the request arena, and the document is translated with a navigator over
 // it. A CompilationException of the translation becomes a failure with its one message and the
 // unknown location.
-IsmeralCompilationResult translateScript(parser::ast::DocumentNode& document, const FunctionMappings& mappings,
+IsmeralCompilationResult translateScript(parser::ast::DocumentNode& document,
+                                         const FunctionMappings& mappings,
                                          const std::vector<utils::Text>& inputs,
                                          const scope::ScopeContext& scopeContext, utils::Arena& requestArena);
 // The same over the scope graph the pipeline already built for this document (the request's
 // own graph): the phases after it add marks and messages but keep the tree's scopes, and the
 // node-to-scope map is built on first use, over the tree as the translator sees it.
-IsmeralCompilationResult translateScript(parser::ast::DocumentNode& document, const FunctionMappings& mappings,
+IsmeralCompilationResult translateScript(parser::ast::DocumentNode& document,
+                                         const FunctionMappings& mappings,
                                          const std::vector<utils::Text>& inputs,
                                          const scope::ScopesNavigator& navigator);
 
-}  // namespace korvane::qxl
+} // namespace korvane::qxl

@@ -30,15 +30,17 @@ struct ReplacementTable {
       index[unit] = slot;
     }
     Entry& entry = entries[slot - 1];
-    for (size_t i = 0; i < text.size(); ++i) entry.text[i] = text[i];
+    for (size_t i = 0; i < text.size(); ++i)
+      entry.text[i] = text[i];
     entry.length = static_cast<uint8_t>(text.size());
   }
 
   constexpr void setUnicodeForm(unsigned first, unsigned last) {
     constexpr char16_t hex[] = u"0123456789abcdef";
     for (unsigned unit = first; unit <= last; ++unit) {
-      const char16_t form[6] = {u'\\', u'u', hex[(unit >> 12) & 0xF], hex[(unit >> 8) & 0xF],
-                                hex[(unit >> 4) & 0xF], hex[unit & 0xF]};
+      const char16_t form[6] = {
+          u'\\',          u'u', hex[(unit >> 12) & 0xF], hex[(unit >> 8) & 0xF], hex[(unit >> 4) & 0xF],
+          hex[unit & 0xF]};
       set(unit, std::u16string_view(form, 6));
     }
   }
@@ -76,11 +78,12 @@ utils::TextView entryText(uint8_t slot) {
   return utils::TextView(entry.text, entry.length);
 }
 
-}  // namespace
+} // namespace
 
 std::optional<utils::TextView> replacementFor(char16_t unit) {
   const uint8_t slot = kReplacements.index[unit];
-  if (slot == 0) return std::nullopt;
+  if (slot == 0)
+    return std::nullopt;
   return entryText(slot);
 }
 
@@ -90,7 +93,8 @@ utils::Text escapeString(utils::TextView text) {
   size_t runStart = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const uint8_t slot = kReplacements.index[text[i]];
-    if (slot == 0) continue;
+    if (slot == 0)
+      continue;
     out.append(text.substr(runStart, i - runStart));
     out.append(entryText(slot));
     runStart = i + 1;
@@ -104,7 +108,8 @@ void appendEscaped(utils::Utf8Buffer& out, utils::TextView text) {
   size_t runStart = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const uint8_t slot = kReplacements.index[text[i]];
-    if (slot == 0) continue;
+    if (slot == 0)
+      continue;
     out.appendUtf16(text.substr(runStart, i - runStart));
     out.appendUtf16(entryText(slot));
     runStart = i + 1;
@@ -119,7 +124,7 @@ void appendReEscaped(utils::Utf8Buffer& out, const parser::ast::StringNode& node
     return;
   }
   appendEscaped(out, utils::StringEscapeHelper::unescapeString(written, node.quotedBy().value_or(u'"'),
-                                                              parser::location::TarnelLocation::unknown()));
+                                                               parser::location::TarnelLocation::unknown()));
 }
 
 utils::Text reEscape(const parser::ast::StringNode& node) {
@@ -128,4 +133,4 @@ utils::Text reEscape(const parser::ast::StringNode& node) {
   return escapeString(value);
 }
 
-}  // namespace korvane::qxl
+} // namespace korvane::qxl

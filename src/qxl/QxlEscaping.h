@@ -37,4 +37,4 @@ utils::Text reEscape(const parser::ast::StringNode& node);
 void appendEscaped(utils::Utf8Buffer& out, utils::TextView text);
 void appendReEscaped(utils::Utf8Buffer& out, const parser::ast::StringNode& node);
 
-}  // namespace korvane::qxl
+} // namespace korvane::qxl

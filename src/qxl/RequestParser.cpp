@@ -34,16 +34,20 @@ std::vector<utils::TextView> splitText(utils::TextView text, utils::TextView sep
     pieces.push_back(text.substr(start, at - start));
     start = at + separator.size();
   }
-  if (pieces.size() == 1) return pieces;
-  while (!pieces.empty() && pieces.back().empty()) pieces.pop_back();
+  if (pieces.size() == 1)
+    return pieces;
+  while (!pieces.empty() && pieces.back().empty())
+    pieces.pop_back();
   return pieces;
 }
 
 utils::TextView trimText(utils::TextView text) {
   size_t begin = 0;
   size_t end = text.size();
-  while (begin < end && text[begin] <= 0x20) ++begin;
-  while (end > begin && text[end - 1] <= 0x20) --end;
+  while (begin < end && text[begin] <= 0x20)
+    ++begin;
+  while (end > begin && text[end - 1] <= 0x20)
+    --end;
   return text.substr(begin, end - begin);
 }
 
@@ -64,13 +68,13 @@ std::variant<FunctionMappings, FailureIsmeralCompilationResult> parseMappingList
 
 std::vector<utils::Text> parseInputList(utils::TextView list) {
   std::vector<utils::Text> names;
-  for (const utils::TextView piece : splitText(list, u",")) names.emplace_back(trimText(piece));
+  for (const utils::TextView piece : splitText(list, u","))
+    names.emplace_back(trimText(piece));
   return names;
 }
 
-std::variant<utils::Text, FailureIsmeralCompilationResult> decodeRequestText(const char* text,
-                                                                            std::string_view what,
-                                                                            size_t maxUnits) {
+std::variant<utils::Text, FailureIsmeralCompilationResult>
+decodeRequestText(const char* text, std::string_view what, size_t maxUnits) {
   if (text == nullptr) {
     return FailureIsmeralCompilationResult(u"The " + utils::ascii(what) + u" must not be a null pointer.");
   }
@@ -82,10 +86,12 @@ std::variant<utils::Text, FailureIsmeralCompilationResult> decodeRequestText(con
   const size_t bytes = std::strlen(text);
   // Every decoded unit takes at least one byte and at most three, so the byte count bounds the
   // length from both sides before anything is decoded.
-  if (bytes / 3 > maxUnits) return tooLong();
+  if (bytes / 3 > maxUnits)
+    return tooLong();
   utils::Text decoded = utils::utf8ToUtf16(std::string_view(text, bytes));
-  if (decoded.size() > maxUnits) return tooLong();
+  if (decoded.size() > maxUnits)
+    return tooLong();
   return decoded;
 }
 
-}  // namespace korvane::qxl
+} // namespace korvane::qxl

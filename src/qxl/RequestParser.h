@@ -65,7 +65,7 @@ std::vector<utils::Text> parseInputList(utils::TextView list);
 // Decodes one NUL-terminated UTF-8 request text (malformed sequences become U+FFFD). A null
 // pointer or a text longer than maxUnits code units is a failure naming the text (`what`, such as
 // "script").
-std::variant<utils::Text, FailureIsmeralCompilationResult> decodeRequestText(
-    const char* text, std::string_view what, size_t maxUnits = kMaxRequestTextUnits);
+std::variant<utils::Text, FailureIsmeralCompilationResult>
+decodeRequestText(const char* text, std::string_view what, size_t maxUnits = kMaxRequestTextUnits);
 
-}  // namespace korvane::qxl
+} // namespace korvane::qxl

@@ -20,14 +20,14 @@ constexpr size_t kKindCount = 0
 #undef KORVANE_NODE
     ;
 
-}  // namespace
+} // namespace
 
 AstNavigator::AstNavigator(AstNode* documentNode) : documentNode_(documentNode) {}
 
 AstNavigator::~AstNavigator() = default;
 
 AstNavigator::ChildParentMap AstNavigator::loadChildParentRelationShip(const AstNode* root) {
-  ChildParentMap map(root);  // by node number for the root's arena
+  ChildParentMap map(root); // by node number for the root's arena
   // Pairs (node, parent) in the order a recursive walk would reach them: each node is put before
   // its subtree is walked, the children of a node in their order.
   std::vector<std::pair<AstNode*, AstNode*>> stack;
@@ -35,7 +35,8 @@ AstNavigator::ChildParentMap AstNavigator::loadChildParentRelationShip(const Ast
   auto pushChildren = [&](const AstNode* node) {
     kids.clear();
     node->appendChildren(kids);
-    for (size_t i = kids.size(); i-- > 0;) stack.emplace_back(kids[i], const_cast<AstNode*>(node));
+    for (size_t i = kids.size(); i-- > 0;)
+      stack.emplace_back(kids[i], const_cast<AstNode*>(node));
   };
   pushChildren(root);
   while (!stack.empty()) {
@@ -55,14 +56,15 @@ const AstNavigator::ChildParentMap& AstNavigator::childParent() const {
 }
 
 void AstNavigator::adoptChildParent(ChildParentMap&& map) const {
-  utils::callOnce(childParentOnce_, [this, &map] { childParent_ = std::make_unique<ChildParentMap>(std::move(map)); });
+  utils::callOnce(childParentOnce_,
+                  [this, &map] { childParent_ = std::make_unique<ChildParentMap>(std::move(map)); });
 }
 
 // Nodes of the tree in one list, grouped by kind, with each kind's start (one allocation whatever
 // the kinds present).
 struct AstNavigator::KindIndex {
   NodeList nodes;
-  std::array<uint32_t, kKindCount + 1> start{};  // a kind's nodes are nodes[start[kind], start[kind + 1])
+  std::array<uint32_t, kKindCount + 1> start{}; // a kind's nodes are nodes[start[kind], start[kind + 1])
 };
 
 namespace {
@@ -71,24 +73,35 @@ namespace {
 // bind variables): the first question about one of them builds an index of these kinds only, so
 // the index of a large tree holds a few of its nodes. A question about any other kind builds the
 // index of every kind beside it.
-constexpr Kind kListedKinds[] = {
-    Kind::AnnotationNode,         Kind::VariableReferenceNode,        Kind::TypeReferenceNode,
-    Kind::NamespaceNode,          Kind::TypeSelectorNode,             Kind::FunctionDirectiveNode,
-    Kind::VarDirective,           Kind::FunctionNode,                 Kind::DoBlockNode,
-    Kind::UsingNode,              Kind::RegexPatternNode,             Kind::TypePatternNode,
-    Kind::LiteralPatternNode,     Kind::ExpressionPatternNode,        Kind::DeconstructArrayPatternNode,
-    Kind::DeconstructObjectPatternNode, Kind::DefaultPatternNode};
+constexpr Kind kListedKinds[] = {Kind::AnnotationNode,
+                                 Kind::VariableReferenceNode,
+                                 Kind::TypeReferenceNode,
+                                 Kind::NamespaceNode,
+                                 Kind::TypeSelectorNode,
+                                 Kind::FunctionDirectiveNode,
+                                 Kind::VarDirective,
+                                 Kind::FunctionNode,
+                                 Kind::DoBlockNode,
+                                 Kind::UsingNode,
+                                 Kind::RegexPatternNode,
+                                 Kind::TypePatternNode,
+                                 Kind::LiteralPatternNode,
+                                 Kind::ExpressionPatternNode,
+                                 Kind::DeconstructArrayPatternNode,
+                                 Kind::DeconstructObjectPatternNode,
+                                 Kind::DefaultPatternNode};
 
 using KindMask = std::array<bool, kKindCount>;
 
 constexpr KindMask listedKinds() {
   KindMask mask{};
-  for (Kind kind : kListedKinds) mask[static_cast<size_t>(kind)] = true;
+  for (Kind kind : kListedKinds)
+    mask[static_cast<size_t>(kind)] = true;
   return mask;
 }
 constexpr KindMask kListed = listedKinds();
 
-}  // namespace
+} // namespace
 
 // The index lists nodes in the order of this walk: the root, then the children of a popped node in
 // their order; the node pushed last is expanded next. For R(A(C), B(D)) that is R, A, B, D, C. The
@@ -101,7 +114,8 @@ std::unique_ptr<AstNavigator::KindIndex> AstNavigator::buildKindIndex(bool every
   std::array<uint32_t, kKindCount> counts{};
   auto keep = [&](AstNode* node) {
     const auto kind = static_cast<size_t>(node->kind());
-    if (!everyKind && !kListed[kind]) return;
+    if (!everyKind && !kListed[kind])
+      return;
     kept.push_back(node);
     ++counts[kind];
   };
@@ -110,20 +124,24 @@ std::unique_ptr<AstNavigator::KindIndex> AstNavigator::buildKindIndex(bool every
   while (!stack.empty()) {
     AstNode* node = stack.back();
     stack.pop_back();
-    if (node == nullptr) continue;
+    if (node == nullptr)
+      continue;
     const size_t first = stack.size();
     node->appendChildren(stack);
     for (size_t i = first; i < stack.size(); ++i)
-      if (stack[i] != nullptr) keep(stack[i]);
+      if (stack[i] != nullptr)
+        keep(stack[i]);
   }
   // Each kind's slot in `start` first holds the end of its nodes; placing them from the last kept
   // one backwards moves it down to their start.
   auto index = std::make_unique<KindIndex>();
   uint32_t at = 0;
-  for (size_t kind = 0; kind < kKindCount; ++kind) index->start[kind] = at += counts[kind];
+  for (size_t kind = 0; kind < kKindCount; ++kind)
+    index->start[kind] = at += counts[kind];
   index->start[kKindCount] = at;
   index->nodes.resize(kept.size());
-  for (size_t i = kept.size(); i-- > 0;) index->nodes[--index->start[static_cast<size_t>(kept[i]->kind())]] = kept[i];
+  for (size_t i = kept.size(); i-- > 0;)
+    index->nodes[--index->start[static_cast<size_t>(kept[i]->kind())]] = kept[i];
   return index;
 }
 
@@ -133,18 +151,24 @@ void AstNavigator::prepare() const {
 }
 
 AstNode* AstNavigator::parentOf(const AstNode* node) const {
-  if (node == nullptr || node->kind() == Kind::DocumentNode || node->kind() == Kind::ModuleNode) return nullptr;
-  if (node == documentNode_) return nullptr;
+  if (node == nullptr || node->kind() == Kind::DocumentNode || node->kind() == Kind::ModuleNode)
+    return nullptr;
+  if (node == documentNode_)
+    return nullptr;
   AstNode* const* parent = childParent().find(node);
   return parent != nullptr ? *parent : nullptr;
 }
 
-AstNode* AstNavigator::granParentOf(const AstNode* node) const { return parentOf(parentOf(node)); }
+AstNode* AstNavigator::granParentOf(const AstNode* node) const {
+  return parentOf(parentOf(node));
+}
 
 AstNode* AstNavigator::parentWhere(const AstNode* node, Test test, const AstNode* until) const {
   for (AstNode* parent = parentOf(node); parent != nullptr; parent = parentOf(parent)) {
-    if (until != nullptr && parent == until) return nullptr;
-    if (test(parent)) return parent;
+    if (until != nullptr && parent == until)
+      return nullptr;
+    if (test(parent))
+      return parent;
   }
   return nullptr;
 }
@@ -163,4 +187,4 @@ AstNavigator::NodeSpan AstNavigator::allWithType(Kind kind) const {
   return NodeSpan(index.nodes.data() + first, index.start[static_cast<size_t>(kind) + 1] - first);
 }
 
-}  // namespace korvane::scope
+} // namespace korvane::scope

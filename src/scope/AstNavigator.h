@@ -37,8 +37,7 @@ class AstNavigator {
 
   // The nearest proper ancestor that is a T (a node class, which also matches the placeholder
   // nodes that extend it, or a family such as DirectiveNode); null when there is none.
-  template <class T>
-  T* parentWithType(const parser::ast::AstNode* node) const {
+  template <class T> T* parentWithType(const parser::ast::AstNode* node) const {
     return static_cast<T*>(parentWhere(node, &matches<T>, nullptr));
   }
   // The same, searching only the ancestors below `until` (compared by identity).
@@ -47,8 +46,7 @@ class AstNavigator {
     return static_cast<T*>(parentWhere(node, &matches<T>, until));
   }
   // Whether the node's parent is a T.
-  template <class T>
-  bool isChildOf(const parser::ast::AstNode* node) const {
+  template <class T> bool isChildOf(const parser::ast::AstNode* node) const {
     const parser::ast::AstNode* parent = parentOf(node);
     return parent != nullptr && T::classof(parent);
   }
@@ -56,8 +54,7 @@ class AstNavigator {
   // Every node of the tree whose exact class is the kind, in discovery order (see the .cpp).
   NodeSpan allWithType(parser::ast::Kind kind) const;
   // The same for a node class; a family that is no concrete class gives the empty list.
-  template <class T>
-  NodeSpan allWithType() const {
+  template <class T> NodeSpan allWithType() const {
     if constexpr (requires { T::KIND; }) {
       return allWithType(T::KIND);
     } else {
@@ -82,11 +79,9 @@ class AstNavigator {
 
  private:
   using Test = bool (*)(const parser::ast::AstNode*);
-  template <class T>
-  static bool matches(const parser::ast::AstNode* node) {
-    return T::classof(node);
-  }
-  parser::ast::AstNode* parentWhere(const parser::ast::AstNode* node, Test test, const parser::ast::AstNode* until) const;
+  template <class T> static bool matches(const parser::ast::AstNode* node) { return T::classof(node); }
+  parser::ast::AstNode* parentWhere(const parser::ast::AstNode* node, Test test,
+                                    const parser::ast::AstNode* until) const;
   const ChildParentMap& childParent() const;
   struct KindIndex;
   // The index of the kinds the phases list, or of every kind.
@@ -101,4 +96,4 @@ class AstNavigator {
   mutable std::unique_ptr<KindIndex> everyKind_;
 };
 
-}  // namespace korvane::scope
+} // namespace korvane::scope

@@ -13,15 +13,17 @@ using parser::ast::NameIdentifier;
 namespace {
 
 bool sameName(const NameIdentifier* a, const NameIdentifier* b) {
-  if (a == nullptr || b == nullptr) return a == b;
+  if (a == nullptr || b == nullptr)
+    return a == b;
   return a->name == b->name && a->loader == b->loader;
 }
 
 size_t nameHash(const NameIdentifier* n) {
-  return n == nullptr ? 0x51 : utils::hashCombine(utils::hashText(n->name), parser::ast::hashOptText(n->loader));
+  return n == nullptr ? 0x51
+                      : utils::hashCombine(utils::hashText(n->name), parser::ast::hashOptText(n->loader));
 }
 
-}  // namespace
+} // namespace
 
 utils::Text Reference::fqnReferenceName() const {
   utils::Text name;
@@ -30,7 +32,8 @@ utils::Text Reference::fqnReferenceName() const {
 }
 
 void Reference::writeFqnReferenceName(utils::Text& into) const {
-  const NameIdentifier& module = moduleSource != nullptr ? *moduleSource : scope->parsingContext().nameIdentifier();
+  const NameIdentifier& module =
+      moduleSource != nullptr ? *moduleSource : scope->parsingContext().nameIdentifier();
   const utils::TextView separator = NameIdentifier::SEPARATOR;
   into.clear();
   into.reserve(module.name.size() + separator.size() + referencedNode->name.size());
@@ -53,4 +56,4 @@ utils::Text Reference::toString() const {
          (moduleSource != nullptr ? moduleSource->name : utils::Text(u"None")) + u")";
 }
 
-}  // namespace korvane::scope
+} // namespace korvane::scope

@@ -27,13 +27,13 @@ class Reference {
   // the reference and its copies.
   Reference(const parser::ast::NameIdentifier* referencedNode, const VariableScope* scope,
             std::shared_ptr<const parser::ast::NameIdentifier> ownModuleSource)
-      : referencedNode(referencedNode),
-        scope(scope),
-        moduleSource(ownModuleSource.get()),
+      : referencedNode(referencedNode), scope(scope), moduleSource(ownModuleSource.get()),
         ownModuleSource_(std::move(ownModuleSource)) {}
 
   // The same declaration and scope reached through the named module (replacing any module source).
-  Reference withModule(const parser::ast::NameIdentifier* module) const { return {referencedNode, scope, module}; }
+  Reference withModule(const parser::ast::NameIdentifier* module) const {
+    return {referencedNode, scope, module};
+  }
   Reference withModule(std::shared_ptr<const parser::ast::NameIdentifier> module) const {
     return {referencedNode, scope, std::move(module)};
   }
@@ -54,10 +54,10 @@ class Reference {
 
   const parser::ast::NameIdentifier* referencedNode;
   const VariableScope* scope;
-  const parser::ast::NameIdentifier* moduleSource = nullptr;  // optional
+  const parser::ast::NameIdentifier* moduleSource = nullptr; // optional
 
  private:
   std::shared_ptr<const parser::ast::NameIdentifier> ownModuleSource_;
 };
 
-}  // namespace korvane::scope
+} // namespace korvane::scope

@@ -14,8 +14,7 @@ namespace {
 // least as long as the requests that pushed them.
 thread_local std::vector<const NameIdentifier*> inFlight;
 
-
-}  // namespace
+} // namespace
 
 ModuleScopeRequest::ModuleScopeRequest(const NameIdentifier& module) : reentered_(false) {
   for (const NameIdentifier* n : inFlight) {
@@ -28,14 +27,17 @@ ModuleScopeRequest::ModuleScopeRequest(const NameIdentifier& module) : reentered
 }
 
 ModuleScopeRequest::~ModuleScopeRequest() {
-  if (!reentered_) inFlight.pop_back();
+  if (!reentered_)
+    inFlight.pop_back();
 }
 
 const ScopesNavigator* ScopeContext::getScopeGraphForModule(const NameIdentifier& module) const {
-  if (modules_ == nullptr) return nullptr;
+  if (modules_ == nullptr)
+    return nullptr;
   ModuleScopeRequest request(module);
-  if (request.reentered()) return nullptr;
+  if (request.reentered())
+    return nullptr;
   return modules_->scopeGraphForModule(module);
 }
 
-}  // namespace korvane::scope
+} // namespace korvane::scope

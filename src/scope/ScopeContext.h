@@ -67,4 +67,4 @@ class ModuleScopeRequest {
   bool reentered_;
 };
 
-}  // namespace korvane::scope
+} // namespace korvane::scope

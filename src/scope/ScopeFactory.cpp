@@ -33,18 +33,18 @@ namespace {
 
 // One pending step of the walk.
 enum class Op : uint8_t {
-  Visit,         // apply the rules to a node in a scope
-  Declare,       // append a name to the scope's declarations
-  Record,        // append a name to the scope's references
-  RecordListed,  // the same for a name an import lists
-  FunctionBody,  // open a function's body scope below its signature scope and walk the body
-  UsingStep,     // open the scope of the next assignment of a using block (or of its body)
-  VisitRange,    // visit the next child of the innermost open child range, the rest after it
+  Visit,        // apply the rules to a node in a scope
+  Declare,      // append a name to the scope's declarations
+  Record,       // append a name to the scope's references
+  RecordListed, // the same for a name an import lists
+  FunctionBody, // open a function's body scope below its signature scope and walk the body
+  UsingStep,    // open the scope of the next assignment of a using block (or of its body)
+  VisitRange,   // visit the next child of the innermost open child range, the rest after it
 };
 
 struct Step {
   Op op;
-  uint32_t next = 0;  // UsingStep: the index of the next assignment
+  uint32_t next = 0; // UsingStep: the index of the next assignment
   AstNode* node;
   VariableScope* scope;
 };
@@ -59,7 +59,8 @@ class StepList {
   StepList& operator=(const StepList&) = delete;
 
   [[gnu::always_inline]] void push_back(const Step& step) {
-    if (top_ == end_) [[unlikely]] grow();
+    if (top_ == end_) [[unlikely]]
+      grow();
     *top_++ = step;
   }
   const Step& back() const { return top_[-1]; }
@@ -105,38 +106,46 @@ class Walker {
   }
 
   void visit(AstNode* node, VariableScope* scope) {
-    if (node != nullptr) pending_.push_back({Op::Visit, 0, node, scope});
+    if (node != nullptr)
+      pending_.push_back({Op::Visit, 0, node, scope});
   }
-  template <class List>
-  void visitAll(const List& nodes, VariableScope* scope) {
-    for (auto* n : nodes) visit(n, scope);
+  template <class List> void visitAll(const List& nodes, VariableScope* scope) {
+    for (auto* n : nodes)
+      visit(n, scope);
   }
 
  private:
   void declare(NameIdentifier* name, VariableScope* scope) {
-    if (name != nullptr) pending_.push_back({Op::Declare, 0, name, scope});
+    if (name != nullptr)
+      pending_.push_back({Op::Declare, 0, name, scope});
   }
   void record(NameIdentifier* name, VariableScope* scope) {
-    if (name != nullptr) pending_.push_back({Op::Record, 0, name, scope});
+    if (name != nullptr)
+      pending_.push_back({Op::Record, 0, name, scope});
   }
   void recordListed(NameIdentifier* name, VariableScope* scope) {
-    if (name != nullptr) pending_.push_back({Op::RecordListed, 0, name, scope});
+    if (name != nullptr)
+      pending_.push_back({Op::RecordListed, 0, name, scope});
   }
   void visitChildren(const AstNode* node, VariableScope* scope) {
     kids_.clear();
     node->appendChildren(kids_);
-    for (AstNode* child : kids_) visit(child, scope);
+    for (AstNode* child : kids_)
+      visit(child, scope);
   }
   // The same when nothing else is pending: the children are visited one after the other, each
   // with all it expands to, from a range of the child buffer that one step on the stack works off.
   // A node with a great many children (a long array, a long header) so costs a pointer per child
   // while it is walked, not a step.
   void visitChildrenOnly(const AstNode* node, VariableScope* scope) {
-    if (!pending_.empty()) return visitChildren(node, scope);
+    if (!pending_.empty())
+      return visitChildren(node, scope);
     const size_t begin = children_.size();
     node->appendChildren(children_);
-    if (children_.size() == begin) return;
-    ranges_.push_back({static_cast<uint32_t>(begin), static_cast<uint32_t>(begin), static_cast<uint32_t>(children_.size())});
+    if (children_.size() == begin)
+      return;
+    ranges_.push_back({static_cast<uint32_t>(begin), static_cast<uint32_t>(begin),
+                       static_cast<uint32_t>(children_.size())});
     stack_.push_back({Op::VisitRange, 0, nullptr, scope});
   }
   // The child ranges are opened and closed in stack order: when a range's step runs, every range
@@ -151,142 +160,147 @@ class Walker {
     } else {
       stack_.push_back({Op::VisitRange, 0, nullptr, scope});
     }
-    if (child != nullptr) visitNode(child, scope);
+    if (child != nullptr)
+      visitNode(child, scope);
   }
   void flush() {
-    for (size_t i = pending_.size(); i-- > 0;) stack_.push_back(pending_[i]);
+    for (size_t i = pending_.size(); i-- > 0;)
+      stack_.push_back(pending_[i]);
     pending_.clear();
   }
 
   void execute(const Step& step) {
     switch (step.op) {
-      case Op::Visit:
-        visitNode(step.node, step.scope);
-        break;
-      case Op::Declare:
-        step.scope->addDeclaration(cast<NameIdentifier>(step.node));
-        break;
-      case Op::Record:
-        step.scope->addReference(cast<NameIdentifier>(step.node));
-        break;
-      case Op::RecordListed:
-        step.scope->addReference(cast<NameIdentifier>(step.node), true);
-        break;
-      case Op::FunctionBody:
-        functionBody(cast<FunctionNode>(step.node), step.scope);
-        break;
-      case Op::UsingStep:
-        usingStep(cast<UsingNode>(step.node), step.scope, step.next);
-        break;
-      case Op::VisitRange:
-        visitRange(step.scope);
-        break;
+    case Op::Visit:
+      visitNode(step.node, step.scope);
+      break;
+    case Op::Declare:
+      step.scope->addDeclaration(cast<NameIdentifier>(step.node));
+      break;
+    case Op::Record:
+      step.scope->addReference(cast<NameIdentifier>(step.node));
+      break;
+    case Op::RecordListed:
+      step.scope->addReference(cast<NameIdentifier>(step.node), true);
+      break;
+    case Op::FunctionBody:
+      functionBody(cast<FunctionNode>(step.node), step.scope);
+      break;
+    case Op::UsingStep:
+      usingStep(cast<UsingNode>(step.node), step.scope, step.next);
+      break;
+    case Op::VisitRange:
+      visitRange(step.scope);
+      break;
     }
   }
 
   // The rules, by the node's exact class (patterns by their family).
   void visitNode(AstNode* node, VariableScope* scope) {
-    if (isa<PatternExpressionNode>(node)) return pattern(cast<PatternExpressionNode>(node), scope);
+    if (isa<PatternExpressionNode>(node))
+      return pattern(cast<PatternExpressionNode>(node), scope);
     switch (node->kind()) {
-      case Kind::VersionDirective:
-        return;
-      case Kind::VarDirective: {
-        auto* n = cast<VarDirective>(node);
-        // The value is walked before the name is declared; lookups ignore the order.
-        visitChildren(n, scope);
-        return declare(n->variable, scope);
-      }
-      case Kind::ImportDirective:
-        return import(cast<ImportDirective>(node), scope);
-      case Kind::TypeDirective: {
-        auto* n = cast<TypeDirective>(node);
-        declare(n->variable, scope);
-        VariableScope* typeScope = scope->createChild(arena_, n->typeExpression);
-        if (n->typeParametersListNode != nullptr) {
-          for (TypeParameterNode* p : n->typeParametersListNode->typeParameters) {
-            declare(p->name, typeScope);
-            // The bound's type references belong to the enclosing scope.
-            visit(p, scope);
-          }
+    case Kind::VersionDirective:
+      return;
+    case Kind::VarDirective: {
+      auto* n = cast<VarDirective>(node);
+      // The value is walked before the name is declared; lookups ignore the order.
+      visitChildren(n, scope);
+      return declare(n->variable, scope);
+    }
+    case Kind::ImportDirective:
+      return import(cast<ImportDirective>(node), scope);
+    case Kind::TypeDirective: {
+      auto* n = cast<TypeDirective>(node);
+      declare(n->variable, scope);
+      VariableScope* typeScope = scope->createChild(arena_, n->typeExpression);
+      if (n->typeParametersListNode != nullptr) {
+        for (TypeParameterNode* p : n->typeParametersListNode->typeParameters) {
+          declare(p->name, typeScope);
+          // The bound's type references belong to the enclosing scope.
+          visit(p, scope);
         }
-        visit(n->typeExpression, typeScope);
-        return visitAll(n->codeAnnotations, scope);
       }
-      case Kind::TypeReferenceNode: {
-        auto* n = cast<TypeReferenceNode>(node);
-        record(n->variable, scope);
-        if (n->typeArguments) visitAll(*n->typeArguments, scope);
-        visit(n->maybeSchema, scope);
-        return visit(n->maybeTypeSchema, scope);
+      visit(n->typeExpression, typeScope);
+      return visitAll(n->codeAnnotations, scope);
+    }
+    case Kind::TypeReferenceNode: {
+      auto* n = cast<TypeReferenceNode>(node);
+      record(n->variable, scope);
+      if (n->typeArguments)
+        visitAll(*n->typeArguments, scope);
+      visit(n->maybeSchema, scope);
+      return visit(n->maybeTypeSchema, scope);
+    }
+    case Kind::InputDirective: {
+      auto* n = cast<InputDirective>(node);
+      declare(n->variable, scope);
+      return visitChildren(n, scope);
+    }
+    case Kind::AnnotationDirectiveNode: {
+      auto* n = cast<AnnotationDirectiveNode>(node);
+      declare(n->nameIdentifier, scope);
+      return visitChildren(n, scope);
+    }
+    case Kind::AnnotationNode: {
+      auto* n = cast<AnnotationNode>(node);
+      record(n->name, scope);
+      return visit(n->args, scope);
+    }
+    case Kind::NamespaceDirective: {
+      auto* n = cast<NamespaceDirective>(node);
+      declare(n->prefix, scope);
+      return visitAll(n->codeAnnotations, scope); // the URI is not walked
+    }
+    case Kind::NamespaceNode:
+      return record(cast<NamespaceNode>(node)->prefix, scope);
+    case Kind::UpdateExpressionNode: {
+      // The selector chain is not walked.
+      auto* n = cast<UpdateExpressionNode>(node);
+      VariableScope* caseScope = scope->createChild(arena_, n);
+      declare(n->name, caseScope);
+      declare(n->indexId, caseScope);
+      visit(n->updateExpression, caseScope);
+      return visit(n->condition, caseScope);
+    }
+    case Kind::FunctionDirectiveNode: {
+      auto* n = cast<FunctionDirectiveNode>(node);
+      declare(n->variable, scope);
+      visitAll(n->codeAnnotations, scope);
+      return visit(n->literal, scope);
+    }
+    case Kind::ModuleNode: {
+      auto* n = cast<ModuleNode>(node);
+      VariableScope* moduleScope = scope->createChild(arena_, n->name->name, n);
+      return visitAll(n->elements, moduleScope);
+    }
+    case Kind::OverloadedFunctionNode: {
+      // Each overload's literal gets its own pair of function scopes; the name is declared once,
+      // by the directive that holds the group.
+      for (AstNode* d : cast<OverloadedFunctionNode>(node)->functionDirectives)
+        if (auto* directive = dyn_cast<FunctionDirectiveNode>(d))
+          visit(directive->literal, scope);
+      return;
+    }
+    case Kind::FunctionNode:
+      return function(cast<FunctionNode>(node), scope);
+    case Kind::UsingNode:
+      pending_.push_back({Op::UsingStep, 0, node, scope});
+      return;
+    case Kind::DoBlockNode: {
+      auto* n = cast<DoBlockNode>(node);
+      VariableScope* blockScope = scope->createChild(arena_, n);
+      if (auto* header = dyn_cast<HeaderNode>(n->header)) {
+        visitAll(header->directives, blockScope);
+      } else {
+        visit(n->header, blockScope);
       }
-      case Kind::InputDirective: {
-        auto* n = cast<InputDirective>(node);
-        declare(n->variable, scope);
-        return visitChildren(n, scope);
-      }
-      case Kind::AnnotationDirectiveNode: {
-        auto* n = cast<AnnotationDirectiveNode>(node);
-        declare(n->nameIdentifier, scope);
-        return visitChildren(n, scope);
-      }
-      case Kind::AnnotationNode: {
-        auto* n = cast<AnnotationNode>(node);
-        record(n->name, scope);
-        return visit(n->args, scope);
-      }
-      case Kind::NamespaceDirective: {
-        auto* n = cast<NamespaceDirective>(node);
-        declare(n->prefix, scope);
-        return visitAll(n->codeAnnotations, scope);  // the URI is not walked
-      }
-      case Kind::NamespaceNode:
-        return record(cast<NamespaceNode>(node)->prefix, scope);
-      case Kind::UpdateExpressionNode: {
-        // The selector chain is not walked.
-        auto* n = cast<UpdateExpressionNode>(node);
-        VariableScope* caseScope = scope->createChild(arena_, n);
-        declare(n->name, caseScope);
-        declare(n->indexId, caseScope);
-        visit(n->updateExpression, caseScope);
-        return visit(n->condition, caseScope);
-      }
-      case Kind::FunctionDirectiveNode: {
-        auto* n = cast<FunctionDirectiveNode>(node);
-        declare(n->variable, scope);
-        visitAll(n->codeAnnotations, scope);
-        return visit(n->literal, scope);
-      }
-      case Kind::ModuleNode: {
-        auto* n = cast<ModuleNode>(node);
-        VariableScope* moduleScope = scope->createChild(arena_, n->name->name, n);
-        return visitAll(n->elements, moduleScope);
-      }
-      case Kind::OverloadedFunctionNode: {
-        // Each overload's literal gets its own pair of function scopes; the name is declared once,
-        // by the directive that holds the group.
-        for (AstNode* d : cast<OverloadedFunctionNode>(node)->functionDirectives)
-          if (auto* directive = dyn_cast<FunctionDirectiveNode>(d)) visit(directive->literal, scope);
-        return;
-      }
-      case Kind::FunctionNode:
-        return function(cast<FunctionNode>(node), scope);
-      case Kind::UsingNode:
-        pending_.push_back({Op::UsingStep, 0, node, scope});
-        return;
-      case Kind::DoBlockNode: {
-        auto* n = cast<DoBlockNode>(node);
-        VariableScope* blockScope = scope->createChild(arena_, n);
-        if (auto* header = dyn_cast<HeaderNode>(n->header)) {
-          visitAll(header->directives, blockScope);
-        } else {
-          visit(n->header, blockScope);
-        }
-        return visit(n->body, blockScope);
-      }
-      case Kind::VariableReferenceNode:
-        return record(cast<VariableReferenceNode>(node)->variable, scope);
-      default:
-        return visitChildrenOnly(node, scope);
+      return visit(n->body, blockScope);
+    }
+    case Kind::VariableReferenceNode:
+      return record(cast<VariableReferenceNode>(node)->variable, scope);
+    default:
+      return visitChildrenOnly(node, scope);
     }
   }
 
@@ -299,12 +313,15 @@ class Walker {
     const bool selfImport = module == nullptr || (module->name == own.name && module->loader == own.loader);
     if (!selfImport) {
       const ScopesNavigator* graph = context_.getScopeGraphForModule(*module);
-      if (asked_ != nullptr) asked_->emplace_back(module, graph);
-      if (graph != nullptr) scope->addImportedModule(n, &graph->rootScope());
+      if (asked_ != nullptr)
+        asked_->emplace_back(module, graph);
+      if (graph != nullptr)
+        scope->addImportedModule(n, &graph->rootScope());
       if (n->subElements != nullptr) {
         for (ImportedElement* element : n->subElements->elements) {
           NameIdentifier* name = element->elementName;
-          if (!(name->name == u"*" && !name->loader)) recordListed(name, scope);  // aliases are not recorded
+          if (!(name->name == u"*" && !name->loader))
+            recordListed(name, scope); // aliases are not recorded
         }
       }
     }
@@ -314,39 +331,39 @@ class Walker {
   void pattern(PatternExpressionNode* node, VariableScope* scope) {
     VariableScope* p = scope->createChild(arena_, node);
     switch (node->kind()) {
-      case Kind::RegexPatternNode:
-      case Kind::ExpressionPatternNode: {
-        // The name first: an expression guard may use it.
-        auto* n = static_cast<TestPatternNode*>(node);
-        declare(n->name, p);
-        visit(n->pattern, p);
-        break;
-      }
-      case Kind::TypePatternNode:
-      case Kind::LiteralPatternNode: {
-        auto* n = static_cast<TestPatternNode*>(node);
-        visit(n->pattern, p);
-        declare(n->name, p);
-        break;
-      }
-      case Kind::DeconstructArrayPatternNode: {
-        auto* n = cast<DeconstructArrayPatternNode>(node);
-        declare(n->head, p);
-        declare(n->tail, p);
-        break;
-      }
-      case Kind::DeconstructObjectPatternNode: {
-        auto* n = cast<DeconstructObjectPatternNode>(node);
-        declare(n->headKey, p);
-        declare(n->headValue, p);
-        declare(n->tail, p);
-        break;
-      }
-      case Kind::DefaultPatternNode:
-        declare(cast<DefaultPatternNode>(node)->name, p);
-        break;
-      default:  // the empty array and empty object patterns bind nothing
-        break;
+    case Kind::RegexPatternNode:
+    case Kind::ExpressionPatternNode: {
+      // The name first: an expression guard may use it.
+      auto* n = static_cast<TestPatternNode*>(node);
+      declare(n->name, p);
+      visit(n->pattern, p);
+      break;
+    }
+    case Kind::TypePatternNode:
+    case Kind::LiteralPatternNode: {
+      auto* n = static_cast<TestPatternNode*>(node);
+      visit(n->pattern, p);
+      declare(n->name, p);
+      break;
+    }
+    case Kind::DeconstructArrayPatternNode: {
+      auto* n = cast<DeconstructArrayPatternNode>(node);
+      declare(n->head, p);
+      declare(n->tail, p);
+      break;
+    }
+    case Kind::DeconstructObjectPatternNode: {
+      auto* n = cast<DeconstructObjectPatternNode>(node);
+      declare(n->headKey, p);
+      declare(n->headValue, p);
+      declare(n->tail, p);
+      break;
+    }
+    case Kind::DefaultPatternNode:
+      declare(cast<DefaultPatternNode>(node)->name, p);
+      break;
+    default: // the empty array and empty object patterns bind nothing
+      break;
     }
     visit(node->onMatch, p);
   }
@@ -356,21 +373,27 @@ class Walker {
   void function(FunctionNode* n, VariableScope* scope) {
     VariableScope* signature = scope->createChild(arena_, n);
     if (auto* typeParameters = dyn_cast<TypeParametersListNode>(n->typeParameterList)) {
-      for (TypeParameterNode* p : typeParameters->typeParameters) declare(p->name, signature);
+      for (TypeParameterNode* p : typeParameters->typeParameters)
+        declare(p->name, signature);
     }
     const NodeSeq<FunctionParameter>& params = parameters(n);
-    for (FunctionParameter* p : params) visit(p->wtype, signature);
-    for (FunctionParameter* p : params) visitAll(p->codeAnnotations, signature);
+    for (FunctionParameter* p : params)
+      visit(p->wtype, signature);
+    for (FunctionParameter* p : params)
+      visitAll(p->codeAnnotations, signature);
     visit(n->returnType, signature);
     // Default values see the type parameters but not the value parameters.
-    for (FunctionParameter* p : params) visit(p->defaultValue, signature);
+    for (FunctionParameter* p : params)
+      visit(p->defaultValue, signature);
     pending_.push_back({Op::FunctionBody, 0, n, signature});
   }
 
   void functionBody(FunctionNode* n, VariableScope* signature) {
-    if (n->body == nullptr) return;
+    if (n->body == nullptr)
+      return;
     VariableScope* body = signature->createChild(arena_, n->body);
-    for (FunctionParameter* p : parameters(n)) declare(p->variable, body);
+    for (FunctionParameter* p : parameters(n))
+      declare(p->variable, body);
     visit(n->body, body);
   }
 
@@ -391,7 +414,8 @@ class Walker {
       pending_.push_back({Op::UsingStep, static_cast<uint32_t>(next + 1), n, s});
       return;
     }
-    if (n->expr == nullptr) return;
+    if (n->expr == nullptr)
+      return;
     VariableScope* body = scope->createChild(arena_, n->expr);
     visit(n->expr, body);
   }
@@ -412,9 +436,11 @@ class Walker {
   NodeList children_;
 };
 
-}  // namespace
+} // namespace
 
-VariableScope* ScopeFactory::create(AstNode* node) const { return create(node, nullptr); }
+VariableScope* ScopeFactory::create(AstNode* node) const {
+  return create(node, nullptr);
+}
 
 VariableScope* ScopeFactory::create(AstNode* node, AskedModules* asked) const {
   Walker walker(context_, arena_, asked);
@@ -432,4 +458,4 @@ VariableScope* ScopeFactory::create(AstNode* node, AskedModules* asked) const {
   return root;
 }
 
-}  // namespace korvane::scope
+} // namespace korvane::scope

@@ -18,7 +18,7 @@ class Arena;
 namespace korvane::parser::ast {
 class AstNode;
 class NameIdentifier;
-}
+} // namespace korvane::parser::ast
 
 namespace korvane::scope {
 
@@ -47,4 +47,4 @@ class ScopeFactory {
   utils::Arena& arena_;
 };
 
-}  // namespace korvane::scope
+} // namespace korvane::scope

@@ -32,7 +32,8 @@ ScopesNavigator::NodeScopeMap ScopesNavigator::resolveAstNodeToScope(const Varia
 }
 
 ScopesNavigator::NodeScopeMap ScopesNavigator::walkTree(const VariableScope& root,
-                                                        parser::ast::NodeTable<AstNode*>* parents, uint32_t pinned) {
+                                                        parser::ast::NodeTable<AstNode*>* parents,
+                                                        uint32_t pinned) {
   utils::PointerMap<const AstNode*, const VariableScope*> owners;
   std::vector<const VariableScope*> scopes{&root};
   while (!scopes.empty()) {
@@ -40,7 +41,8 @@ ScopesNavigator::NodeScopeMap ScopesNavigator::walkTree(const VariableScope& roo
     scopes.pop_back();
     owners.insertOrAssign(s->astNode(), s);
     const auto& children = s->children();
-    for (size_t i = children.size(); i-- > 0;) scopes.push_back(children[i]);
+    for (size_t i = children.size(); i-- > 0;)
+      scopes.push_back(children[i]);
   }
 
   NodeScopeMap result(root.astNode());
@@ -49,13 +51,15 @@ ScopesNavigator::NodeScopeMap ScopesNavigator::walkTree(const VariableScope& roo
   // what they had, also where a new node now holds them (a new list in place of an old one).
   const utils::Arena* arena = root.astNode()->arena();
   const auto isNew = [pinned, arena](const AstNode* node, bool belowNew) {
-    if (pinned == 0) return false;
-    if (node->nodeNumber() != 0 && node->arena() == arena) return node->nodeNumber() > pinned;
+    if (pinned == 0)
+      return false;
+    if (node->nodeNumber() != 0 && node->arena() == arena)
+      return node->nodeNumber() > pinned;
     return belowNew;
   };
   struct Pending {
     AstNode* node;
-    AstNode* parent;  // null for the root
+    AstNode* parent; // null for the root
     const VariableScope* carried;
     bool belowNew;
   };
@@ -69,11 +73,13 @@ ScopesNavigator::NodeScopeMap ScopesNavigator::walkTree(const VariableScope& roo
     const bool fresh = isNew(next.node, next.belowNew);
     if (!fresh && (!next.belowNew || result.find(next.node) == nullptr)) {
       result.insertOrAssign(next.node, scope);
-      if (parents != nullptr && next.parent != nullptr) parents->insertOrAssign(next.node, next.parent);
+      if (parents != nullptr && next.parent != nullptr)
+        parents->insertOrAssign(next.node, next.parent);
     }
     kids.clear();
     next.node->appendChildren(kids);
-    for (size_t i = kids.size(); i-- > 0;) stack.push_back({kids[i], next.node, scope, fresh});
+    for (size_t i = kids.size(); i-- > 0;)
+      stack.push_back({kids[i], next.node, scope, fresh});
   }
   return result;
 }
@@ -93,7 +99,8 @@ std::vector<NameIdentifier*> ScopesNavigator::unresolved(const VariableScope& sc
   std::vector<NameIdentifier*> out;
   // The whole tree's walk leaves what it resolved for the reverse index (the same order).
   VariableScope::SharedResolutions* shared = qualifiedOnly ? nullptr : scope.resolutionsToShare();
-  if (shared != nullptr) shared->clear();
+  if (shared != nullptr)
+    shared->clear();
   std::vector<const VariableScope*> stack{&scope};
   while (!stack.empty()) {
     const VariableScope* s = stack.back();
@@ -101,23 +108,30 @@ std::vector<NameIdentifier*> ScopesNavigator::unresolved(const VariableScope& sc
     const std::vector<NameIdentifier*>& references = s->references();
     for (size_t i = 0; i < references.size(); ++i) {
       if (s->isListedInImport(i) || skipped(*references[i])) {
-        if (shared != nullptr) shared->push_back(nullptr);
+        if (shared != nullptr)
+          shared->push_back(nullptr);
         continue;
       }
       auto hit = s->resolveVariable(*references[i]);
-      if (!hit) out.push_back(references[i]);
-      if (shared != nullptr) shared->push_back(hit ? hit->referencedNode : VariableScope::unresolvedMark());
+      if (!hit)
+        out.push_back(references[i]);
+      if (shared != nullptr)
+        shared->push_back(hit ? hit->referencedNode : VariableScope::unresolvedMark());
     }
     for (const auto& [directive, moduleScope] : s->importedModules()) {
-      if (directive->subElements == nullptr) continue;
+      if (directive->subElements == nullptr)
+        continue;
       for (const parser::ast::ImportedElement* element : directive->subElements->elements) {
         NameIdentifier* name = element->elementName;
-        if (name->name == u"*" || skipped(*name)) continue;
-        if (!moduleScope->resolveVariable(*name)) out.push_back(name);
+        if (name->name == u"*" || skipped(*name))
+          continue;
+        if (!moduleScope->resolveVariable(*name))
+          out.push_back(name);
       }
     }
     const auto& children = s->children();
-    for (size_t i = children.size(); i-- > 0;) stack.push_back(children[i]);
+    for (size_t i = children.size(); i-- > 0;)
+      stack.push_back(children[i]);
   }
   return out;
 }
@@ -153,7 +167,8 @@ const ScopesNavigator::NodeScopeMap& ScopesNavigator::astNodeToScope() const {
 }
 
 void ScopesNavigator::dropAstNodeToScope() const {
-  assert(!prepared_.load(std::memory_order_relaxed) && "the node-to-scope map of a prepared navigator is shared");
+  assert(!prepared_.load(std::memory_order_relaxed) &&
+         "the node-to-scope map of a prepared navigator is shared");
   astNodeToScope_ = std::make_unique<MapSlot>();
 }
 
@@ -179,7 +194,8 @@ const VariableScope* ScopesNavigator::recordedScopeOf(const AstNode* node) const
       const std::vector<NameIdentifier*>& references = s->references();
       // A listed name may stand outside the tree's walk: the map is asked for it.
       for (size_t i = 0; i < references.size(); ++i) {
-        if (s->isListedInImport(i)) continue;
+        if (s->isListedInImport(i))
+          continue;
         if (k == 0) {
           recorded->rootNames.insert(references[i]);
         } else {
@@ -193,7 +209,8 @@ const VariableScope* ScopesNavigator::recordedScopeOf(const AstNode* node) const
       const VariableScope* s = scopes[k];
       const std::vector<NameIdentifier*>& references = s->references();
       for (size_t i = 0; i < references.size(); ++i) {
-        if (s->isListedInImport(i)) continue;
+        if (s->isListedInImport(i))
+          continue;
         uint32_t& number = recorded->scopeOfName.slot(references[i]);
         const bool alone = (number == 0 || number == k + 1) && !recorded->rootNames.contains(references[i]);
         number = alone ? k + 1 : kRecordedTwice;
@@ -201,27 +218,33 @@ const VariableScope* ScopesNavigator::recordedScopeOf(const AstNode* node) const
     }
   });
   const uint32_t number = recorded_->scopeOfName.get(node);
-  if (number == kRecordedTwice) return nullptr;
-  if (number != 0) return recorded_->scopes[number - 1];
+  if (number == kRecordedTwice)
+    return nullptr;
+  if (number != 0)
+    return recorded_->scopes[number - 1];
   return recorded_->rootNames.contains(node) ? rootScope_ : nullptr;
 }
 
 const VariableScope* ScopesNavigator::scopeOf(const AstNode* node) const {
   pin();
-  if (const VariableScope* recorded = recordedScopeOf(node)) return recorded;
+  if (const VariableScope* recorded = recordedScopeOf(node))
+    return recorded;
   const VariableScope* const* scope = astNodeToScope().find(node);
   return scope != nullptr ? *scope : nullptr;
 }
 
 std::optional<Reference> ScopesNavigator::resolveVariable(const NameIdentifier& name) const {
   const VariableScope* scope = scopeOf(&name);
-  if (scope == nullptr) return std::nullopt;
+  if (scope == nullptr)
+    return std::nullopt;
   return scope->resolveVariable(name);
 }
 
-const NameIdentifier* ScopesNavigator::resolveReference(const parser::ast::VariableReferenceNode& reference) const {
+const NameIdentifier*
+ScopesNavigator::resolveReference(const parser::ast::VariableReferenceNode& reference) const {
   const VariableScope* scope = scopeOf(&reference);
-  if (scope == nullptr || reference.variable == nullptr) return nullptr;
+  if (scope == nullptr || reference.variable == nullptr)
+    return nullptr;
   auto hit = scope->resolveVariable(*reference.variable);
   return hit ? hit->referencedNode : nullptr;
 }
@@ -243,7 +266,9 @@ void ScopesNavigator::moveTo(ModuleScopeProvider* modules) const {
   rootScope_->parsingContext().askThrough(modules);
 }
 
-void ScopesNavigator::resolveQualifiedReferences() const { (void)unresolved(*rootScope_, true); }
+void ScopesNavigator::resolveQualifiedReferences() const {
+  (void)unresolved(*rootScope_, true);
+}
 
 void ScopesNavigator::prepare() const {
   prepared_.store(true, std::memory_order_relaxed);
@@ -254,7 +279,8 @@ void ScopesNavigator::prepare() const {
   rootScope_->rootScope().prepare();
 }
 
-const NameIdentifier* ScopesNavigator::Resolver::resolveReference(const parser::ast::VariableReferenceNode& reference) const {
+const NameIdentifier*
+ScopesNavigator::Resolver::resolveReference(const parser::ast::VariableReferenceNode& reference) const {
   return navigator_.resolveReference(reference);
 }
 
@@ -263,4 +289,4 @@ const NameIdentifier* ScopesNavigator::Resolver::resolveVariable(const NameIdent
   return hit ? hit->referencedNode : nullptr;
 }
 
-}  // namespace korvane::scope
+} // namespace korvane::scope

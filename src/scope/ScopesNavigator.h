@@ -4,10 +4,10 @@
 // The node-to-scope map and the list of unresolved references are built once under utils::callOnce
 // and read without a lock afterwards. A reference name needs no map: the scope that recorded it
 // answers (see recordedScopeOf); the map is walked only when another node is asked for, and then
-// stands for the tree as it was at the first query. A module's navigator is shared by every thread; the module
-// manager calls prepare() before publishing it, so that nothing is built on a shared graph.
-// A phase that adds nodes to the tree may drop the map (dropAstNodeToScope) so that its next use
-// covers them; only before prepare(), while the navigator is private to one compilation.
+// stands for the tree as it was at the first query. A module's navigator is shared by every thread; the
+// module manager calls prepare() before publishing it, so that nothing is built on a shared graph. A phase
+// that adds nodes to the tree may drop the map (dropAstNodeToScope) so that its next use covers them; only
+// before prepare(), while the navigator is private to one compilation.
 #pragma once
 
 #include <atomic>
@@ -26,7 +26,7 @@ namespace korvane::parser::ast {
 class AstNode;
 class NameIdentifier;
 class VariableReferenceNode;
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast
 
 namespace korvane::scope {
 
@@ -51,7 +51,8 @@ class ScopesNavigator {
   // The name resolved from the scope it belongs to; none for a name outside the tree.
   std::optional<Reference> resolveVariable(const parser::ast::NameIdentifier& name) const;
   // The declaring name node of the reference's variable, or null.
-  const parser::ast::NameIdentifier* resolveReference(const parser::ast::VariableReferenceNode& reference) const;
+  const parser::ast::NameIdentifier*
+  resolveReference(const parser::ast::VariableReferenceNode& reference) const;
   // The unresolved references of the tree, computed once (the same list object on every call).
   const std::vector<parser::ast::NameIdentifier*>& invalidRefs() const;
 
@@ -95,19 +96,20 @@ class ScopesNavigator {
   // resolveAstNodeToScope's walks; the second also records, when `parents` is given, the parent of
   // every node it reaches but the root, as the tree navigator's child-to-parent index would. With
   // `pinned` (not 0), the nodes the tree's arena numbered above it are left out (see the .cpp).
-  static NodeScopeMap walkTree(const VariableScope& root, parser::ast::NodeTable<parser::ast::AstNode*>* parents,
-                               uint32_t pinned);
+  static NodeScopeMap walkTree(const VariableScope& root,
+                               parser::ast::NodeTable<parser::ast::AstNode*>* parents, uint32_t pinned);
   // The same, looking only at qualified names when `qualifiedOnly`.
   static std::vector<parser::ast::NameIdentifier*> unresolved(const VariableScope& scope, bool qualifiedOnly);
 
  public:
-
  private:
   class Resolver final : public parser::ast::ReferenceResolver {
    public:
     explicit Resolver(const ScopesNavigator& navigator) : navigator_(navigator) {}
-    const parser::ast::NameIdentifier* resolveReference(const parser::ast::VariableReferenceNode& reference) const override;
-    const parser::ast::NameIdentifier* resolveVariable(const parser::ast::NameIdentifier& name) const override;
+    const parser::ast::NameIdentifier*
+    resolveReference(const parser::ast::VariableReferenceNode& reference) const override;
+    const parser::ast::NameIdentifier*
+    resolveVariable(const parser::ast::NameIdentifier& name) const override;
 
    private:
     const ScopesNavigator& navigator_;
@@ -150,4 +152,4 @@ class ScopesNavigator {
   mutable std::unique_ptr<std::vector<parser::ast::NameIdentifier*>> invalidRefs_;
 };
 
-}  // namespace korvane::scope
+} // namespace korvane::scope

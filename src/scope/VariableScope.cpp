@@ -26,7 +26,8 @@ const std::optional<Text> kNoLoader;
 
 // The segments of a name, with a fast path for the common single-segment name.
 std::vector<TextView> segmentsOf(TextView text) {
-  if (text.find(u"::") == TextView::npos) return {text};
+  if (text.find(u"::") == TextView::npos)
+    return {text};
   return NameIdentifier::segmentsOf(text);
 }
 
@@ -37,10 +38,14 @@ bool sameText(TextView a, TextView b) {
          (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0));
 }
 
-bool unqualified(TextView text) { return text.find(u"::") == TextView::npos; }
+bool unqualified(TextView text) {
+  return text.find(u"::") == TextView::npos;
+}
 
 // A name of fewer than two segments: only declarations and listed imports can resolve it.
-bool isLocal(TextView text) { return unqualified(text) || segmentsOf(text).size() < 2; }
+bool isLocal(TextView text) {
+  return unqualified(text) || segmentsOf(text).size() < 2;
+}
 
 // The name by which an import makes its element visible: the alias, else the last segment.
 TextView visibleName(const ImportedElement& element) {
@@ -56,7 +61,7 @@ const parser::ast::NodeSeq<ImportedElement>& listedElements(const ImportDirectiv
   return directive.subElements != nullptr ? directive.subElements->elements : none;
 }
 
-}  // namespace
+} // namespace
 
 // Every reference of the tree resolved once, grouped by the declaration it resolves to (groups
 // numbered in the order their declarations are first met; a group's entries in recording order),
@@ -65,20 +70,17 @@ struct VariableScope::ReverseIndex {
   struct Entry {
     NameIdentifier* reference;
     const VariableScope* scope;
-    uint32_t order;  // pre-order number of the scope
+    uint32_t order; // pre-order number of the scope
   };
-  utils::PointerMap<const NameIdentifier*, uint32_t> groupOf;  // declaration -> group
-  std::vector<uint32_t> starts;                                // group g: entries [starts[g], starts[g + 1])
+  utils::PointerMap<const NameIdentifier*, uint32_t> groupOf; // declaration -> group
+  std::vector<uint32_t> starts;                               // group g: entries [starts[g], starts[g + 1])
   std::vector<Entry> entries;
 };
 
 VariableScope::VariableScope(const ScopeContext& parsingContext, VariableScope* parentScope,
                              std::optional<utils::Text> name, AstNode* astNode, int32_t index)
-    : parsingContext_(&parsingContext),
-      parentScope_(parentScope),
-      root_(parentScope != nullptr ? parentScope->root_ : this),
-      name_(std::move(name)),
-      astNode_(astNode),
+    : parsingContext_(&parsingContext), parentScope_(parentScope),
+      root_(parentScope != nullptr ? parentScope->root_ : this), name_(std::move(name)), astNode_(astNode),
       index_(index) {}
 
 VariableScope::~VariableScope() = default;
@@ -95,7 +97,8 @@ VariableScope* VariableScope::createChild(utils::Arena& arena, utils::Text name,
   return child;
 }
 
-VariableScope* VariableScope::addImportedModule(ImportDirective* directive, const VariableScope* moduleRootScope) {
+VariableScope* VariableScope::addImportedModule(ImportDirective* directive,
+                                                const VariableScope* moduleRootScope) {
   importedModules_.emplace_back(directive, moduleRootScope);
   return this;
 }
@@ -103,10 +106,11 @@ VariableScope* VariableScope::addImportedModule(ImportDirective* directive, cons
 void VariableScope::addDeclaration(NameIdentifier* name) {
   declarations_.push_back(name);
   if (declarationIndex_ != nullptr) {
-    declarationIndex_->try_emplace(TextView(name->name), name);  // the first declaration of a text wins
+    declarationIndex_->try_emplace(TextView(name->name), name); // the first declaration of a text wins
   } else if (declarations_.size() > kScannedDeclarations) {
     declarationIndex_ = std::make_unique<DeclarationIndex>();
-    for (NameIdentifier* declared : declarations_) declarationIndex_->try_emplace(TextView(declared->name), declared);
+    for (NameIdentifier* declared : declarations_)
+      declarationIndex_->try_emplace(TextView(declared->name), declared);
   }
 }
 
@@ -117,17 +121,19 @@ void VariableScope::addReference(NameIdentifier* name, bool listedInImport) {
 
 const AstNavigator& VariableScope::astNavigator() const {
   const VariableScope& root = *root_;
-  utils::callOnce(root.navigatorOnce_, [&root] { root.navigator_ = std::make_unique<AstNavigator>(root.astNode_); });
+  utils::callOnce(root.navigatorOnce_,
+                  [&root] { root.navigator_ = std::make_unique<AstNavigator>(root.astNode_); });
   return *root.navigator_;
 }
 
 const ScopesNavigator& VariableScope::scopesNavigator() const {
-  utils::callOnce(scopesNavigatorOnce_, [this] { scopesNavigator_ = std::make_unique<ScopesNavigator>(*this); });
+  utils::callOnce(scopesNavigatorOnce_,
+                  [this] { scopesNavigator_ = std::make_unique<ScopesNavigator>(*this); });
   return *scopesNavigator_;
 }
 
-RootScopeAttachment& VariableScope::rootAttachment(
-    utils::FunctionRef<std::unique_ptr<RootScopeAttachment>()> make) const {
+RootScopeAttachment&
+VariableScope::rootAttachment(utils::FunctionRef<std::unique_ptr<RootScopeAttachment>()> make) const {
   const VariableScope& root = *root_;
   utils::callOnce(root.attachmentOnce_, [&root, make] { root.attachment_ = make(); });
   return *root.attachment_;
@@ -146,11 +152,13 @@ std::optional<Reference> VariableScope::resolveLocalVariable(const NameIdentifie
 std::optional<Reference> VariableScope::resolveLocalVariable(TextView text) const {
   if (declarationIndex_ == nullptr) {
     for (NameIdentifier* declared : declarations_)
-      if (sameText(TextView(declared->name), text)) return Reference(declared, this);
+      if (sameText(TextView(declared->name), text))
+        return Reference(declared, this);
     return std::nullopt;
   }
   auto it = declarationIndex_->find(text);
-  if (it == declarationIndex_->end()) return std::nullopt;
+  if (it == declarationIndex_->end())
+    return std::nullopt;
   return Reference(it->second, this);
 }
 
@@ -179,35 +187,43 @@ std::optional<Reference> VariableScope::resolveFQNVariable(const NameIdentifier&
 }
 
 std::optional<Reference> VariableScope::resolve(TextView text, const std::optional<Text>& loader) const {
-  if (auto hit = resolveContextLocal(text)) return hit;
-  if (auto hit = resolveImported(text, loader)) return hit;
+  if (auto hit = resolveContextLocal(text))
+    return hit;
+  if (auto hit = resolveImported(text, loader))
+    return hit;
   if (root_ != this) {
-    if (auto hit = root_->resolveImported(text, loader)) return hit;
+    if (auto hit = root_->resolveImported(text, loader))
+      return hit;
   }
-  if (unqualified(text)) return std::nullopt;  // no module to look in
+  if (unqualified(text))
+    return std::nullopt; // no module to look in
   return resolveFQN(text, loader);
 }
 
 std::optional<Reference> VariableScope::resolveContextLocal(TextView text) const {
   // A loop, not recursion: scope chains can be as deep as the tree.
   for (const VariableScope* s = this; s != nullptr; s = s->parentScope_) {
-    if (auto hit = s->resolveLocalVariable(text)) return hit;
+    if (auto hit = s->resolveLocalVariable(text))
+      return hit;
   }
   return std::nullopt;
 }
 
-std::optional<Reference> VariableScope::resolveImported(TextView text, const std::optional<Text>& loader) const {
-  if (importedModules_.empty()) return std::nullopt;
+std::optional<Reference> VariableScope::resolveImported(TextView text,
+                                                        const std::optional<Text>& loader) const {
+  if (importedModules_.empty())
+    return std::nullopt;
   const bool local = isLocal(text);
   for (const auto& [directive, moduleScope] : importedModules_) {
     const bool wholeModule = listedElements(*directive).empty();
     std::optional<Reference> hit;
     if (local && !wholeModule) {
       hit = resolveInImports(text, *directive, *moduleScope);
-    } else if (wholeModule && !local) {  // a whole module lends only names of two segments
+    } else if (wholeModule && !local) { // a whole module lends only names of two segments
       hit = resolveWithModuleName(text, loader, *directive, *moduleScope);
     }
-    if (hit) return hit;
+    if (hit)
+      return hit;
   }
   return std::nullopt;
 }
@@ -223,61 +239,71 @@ std::optional<Reference> VariableScope::resolveInImports(TextView text, const Im
       // Found under the element's own name, not under its alias.
       hit = moduleScope.resolveLocalVariable(TextView(element->elementName->name));
     }
-    if (hit) return hit->withModule(moduleName);
+    if (hit)
+      return hit->withModule(moduleName);
   }
   return std::nullopt;
 }
 
-std::optional<Reference> VariableScope::resolveWithModuleName(TextView text, const std::optional<Text>& loader,
+std::optional<Reference> VariableScope::resolveWithModuleName(TextView text,
+                                                              const std::optional<Text>& loader,
                                                               const ImportDirective& directive,
                                                               const VariableScope& moduleScope) const {
   const auto segments = segmentsOf(text);
-  if (segments.size() != 2) return std::nullopt;
+  if (segments.size() != 2)
+    return std::nullopt;
   const ImportedElement& module = *directive.importedModule;
   // The qualifier carries the name's loader; the module is known by its alias, else by the last
   // segment of its name (which has no loader).
-  const bool sameQualifier =
-      module.alias != nullptr
-          ? segments[0] == module.alias->name && loader == module.alias->loader
-          : segments[0] == module.elementName->localNameText() && !loader.has_value();
-  if (!sameQualifier) return std::nullopt;
+  const bool sameQualifier = module.alias != nullptr
+                                 ? segments[0] == module.alias->name && loader == module.alias->loader
+                                 : segments[0] == module.elementName->localNameText() && !loader.has_value();
+  if (!sameQualifier)
+    return std::nullopt;
   auto hit = moduleScope.resolveLocalVariable(segments[1]);
-  if (!hit) return std::nullopt;
+  if (!hit)
+    return std::nullopt;
   return hit->withModule(module.elementName);
 }
 
 std::optional<Reference> VariableScope::resolveFQN(TextView text, const std::optional<Text>& loader) const {
   const auto segments = segmentsOf(text);
-  if (segments.size() < 2) return std::nullopt;
+  if (segments.size() < 2)
+    return std::nullopt;
   Text moduleText;
   for (size_t i = 0; i + 1 < segments.size(); ++i) {
-    if (i > 0) moduleText += u"::";
+    if (i > 0)
+      moduleText += u"::";
     moduleText += segments[i];
   }
   const TextView local = segments.back();
   const NameIdentifier& own = parsingContext_->nameIdentifier();
-  if (moduleText == own.name && loader == own.loader) return resolveContextLocal(local);
+  if (moduleText == own.name && loader == own.loader)
+    return resolveContextLocal(local);
 
   // Refers to the texts here: the name lives only for this call.
   const NameIdentifier module(utils::ArenaText::borrowed(moduleText),
                               loader ? std::optional(utils::ArenaText::borrowed(*loader)) : std::nullopt);
   const ScopesNavigator* graph = parsingContext_->getScopeGraphForModule(module);
-  if (graph == nullptr) return std::nullopt;
+  if (graph == nullptr)
+    return std::nullopt;
   // The module root's full resolution: names the module itself imports are found too.
   auto hit = graph->rootScope().resolve(local, kNoLoader);
-  if (!hit) return std::nullopt;
+  if (!hit)
+    return std::nullopt;
   return hit->withModule(NameIdentifier::shared(module.name, module.loader));
 }
 
 // ---- reverse lookups ----
 
 VariableScope::SharedResolutions* VariableScope::resolutionsToShare() const {
-  if (parentScope_ != nullptr || reverseOnce_.done()) return nullptr;
+  if (parentScope_ != nullptr || reverseOnce_.done())
+    return nullptr;
   return &sharedResolutions_;
 }
 
 const NameIdentifier* VariableScope::unresolvedMark() {
-  static const char mark = 0;  // only its address is used
+  static const char mark = 0; // only its address is used
   return reinterpret_cast<const NameIdentifier*>(&mark);
 }
 
@@ -296,7 +322,8 @@ const VariableScope::ReverseIndex& VariableScope::reverseIndex() const {
       s->orderEnd_ = s->order_ + 1;
       order.push_back(s);
       referenceCount += s->references_.size();
-      for (size_t i = s->children_.size(); i-- > 0;) stack.push_back(s->children_[i]);
+      for (size_t i = s->children_.size(); i-- > 0;)
+        stack.push_back(s->children_[i]);
     }
     // A subtree's numbers end where its last child's do; children come after their parent.
     for (size_t i = order.size(); i-- > 1;) {
@@ -324,7 +351,8 @@ const VariableScope::ReverseIndex& VariableScope::reverseIndex() const {
           auto hit = s->resolveVariable(*ref);
           target = hit ? hit->referencedNode : unresolvedMark();
         }
-        if (target == unresolvedMark() || target == nullptr) continue;
+        if (target == unresolvedMark() || target == nullptr)
+          continue;
         const uint32_t* group = index->groupOf.find(target);
         if (group == nullptr) {
           index->groupOf.insertOrAssign(target, static_cast<uint32_t>(counts.size()));
@@ -336,11 +364,13 @@ const VariableScope::ReverseIndex& VariableScope::reverseIndex() const {
       }
     }
     index->starts.assign(counts.size() + 1, 0);
-    for (size_t g = 0; g < counts.size(); ++g) index->starts[g + 1] = index->starts[g] + counts[g];
+    for (size_t g = 0; g < counts.size(); ++g)
+      index->starts[g + 1] = index->starts[g] + counts[g];
     index->entries.resize(found.size());
     std::vector<uint32_t> next(index->starts.begin(), index->starts.end() - 1);
-    for (const Found& f : found) index->entries[next[f.group]++] = f.entry;
-    root.sharedResolutions_ = SharedResolutions();  // read once
+    for (const Found& f : found)
+      index->entries[next[f.group]++] = f.entry;
+    root.sharedResolutions_ = SharedResolutions(); // read once
     root.reverse_ = std::move(index);
   });
   return *root.reverse_;
@@ -350,10 +380,12 @@ std::vector<Reference> VariableScope::resolveReferenceTo(const NameIdentifier& d
   std::vector<Reference> out;
   const ReverseIndex& index = reverseIndex();
   const uint32_t* group = index.groupOf.find(&declaration);
-  if (group == nullptr) return out;
+  if (group == nullptr)
+    return out;
   for (uint32_t e = index.starts[*group]; e < index.starts[*group + 1]; ++e) {
     const ReverseIndex::Entry& entry = index.entries[e];
-    if (entry.order >= order_ && entry.order < orderEnd_) out.emplace_back(entry.reference, entry.scope);
+    if (entry.order >= order_ && entry.order < orderEnd_)
+      out.emplace_back(entry.reference, entry.scope);
   }
   return out;
 }
@@ -365,15 +397,19 @@ std::vector<Reference> VariableScope::resolveLocalReferenceTo(const NameIdentifi
   std::vector<Reference> out;
   const ReverseIndex& index = reverseIndex();
   const uint32_t* group = index.groupOf.find(&declaration);
-  if (group == nullptr) return out;
+  if (group == nullptr)
+    return out;
   for (uint32_t e = index.starts[*group]; e < index.starts[*group + 1]; ++e) {
     const ReverseIndex::Entry& entry = index.entries[e];
-    if (entry.order < order_ || entry.order >= orderEnd_) continue;
+    if (entry.order < order_ || entry.order >= orderEnd_)
+      continue;
     if (entry.scope == this) {
       const NameIdentifier* ref = entry.reference;
-      if (!sameText(TextView(ref->name), TextView(declaration.name))) continue;
+      if (!sameText(TextView(ref->name), TextView(declaration.name)))
+        continue;
       auto target = resolveContextLocal(ref->name);
-      if (!target || target->referencedNode != &declaration) continue;
+      if (!target || target->referencedNode != &declaration)
+        continue;
     }
     out.emplace_back(entry.reference, entry.scope);
   }
@@ -387,15 +423,17 @@ void VariableScope::prepare() const {
 
 void VariableScope::dropTreeIndexes() const {
   const VariableScope& root = *root_;
-  if (root.navigatorOnce_.done()) root.navigator_ = std::make_unique<AstNavigator>(root.astNode_);
+  if (root.navigatorOnce_.done())
+    root.navigator_ = std::make_unique<AstNavigator>(root.astNode_);
   root.sharedResolutions_ = SharedResolutions();
 }
 
 Text VariableScope::toString() const {
   Text out = u"VariableScope(" + utils::ascii(astNode_ != nullptr ? astNode_->className() : "None") + u"," +
              utils::toText(index_);
-  if (name_) out += u"," + *name_;
+  if (name_)
+    out += u"," + *name_;
   return out + u")";
 }
 
-}  // namespace korvane::scope
+} // namespace korvane::scope

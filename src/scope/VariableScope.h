@@ -36,7 +36,7 @@ namespace korvane::parser::ast {
 class AstNode;
 class ImportDirective;
 class NameIdentifier;
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast
 
 namespace korvane::scope {
 
@@ -56,8 +56,8 @@ class VariableScope {
  public:
   using ImportedModule = std::pair<parser::ast::ImportDirective*, const VariableScope*>;
 
-  VariableScope(const ScopeContext& parsingContext, VariableScope* parentScope, std::optional<utils::Text> name,
-                parser::ast::AstNode* astNode, int32_t index);
+  VariableScope(const ScopeContext& parsingContext, VariableScope* parentScope,
+                std::optional<utils::Text> name, parser::ast::AstNode* astNode, int32_t index);
   ~VariableScope();
   VariableScope(const VariableScope&) = delete;
   VariableScope& operator=(const VariableScope&) = delete;
@@ -67,7 +67,8 @@ class VariableScope {
   // appended to the children.
   VariableScope* createChild(utils::Arena& arena, parser::ast::AstNode* node);
   VariableScope* createChild(utils::Arena& arena, utils::Text name, parser::ast::AstNode* node);
-  VariableScope* addImportedModule(parser::ast::ImportDirective* directive, const VariableScope* moduleRootScope);
+  VariableScope* addImportedModule(parser::ast::ImportDirective* directive,
+                                   const VariableScope* moduleRootScope);
   void addDeclaration(parser::ast::NameIdentifier* name);
   // `listedInImport`: the name is one an import lists (its parent is an imported element).
   void addReference(parser::ast::NameIdentifier* name, bool listedInImport = false);
@@ -148,10 +149,13 @@ class VariableScope {
 
   std::optional<Reference> resolve(utils::TextView text, const std::optional<utils::Text>& loader) const;
   std::optional<Reference> resolveContextLocal(utils::TextView text) const;
-  std::optional<Reference> resolveImported(utils::TextView text, const std::optional<utils::Text>& loader) const;
-  std::optional<Reference> resolveInImports(utils::TextView text, const parser::ast::ImportDirective& directive,
+  std::optional<Reference> resolveImported(utils::TextView text,
+                                           const std::optional<utils::Text>& loader) const;
+  std::optional<Reference> resolveInImports(utils::TextView text,
+                                            const parser::ast::ImportDirective& directive,
                                             const VariableScope& moduleScope) const;
-  std::optional<Reference> resolveWithModuleName(utils::TextView text, const std::optional<utils::Text>& loader,
+  std::optional<Reference> resolveWithModuleName(utils::TextView text,
+                                                 const std::optional<utils::Text>& loader,
                                                  const parser::ast::ImportDirective& directive,
                                                  const VariableScope& moduleScope) const;
   std::optional<Reference> resolveFQN(utils::TextView text, const std::optional<utils::Text>& loader) const;
@@ -166,12 +170,13 @@ class VariableScope {
 
   std::vector<VariableScope*> children_;
   std::vector<parser::ast::NameIdentifier*> references_;
-  std::vector<bool> listedInImport_;  // parallel to references_
+  std::vector<bool> listedInImport_; // parallel to references_
   std::vector<parser::ast::NameIdentifier*> declarations_;
   std::vector<ImportedModule> importedModules_;
   // Declared text -> first declaration of that text, made once a scope has more declarations
   // than a scan reads quickly (most scopes declare a handful); filled with the declarations.
-  using DeclarationIndex = std::unordered_map<utils::TextView, parser::ast::NameIdentifier*, TextHash, std::equal_to<>>;
+  using DeclarationIndex =
+      std::unordered_map<utils::TextView, parser::ast::NameIdentifier*, TextHash, std::equal_to<>>;
   static constexpr size_t kScannedDeclarations = 8;
   std::unique_ptr<DeclarationIndex> declarationIndex_;
 
@@ -183,11 +188,11 @@ class VariableScope {
   mutable std::unique_ptr<RootScopeAttachment> attachment_;
   mutable utils::OnceFlag reverseOnce_;
   mutable std::unique_ptr<ReverseIndex> reverse_;
-  mutable SharedResolutions sharedResolutions_;  // the root's, see resolutionsToShare
+  mutable SharedResolutions sharedResolutions_; // the root's, see resolutionsToShare
   // This scope's number in pre-order and the end of its subtree's numbers, set with the root's
   // reverse index.
   mutable uint32_t order_ = 0;
   mutable uint32_t orderEnd_ = 0;
 };
 
-}  // namespace korvane::scope
+} // namespace korvane::scope

@@ -6,9 +6,11 @@
 namespace korvane::sdk::NameIdentifierHelper {
 
 bool isValidIdentifier(utils::TextView text) {
-  if (text.empty() || !utils::isAsciiLetter(text.front())) return false;
+  if (text.empty() || !utils::isAsciiLetter(text.front()))
+    return false;
   for (char16_t c : text.substr(1))
-    if (!utils::isAsciiLetter(c) && !utils::isAsciiDigit(c) && c != u'_') return false;
+    if (!utils::isAsciiLetter(c) && !utils::isAsciiDigit(c) && c != u'_')
+      return false;
   return !grammar::isReservedWord(text);
 }
 
@@ -30,10 +32,12 @@ utils::Text toTarnelFilePath(const parser::ast::NameIdentifier& name, utils::Tex
 }
 
 utils::Text extensionOf(const parser::ast::NameIdentifier& name) {
-  if (!name.loader) return u".zrl";
+  if (!name.loader)
+    return u".zrl";
   utils::Text extension(u".");
-  for (char16_t c : *name.loader) extension.push_back(utils::asciiToLower(c));
+  for (char16_t c : *name.loader)
+    extension.push_back(utils::asciiToLower(c));
   return extension;
 }
 
-}  // namespace korvane::sdk::NameIdentifierHelper
+} // namespace korvane::sdk::NameIdentifierHelper

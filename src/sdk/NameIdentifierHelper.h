@@ -24,4 +24,4 @@ utils::Text toTarnelFilePath(const parser::ast::NameIdentifier& name, utils::Tex
 // rules): zr!zr::Core -> ".zr".
 utils::Text extensionOf(const parser::ast::NameIdentifier& name);
 
-}  // namespace korvane::sdk::NameIdentifierHelper
+} // namespace korvane::sdk::NameIdentifierHelper

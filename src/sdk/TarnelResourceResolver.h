@@ -22,7 +22,7 @@ namespace korvane::sdk {
 // A text a provider holds: its UTF-8 bytes and the text form of where it was found.
 struct StoredSource {
   std::string locator;
-  std::string_view utf8;  // valid as long as the provider
+  std::string_view utf8; // valid as long as the provider
   // The same text as UTF-16 when the provider holds it that way (valid as long as the provider);
   // a view without data otherwise.
   std::u16string_view utf16 = {};
@@ -56,7 +56,8 @@ class TarnelResourceResolver {
  public:
   virtual ~TarnelResourceResolver() = default;
   // The source of the named module, or none.
-  virtual std::optional<parser::phase::TarnelResource> resolve(const parser::ast::NameIdentifier& name) const = 0;
+  virtual std::optional<parser::phase::TarnelResource>
+  resolve(const parser::ast::NameIdentifier& name) const = 0;
   // Whether resolve would find a source (nothing is read or decoded).
   virtual bool hasSource(const parser::ast::NameIdentifier& name) const = 0;
 };
@@ -65,7 +66,8 @@ class TarnelResourceResolver {
 // text; later ones are not asked.
 class ClassLoaderTarnelResourceResolver final : public TarnelResourceResolver {
  public:
-  explicit ClassLoaderTarnelResourceResolver(std::vector<std::shared_ptr<const ModuleSourceProvider>> providers)
+  explicit ClassLoaderTarnelResourceResolver(
+      std::vector<std::shared_ptr<const ModuleSourceProvider>> providers)
       : providers_(std::move(providers)) {}
 
   // The resolver of the library: the texts compiled into it, without (or with) the start-up-only
@@ -73,7 +75,8 @@ class ClassLoaderTarnelResourceResolver final : public TarnelResourceResolver {
   static ClassLoaderTarnelResourceResolver library(bool withStartupOnlyTexts = false);
 
   // resolvePath(toTarnelFilePath(name, "/")).
-  std::optional<parser::phase::TarnelResource> resolve(const parser::ast::NameIdentifier& name) const override;
+  std::optional<parser::phase::TarnelResource>
+  resolve(const parser::ast::NameIdentifier& name) const override;
   // A leading "/" is dropped; the text is the provider's UTF-16 form, else decoded from UTF-8 (a
   // malformed sequence becomes U+FFFD).
   std::optional<parser::phase::TarnelResource> resolvePath(utils::TextView path) const;
@@ -87,4 +90,4 @@ class ClassLoaderTarnelResourceResolver final : public TarnelResourceResolver {
   std::vector<std::shared_ptr<const ModuleSourceProvider>> providers_;
 };
 
-}  // namespace korvane::sdk
+} // namespace korvane::sdk

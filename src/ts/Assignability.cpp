@@ -33,8 +33,7 @@ using parser::location::TarnelLocation;
 namespace {
 
 // Messages live with the request's types, in the current store's arena.
-template <class M, class... Args>
-const M* newMessage(Args&&... args) {
+template <class M, class... Args> const M* newMessage(Args&&... args) {
   return TypeStoreScope::currentStore().withArena(
       [&](utils::Arena& arena) { return arena.make<M>(std::forward<Args>(args)...); });
 }
@@ -43,26 +42,26 @@ const M* newMessage(Args&&... args) {
 // against each member say nothing more than the one mismatch does.
 bool reportsWholeUnion(TypeKind kind) {
   switch (kind) {
-    case TypeKind::StringType:
-    case TypeKind::AnyType:
-    case TypeKind::BooleanType:
-    case TypeKind::NumberType:
-    case TypeKind::RangeType:
-    case TypeKind::UriType:
-    case TypeKind::DateTimeType:
-    case TypeKind::LocalDateTimeType:
-    case TypeKind::LocalDateType:
-    case TypeKind::LocalTimeType:
-    case TypeKind::TimeType:
-    case TypeKind::TimeZoneType:
-    case TypeKind::PeriodType:
-    case TypeKind::BinaryType:
-    case TypeKind::TypeType:
-    case TypeKind::RegexType:
-    case TypeKind::NullType:
-      return true;
-    default:
-      return false;
+  case TypeKind::StringType:
+  case TypeKind::AnyType:
+  case TypeKind::BooleanType:
+  case TypeKind::NumberType:
+  case TypeKind::RangeType:
+  case TypeKind::UriType:
+  case TypeKind::DateTimeType:
+  case TypeKind::LocalDateTimeType:
+  case TypeKind::LocalDateType:
+  case TypeKind::LocalTimeType:
+  case TypeKind::TimeType:
+  case TypeKind::TimeZoneType:
+  case TypeKind::PeriodType:
+  case TypeKind::BinaryType:
+  case TypeKind::TypeType:
+  case TypeKind::RegexType:
+  case TypeKind::NullType:
+    return true;
+  default:
+    return false;
   }
 }
 
@@ -70,7 +69,8 @@ bool reportsWholeUnion(TypeKind kind) {
 // own text in parentheses.
 utils::Text propertyStep(const KeyValuePairType* property) {
   if (const auto* key = dyn_cast<KeyType>(property->key)) {
-    if (const auto* name = dyn_cast<NameType>(key->name)) return name->value != nullptr ? name->value->name : u"_";
+    if (const auto* name = dyn_cast<NameType>(key->name))
+      return name->value != nullptr ? name->value->name : u"_";
   }
   // Appended, not `u"(" + text`: GCC 12 at -O3 reports that insert at the front under -Wrestrict.
   utils::Text step = u"(";
@@ -81,17 +81,20 @@ utils::Text propertyStep(const KeyValuePairType* property) {
 std::vector<const TarnelType*> parameterTypes(const FunctionTypeParameterList& params) {
   std::vector<const TarnelType*> types;
   types.reserve(params.size());
-  for (const FunctionTypeParameter* p : params) types.push_back(p->wtype);
+  for (const FunctionTypeParameter* p : params)
+    types.push_back(p->wtype);
   return types;
 }
 
-bool allOptional(FunctionTypeParameterList::const_iterator from, FunctionTypeParameterList::const_iterator to) {
+bool allOptional(FunctionTypeParameterList::const_iterator from,
+                 FunctionTypeParameterList::const_iterator to) {
   for (auto it = from; it != to; ++it)
-    if (!(*it)->optional) return false;
+    if (!(*it)->optional)
+      return false;
   return true;
 }
 
-}  // namespace
+} // namespace
 
 struct TypeHelper::Assignment {
   const TypeHelper& helper;
@@ -108,7 +111,8 @@ struct TypeHelper::Assignment {
              bool strictFlag) const {
     return helper.checkAssignment(actual, expected, context, strictFlag, substitution, guard, path, into);
   }
-  void mismatch(TarnelType* expected, TarnelType* actual, const SelectionPathPtr& path, const TarnelLocation& at) const {
+  void mismatch(TarnelType* expected, TarnelType* actual, const SelectionPathPtr& path,
+                const TarnelLocation& at) const {
     collector.error(newMessage<parser::TypeMismatch>(expected, actual, path), at);
   }
   bool substitutable(TarnelType* actual, TarnelType* expected) const {
@@ -117,85 +121,94 @@ struct TypeHelper::Assignment {
   }
 
   // The first row whose condition holds decides.
-  bool rows(TarnelType* actual, TarnelType* expected, const SelectionPathPtr& path, const TarnelLocation& at) const {
+  bool rows(TarnelType* actual, TarnelType* expected, const SelectionPathPtr& path,
+            const TarnelLocation& at) const {
     if (isa<ReferenceType>(expected) || isa<ReferenceType>(actual)) {
-      return guard.resolve(actual, expected, [&](const TarnelTypePair& pair) { return check(pair.left, pair.right, path); });
+      return guard.resolve(actual, expected,
+                           [&](const TarnelTypePair& pair) { return check(pair.left, pair.right, path); });
     }
     switch (actual->kind()) {
-      case TypeKind::UnionType:
-        for (TarnelType* member : cast<UnionType>(actual)->of)
-          if (!check(member, expected, path)) return false;
-        return true;
-      case TypeKind::IntersectionType:
-        return actualIntersection(cast<IntersectionType>(actual), expected, path);
-      case TypeKind::TypeParameter: {
-        RecursionDetector<bool> detector(
-            [](const parser::ast::NameIdentifier*, const DeferredResult<bool>&) { return false; });
-        if (!isTypeParameter(expected, detector))
-          return actualTypeParameter(cast<TypeParameter>(actual), expected, path, at);
-        break;
-      }
-      case TypeKind::DynamicReturnType:
-      case TypeKind::NothingType:
-        return true;
-      default:
-        break;
+    case TypeKind::UnionType:
+      for (TarnelType* member : cast<UnionType>(actual)->of)
+        if (!check(member, expected, path))
+          return false;
+      return true;
+    case TypeKind::IntersectionType:
+      return actualIntersection(cast<IntersectionType>(actual), expected, path);
+    case TypeKind::TypeParameter: {
+      RecursionDetector<bool> detector(
+          [](const parser::ast::NameIdentifier*, const DeferredResult<bool>&) { return false; });
+      if (!isTypeParameter(expected, detector))
+        return actualTypeParameter(cast<TypeParameter>(actual), expected, path, at);
+      break;
+    }
+    case TypeKind::DynamicReturnType:
+    case TypeKind::NothingType:
+      return true;
+    default:
+      break;
     }
     switch (expected->kind()) {
-      case TypeKind::IntersectionType:
-        return expectedIntersection(actual, cast<IntersectionType>(expected), path, at);
-      case TypeKind::UnionType:
-        return expectedUnion(actual, cast<UnionType>(expected), path, at);
-      case TypeKind::ObjectType:
-        return object(actual, cast<ObjectType>(expected), path, at);
-      case TypeKind::KeyValuePairType:
-        return property(actual, cast<KeyValuePairType>(expected), path);
-      case TypeKind::KeyType:
-        return key(actual, cast<KeyType>(expected), path, at);
-      case TypeKind::NameValuePairType:
-        return attribute(actual, cast<NameValuePairType>(expected), path);
-      case TypeKind::NameType:
-        return name(actual, cast<NameType>(expected));
-      case TypeKind::ArrayType:
-        if (!isa<ArrayType>(actual)) return false;
-        return nested(cast<ArrayType>(actual)->of, cast<ArrayType>(expected)->of, path->itemArray(), expected);
-      case TypeKind::TypeType:
-        if (!isa<TypeType>(actual)) return false;
-        return nested(cast<TypeType>(actual)->t, cast<TypeType>(expected)->t, path, expected);
-      case TypeKind::TypeParameter:
-        return expectedTypeParameter(actual, cast<TypeParameter>(expected), path, at);
-      case TypeKind::FunctionType:
-        return function(actual, cast<FunctionType>(expected), path, at);
-      case TypeKind::AnyType:
-      case TypeKind::DynamicReturnType:
-        return true;
-      case TypeKind::StringType:
-      case TypeKind::NumberType:
-        // Literal texts compare code unit by code unit: "1.0" is not "1".
-        if (const auto& value = cast<LiteralTextType>(expected)->value) {
-          if (actual->kind() != expected->kind()) return false;
-          const auto& actualValue = cast<LiteralTextType>(actual)->value;
-          return actualValue.has_value() && *actualValue == *value;
-        }
-        break;
-      case TypeKind::BooleanType:
-        if (const auto& value = cast<BooleanType>(expected)->value) {
-          const auto* actualBoolean = dyn_cast<BooleanType>(actual);
-          return actualBoolean != nullptr && actualBoolean->value == value;
-        }
-        break;
-      default:
-        break;
+    case TypeKind::IntersectionType:
+      return expectedIntersection(actual, cast<IntersectionType>(expected), path, at);
+    case TypeKind::UnionType:
+      return expectedUnion(actual, cast<UnionType>(expected), path, at);
+    case TypeKind::ObjectType:
+      return object(actual, cast<ObjectType>(expected), path, at);
+    case TypeKind::KeyValuePairType:
+      return property(actual, cast<KeyValuePairType>(expected), path);
+    case TypeKind::KeyType:
+      return key(actual, cast<KeyType>(expected), path, at);
+    case TypeKind::NameValuePairType:
+      return attribute(actual, cast<NameValuePairType>(expected), path);
+    case TypeKind::NameType:
+      return name(actual, cast<NameType>(expected));
+    case TypeKind::ArrayType:
+      if (!isa<ArrayType>(actual))
+        return false;
+      return nested(cast<ArrayType>(actual)->of, cast<ArrayType>(expected)->of, path->itemArray(), expected);
+    case TypeKind::TypeType:
+      if (!isa<TypeType>(actual))
+        return false;
+      return nested(cast<TypeType>(actual)->t, cast<TypeType>(expected)->t, path, expected);
+    case TypeKind::TypeParameter:
+      return expectedTypeParameter(actual, cast<TypeParameter>(expected), path, at);
+    case TypeKind::FunctionType:
+      return function(actual, cast<FunctionType>(expected), path, at);
+    case TypeKind::AnyType:
+    case TypeKind::DynamicReturnType:
+      return true;
+    case TypeKind::StringType:
+    case TypeKind::NumberType:
+      // Literal texts compare code unit by code unit: "1.0" is not "1".
+      if (const auto& value = cast<LiteralTextType>(expected)->value) {
+        if (actual->kind() != expected->kind())
+          return false;
+        const auto& actualValue = cast<LiteralTextType>(actual)->value;
+        return actualValue.has_value() && *actualValue == *value;
+      }
+      break;
+    case TypeKind::BooleanType:
+      if (const auto& value = cast<BooleanType>(expected)->value) {
+        const auto* actualBoolean = dyn_cast<BooleanType>(actual);
+        return actualBoolean != nullptr && actualBoolean->value == value;
+      }
+      break;
+    default:
+      break;
     }
     return actual->kind() == expected->kind();
   }
 
-  bool actualIntersection(IntersectionType* actual, TarnelType* expected, const SelectionPathPtr& path) const {
+  bool actualIntersection(IntersectionType* actual, TarnelType* expected,
+                          const SelectionPathPtr& path) const {
     TarnelType* resolved = helper.resolveIntersection(actual->of);
     const auto* members = dyn_cast<IntersectionType>(resolved);
-    if (members == nullptr) return check(resolved, expected, path);
+    if (members == nullptr)
+      return check(resolved, expected, path);
     if (const auto* expectedMembers = dyn_cast<IntersectionType>(expected)) {
-      if (members->of.size() != expectedMembers->of.size()) return false;
+      if (members->of.size() != expectedMembers->of.size())
+        return false;
       for (TarnelType* member : members->of) {
         // Each member is tried against the expected members under scratch collectors, so the
         // members it does not fit leave nothing behind once one fits.
@@ -208,14 +221,16 @@ struct TypeHelper::Assignment {
           }
         }
         if (!found) {
-          for (MessageCollector& tried : tries) collector.mergeWith(tried);
+          for (MessageCollector& tried : tries)
+            collector.mergeWith(tried);
           return false;
         }
       }
       return true;
     }
     for (TarnelType* member : members->of)
-      if (!check(member, expected, path)) return false;
+      if (!check(member, expected, path))
+        return false;
     return true;
   }
 
@@ -229,10 +244,13 @@ struct TypeHelper::Assignment {
       }
       return true;
     }
-    if (actual->bottom != nullptr) return check(actual->bottom, expected, path);
-    if (actual->noImplicitBounds()) return true;
+    if (actual->bottom != nullptr)
+      return check(actual->bottom, expected, path);
+    if (actual->noImplicitBounds())
+      return true;
     MessageCollector scratch;
-    if (check(AnyType::create(), expected, path, scratch, strict)) return true;
+    if (check(AnyType::create(), expected, path, scratch, strict))
+      return true;
     mismatch(expected, actual, path, at);
     return false;
   }
@@ -242,7 +260,8 @@ struct TypeHelper::Assignment {
     TarnelType* resolved = helper.resolveIntersection(expected->of);
     if (const auto* members = dyn_cast<IntersectionType>(resolved)) {
       for (TarnelType* member : members->of)
-        if (!check(actual, member, path)) return false;
+        if (!check(actual, member, path))
+          return false;
       return true;
     }
     if (isa<NothingType>(resolved)) {
@@ -250,7 +269,8 @@ struct TypeHelper::Assignment {
       return false;
     }
     MessageCollector scratch;
-    if (check(actual, resolved, path, scratch, strict)) return true;
+    if (check(actual, resolved, path, scratch, strict))
+      return true;
     mergeCollectorsAndTrace(collector, scratch, expected);
     return false;
   }
@@ -261,22 +281,27 @@ struct TypeHelper::Assignment {
       // The members' reasons are dropped, so one scratch collector serves every member.
       MessageCollector scratch;
       for (TarnelType* member : expected->of)
-        if (check(actual, member, path, scratch, false)) return true;
+        if (check(actual, member, path, scratch, false))
+          return true;
       mismatch(expected, actual, path, at);
       return false;
     }
     std::deque<MessageCollector> scratch;
     for (TarnelType* member : expected->of)
-      if (check(actual, member, path, scratch.emplace_back(), false)) return true;
-    for (MessageCollector& reasons : scratch) mergeCollectorsAndTrace(collector, reasons, expected);
+      if (check(actual, member, path, scratch.emplace_back(), false))
+        return true;
+    for (MessageCollector& reasons : scratch)
+      mergeCollectorsAndTrace(collector, reasons, expected);
     return false;
   }
 
   // Arrays and type values: the nested parts under a scratch collector whose reasons survive
   // traced with the expected type.
-  bool nested(TarnelType* actual, TarnelType* expected, const SelectionPathPtr& path, const TarnelType* trace) const {
+  bool nested(TarnelType* actual, TarnelType* expected, const SelectionPathPtr& path,
+              const TarnelType* trace) const {
     MessageCollector scratch;
-    if (check(actual, expected, path, scratch, strict)) return true;
+    if (check(actual, expected, path, scratch, strict))
+      return true;
     mergeCollectorsAndTrace(collector, scratch, trace);
     return false;
   }
@@ -284,7 +309,8 @@ struct TypeHelper::Assignment {
   bool expectedTypeParameter(TarnelType* actual, TypeParameter* expected, const SelectionPathPtr& path,
                              const TarnelLocation& at) const {
     if (substitution) {
-      if (expected->top != nullptr && !substitutable(actual, expected->top)) return false;
+      if (expected->top != nullptr && !substitutable(actual, expected->top))
+        return false;
       return expected->bottom == nullptr || substitutable(expected->bottom, actual);
     }
     auto* parameter = dyn_cast<TypeParameter>(actual);
@@ -292,8 +318,10 @@ struct TypeHelper::Assignment {
       mismatch(expected, actual, path, at);
       return false;
     }
-    if (parameter == expected) return true;
-    if (parameter->top != nullptr && substitutable(parameter, parameter->top)) return true;
+    if (parameter == expected)
+      return true;
+    if (parameter->top != nullptr && substitutable(parameter, parameter->top))
+      return true;
     mismatch(expected, actual, path, at);
     return false;
   }
@@ -303,13 +331,14 @@ struct TypeHelper::Assignment {
   bool object(TarnelType* actualType, ObjectType* expected, const SelectionPathPtr& path,
               const TarnelLocation& at) const {
     auto* actual = dyn_cast<ObjectType>(actualType);
-    if (actual == nullptr) return false;
+    if (actual == nullptr)
+      return false;
     if (expected->close && !actual->close) {
       collector.error(newMessage<parser::CloseDoesNotAllowOpen>(expected, actual), at);
       return false;
     }
-    const ExpectedPropertyPairList pairs =
-        ObjectTypeHelper::instance().matchLeftProperties(expected->properties, actual->properties, substitution);
+    const ExpectedPropertyPairList pairs = ObjectTypeHelper::instance().matchLeftProperties(
+        expected->properties, actual->properties, substitution);
     for (const ExpectedPropertyPair& pair : pairs) {
       if (pair.expected != nullptr && pair.actual != nullptr) {
         const SelectionPathPtr step = path->field(propertyStep(pair.expected));
@@ -317,15 +346,19 @@ struct TypeHelper::Assignment {
           collector.error(newMessage<parser::RepeatedFieldNotSupported>(step, expected, actual), at);
           return false;
         }
-        if (!check(pair.actual, pair.expected, step)) return false;
+        if (!check(pair.actual, pair.expected, step))
+          return false;
       } else if (pair.expected != nullptr) {
-        if (pair.expected->optional || !isa<KeyType>(pair.expected->key)) continue;
-        collector.error(
-            newMessage<parser::MissingRequiredProperty>(path->field(propertyStep(pair.expected)), expected, actual), at);
+        if (pair.expected->optional || !isa<KeyType>(pair.expected->key))
+          continue;
+        collector.error(newMessage<parser::MissingRequiredProperty>(path->field(propertyStep(pair.expected)),
+                                                                    expected, actual),
+                        at);
         return false;
       } else if (expected->close) {
-        collector.error(newMessage<parser::CloseDoesNotAllowExtraProperties>(path, pair.actual, expected, actual),
-                        pair.actual->location());
+        collector.error(
+            newMessage<parser::CloseDoesNotAllowExtraProperties>(path, pair.actual, expected, actual),
+            pair.actual->location());
         return false;
       }
     }
@@ -334,23 +367,30 @@ struct TypeHelper::Assignment {
 
   bool property(TarnelType* actualType, KeyValuePairType* expected, const SelectionPathPtr& path) const {
     auto* actual = dyn_cast<KeyValuePairType>(actualType);
-    if (actual == nullptr) return false;
+    if (actual == nullptr)
+      return false;
     const SelectionPathPtr step = path->field(expected->getKeyName());
     return check(actual->key, expected->key, step) && check(actual->value, expected->value, step);
   }
 
-  bool key(TarnelType* actualType, KeyType* expected, const SelectionPathPtr& path, const TarnelLocation& at) const {
+  bool key(TarnelType* actualType, KeyType* expected, const SelectionPathPtr& path,
+           const TarnelLocation& at) const {
     auto* actual = dyn_cast<KeyType>(actualType);
-    if (actual == nullptr) return false;
-    if (!check(actual->name, expected->name, path)) return false;
+    if (actual == nullptr)
+      return false;
+    if (!check(actual->name, expected->name, path))
+      return false;
     for (NameValuePairType* attr : expected->attrs) {
       const auto* attrName = dyn_cast<NameType>(attr->name);
-      if (attrName == nullptr || attrName->value == nullptr) continue;
+      if (attrName == nullptr || attrName->value == nullptr)
+        continue;
       const parser::ast::QName& q = *attrName->value;
       if (NameValuePairType* found = ObjectTypeHelper::instance().selectAttribute(q, actual->attrs)) {
-        if (!check(found, attr, path)) return false;
+        if (!check(found, attr, path))
+          return false;
       } else if (!attr->optional) {
-        collector.error(newMessage<parser::MissingRequiredProperty>(path->field(u"@" + q.name), expected, actual), at);
+        collector.error(
+            newMessage<parser::MissingRequiredProperty>(path->field(u"@" + q.name), expected, actual), at);
         return false;
       }
     }
@@ -359,7 +399,8 @@ struct TypeHelper::Assignment {
 
   bool attribute(TarnelType* actualType, NameValuePairType* expected, const SelectionPathPtr& path) const {
     auto* actual = dyn_cast<NameValuePairType>(actualType);
-    if (actual == nullptr) return false;
+    if (actual == nullptr)
+      return false;
     utils::Text key = u"@";
     key += expected->name->toString();
     const SelectionPathPtr step = path->field(key);
@@ -368,9 +409,12 @@ struct TypeHelper::Assignment {
 
   static bool name(TarnelType* actualType, NameType* expected) {
     const auto* actual = dyn_cast<NameType>(actualType);
-    if (actual == nullptr) return false;
-    if (expected->value == nullptr) return true;
-    if (actual->value == nullptr) return false;
+    if (actual == nullptr)
+      return false;
+    if (expected->value == nullptr)
+      return true;
+    if (actual->value == nullptr)
+      return false;
     return expected->value->selectedBy(*actual->value);
   }
 
@@ -379,46 +423,55 @@ struct TypeHelper::Assignment {
   bool function(TarnelType* actualType, FunctionType* expected, const SelectionPathPtr& path,
                 const TarnelLocation& at) const {
     auto* actual = dyn_cast<FunctionType>(actualType);
-    if (actual == nullptr) return false;
+    if (actual == nullptr)
+      return false;
     if (!actual->overloads.empty()) {
       // Each overload is tried under a scratch collector, so the overloads that do not fit leave
       // nothing behind once one fits.
       std::deque<MessageCollector> tries;
       for (FunctionType* overload : actual->overloads)
-        if (check(overload, expected, path, tries.emplace_back(), strict)) return true;
-      for (MessageCollector& tried : tries) collector.mergeWith(tried);
+        if (check(overload, expected, path, tries.emplace_back(), strict))
+          return true;
+      for (MessageCollector& tried : tries)
+        collector.mergeWith(tried);
       return false;
     }
     const FunctionTypeParameterList& given = actual->params;
     const FunctionTypeParameterList& wanted = expected->params;
     const size_t a = given.size(), e = wanted.size();
     const auto tooMany = [&]() {
-      collector.error(newMessage<parser::TooManyArgumentMessage>(parameterTypes(wanted), parameterTypes(given),
-                                                                 expected, actual),
+      collector.error(newMessage<parser::TooManyArgumentMessage>(parameterTypes(wanted),
+                                                                 parameterTypes(given), expected, actual),
                       at);
       return false;
     };
     bool ok;
     if (a == e) {
-      ok = helper.canFunctionParameterByAssigned(given, wanted, context, strict, substitution, path, collector, guard);
+      ok = helper.canFunctionParameterByAssigned(given, wanted, context, strict, substitution, path,
+                                                 collector, guard);
     } else if (a < e) {
-      collector.error(newMessage<parser::NotEnoughArgumentMessage>(parameterTypes(wanted), parameterTypes(given),
-                                                                   expected, actual),
+      collector.error(newMessage<parser::NotEnoughArgumentMessage>(parameterTypes(wanted),
+                                                                   parameterTypes(given), expected, actual),
                       at);
       ok = false;
     } else if (given.front()->optional) {
       // Surplus optional parameters are dropped from the front...
       const size_t surplus = a - e;
-      if (!allOptional(given.begin(), given.begin() + static_cast<ptrdiff_t>(surplus))) return tooMany();
+      if (!allOptional(given.begin(), given.begin() + static_cast<ptrdiff_t>(surplus)))
+        return tooMany();
       const FunctionTypeParameterList rest(given.begin() + static_cast<ptrdiff_t>(surplus), given.end());
-      ok = helper.canFunctionParameterByAssigned(rest, wanted, context, strict, substitution, path, collector, guard);
+      ok = helper.canFunctionParameterByAssigned(rest, wanted, context, strict, substitution, path, collector,
+                                                 guard);
     } else {
       // ...or from the back when the first parameter is required.
-      if (!allOptional(given.begin() + static_cast<ptrdiff_t>(e), given.end())) return tooMany();
+      if (!allOptional(given.begin() + static_cast<ptrdiff_t>(e), given.end()))
+        return tooMany();
       const FunctionTypeParameterList first(given.begin(), given.begin() + static_cast<ptrdiff_t>(e));
-      ok = helper.canFunctionParameterByAssigned(first, wanted, context, strict, substitution, path, collector, guard);
+      ok = helper.canFunctionParameterByAssigned(first, wanted, context, strict, substitution, path,
+                                                 collector, guard);
     }
-    if (!ok) return false;
+    if (!ok)
+      return false;
     if (const auto* dynamic = dyn_cast<DynamicReturnType>(actual->returnType))
       return dynamicReturnFits(*dynamic, *expected);
     return check(actual->returnType, expected->returnType, path->returnType());
@@ -428,8 +481,10 @@ struct TypeHelper::Assignment {
   bool dynamicReturnFits(const DynamicReturnType& /*returnType*/, const FunctionType& expected) const {
     // Parameters without declared types leave nothing to type the body with.
     for (const FunctionTypeParameter* p : expected.params)
-      if (FunctionTypeHelper::isDynamicTypeParameter(p->wtype)) return true;
-    if (context == nullptr) return true;
+      if (FunctionTypeHelper::isDynamicTypeParameter(p->wtype))
+        return true;
+    if (context == nullptr)
+      return true;
     // Stand-in until the function typing exists: the body's type for the expected parameter types
     // is not available here, so the pair counts as assignable. The function typing replaces this
     // with that type checked against the expected return type.
@@ -437,23 +492,27 @@ struct TypeHelper::Assignment {
   }
 };
 
-bool TypeHelper::checkAssignment(TarnelType* actual, TarnelType* expected, TarnelTypeResolutionContext* context,
-                                 bool strict, bool substitution, DoubleRecursionDetector<bool>& guard,
-                                 const SelectionPathPtr& path, MessageCollector& collector) const {
+bool TypeHelper::checkAssignment(TarnelType* actual, TarnelType* expected,
+                                 TarnelTypeResolutionContext* context, bool strict, bool substitution,
+                                 DoubleRecursionDetector<bool>& guard, const SelectionPathPtr& path,
+                                 MessageCollector& collector) const {
   TypeDepthGuard depth;
   // The location as it was on entry: the level's messages go there.
   const TarnelLocation& at = actual->location();
-  if (actual == expected) return true;
+  if (actual == expected)
+    return true;
   const Assignment assignment{*this, context, strict, substitution, guard, collector};
   const bool result = assignment.rows(actual, expected, path, at);
-  if (!result && !collector.hasErrors()) assignment.mismatch(expected, actual, path, at);
+  if (!result && !collector.hasErrors())
+    assignment.mismatch(expected, actual, path, at);
   return result;
 }
 
 bool TypeHelper::canFunctionParameterByAssigned(const FunctionTypeParameterList& actualParams,
                                                 const FunctionTypeParameterList& expectedParams,
-                                                TarnelTypeResolutionContext* context, bool strict, bool substitution,
-                                                const SelectionPathPtr& path, MessageCollector& collector,
+                                                TarnelTypeResolutionContext* context, bool strict,
+                                                bool substitution, const SelectionPathPtr& path,
+                                                MessageCollector& collector,
                                                 DoubleRecursionDetector<bool>& guard) const {
   TypeDepthGuard depth;
   const size_t pairs = std::min(actualParams.size(), expectedParams.size());
@@ -461,16 +520,21 @@ bool TypeHelper::canFunctionParameterByAssigned(const FunctionTypeParameterList&
     const FunctionTypeParameter* wanted = expectedParams[i];
     const FunctionTypeParameter* given = actualParams[i];
     // The implicit parameters of a lambda without parameters ("$", "$$", ...) name the step.
-    const utils::Text& stepName = !given->name.empty() && given->name.front() == u'$' ? given->name : wanted->name;
-    if (FunctionTypeHelper::isDynamicTypeParameter(given->wtype)) continue;
+    const utils::Text& stepName =
+        !given->name.empty() && given->name.front() == u'$' ? given->name : wanted->name;
+    if (FunctionTypeHelper::isDynamicTypeParameter(given->wtype))
+      continue;
     // Contravariant: what the expected function is given must fit what the offered one accepts.
     MessageCollector scratch;
-    const bool ok =
-        checkAssignment(wanted->wtype, given->wtype, context, strict, substitution, guard, path->arg(stepName), scratch);
+    const bool ok = checkAssignment(wanted->wtype, given->wtype, context, strict, substitution, guard,
+                                    path->arg(stepName), scratch);
     const TarnelLocation& at = given->wtype->location();
-    for (const parser::MessageEntry& entry : scratch.errorMessages()) collector.error(entry.second, at);
-    for (const parser::MessageEntry& entry : scratch.warningMessages()) collector.warning(entry.second, at);
-    if (!ok) return false;
+    for (const parser::MessageEntry& entry : scratch.errorMessages())
+      collector.error(entry.second, at);
+    for (const parser::MessageEntry& entry : scratch.warningMessages())
+      collector.warning(entry.second, at);
+    if (!ok)
+      return false;
   }
   return true;
 }
@@ -478,7 +542,8 @@ bool TypeHelper::canFunctionParameterByAssigned(const FunctionTypeParameterList&
 MessageCollector& TypeHelper::mergeCollectorsAndTrace(MessageCollector& target, MessageCollector& source,
                                                       const TarnelType* trace) {
   source.foreachErrorMessage([trace](const parser::Message& message) {
-    if (const auto* typed = dyn_cast<parser::TypeMessage>(&message)) typed->addTrace(trace);
+    if (const auto* typed = dyn_cast<parser::TypeMessage>(&message))
+      typed->addTrace(trace);
   });
   return target.mergeWith(source);
 }
@@ -486,42 +551,48 @@ MessageCollector& TypeHelper::mergeCollectorsAndTrace(MessageCollector& target, 
 bool TypeHelper::isTypeParameter(TarnelType* type, RecursionDetector<bool>& detector) {
   TypeDepthGuard depth;
   switch (type->kind()) {
-    case TypeKind::TypeParameter:
-      return true;
-    case TypeKind::UnionType:
-      for (TarnelType* member : cast<UnionType>(type)->of)
-        if (isTypeParameter(member, detector)) return true;
-      return false;
-    case TypeKind::SimpleReferenceType:
-    case TypeKind::TypeSelectorType:
-      return detector.resolve(cast<ReferenceType>(type),
-                              [&detector](TarnelType* target) { return isTypeParameter(target, detector); });
-    default:
-      return false;
+  case TypeKind::TypeParameter:
+    return true;
+  case TypeKind::UnionType:
+    for (TarnelType* member : cast<UnionType>(type)->of)
+      if (isTypeParameter(member, detector))
+        return true;
+    return false;
+  case TypeKind::SimpleReferenceType:
+  case TypeKind::TypeSelectorType:
+    return detector.resolve(cast<ReferenceType>(type),
+                            [&detector](TarnelType* target) { return isTypeParameter(target, detector); });
+  default:
+    return false;
   }
 }
 
 DoubleRecursionDetector<bool> TypeHelper::createAssignmentDetector() {
-  return DoubleRecursionDetector<bool>([](const TarnelTypePair&, const DeferredResult<bool>&) { return true; }, true);
+  return DoubleRecursionDetector<bool>(
+      [](const TarnelTypePair&, const DeferredResult<bool>&) { return true; }, true);
 }
 
-bool TypeHelper::canBeAssignedTo(TarnelType* actual, TarnelType* expected, TarnelTypeResolutionContext* context,
-                                 bool strict, MessageCollector& collector) const {
+bool TypeHelper::canBeAssignedTo(TarnelType* actual, TarnelType* expected,
+                                 TarnelTypeResolutionContext* context, bool strict,
+                                 MessageCollector& collector) const {
   DoubleRecursionDetector<bool> guard = createAssignmentDetector();
-  return checkAssignment(actual, expected, context, strict, false, guard, ObjectSelectionPath::empty(), collector);
+  return checkAssignment(actual, expected, context, strict, false, guard, ObjectSelectionPath::empty(),
+                         collector);
 }
 
-bool TypeHelper::canBeSubstituted(TarnelType* actual, TarnelType* expected, TarnelTypeResolutionContext* context,
-                                  MessageCollector& collector) const {
+bool TypeHelper::canBeSubstituted(TarnelType* actual, TarnelType* expected,
+                                  TarnelTypeResolutionContext* context, MessageCollector& collector) const {
   DoubleRecursionDetector<bool> guard = createAssignmentDetector();
-  return checkAssignment(actual, expected, context, false, true, guard, ObjectSelectionPath::empty(), collector);
+  return checkAssignment(actual, expected, context, false, true, guard, ObjectSelectionPath::empty(),
+                         collector);
 }
 
 TypeParameterList TypeHelper::collectAbstractTypeParameters(TarnelType* type) {
   return TarnelTypeTraverse::shallowCollectAll<TypeParameter*>(type, [](TarnelType* leaf) {
     auto* parameter = dyn_cast<TypeParameter>(leaf);
-    return parameter != nullptr && !parameter->instanceId ? TypeParameterList{parameter} : TypeParameterList();
+    return parameter != nullptr && !parameter->instanceId ? TypeParameterList{parameter}
+                                                          : TypeParameterList();
   });
 }
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -13,20 +13,25 @@ CombinationType::CombinationType(TypeKind kind, const TypeList& of, const Combin
     takeFieldFactsOf(*copyOf);
     return;
   }
-  for (const TarnelType* t : this->of) checkField(t);
+  for (const TarnelType* t : this->of)
+    checkField(t);
 }
 
 ProductElement CombinationType::productElement(int index) const {
-  if (index != 0) throwProductIndex(index);
+  if (index != 0)
+    throwProductIndex(index);
   return &of;
 }
 
 bool CombinationType::fieldsEqual(const TarnelType& other) const {
   const TypeList& o = static_cast<const CombinationType&>(other).of;
-  if (&of == &o) return true;  // clones of one value
-  if (of.size() != o.size()) return false;
+  if (&of == &o)
+    return true; // clones of one value
+  if (of.size() != o.size())
+    return false;
   for (size_t i = 0; i < of.size(); ++i)
-    if (!of[i]->equals(o[i])) return false;
+    if (!of[i]->equals(o[i]))
+      return false;
   return true;
 }
 
@@ -41,25 +46,32 @@ TypeList baseTypes(const TypeList& of) {
   TypeDepthGuard guard;
   TypeList out;
   out.reserve(of.size());
-  for (TarnelType* t : of) out.push_back(t->baseType());
+  for (TarnelType* t : of)
+    out.push_back(t->baseType());
   return out;
 }
-}  // namespace
+} // namespace
 
 UnionType* UnionType::create(TypeList of) {
   TypeStore& store = TypeStoreScope::currentStore();
   return store.make<UnionType>(*store.make<TypeList>(std::move(of)), nullptr);
 }
-TarnelType* UnionType::baseType() { return TypeHelper::instance().unify(baseTypes(of)); }
-TarnelType* UnionType::cloneType() const { return TypeStoreScope::currentStore().make<UnionType>(of, this); }
+TarnelType* UnionType::baseType() {
+  return TypeHelper::instance().unify(baseTypes(of));
+}
+TarnelType* UnionType::cloneType() const {
+  return TypeStoreScope::currentStore().make<UnionType>(of, this);
+}
 
 IntersectionType* IntersectionType::create(TypeList of) {
   TypeStore& store = TypeStoreScope::currentStore();
   return store.make<IntersectionType>(*store.make<TypeList>(std::move(of)), nullptr);
 }
-TarnelType* IntersectionType::baseType() { return create(baseTypes(of)); }
+TarnelType* IntersectionType::baseType() {
+  return create(baseTypes(of));
+}
 TarnelType* IntersectionType::cloneType() const {
   return TypeStoreScope::currentStore().make<IntersectionType>(of, this);
 }
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

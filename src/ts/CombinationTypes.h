@@ -46,4 +46,4 @@ class IntersectionType final : public CombinationType {
   TarnelType* cloneType() const override;
 };
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -35,15 +35,15 @@ static_assert(std::is_trivially_destructible_v<MessageEntry>);
 namespace {
 
 // Room for n values of T in the store's arena, left uninitialised.
-template <class T>
-T* storeArray(TypeStore& store, size_t n) {
-  if (n == 0) return nullptr;
-  return store.withArena([n](utils::Arena& arena) { return static_cast<T*>(arena.allocate(sizeof(T) * n, alignof(T))); });
+template <class T> T* storeArray(TypeStore& store, size_t n) {
+  if (n == 0)
+    return nullptr;
+  return store.withArena(
+      [n](utils::Arena& arena) { return static_cast<T*>(arena.allocate(sizeof(T) * n, alignof(T))); });
 }
 
 // A copy of the values in the store's arena.
-template <class T>
-T* copyToStore(TypeStore& store, std::span<const T> values) {
+template <class T> T* copyToStore(TypeStore& store, std::span<const T> values) {
   T* data = storeArray<T>(store, values.size());
   std::uninitialized_copy(values.begin(), values.end(), data);
   return data;
@@ -55,23 +55,26 @@ bool sameProblemLists(Problems a, Problems b) {
   });
 }
 
-template <class T, class F>
-utils::Text joinTexts(std::span<T> items, utils::TextView separator, F&& text) {
+template <class T, class F> utils::Text joinTexts(std::span<T> items, utils::TextView separator, F&& text) {
   utils::Text out;
   for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += separator;
+    if (i > 0)
+      out += separator;
     out += text(items[i]);
   }
   return out;
 }
 
-utils::Text constraintSideText(const TarnelType* type) { return utils::TarnelTypeEmitter::toString(*type, false, true, true); }
+utils::Text constraintSideText(const TarnelType* type) {
+  return utils::TarnelTypeEmitter::toString(*type, false, true, true);
+}
 
-}  // namespace
+} // namespace
 
 // ---- Constraint ----
 
-const Constraint* Constraint::create(TarnelType* expectedType, TarnelType* actualType, int32_t constraintType) {
+const Constraint* Constraint::create(TarnelType* expectedType, TarnelType* actualType,
+                                     int32_t constraintType) {
   return TypeStoreScope::currentStore().make<Constraint>(expectedType, actualType, constraintType);
 }
 
@@ -90,11 +93,15 @@ int32_t Constraint::hashCode() const {
 
 utils::TextView Constraint::constrainKind() const {
   switch (constraintType) {
-    case ASSIGNMENT: return u" = ";
-    case TOP: return u" < ";
-    case BOTTOM: return u" > ";
-    default:
-      throw TypeInternalError(u"Unknown constraint kind " + utils::utf8ToUtf16(std::to_string(constraintType)) + u".");
+  case ASSIGNMENT:
+    return u" = ";
+  case TOP:
+    return u" < ";
+  case BOTTOM:
+    return u" > ";
+  default:
+    throw TypeInternalError(u"Unknown constraint kind " + utils::utf8ToUtf16(std::to_string(constraintType)) +
+                            u".");
   }
 }
 
@@ -113,29 +120,33 @@ bool Constraint::isNestedIn(const TypeParameter* typeParameter, const TarnelType
 
 const ConstraintSet* Constraint::groupByExpected(const ConstraintSet* set, TarnelTypeResolutionContext* ctx) {
   switch (set->setKind()) {
-    case ConstraintSet::Kind::Plain: {
-      std::span<const Constraint* const> constraints = cast<ConstrainProblem>(set)->constraints();
-      if (constraints.empty()) return ConstrainProblem::create({});
-      utils::IdentityHashMap<TarnelType*, TypeList> groups;
-      for (const Constraint* c : constraints)
-        groups.getOrInsert(c->expectedType, [] { return TypeList(); }).push_back(c->actualType);
-      const int32_t kind = constraints.front()->constraintType;
-      std::vector<const Constraint*> grouped;
-      grouped.reserve(groups.size());
-      const TypeHelper& helper = TypeHelper::instance();
-      for (const auto& [expected, actuals] : groups)
-        grouped.push_back(create(expected, actuals.size() == 1 ? actuals.front() : helper.unify(actuals), kind));
-      return ConstrainProblem::create(grouped);
-    }
-    case ConstraintSet::Kind::MultiOption: {
-      std::span<const ConstraintSet* const> alternatives = cast<MultiOptionConstrainProblem>(set)->constraintsSets();
-      std::vector<const ConstraintSet*> grouped;
-      grouped.reserve(alternatives.size());
-      for (const ConstraintSet* alternative : alternatives) grouped.push_back(groupByExpected(alternative, ctx));
-      return MultiOptionConstrainProblem::create(grouped);
-    }
-    case ConstraintSet::Kind::NoSolution:
-      return set;
+  case ConstraintSet::Kind::Plain: {
+    std::span<const Constraint* const> constraints = cast<ConstrainProblem>(set)->constraints();
+    if (constraints.empty())
+      return ConstrainProblem::create({});
+    utils::IdentityHashMap<TarnelType*, TypeList> groups;
+    for (const Constraint* c : constraints)
+      groups.getOrInsert(c->expectedType, [] { return TypeList(); }).push_back(c->actualType);
+    const int32_t kind = constraints.front()->constraintType;
+    std::vector<const Constraint*> grouped;
+    grouped.reserve(groups.size());
+    const TypeHelper& helper = TypeHelper::instance();
+    for (const auto& [expected, actuals] : groups)
+      grouped.push_back(
+          create(expected, actuals.size() == 1 ? actuals.front() : helper.unify(actuals), kind));
+    return ConstrainProblem::create(grouped);
+  }
+  case ConstraintSet::Kind::MultiOption: {
+    std::span<const ConstraintSet* const> alternatives =
+        cast<MultiOptionConstrainProblem>(set)->constraintsSets();
+    std::vector<const ConstraintSet*> grouped;
+    grouped.reserve(alternatives.size());
+    for (const ConstraintSet* alternative : alternatives)
+      grouped.push_back(groupByExpected(alternative, ctx));
+    return MultiOptionConstrainProblem::create(grouped);
+  }
+  case ConstraintSet::Kind::NoSolution:
+    return set;
   }
   return set;
 }
@@ -143,14 +154,17 @@ const ConstraintSet* Constraint::groupByExpected(const ConstraintSet* set, Tarne
 Problems Constraint::applyTrace(Problems problems, std::span<const TarnelType* const> trace) {
   for (const MessageEntry& problem : problems) {
     const auto* message = problem.second;
-    if (!parser::TypeMessage::classof(message)) continue;
+    if (!parser::TypeMessage::classof(message))
+      continue;
     const auto* typeMessage = static_cast<const parser::TypeMessage*>(message);
-    for (const TarnelType* type : trace) typeMessage->addTrace(type);
+    for (const TarnelType* type : trace)
+      typeMessage->addTrace(type);
   }
   return problems;
 }
 
-const ConstraintSet* Constraint::noSolutionTypeMismatch(TarnelType* expected, TarnelType* actual, Problems problems) {
+const ConstraintSet* Constraint::noSolutionTypeMismatch(TarnelType* expected, TarnelType* actual,
+                                                        Problems problems) {
   if (problems.empty()) {
     TypeStore& store = TypeStoreScope::currentStore();
     const auto* mismatch = store.withArena([&](utils::Arena& arena) {
@@ -166,15 +180,19 @@ const ConstraintSet* Constraint::noSolutionTypeMismatch(TarnelType* expected, Ta
 Problems Constraint::failedMemberProblems(const TarnelType* traceType, const TarnelType* member,
                                           const ConstraintSet* set) {
   const auto* noSolution = dyn_cast<NoSolutionSet>(set);
-  if (noSolution == nullptr || isa<NullType>(member)) return {};
+  if (noSolution == nullptr || isa<NullType>(member))
+    return {};
   const TarnelType* trace[] = {traceType};
   return applyTrace(noSolution->problems(), trace);
 }
 
-const ConstrainProblem* Constraint::plainProblems(const ConstraintSet* set) { return dyn_cast<ConstrainProblem>(set); }
+const ConstrainProblem* Constraint::plainProblems(const ConstraintSet* set) {
+  return dyn_cast<ConstrainProblem>(set);
+}
 
-const ConstraintSet* Constraint::emptyOnRecursion(const TarnelTypePair&,
-                                                  const DoubleRecursionDetector<const ConstraintSet*>::Deferred&) {
+const ConstraintSet*
+Constraint::emptyOnRecursion(const TarnelTypePair&,
+                             const DoubleRecursionDetector<const ConstraintSet*>::Deferred&) {
   return ConstrainProblem::empty();
 }
 
@@ -218,8 +236,8 @@ const ConstrainProblem* ConstrainProblem::concat(const ConstrainProblem& other) 
   return store.make<ConstrainProblem>(buffer, data, size);
 }
 
-const MultiOptionConstrainProblem* MultiOptionConstrainProblem::create(
-    std::span<const ConstraintSet* const> constraintsSets) {
+const MultiOptionConstrainProblem*
+MultiOptionConstrainProblem::create(std::span<const ConstraintSet* const> constraintsSets) {
   TypeStore& store = TypeStoreScope::currentStore();
   return store.make<MultiOptionConstrainProblem>(copyToStore(store, constraintsSets), constraintsSets.size());
 }
@@ -232,84 +250,93 @@ const NoSolutionSet* NoSolutionSet::create(Problems problems) {
 const ConstraintSet* ConstraintSet::merge(utils::FunctionRef<const ConstraintSet*()> other) const {
   const ConstraintSet* o = other();
   switch (kind_) {
+  case Kind::Plain:
+    switch (o->setKind()) {
+    case Kind::NoSolution:
+      return o;
     case Kind::Plain:
-      switch (o->setKind()) {
-        case Kind::NoSolution: return o;
-        case Kind::Plain: return cast<ConstrainProblem>(this)->concat(*cast<ConstrainProblem>(o));
-        case Kind::MultiOption: return o->merge([this] { return this; });
-      }
-      break;
-    case Kind::MultiOption: {
-      if (o->setKind() == Kind::NoSolution) return o;
-      std::span<const ConstraintSet* const> mine = cast<MultiOptionConstrainProblem>(this)->constraintsSets();
-      std::vector<const ConstraintSet*> merged;
-      if (o->setKind() == Kind::Plain) {
-        merged.reserve(mine.size());
-        for (const ConstraintSet* alternative : mine) merged.push_back(alternative->merge([o] { return o; }));
-        return MultiOptionConstrainProblem::create(merged);
-      }
-      std::span<const ConstraintSet* const> theirs = cast<MultiOptionConstrainProblem>(o)->constraintsSets();
-      auto combinations = utils::SeqUtils::combine<const ConstraintSet*>(
-          {std::vector<const ConstraintSet*>(mine.begin(), mine.end()),
-           std::vector<const ConstraintSet*>(theirs.begin(), theirs.end())});
-      if (combinations.size() > MultiOptionConstrainProblem::MAX_ALTERNATIVES) throw TypeTooComplex();
-      merged.reserve(combinations.size());
-      for (const std::vector<const ConstraintSet*>& pair : combinations) {
-        const ConstraintSet* y = pair[1];
-        merged.push_back(pair[0]->merge([y] { return y; }));
-      }
+      return cast<ConstrainProblem>(this)->concat(*cast<ConstrainProblem>(o));
+    case Kind::MultiOption:
+      return o->merge([this] { return this; });
+    }
+    break;
+  case Kind::MultiOption: {
+    if (o->setKind() == Kind::NoSolution)
+      return o;
+    std::span<const ConstraintSet* const> mine = cast<MultiOptionConstrainProblem>(this)->constraintsSets();
+    std::vector<const ConstraintSet*> merged;
+    if (o->setKind() == Kind::Plain) {
+      merged.reserve(mine.size());
+      for (const ConstraintSet* alternative : mine)
+        merged.push_back(alternative->merge([o] { return o; }));
       return MultiOptionConstrainProblem::create(merged);
     }
-    case Kind::NoSolution: {
-      const auto* noSolution = dyn_cast<NoSolutionSet>(o);
-      if (noSolution == nullptr) return this;
-      std::vector<MessageEntry> problems(cast<NoSolutionSet>(this)->problems().begin(),
-                                         cast<NoSolutionSet>(this)->problems().end());
-      problems.insert(problems.end(), noSolution->problems().begin(), noSolution->problems().end());
-      return NoSolutionSet::create(problems);
+    std::span<const ConstraintSet* const> theirs = cast<MultiOptionConstrainProblem>(o)->constraintsSets();
+    auto combinations = utils::SeqUtils::combine<const ConstraintSet*>(
+        {std::vector<const ConstraintSet*>(mine.begin(), mine.end()),
+         std::vector<const ConstraintSet*>(theirs.begin(), theirs.end())});
+    if (combinations.size() > MultiOptionConstrainProblem::MAX_ALTERNATIVES)
+      throw TypeTooComplex();
+    merged.reserve(combinations.size());
+    for (const std::vector<const ConstraintSet*>& pair : combinations) {
+      const ConstraintSet* y = pair[1];
+      merged.push_back(pair[0]->merge([y] { return y; }));
     }
+    return MultiOptionConstrainProblem::create(merged);
+  }
+  case Kind::NoSolution: {
+    const auto* noSolution = dyn_cast<NoSolutionSet>(o);
+    if (noSolution == nullptr)
+      return this;
+    std::vector<MessageEntry> problems(cast<NoSolutionSet>(this)->problems().begin(),
+                                       cast<NoSolutionSet>(this)->problems().end());
+    problems.insert(problems.end(), noSolution->problems().begin(), noSolution->problems().end());
+    return NoSolutionSet::create(problems);
+  }
   }
   return o;
 }
 
 bool ConstraintSet::equals(const ConstraintSet& other) const {
-  if (this == &other) return true;
-  if (kind_ != other.kind_) return false;
+  if (this == &other)
+    return true;
+  if (kind_ != other.kind_)
+    return false;
   switch (kind_) {
-    case Kind::Plain: {
-      auto a = cast<ConstrainProblem>(this)->constraints();
-      auto b = cast<ConstrainProblem>(&other)->constraints();
-      return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                        [](const Constraint* x, const Constraint* y) { return x->equals(*y); });
-    }
-    case Kind::MultiOption: {
-      auto a = cast<MultiOptionConstrainProblem>(this)->constraintsSets();
-      auto b = cast<MultiOptionConstrainProblem>(&other)->constraintsSets();
-      return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                        [](const ConstraintSet* x, const ConstraintSet* y) { return x->equals(*y); });
-    }
-    case Kind::NoSolution:
-      return sameProblemLists(cast<NoSolutionSet>(this)->problems(), cast<NoSolutionSet>(&other)->problems());
+  case Kind::Plain: {
+    auto a = cast<ConstrainProblem>(this)->constraints();
+    auto b = cast<ConstrainProblem>(&other)->constraints();
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const Constraint* x, const Constraint* y) { return x->equals(*y); });
+  }
+  case Kind::MultiOption: {
+    auto a = cast<MultiOptionConstrainProblem>(this)->constraintsSets();
+    auto b = cast<MultiOptionConstrainProblem>(&other)->constraintsSets();
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const ConstraintSet* x, const ConstraintSet* y) { return x->equals(*y); });
+  }
+  case Kind::NoSolution:
+    return sameProblemLists(cast<NoSolutionSet>(this)->problems(), cast<NoSolutionSet>(&other)->problems());
   }
   return false;
 }
 
 utils::Text ConstraintSet::toString() const {
   switch (kind_) {
-    case Kind::Plain:
-      return u"ConstrainProblem{\n\t" +
-             joinTexts(cast<ConstrainProblem>(this)->constraints(), u",\n\t",
-                    [](const Constraint* c) { return c->toString(); }) +
-             u"\n})";
-    case Kind::MultiOption:
-      return u"MultiOptionConstrainProblem(\n\t- " +
-             joinTexts(cast<MultiOptionConstrainProblem>(this)->constraintsSets(), u"\n\t- ",
-                    [](const ConstraintSet* s) { return s->toString(); }) +
-             u"\n)";
-    case Kind::NoSolution: {
-      Problems problems = cast<NoSolutionSet>(this)->problems();
-      return u"NoSolutionSet - " + (problems.empty() ? utils::Text() : problems.front().second->message());
-    }
+  case Kind::Plain:
+    return u"ConstrainProblem{\n\t" +
+           joinTexts(cast<ConstrainProblem>(this)->constraints(), u",\n\t",
+                     [](const Constraint* c) { return c->toString(); }) +
+           u"\n})";
+  case Kind::MultiOption:
+    return u"MultiOptionConstrainProblem(\n\t- " +
+           joinTexts(cast<MultiOptionConstrainProblem>(this)->constraintsSets(), u"\n\t- ",
+                     [](const ConstraintSet* s) { return s->toString(); }) +
+           u"\n)";
+  case Kind::NoSolution: {
+    Problems problems = cast<NoSolutionSet>(this)->problems();
+    return u"NoSolutionSet - " + (problems.empty() ? utils::Text() : problems.front().second->message());
+  }
   }
   return {};
 }
@@ -327,27 +354,32 @@ const ErrorResult* ErrorResult::create(Problems problems) {
 }
 
 bool ConstraintResult::equals(const ConstraintResult& other) const {
-  if (this == &other) return true;
-  if (kind_ != other.kind_) return false;
+  if (this == &other)
+    return true;
+  if (kind_ != other.kind_)
+    return false;
   if (kind_ == Kind::Error)
     return sameProblemLists(static_cast<const ErrorResult*>(this)->problems(),
-                        static_cast<const ErrorResult&>(other).problems());
+                            static_cast<const ErrorResult&>(other).problems());
   const auto& a = static_cast<const SolutionResult&>(*this);
   const auto& b = static_cast<const SolutionResult&>(other);
   return &a.substitution() == &b.substitution() &&
-         std::equal(a.warnings().begin(), a.warnings().end(), b.warnings().begin(), b.warnings().end(),
-                    [](const parser::Message* x, const parser::Message* y) { return x == y || x->equals(*y); });
+         std::equal(
+             a.warnings().begin(), a.warnings().end(), b.warnings().begin(), b.warnings().end(),
+             [](const parser::Message* x, const parser::Message* y) { return x == y || x->equals(*y); });
 }
 
 utils::Text ConstraintResult::toString() const {
   if (kind_ == Kind::Error)
     return u"ErrorResult(List(" +
            joinTexts(static_cast<const ErrorResult*>(this)->problems(), u",",
-                  [](const MessageEntry& e) { return u"(" + e.first.toString() + u"," + e.second->toString() + u")"; }) +
+                     [](const MessageEntry& e) {
+                       return u"(" + e.first.toString() + u"," + e.second->toString() + u")";
+                     }) +
            u"))";
   const auto& solution = static_cast<const SolutionResult&>(*this);
   return u"SolutionResult(" + solution.substitution().toString() + u",List(" +
          joinTexts(solution.warnings(), u",", [](const parser::Message* m) { return m->toString(); }) + u"))";
 }
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -105,12 +105,14 @@ class Constraint {
   // A set without solution for a failed comparison of `expected` with `actual`: without problems,
   // one TypeMismatch (empty path, no reasons) at the actual type's location; with problems, those
   // problems, each type message's trace ended with `expected`.
-  static const ConstraintSet* noSolutionTypeMismatch(TarnelType* expected, TarnelType* actual, Problems problems);
+  static const ConstraintSet* noSolutionTypeMismatch(TarnelType* expected, TarnelType* actual,
+                                                     Problems problems);
 
   // The problems of a member of an expected union that did not accept the actual type: when the
   // member's set has no solution and the member is not Null, that set's problems traced with
   // `traceType` (the whole union); otherwise none.
-  static Problems failedMemberProblems(const TarnelType* traceType, const TarnelType* member, const ConstraintSet* set);
+  static Problems failedMemberProblems(const TarnelType* traceType, const TarnelType* member,
+                                       const ConstraintSet* set);
 
   // The set as a plain set (the empty one included), or null for the other kinds: what keeps only
   // the plain sets of a sequence.
@@ -140,8 +142,9 @@ class Constraint {
 
   // The short-circuit of the pair guard of a collection: a pair met again below itself gives the
   // empty set (neither argument is looked at).
-  static const ConstraintSet* emptyOnRecursion(const TarnelTypePair& operands,
-                                               const DoubleRecursionDetector<const ConstraintSet*>::Deferred& deferred);
+  static const ConstraintSet*
+  emptyOnRecursion(const TarnelTypePair& operands,
+                   const DoubleRecursionDetector<const ConstraintSet*>::Deferred& deferred);
 };
 
 // The interface of all constraint sets.
@@ -225,7 +228,7 @@ class ConstrainProblem final : public ConstraintSet {
       : ConstraintSet(KIND), buffer_(buffer), data_(data), size_(size) {}
 
  private:
-  Buffer* buffer_;  // null: a list nothing may be appended to (the shared empty set's)
+  Buffer* buffer_; // null: a list nothing may be appended to (the shared empty set's)
   const Constraint* const* data_;
   size_t size_;
 };
@@ -241,7 +244,8 @@ class MultiOptionConstrainProblem final : public ConstraintSet {
 
   // A new set in the current store over a copy of the list.
   static const MultiOptionConstrainProblem* create(std::span<const ConstraintSet* const> constraintsSets);
-  static const MultiOptionConstrainProblem* create(std::initializer_list<const ConstraintSet*> constraintsSets) {
+  static const MultiOptionConstrainProblem*
+  create(std::initializer_list<const ConstraintSet*> constraintsSets) {
     return create(std::span<const ConstraintSet* const>(constraintsSets.begin(), constraintsSets.size()));
   }
 
@@ -267,7 +271,8 @@ class NoSolutionSet final : public ConstraintSet {
 
   Problems problems() const { return {data_, size_}; }
 
-  NoSolutionSet(const parser::MessageEntry* data, size_t size) : ConstraintSet(KIND), data_(data), size_(size) {}
+  NoSolutionSet(const parser::MessageEntry* data, size_t size)
+      : ConstraintSet(KIND), data_(data), size_(size) {}
 
  private:
   const parser::MessageEntry* data_;
@@ -326,7 +331,8 @@ class ErrorResult final : public ConstraintResult {
 
   Problems problems() const { return {data_, size_}; }
 
-  ErrorResult(const parser::MessageEntry* data, size_t size) : ConstraintResult(KIND), data_(data), size_(size) {}
+  ErrorResult(const parser::MessageEntry* data, size_t size)
+      : ConstraintResult(KIND), data_(data), size_(size) {}
 
  private:
   const parser::MessageEntry* data_;
@@ -334,25 +340,20 @@ class ErrorResult final : public ConstraintResult {
 };
 
 // Casts over the two families (classof of the concrete kinds above).
-template <class T>
-bool isa(const ConstraintSet* s) {
+template <class T> bool isa(const ConstraintSet* s) {
   return s != nullptr && T::classof(s);
 }
-template <class T>
-const T* dyn_cast(const ConstraintSet* s) {
+template <class T> const T* dyn_cast(const ConstraintSet* s) {
   return isa<T>(s) ? static_cast<const T*>(s) : nullptr;
 }
-template <class T>
-const T* cast(const ConstraintSet* s) {
+template <class T> const T* cast(const ConstraintSet* s) {
   return static_cast<const T*>(s);
 }
-template <class T>
-bool isa(const ConstraintResult* r) {
+template <class T> bool isa(const ConstraintResult* r) {
   return r != nullptr && T::classof(r);
 }
-template <class T>
-const T* dyn_cast(const ConstraintResult* r) {
+template <class T> const T* dyn_cast(const ConstraintResult* r) {
   return isa<T>(r) ? static_cast<const T*>(r) : nullptr;
 }
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -37,15 +37,18 @@ namespace {
 
 using PairGuard = DoubleRecursionDetector<const ConstraintSet*>;
 
-template <class M, class... Args>
-const M* newMessage(Args&&... args) {
+template <class M, class... Args> const M* newMessage(Args&&... args) {
   return TypeStoreScope::currentStore().withArena(
       [&](utils::Arena& arena) { return arena.make<M>(std::forward<Args>(args)...); });
 }
 
-const TypeHelper& helper() { return TypeHelper::instance(); }
+const TypeHelper& helper() {
+  return TypeHelper::instance();
+}
 
-const ConstraintSet* emptySet() { return ConstrainProblem::empty(); }
+const ConstraintSet* emptySet() {
+  return ConstrainProblem::empty();
+}
 
 const ConstraintSet* single(TarnelType* expected, TarnelType* actual, int32_t kind) {
   return ConstrainProblem::create({Constraint::create(expected, actual, kind)});
@@ -55,7 +58,9 @@ const ConstraintSet* merged(const ConstraintSet* left, const ConstraintSet* righ
   return left->merge([right] { return right; });
 }
 
-Problems errorsOf(const MessageCollector& collector) { return Problems(collector.errorMessages()); }
+Problems errorsOf(const MessageCollector& collector) {
+  return Problems(collector.errorMessages());
+}
 
 // A set without solution of one TypeMismatch of the two types at the actual type's location.
 const ConstraintSet* plainMismatch(TarnelType* expected, TarnelType* actual) {
@@ -63,19 +68,22 @@ const ConstraintSet* plainMismatch(TarnelType* expected, TarnelType* actual) {
 }
 
 // The problems the check recorded, traced with the expected type, or a plain mismatch.
-const ConstraintSet* mismatchWithProblems(TarnelType* expected, TarnelType* actual, const MessageCollector& collector) {
+const ConstraintSet* mismatchWithProblems(TarnelType* expected, TarnelType* actual,
+                                          const MessageCollector& collector) {
   return Constraint::noSolutionTypeMismatch(expected, actual, errorsOf(collector));
 }
 
 // A set without solution of one TypeMismatch of the two types at `where`'s location.
 const ConstraintSet* mismatchAt(TarnelType* expected, TarnelType* actual, const TarnelType* where) {
-  const MessageEntry problem(where->location(),
-                             newMessage<parser::TypeMismatch>(expected, actual, ObjectSelectionPath::empty()));
+  const MessageEntry problem(
+      where->location(), newMessage<parser::TypeMismatch>(expected, actual, ObjectSelectionPath::empty()));
   return NoSolutionSet::create(Problems(&problem, 1));
 }
 
 // A new key that every name matches, without attributes.
-KeyType* anyKey() { return KeyType::create(NameType::create(), {}); }
+KeyType* anyKey() {
+  return KeyType::create(NameType::create(), {});
+}
 
 class Collection {
  public:
@@ -86,13 +94,17 @@ class Collection {
     if (isa<ReferenceType>(expected) || isa<ReferenceType>(actual)) {
       return guard_.resolve(expected, actual, [&](const TarnelTypePair& key) -> const ConstraintSet* {
         // A reference that names no type only takes what the check lets it take.
-        if (key.left == nullptr || key.right == nullptr) return checkPlain(expected, actual);
+        if (key.left == nullptr || key.right == nullptr)
+          return checkPlain(expected, actual);
         return collect(key.left, key.right, kind);
       });
     }
-    if (auto* union_ = dyn_cast<UnionType>(actual)) return actualUnion(expected, union_, kind);
-    if (auto* intersection = dyn_cast<IntersectionType>(actual)) return actualIntersection(expected, intersection, kind);
-    if (isa<DynamicReturnType>(actual)) return actualDynamicReturn(expected, actual, kind);
+    if (auto* union_ = dyn_cast<UnionType>(actual))
+      return actualUnion(expected, union_, kind);
+    if (auto* intersection = dyn_cast<IntersectionType>(actual))
+      return actualIntersection(expected, intersection, kind);
+    if (isa<DynamicReturnType>(actual))
+      return actualDynamicReturn(expected, actual, kind);
     return closing(expected, actual, byExpectedKind(expected, actual, kind), kind);
   }
 
@@ -108,7 +120,8 @@ class Collection {
   // the recorded problems traced with the expected type.
   const ConstraintSet* checkOnly(TarnelType* expected, TarnelType* actual) const {
     MessageCollector collector;
-    if (substitutes(actual, expected, collector)) return emptySet();
+    if (substitutes(actual, expected, collector))
+      return emptySet();
     return mismatchWithProblems(expected, actual, collector);
   }
   // The same, failing with a plain mismatch whatever the check recorded.
@@ -120,18 +133,21 @@ class Collection {
   // Every member must fit; the constraints on one expected type are unified.
   const ConstraintSet* actualUnion(TarnelType* expected, UnionType* actual, int32_t kind) {
     const ConstraintSet* set = emptySet();
-    for (TarnelType* member : actual->of) set = merged(set, collect(expected, member, kind));
+    for (TarnelType* member : actual->of)
+      set = merged(set, collect(expected, member, kind));
     return Constraint::groupByExpected(set, ctx_);
   }
 
   const ConstraintSet* actualIntersection(TarnelType* expected, IntersectionType* actual, int32_t kind) {
     TarnelType* resolved = helper().resolveIntersection(actual->of);
     auto* intersection = dyn_cast<IntersectionType>(resolved);
-    if (intersection == nullptr) return collect(expected, resolved, kind);
+    if (intersection == nullptr)
+      return collect(expected, resolved, kind);
     if (auto* expectedIntersection = dyn_cast<IntersectionType>(expected))
       return intersectionWindows(expectedIntersection->of, intersection->of, kind);
     const ConstraintSet* set = emptySet();
-    for (TarnelType* member : intersection->of) set = merged(set, collect(expected, member, kind));
+    for (TarnelType* member : intersection->of)
+      set = merged(set, collect(expected, member, kind));
     return set;
   }
 
@@ -145,7 +161,8 @@ class Collection {
     std::vector<const ConstraintSet*> windows;
     for (size_t start = 0; width > 0 && start + width <= pairs.size(); ++start) {
       const ConstraintSet* set = emptySet();
-      for (size_t i = start; i < start + width; ++i) set = merged(set, collect(pairs[i][1], pairs[i][0], kind));
+      for (size_t i = start; i < start + width; ++i)
+        set = merged(set, collect(pairs[i][1], pairs[i][0], kind));
       windows.push_back(set);
     }
     return MultiOptionConstrainProblem::create(windows);
@@ -156,47 +173,54 @@ class Collection {
   const ConstraintSet* actualDynamicReturn(TarnelType* expected, TarnelType* actual, int32_t kind) {
     const ConstraintSet* constraint = single(expected, actual, kind);
     const auto* parameter = dyn_cast<TypeParameter>(expected);
-    if (parameter != nullptr && parameter->top != nullptr) return merged(collect(parameter->top, actual, kind), constraint);
+    if (parameter != nullptr && parameter->top != nullptr)
+      return merged(collect(parameter->top, actual, kind), constraint);
     return constraint;
   }
 
   const ConstraintSet* byExpectedKind(TarnelType* expected, TarnelType* actual, int32_t kind) {
     switch (expected->kind()) {
-      case TypeKind::ArrayType:
-        if (auto* array = dyn_cast<ArrayType>(actual)) return collect(cast<ArrayType>(expected)->of, array->of, kind);
-        return checkOnly(expected, actual);
-      case TypeKind::ObjectType:
-        return expectedObject(cast<ObjectType>(expected), actual, kind);
-      case TypeKind::KeyType:
-        return expectedKey(cast<KeyType>(expected), actual, kind);
-      case TypeKind::IntersectionType: {
-        TarnelType* resolved = helper().resolveIntersection(cast<IntersectionType>(expected)->of);
-        if (!isa<IntersectionType>(resolved)) return collect(resolved, actual, kind);
-        return single(resolved, actual, kind);
-      }
-      case TypeKind::UnionType:
-        return expectedUnion(cast<UnionType>(expected), actual, kind);
-      case TypeKind::TypeParameter:
-        return expectedParameter(cast<TypeParameter>(expected), actual, kind);
-      case TypeKind::TypeType:
-        if (auto* type = dyn_cast<TypeType>(actual)) return collect(cast<TypeType>(expected)->t, type->t, kind);
-        return checkPlain(expected, actual);
-      case TypeKind::FunctionType:
-        return expectedFunction(cast<FunctionType>(expected), actual, kind);
-      default:
-        return checkOnly(expected, actual);
+    case TypeKind::ArrayType:
+      if (auto* array = dyn_cast<ArrayType>(actual))
+        return collect(cast<ArrayType>(expected)->of, array->of, kind);
+      return checkOnly(expected, actual);
+    case TypeKind::ObjectType:
+      return expectedObject(cast<ObjectType>(expected), actual, kind);
+    case TypeKind::KeyType:
+      return expectedKey(cast<KeyType>(expected), actual, kind);
+    case TypeKind::IntersectionType: {
+      TarnelType* resolved = helper().resolveIntersection(cast<IntersectionType>(expected)->of);
+      if (!isa<IntersectionType>(resolved))
+        return collect(resolved, actual, kind);
+      return single(resolved, actual, kind);
+    }
+    case TypeKind::UnionType:
+      return expectedUnion(cast<UnionType>(expected), actual, kind);
+    case TypeKind::TypeParameter:
+      return expectedParameter(cast<TypeParameter>(expected), actual, kind);
+    case TypeKind::TypeType:
+      if (auto* type = dyn_cast<TypeType>(actual))
+        return collect(cast<TypeType>(expected)->t, type->t, kind);
+      return checkPlain(expected, actual);
+    case TypeKind::FunctionType:
+      return expectedFunction(cast<FunctionType>(expected), actual, kind);
+    default:
+      return checkOnly(expected, actual);
     }
   }
 
   // An actual type parameter adds itself against the expected type (unless that is a parameter)
   // and its bounds; unions and intersections on the expected side have spoken for it already.
-  const ConstraintSet* closing(TarnelType* expected, TarnelType* actual, const ConstraintSet* result, int32_t kind) {
+  const ConstraintSet* closing(TarnelType* expected, TarnelType* actual, const ConstraintSet* result,
+                               int32_t kind) {
     auto* parameter = dyn_cast<TypeParameter>(actual);
-    if (parameter == nullptr || isa<UnionType>(expected) || isa<IntersectionType>(expected)) return result;
+    if (parameter == nullptr || isa<UnionType>(expected) || isa<IntersectionType>(expected))
+      return result;
     const ConstraintSet* set = isa<TypeParameter>(expected) ? emptySet() : single(expected, parameter, kind);
     if (parameter->bottom != nullptr)
       set = merged(set, single(helper().toTopType(parameter->bottom), parameter, Constraint::BOTTOM));
-    if (parameter->top != nullptr) set = merged(set, single(parameter->top, parameter, Constraint::TOP));
+    if (parameter->top != nullptr)
+      set = merged(set, single(parameter->top, parameter, Constraint::TOP));
     return merged(set, result);
   }
 
@@ -206,12 +230,16 @@ class Collection {
     const TypeList members = TypeHelper::inlineUnionTypes(expected->of);
     std::vector<const ConstraintSet*> sets;
     sets.reserve(members.size());
-    for (TarnelType* member : members) sets.push_back(collect(member, actual, kind));
+    for (TarnelType* member : members)
+      sets.push_back(collect(member, actual, kind));
     std::vector<const ConstraintSet*> selected;
     for (const ConstraintSet* set : sets)
-      if (!isa<NoSolutionSet>(set)) selected.push_back(set);
-    if (selected.size() == 1) return selected.front();
-    if (!selected.empty()) return MultiOptionConstrainProblem::create(selected);
+      if (!isa<NoSolutionSet>(set))
+        selected.push_back(set);
+    if (selected.size() == 1)
+      return selected.front();
+    if (!selected.empty())
+      return MultiOptionConstrainProblem::create(selected);
     std::vector<MessageEntry> problems;
     for (size_t i = 0; i < members.size(); ++i) {
       const Problems memberProblems = Constraint::failedMemberProblems(expected, members[i], sets[i]);
@@ -223,7 +251,8 @@ class Collection {
   // The parameter against the actual type, and both bounds compared with the actual type as TOP.
   const ConstraintSet* expectedParameter(TypeParameter* expected, TarnelType* actual, int32_t kind) {
     const ConstraintSet* set = single(expected, actual, kind);
-    if (expected->top != nullptr) set = merged(set, collect(expected->top, actual, Constraint::TOP));
+    if (expected->top != nullptr)
+      set = merged(set, collect(expected->top, actual, Constraint::TOP));
     if (expected->bottom != nullptr)
       set = merged(set, collect(helper().toTopType(expected->bottom), actual, Constraint::TOP));
     if (const auto* none = dyn_cast<NoSolutionSet>(set)) {
@@ -238,8 +267,10 @@ class Collection {
   const ConstraintSet* expectedObject(ObjectType* expected, TarnelType* actual, int32_t kind) {
     MessageCollector collector;
     const bool fits = substitutes(actual, expected, collector);
-    if (!fits) return mismatchWithProblems(expected, actual, collector);
-    if (auto* object = dyn_cast<ObjectType>(actual)) return matchProperties(expected, object, kind);
+    if (!fits)
+      return mismatchWithProblems(expected, actual, collector);
+    if (auto* object = dyn_cast<ObjectType>(actual))
+      return matchProperties(expected, object, kind);
     return collectBaseConstraints(expected, kind);
   }
 
@@ -249,7 +280,8 @@ class Collection {
   // Properties of one name are chained in property order.
   class PropertyIndex {
    public:
-    explicit PropertyIndex(const PropertyList& properties) : properties_(properties), next_(properties.size(), NONE) {
+    explicit PropertyIndex(const PropertyList& properties)
+        : properties_(properties), next_(properties.size(), NONE) {
       chains_.reserve(properties.size());
       for (uint32_t i = 0; i < properties.size(); ++i) {
         const std::optional<utils::TextView> name = localName(properties[i]);
@@ -266,12 +298,12 @@ class Collection {
     }
 
     // The first candidate, in property order, for which `takes` holds; null when none does.
-    template <class F>
-    KeyValuePairType* first(const KeyValuePairType* actual, F&& takes) const {
+    template <class F> KeyValuePairType* first(const KeyValuePairType* actual, F&& takes) const {
       const std::optional<utils::TextView> name = localName(actual);
       if (!name.has_value()) {
         for (KeyValuePairType* candidate : properties_)
-          if (takes(candidate)) return candidate;
+          if (takes(candidate))
+            return candidate;
         return nullptr;
       }
       auto it = chains_.find(*name);
@@ -286,7 +318,8 @@ class Collection {
         } else {
           index = unnamed_[j++];
         }
-        if (takes(properties_[index])) return properties_[index];
+        if (takes(properties_[index]))
+          return properties_[index];
       }
       return nullptr;
     }
@@ -298,7 +331,8 @@ class Collection {
     static std::optional<utils::TextView> localName(const KeyValuePairType* property) {
       const auto* key = dyn_cast<KeyType>(property->key);
       const auto* name = key != nullptr ? dyn_cast<NameType>(key->name) : nullptr;
-      if (name == nullptr || name->value == nullptr) return std::nullopt;
+      if (name == nullptr || name->value == nullptr)
+        return std::nullopt;
       return utils::TextView(name->value->name);
     }
 
@@ -317,9 +351,10 @@ class Collection {
     const PropertyIndex index(expected->properties);
     const ConstraintSet* set = emptySet();
     for (KeyValuePairType* property : actual->properties) {
-      KeyValuePairType* match =
-          index.first(property, [&](KeyValuePairType* candidate) { return substitutes(property, candidate); });
-      if (match == nullptr) continue;
+      KeyValuePairType* match = index.first(
+          property, [&](KeyValuePairType* candidate) { return substitutes(property, candidate); });
+      if (match == nullptr)
+        continue;
       const ConstraintSet* keys = collect(match->key, property->key, kind);
       set = merged(set, merged(keys, collect(match->value, property->value, kind)));
     }
@@ -358,7 +393,8 @@ class Collection {
   // an attribute the expected key does not declare fails the key.
   const ConstraintSet* expectedKey(KeyType* expected, TarnelType* actual, int32_t kind) {
     auto* key = dyn_cast<KeyType>(actual);
-    if (key == nullptr) return checkPlain(expected, actual);
+    if (key == nullptr)
+      return checkPlain(expected, actual);
     std::vector<const ConstraintSet*> attributes;
     attributes.reserve(key->attrs.size());
     for (NameValuePairType* attribute : key->attrs) {
@@ -377,7 +413,8 @@ class Collection {
       attributes.push_back(merged(names, collect(match->value, attribute->value, kind)));
     }
     const ConstraintSet* set = collect(expected->name, key->name, kind);
-    for (const ConstraintSet* attribute : attributes) set = merged(set, attribute);
+    for (const ConstraintSet* attribute : attributes)
+      set = merged(set, attribute);
     return set;
   }
 
@@ -385,8 +422,10 @@ class Collection {
 
   const ConstraintSet* expectedFunction(FunctionType* expected, TarnelType* actual, int32_t kind) {
     auto* function = dyn_cast<FunctionType>(actual);
-    if (function == nullptr) return checkPlain(expected, actual);
-    if (!function->overloads.empty()) return overloads(expected, function, kind);
+    if (function == nullptr)
+      return checkPlain(expected, actual);
+    if (!function->overloads.empty())
+      return overloads(expected, function, kind);
     return signature(expected, function, kind);
   }
 
@@ -395,19 +434,24 @@ class Collection {
   const ConstraintSet* overloads(FunctionType* expected, FunctionType* actual, int32_t kind) {
     std::vector<const ConstraintSet*> sets;
     sets.reserve(actual->overloads.size());
-    for (FunctionType* overload : actual->overloads) sets.push_back(collect(expected, overload, kind));
+    for (FunctionType* overload : actual->overloads)
+      sets.push_back(collect(expected, overload, kind));
     std::vector<const ConstraintSet*> plain;
     for (const ConstraintSet* set : sets)
-      if (Constraint::plainProblems(set) != nullptr) plain.push_back(set);
-    if (plain.empty()) return sets.front();
-    if (plain.size() == 1) return plain.front();
+      if (Constraint::plainProblems(set) != nullptr)
+        plain.push_back(set);
+    if (plain.empty())
+      return sets.front();
+    if (plain.size() == 1)
+      return plain.front();
     return MultiOptionConstrainProblem::create(plain);
   }
 
   static std::vector<const TarnelType*> declaredTypes(const FunctionTypeParameterList& params) {
     std::vector<const TarnelType*> types;
     types.reserve(params.size());
-    for (const FunctionTypeParameter* p : params) types.push_back(p->wtype);
+    for (const FunctionTypeParameter* p : params)
+      types.push_back(p->wtype);
     return types;
   }
 
@@ -416,21 +460,23 @@ class Collection {
     const size_t nE = expected->params.size();
     std::vector<const ConstraintSet*> pairs;
     pairs.reserve(std::min(nA, nE));
-    for (size_t i = 0; i < std::min(nA, nE); ++i) pairs.push_back(parameterPair(actual->params[i], expected->params[i], kind));
+    for (size_t i = 0; i < std::min(nA, nE); ++i)
+      pairs.push_back(parameterPair(actual->params[i], expected->params[i], kind));
 
     const parser::Message* problem = nullptr;
     if (nA > nE) {
       // The extra parameters are the leading ones when the first is optional, else the trailing.
       const size_t from = actual->params.front()->optional ? 0 : nE;
-      const bool allOptional = std::all_of(actual->params.begin() + static_cast<std::ptrdiff_t>(from),
-                                           actual->params.begin() + static_cast<std::ptrdiff_t>(from + nA - nE),
-                                           [](const FunctionTypeParameter* p) { return p->optional; });
+      const bool allOptional =
+          std::all_of(actual->params.begin() + static_cast<std::ptrdiff_t>(from),
+                      actual->params.begin() + static_cast<std::ptrdiff_t>(from + nA - nE),
+                      [](const FunctionTypeParameter* p) { return p->optional; });
       if (!allOptional)
         problem = newMessage<parser::TooManyArgumentMessage>(declaredTypes(expected->params),
-                                                            declaredTypes(actual->params), expected, actual);
+                                                             declaredTypes(actual->params), expected, actual);
     } else if (nA < nE) {
       problem = newMessage<parser::NotEnoughArgumentMessage>(declaredTypes(expected->params),
-                                                            declaredTypes(actual->params), expected, actual);
+                                                             declaredTypes(actual->params), expected, actual);
     }
     if (problem != nullptr) {
       const MessageEntry entry(actual->location(), problem);
@@ -439,7 +485,8 @@ class Collection {
     const ConstraintSet* set = expected->returnType != nullptr && actual->returnType != nullptr
                                    ? collect(expected->returnType, actual->returnType, kind)
                                    : emptySet();
-    for (const ConstraintSet* pair : pairs) set = merged(set, pair);
+    for (const ConstraintSet* pair : pairs)
+      set = merged(set, pair);
     return set;
   }
 
@@ -447,18 +494,21 @@ class Collection {
   // widened type of its default.
   static TarnelType* parameterType(const FunctionTypeParameter* parameter) {
     auto* typeParameter = dyn_cast<TypeParameter>(parameter->wtype);
-    if (typeParameter == nullptr || parameter->defaultValueType == nullptr) return parameter->wtype;
+    if (typeParameter == nullptr || parameter->defaultValueType == nullptr)
+      return parameter->wtype;
     return TypeParameter::create(typeParameter->name, helper().toTopType(parameter->defaultValueType),
-                                 typeParameter->bottom, typeParameter->instanceId, typeParameter->noImplicitBounds());
+                                 typeParameter->bottom, typeParameter->instanceId,
+                                 typeParameter->noImplicitBounds());
   }
 
   // The roles swapped: the supplied function must accept what the declared one would be given.
-  const ConstraintSet* parameterPair(const FunctionTypeParameter* actual, const FunctionTypeParameter* expected,
-                                     int32_t kind) {
+  const ConstraintSet* parameterPair(const FunctionTypeParameter* actual,
+                                     const FunctionTypeParameter* expected, int32_t kind) {
     TarnelType* actualType = parameterType(actual);
     TarnelType* expectedType = parameterType(expected);
     const ConstraintSet* set = collect(actualType, expectedType, kind);
-    if (isa<NoSolutionSet>(set)) return mismatchAt(expectedType, actualType, actualType);
+    if (isa<NoSolutionSet>(set))
+      return mismatchAt(expectedType, actualType, actualType);
     return set;
   }
 
@@ -466,8 +516,8 @@ class Collection {
   PairGuard& guard_;
 };
 
-}  // namespace
-}  // namespace collection_detail
+} // namespace
+} // namespace collection_detail
 
 using collection_detail::Collection;
 using collection_detail::PairGuard;
@@ -479,8 +529,8 @@ const ConstraintSet* Constraint::collectConstrains(TarnelType* expected, TarnelT
   return Collection(ctx, pairGuard).collect(expected, actual, kind);
 }
 
-const ConstraintSet* Constraint::collectBaseConstraints(ObjectType* expected, TarnelTypeResolutionContext* ctx,
-                                                        int32_t kind) {
+const ConstraintSet* Constraint::collectBaseConstraints(ObjectType* expected,
+                                                        TarnelTypeResolutionContext* ctx, int32_t kind) {
   PairGuard guard(emptyOnRecursion, true);
   return Collection(ctx, guard).collectBaseConstraints(expected, kind);
 }
@@ -489,4 +539,4 @@ DoubleRecursionDetector<const ConstraintSet*> Constraint::collectionGuard() {
   return DoubleRecursionDetector<const ConstraintSet*>(emptyOnRecursion, true);
 }
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -23,13 +23,14 @@ using parser::MessageEntry;
 namespace solver_detail {
 namespace {
 
-template <class M, class... Args>
-const M* newMessage(Args&&... args) {
+template <class M, class... Args> const M* newMessage(Args&&... args) {
   return TypeStoreScope::currentStore().withArena(
       [&](utils::Arena& arena) { return arena.make<M>(std::forward<Args>(args)...); });
 }
 
-const TypeHelper& helper() { return TypeHelper::instance(); }
+const TypeHelper& helper() {
+  return TypeHelper::instance();
+}
 
 const ConstraintResult* solution(const Substitution* substitution, Warnings warnings = {}) {
   return SolutionResult::create(substitution, warnings);
@@ -45,7 +46,8 @@ class Budget {
  public:
   explicit Budget(size_t constraints) : left_(ConstraintSolver::budgetFor(constraints)) {}
   void charge(uint64_t solves) {
-    if (solves > left_) throw TypeTooComplex();
+    if (solves > left_)
+      throw TypeTooComplex();
     left_ -= solves;
   }
 
@@ -60,7 +62,8 @@ const ConstraintResult* resolvePlain(const ConstrainProblem& set, TarnelTypeReso
                                      const Substitution* substitution, Warnings warnings) {
   using namespace ConstraintSolver;
   const Substitution* current = substitution != nullptr ? substitution : emptySubstitution();
-  if (set.constraints().empty()) return solution(current, warnings);
+  if (set.constraints().empty())
+    return solution(current, warnings);
   Budget budget(set.constraints().size());
   // The composed solution while solving; only the last one is kept in the store.
   std::optional<Substitution> composed;
@@ -76,19 +79,22 @@ const ConstraintResult* resolvePlain(const ConstrainProblem& set, TarnelTypeReso
       MessageCollector actualProblems;
       TarnelType* expected =
           current->apply(ctx, substituteTypeParamWithDefaultValue(head->expectedType), expectedProblems);
-      TarnelType* actual = current->apply(ctx, substituteTypeParamWithDefaultValue(head->actualType), actualProblems);
+      TarnelType* actual =
+          current->apply(ctx, substituteTypeParamWithDefaultValue(head->actualType), actualProblems);
       if (expectedProblems.hasErrors() || actualProblems.hasErrors()) {
         std::vector<MessageEntry> problems;
         for (const MessageCollector* collector : {&actualProblems, &expectedProblems})
           for (const auto& [location, message] : collector->errorMessages())
-            problems.emplace_back(location, newMessage<parser::InvalidDynamicReturnMessage>(message, location));
+            problems.emplace_back(location,
+                                  newMessage<parser::InvalidDynamicReturnMessage>(message, location));
         return ErrorResult::create(problems);
       }
       chosen = Constraint::create(expected, actual, Constraint::ASSIGNMENT);
     }
     const ConstraintResult* result = resolveConstraint(allowCoercion, warningList, *chosen, typeParams, ctx);
     const auto* solved = dyn_cast<SolutionResult>(result);
-    if (solved == nullptr) return result;
+    if (solved == nullptr)
+      return result;
 
     // The other constraints that bind the same parameter, unified into the binding. Only a
     // constraint with that very parameter on one of its sides can bind it, so the others are not
@@ -98,7 +104,8 @@ const ConstraintResult* resolvePlain(const ConstrainProblem& set, TarnelTypeReso
       TypeParameter* parameter = (*bound->solutions().begin()).first;
       for (size_t i = 1; i < sorted.size(); ++i) {
         const Constraint* other = sorted[i];
-        if (other->expectedType != parameter && other->actualType != parameter) continue;
+        if (other->expectedType != parameter && other->actualType != parameter)
+          continue;
         const auto* trial =
             dyn_cast<SolutionResult>(resolveConstraint(allowCoercion, warningList, *other, typeParams, ctx));
         if (trial != nullptr && trial->substitution().solutions().contains(parameter))
@@ -113,13 +120,15 @@ const ConstraintResult* resolvePlain(const ConstrainProblem& set, TarnelTypeReso
     warningList.assign(solved->warnings().begin(), solved->warnings().end());
     constraints.assign(sorted.begin() + 1, sorted.end());
   }
-  if (composed.has_value()) current = storeSubstitution(std::move(*composed));
+  if (composed.has_value())
+    current = storeSubstitution(std::move(*composed));
   return solution(current, warningList);
 }
 
 // The first alternative that solves; else the problems of all, each pair once.
-const ConstraintResult* resolveAlternatives(const MultiOptionConstrainProblem& set, TarnelTypeResolutionContext& ctx,
-                                            bool allowCoercion, const TypeParameterList& typeParams,
+const ConstraintResult* resolveAlternatives(const MultiOptionConstrainProblem& set,
+                                            TarnelTypeResolutionContext& ctx, bool allowCoercion,
+                                            const TypeParameterList& typeParams,
                                             const Substitution* substitution, Warnings warnings) {
   struct EntryHash {
     size_t operator()(const MessageEntry* e) const { return e->first.hash() * 31 + e->second->hash(); }
@@ -133,31 +142,34 @@ const ConstraintResult* resolveAlternatives(const MultiOptionConstrainProblem& s
   std::unordered_set<const MessageEntry*, EntryHash, EntryEqual> seen;
   std::vector<const ErrorResult*> failures;
   for (const ConstraintSet* alternative : set.constraintsSets()) {
-    const ConstraintResult* result = alternative->resolve(ctx, allowCoercion, typeParams, substitution, warnings);
-    if (isa<SolutionResult>(result)) return result;
+    const ConstraintResult* result =
+        alternative->resolve(ctx, allowCoercion, typeParams, substitution, warnings);
+    if (isa<SolutionResult>(result))
+      return result;
     failures.push_back(static_cast<const ErrorResult*>(result));
   }
   for (const ErrorResult* failure : failures)
     for (const MessageEntry& entry : failure->problems())
-      if (seen.insert(&entry).second) problems.push_back(entry);
+      if (seen.insert(&entry).second)
+        problems.push_back(entry);
   return ErrorResult::create(problems);
 }
 
-}  // namespace
-}  // namespace solver_detail
-
+} // namespace
+} // namespace solver_detail
 
 const ConstraintResult* ConstraintSet::resolve(TarnelTypeResolutionContext& ctx, bool allowCoercion,
-                                               const TypeParameterList& typeParams, const Substitution* substitution,
-                                               Warnings warnings) const {
+                                               const TypeParameterList& typeParams,
+                                               const Substitution* substitution, Warnings warnings) const {
   switch (setKind()) {
-    case Kind::Plain:
-      return solver_detail::resolvePlain(*cast<ConstrainProblem>(this), ctx, allowCoercion, typeParams, substitution, warnings);
-    case Kind::MultiOption:
-      return solver_detail::resolveAlternatives(*cast<MultiOptionConstrainProblem>(this), ctx, allowCoercion, typeParams,
-                                 substitution, warnings);
-    case Kind::NoSolution:
-      break;
+  case Kind::Plain:
+    return solver_detail::resolvePlain(*cast<ConstrainProblem>(this), ctx, allowCoercion, typeParams,
+                                       substitution, warnings);
+  case Kind::MultiOption:
+    return solver_detail::resolveAlternatives(*cast<MultiOptionConstrainProblem>(this), ctx, allowCoercion,
+                                              typeParams, substitution, warnings);
+  case Kind::NoSolution:
+    break;
   }
   return ErrorResult::create(cast<NoSolutionSet>(this)->problems());
 }
@@ -191,7 +203,8 @@ int32_t priorityKey(const Constraint& constraint) {
     key = 1;
   else if (isa<TypeParameter>(actual) && !TarnelTypeTraverse::containsTypeParameter(expected))
     key = 2;
-  if (isa<TypeParameter>(actual)) key += 2;
+  if (isa<TypeParameter>(actual))
+    key += 2;
   if (isa<DynamicReturnType>(actual))
     key += 100;
   else if (hasDynamicReturn(constraint))
@@ -206,26 +219,33 @@ int32_t priorityKey(const Constraint& constraint) {
 std::vector<const Constraint*> sortConstraints(std::span<const Constraint* const> constraints) {
   std::vector<std::pair<int32_t, const Constraint*>> keyed;
   keyed.reserve(constraints.size());
-  for (const Constraint* c : constraints) keyed.emplace_back(priorityKey(*c), c);
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const Constraint* c : constraints)
+    keyed.emplace_back(priorityKey(*c), c);
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<const Constraint*> sorted;
   sorted.reserve(keyed.size());
-  for (const auto& entry : keyed) sorted.push_back(entry.second);
+  for (const auto& entry : keyed)
+    sorted.push_back(entry.second);
   return sorted;
 }
 
 const ConstraintResult* resolveConstraint(bool allowCoercion, Warnings warnings, const Constraint& constraint,
-                                          const TypeParameterList& typeParams, TarnelTypeResolutionContext& ctx) {
+                                          const TypeParameterList& typeParams,
+                                          TarnelTypeResolutionContext& ctx) {
   TarnelType* expected = constraint.expectedType;
   TarnelType* actual = constraint.actualType;
   const int32_t kind = constraint.constraintType;
   if (auto* parameter = dyn_cast<TypeParameter>(expected))
-    return buildSubstitution(parameter, kind == Constraint::TOP ? actual->baseType() : actual, typeParams, ctx);
+    return buildSubstitution(parameter, kind == Constraint::TOP ? actual->baseType() : actual, typeParams,
+                             ctx);
   auto* actualParameter = dyn_cast<TypeParameter>(actual);
-  if (actualParameter != nullptr && kind == Constraint::ASSIGNMENT && !actualParameter->instanceId.has_value())
+  if (actualParameter != nullptr && kind == Constraint::ASSIGNMENT &&
+      !actualParameter->instanceId.has_value())
     return buildSubstitution(actualParameter, expected, typeParams, ctx);
   MessageCollector collector;
-  if (helper().canBeSubstituted(actual, expected, &ctx, collector)) return solution(emptySubstitution(), warnings);
+  if (helper().canBeSubstituted(actual, expected, &ctx, collector))
+    return solution(emptySubstitution(), warnings);
   if (allowCoercion && TypeCoercer::coerce(expected, actual, &ctx) != nullptr) {
     std::vector<const parser::Message*> coerced(warnings.begin(), warnings.end());
     coerced.push_back(newMessage<parser::TypeCoercedMessage>(expected, actual));
@@ -235,14 +255,18 @@ const ConstraintResult* resolveConstraint(bool allowCoercion, Warnings warnings,
 }
 
 const ConstraintResult* buildSubstitution(TypeParameter* parameter, TarnelType* type,
-                                          const TypeParameterList& typeParams, TarnelTypeResolutionContext& ctx) {
-  if (type == parameter) return solution(emptySubstitution());
+                                          const TypeParameterList& typeParams,
+                                          TarnelTypeResolutionContext& ctx) {
+  if (type == parameter)
+    return solution(emptySubstitution());
   if (auto* union_ = dyn_cast<UnionType>(type)) {
     if (std::find(union_->of.begin(), union_->of.end(), parameter) != union_->of.end()) {
       TypeList rest;
       for (TarnelType* member : union_->of)
-        if (member != parameter) rest.push_back(member);
-      if (rest.empty()) return solution(emptySubstitution());
+        if (member != parameter)
+          rest.push_back(member);
+      if (rest.empty())
+        return solution(emptySubstitution());
       return buildSubstitution(parameter, helper().unify(rest), typeParams, ctx);
     }
   }
@@ -261,7 +285,8 @@ const Substitution* unifyForSameParameter(const Substitution* first, const Subst
                                           TypeParameter* parameter, TarnelTypeResolutionContext& ctx) {
   TarnelType* t1 = *first->solutions().find(parameter);
   TarnelType* t2 = *second->solutions().find(parameter);
-  if (isa<DynamicReturnType>(t2)) return newSubstitution(Substitution::Solutions{{parameter, t1->baseType()}});
+  if (isa<DynamicReturnType>(t2))
+    return newSubstitution(Substitution::Solutions{{parameter, t1->baseType()}});
   const auto substitutes = [&](TarnelType* actual, TarnelType* expected) {
     MessageCollector dropped;
     return helper().canBeSubstituted(actual, expected, &ctx, dropped);
@@ -270,8 +295,10 @@ const Substitution* unifyForSameParameter(const Substitution* first, const Subst
     MessageCollector dropped;
     return helper().canBeAssignedTo(actual, expected, &ctx, false, dropped);
   };
-  if (substitutes(t2, t1)) return first;
-  if (substitutes(t1, t2)) return second;
+  if (substitutes(t2, t1))
+    return first;
+  if (substitutes(t1, t2))
+    return second;
   if (assignable(t2->baseType(), t1->baseType()) || assignable(t1->baseType(), t2->baseType()))
     return newSubstitution(Substitution::Solutions{{parameter, helper().unify(TypeList{t1, t2})}});
   return first;
@@ -283,7 +310,8 @@ TarnelType* substituteTypeParamWithDefaultValue(TarnelType* type) {
       type,
       [](TarnelType* node) -> TarnelType* {
         const auto* dynamicReturn = dyn_cast<DynamicReturnType>(node);
-        if (dynamicReturn == nullptr) return nullptr;
+        if (dynamicReturn == nullptr)
+          return nullptr;
         FunctionTypeParameterList params;
         params.reserve(dynamicReturn->typeParameters.size());
         for (const FunctionTypeParameter* p : dynamicReturn->typeParameters) {
@@ -294,8 +322,8 @@ TarnelType* substituteTypeParamWithDefaultValue(TarnelType* type) {
             params.push_back(p);
         }
         return DynamicReturnType::create(std::move(params), dynamicReturn->node, dynamicReturn->typeGraph,
-                                         dynamicReturn->scope, dynamicReturn->name, dynamicReturn->expectedReturnType,
-                                         dynamicReturn->resolver);
+                                         dynamicReturn->scope, dynamicReturn->name,
+                                         dynamicReturn->expectedReturnType, dynamicReturn->resolver);
       },
       guard);
 }
@@ -309,6 +337,6 @@ const Substitution* emptySubstitution() {
   return empty;
 }
 
-}  // namespace ConstraintSolver
+} // namespace ConstraintSolver
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -37,13 +37,15 @@ bool hasNothing(const Constraint& constraint);
 // constraint that the substitution check accepts binds nothing, one that a coercion accepts (when
 // allowed) binds nothing and adds a TypeCoercedMessage warning; otherwise the check's problems.
 const ConstraintResult* resolveConstraint(bool allowCoercion, Warnings warnings, const Constraint& constraint,
-                                          const TypeParameterList& typeParams, TarnelTypeResolutionContext& ctx);
+                                          const TypeParameterList& typeParams,
+                                          TarnelTypeResolutionContext& ctx);
 // The parameter bound to the type: nothing for the parameter itself, or for a union of only the
 // parameter; a union holding the parameter binds the rest; the occurs check fails with a
 // NestedTypeMessage at the parameter; a function's own type parameter binds the two parameters to
 // each other (unless `parameter` is a dynamic one), the binding of `parameter` first.
 const ConstraintResult* buildSubstitution(TypeParameter* parameter, TarnelType* type,
-                                          const TypeParameterList& typeParams, TarnelTypeResolutionContext& ctx);
+                                          const TypeParameterList& typeParams,
+                                          TarnelTypeResolutionContext& ctx);
 // Two solutions that both bind `parameter`, merged: the base type of the first against a dynamic
 // return type; the wider of the two whole substitutions; a new substitution of the parameter
 // alone bound to the union of the two when their base types are related; else the first.
@@ -57,4 +59,4 @@ TarnelType* substituteTypeParamWithDefaultValue(TarnelType* type);
 const Substitution* newSubstitution(Substitution::Solutions solutions);
 const Substitution* emptySubstitution();
 
-}  // namespace korvane::ts::ConstraintSolver
+} // namespace korvane::ts::ConstraintSolver

@@ -45,4 +45,4 @@ class DecimalNumber {
   bool negative_;
 };
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -12,7 +12,7 @@
 namespace korvane::ts {
 
 class EdgeLabel {
-public:
+ public:
   explicit EdgeLabel(utils::Text name) : name_(std::move(name)) {}
 
   const utils::Text& name() const { return name_; }
@@ -21,19 +21,19 @@ public:
   // "EdgeLabel(" name ")".
   utils::Text toString() const { return u"EdgeLabel(" + name_ + u")"; }
 
-private:
+ private:
   utils::Text name_;
 };
 
 // A fixed label that also makes labels for names: DEFAULT_VALUE is a label, DEFAULT_VALUE(a) the
 // label of parameter a's default value.
 class LabelFamily : public EdgeLabel {
-public:
+ public:
   using Maker = EdgeLabel (*)(utils::TextView name);
   LabelFamily(utils::Text name, Maker maker) : EdgeLabel(std::move(name)), maker_(maker) {}
   EdgeLabel operator()(utils::TextView name) const { return maker_(name); }
 
-private:
+ private:
   Maker maker_;
 };
 

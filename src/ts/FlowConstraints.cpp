@@ -10,7 +10,9 @@ namespace korvane::ts {
 
 // ---- constraints on one variable ----
 
-const IsConstraint* IsConstraint::create(TarnelType* typ) { return TypeStoreScope::currentStore().make<IsConstraint>(typ); }
+const IsConstraint* IsConstraint::create(TarnelType* typ) {
+  return TypeStoreScope::currentStore().make<IsConstraint>(typ);
+}
 const NotConstraint* NotConstraint::create(TarnelType* typ) {
   return TypeStoreScope::currentStore().make<NotConstraint>(typ);
 }
@@ -24,22 +26,28 @@ TarnelType* typOf(const VariableConstraint* c) {
   return c->kind() == VariableConstraint::Kind::Is ? static_cast<const IsConstraint*>(c)->typ
                                                    : static_cast<const NotConstraint*>(c)->typ;
 }
-}  // namespace
+} // namespace
 
 utils::TextView VariableConstraint::productPrefix() const {
   switch (kind_) {
-    case Kind::Is: return u"IsConstraint";
-    case Kind::Not: return u"NotConstraint";
-    case Kind::Conditional: return u"ConditionalConstraint";
+  case Kind::Is:
+    return u"IsConstraint";
+  case Kind::Not:
+    return u"NotConstraint";
+  case Kind::Conditional:
+    return u"ConditionalConstraint";
   }
   return u"";
 }
 
 bool VariableConstraint::equals(const VariableConstraint* other) const {
-  if (other == this) return true;
-  if (other == nullptr || other->kind_ != kind_) return false;
+  if (other == this)
+    return true;
+  if (other == nullptr || other->kind_ != kind_)
+    return false;
   TypeDepthGuard guard;
-  if (kind_ != Kind::Conditional) return typOf(this)->equals(typOf(other));
+  if (kind_ != Kind::Conditional)
+    return typOf(this)->equals(typOf(other));
   const auto* a = static_cast<const ConditionalConstraint*>(this);
   const auto* b = static_cast<const ConditionalConstraint*>(other);
   return a->cond == b->cond && a->constraint->equals(b->constraint);
@@ -47,7 +55,8 @@ bool VariableConstraint::equals(const VariableConstraint* other) const {
 
 int32_t VariableConstraint::hashCode() const {
   TypeDepthGuard guard;
-  if (kind_ != Kind::Conditional) return hashing::ProductHasher().add(optionalTypeHash(typOf(this))).finish();
+  if (kind_ != Kind::Conditional)
+    return hashing::ProductHasher().add(optionalTypeHash(typOf(this))).finish();
   const auto* c = static_cast<const ConditionalConstraint*>(this);
   return hashing::ProductHasher()
       .add(static_cast<uint32_t>(c->constraint->hashCode()))
@@ -58,7 +67,8 @@ int32_t VariableConstraint::hashCode() const {
 utils::Text VariableConstraint::toString() const {
   TypeDepthGuard guard;
   utils::Text s(productPrefix());
-  if (kind_ != Kind::Conditional) return s + u"(" + typOf(this)->toString() + u")";
+  if (kind_ != Kind::Conditional)
+    return s + u"(" + typOf(this)->toString() + u")";
   const auto* c = static_cast<const ConditionalConstraint*>(this);
   return s + u"(" + c->constraint->toString() + u",<condition>)";
 }
@@ -67,7 +77,8 @@ utils::Text VariableConstraint::toString() const {
 
 const VariableConstraintList* ConstraintMap::find(const scope::Reference& reference) const {
   for (const Entry& e : entries_)
-    if (e.first == reference) return e.second;
+    if (e.first == reference)
+      return e.second;
   return nullptr;
 }
 
@@ -88,7 +99,9 @@ const VariableConstraints* VariableConstraints::create(const ConstraintMap* posC
   return TypeStoreScope::currentStore().make<VariableConstraints>(posConstraints, negConstraints);
 }
 
-const VariableConstraints* VariableConstraints::createEmpty() { return create(nullptr, nullptr); }
+const VariableConstraints* VariableConstraints::createEmpty() {
+  return create(nullptr, nullptr);
+}
 
 const VariableConstraints* VariableConstraints::conjunction(const VariableConstraints* other) const {
   return create(mergeConstraints(posConstraints, other->posConstraints),
@@ -116,21 +129,25 @@ const VariableConstraint* VariableConstraints::validateConstraint(const scope::R
                                                                   const VariableConstraint* constraint,
                                                                   TarnelTypeResolutionContext& context) {
   while (const auto* conditional = dyn_cast<ConditionalConstraint>(constraint)) {
-    if (!conditional->cond->holds(reference, type, context)) return nullptr;
+    if (!conditional->cond->holds(reference, type, context))
+      return nullptr;
     constraint = conditional->constraint;
   }
   return constraint;
 }
 
-TarnelType* VariableConstraints::enhanceWithConstraints(const ConstraintMap& branch, const scope::Reference& reference,
-                                                        TarnelType* type, TarnelTypeResolutionContext& context) {
+TarnelType* VariableConstraints::enhanceWithConstraints(const ConstraintMap& branch,
+                                                        const scope::Reference& reference, TarnelType* type,
+                                                        TarnelTypeResolutionContext& context) {
   const VariableConstraintList* candidates = branch.find(reference);
-  if (candidates == nullptr) return type;
+  if (candidates == nullptr)
+    return type;
   const TypeHelper& helper = TypeHelper::instance();
   VariableConstraintList valid;
   valid.reserve(candidates->size());
   for (const VariableConstraint* candidate : *candidates)
-    if (const VariableConstraint* plain = validateConstraint(reference, type, candidate, context)) valid.push_back(plain);
+    if (const VariableConstraint* plain = validateConstraint(reference, type, candidate, context))
+      valid.push_back(plain);
   TarnelType* running = type;
   for (const VariableConstraint* constraint : valid) {
     if (const auto* excluded = dyn_cast<NotConstraint>(constraint)) {
@@ -140,13 +157,16 @@ TarnelType* VariableConstraints::enhanceWithConstraints(const ConstraintMap& bra
   }
   TypeList narrowing{running};
   for (const VariableConstraint* constraint : valid)
-    if (const auto* known = dyn_cast<IsConstraint>(constraint)) narrowing.push_back(known->typ);
+    if (const auto* known = dyn_cast<IsConstraint>(constraint))
+      narrowing.push_back(known->typ);
   return narrowing.size() == 1 ? running : helper.resolveIntersection(narrowing);
 }
 
 const ConstraintMap* VariableConstraints::mergeConstraints(const ConstraintMap* a, const ConstraintMap* b) {
-  if (a == nullptr) return b;
-  if (b == nullptr) return a;
+  if (a == nullptr)
+    return b;
+  if (b == nullptr)
+    return a;
   TypeStore& store = TypeStoreScope::currentStore();
   auto* merged = store.make<ConstraintMap>();
   for (const auto& [reference, list] : *a) {
@@ -160,28 +180,33 @@ const ConstraintMap* VariableConstraints::mergeConstraints(const ConstraintMap* 
     merged->put(reference, both);
   }
   for (const auto& [reference, list] : *b)
-    if (a->find(reference) == nullptr) merged->put(reference, list);
+    if (a->find(reference) == nullptr)
+      merged->put(reference, list);
   return merged;
 }
 
 const ConstraintMap* VariableConstraints::unifyConstraint(const ConstraintMap* a, const ConstraintMap* b) {
-  if (a == nullptr || b == nullptr || a->size() != 1 || b->size() != 1) return nullptr;
+  if (a == nullptr || b == nullptr || a->size() != 1 || b->size() != 1)
+    return nullptr;
   const auto& only = *a->begin();
   const auto& reference = only.first;
   const VariableConstraintList* c1 = only.second;
   const VariableConstraintList* c2 = b->find(reference);
-  if (c2 == nullptr) return nullptr;
+  if (c2 == nullptr)
+    return nullptr;
 
   auto allOf = [&](VariableConstraint::Kind kind) {
     for (const VariableConstraintList* list : {c1, c2})
       for (const VariableConstraint* c : *list)
-        if (c->kind() != kind) return false;
+        if (c->kind() != kind)
+          return false;
     return true;
   };
   auto typesOf = [](const VariableConstraintList* list) {
     TypeList out;
     out.reserve(list->size());
-    for (const VariableConstraint* c : *list) out.push_back(typOf(c));
+    for (const VariableConstraint* c : *list)
+      out.push_back(typOf(c));
     return out;
   };
 
@@ -207,14 +232,20 @@ BooleanType* BooleanType::create(std::optional<bool> value, const VariableConstr
   return TypeStoreScope::currentStore().make<BooleanType>(value, constraints);
 }
 
-TarnelType* BooleanType::baseType() { return create(std::nullopt, VariableConstraints::createEmpty()); }
+TarnelType* BooleanType::baseType() {
+  return create(std::nullopt, VariableConstraints::createEmpty());
+}
 
-TarnelType* BooleanType::cloneType() const { return create(value, constraints); }
+TarnelType* BooleanType::cloneType() const {
+  return create(value, constraints);
+}
 
 ProductElement BooleanType::productElement(int index) const {
-  if (index == 0) return value ? ProductElement(*value) : ProductElement(std::monostate{});
-  if (index == 1) return constraints;
+  if (index == 0)
+    return value ? ProductElement(*value) : ProductElement(std::monostate{});
+  if (index == 1)
+    return constraints;
   throwProductIndex(index);
 }
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -66,15 +66,15 @@ class NotConstraint final : public VariableConstraint {
 class ConditionalConstraint final : public VariableConstraint {
  public:
   static constexpr Kind KIND = Kind::Conditional;
-  static const ConditionalConstraint* create(const VariableConstraint* constraint, const ConstraintCondition* cond);
+  static const ConditionalConstraint* create(const VariableConstraint* constraint,
+                                             const ConstraintCondition* cond);
   ConditionalConstraint(const VariableConstraint* constraint, const ConstraintCondition* cond)
       : VariableConstraint(KIND), constraint(constraint), cond(cond) {}
-  const VariableConstraint* const constraint;  // the field named "const"
+  const VariableConstraint* const constraint; // the field named "const"
   const ConstraintCondition* const cond;
 };
 
-template <class T>
-const T* dyn_cast(const VariableConstraint* c) {
+template <class T> const T* dyn_cast(const VariableConstraint* c) {
   return c != nullptr && c->kind() == T::KIND ? static_cast<const T*>(c) : nullptr;
 }
 
@@ -103,7 +103,8 @@ class ConstraintMap {
 // changed after construction.
 class VariableConstraints {
  public:
-  static const VariableConstraints* create(const ConstraintMap* posConstraints, const ConstraintMap* negConstraints);
+  static const VariableConstraints* create(const ConstraintMap* posConstraints,
+                                           const ConstraintMap* negConstraints);
   // New constraints with both maps absent.
   static const VariableConstraints* createEmpty();
   VariableConstraints(const ConstraintMap* posConstraints, const ConstraintMap* negConstraints)
@@ -118,7 +119,8 @@ class VariableConstraints {
   const ConstraintMap& negativeConstrains() const;
 
   // The innermost Is or Not constraint when every condition wrapped around it holds, else null.
-  static const VariableConstraint* validateConstraint(const scope::Reference& reference, const TarnelType* type,
+  static const VariableConstraint* validateConstraint(const scope::Reference& reference,
+                                                      const TarnelType* type,
                                                       const VariableConstraint* constraint,
                                                       TarnelTypeResolutionContext& context);
   // The variable's type narrowed by what the branch knows of it: `branch` is the map of the branch
@@ -136,7 +138,7 @@ class VariableConstraints {
   // all are Is, Not of Inter[Union[a's], Union[b's]] when all are Not; otherwise absent.
   static const ConstraintMap* unifyConstraint(const ConstraintMap* a, const ConstraintMap* b);
 
-  const ConstraintMap* const posConstraints;  // null: absent
+  const ConstraintMap* const posConstraints; // null: absent
   const ConstraintMap* const negConstraints;
 };
 
@@ -156,7 +158,7 @@ class BooleanType final : public TarnelType {
   ProductElement productElement(int index) const override;
 
   const std::optional<bool> value;
-  const VariableConstraints* const constraints;  // never null
+  const VariableConstraints* const constraints; // never null
 };
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -16,35 +16,48 @@ namespace korvane::ts {
 namespace {
 
 using hashing::identityHash;
-uint32_t optionalIntHash(const std::optional<int32_t>& v) { return v ? static_cast<uint32_t>(*v) : 0u; }
-ProductElement optionalType(TarnelType* t) { return t ? ProductElement(t) : ProductElement(std::monostate{}); }
+uint32_t optionalIntHash(const std::optional<int32_t>& v) {
+  return v ? static_cast<uint32_t>(*v) : 0u;
+}
+ProductElement optionalType(TarnelType* t) {
+  return t ? ProductElement(t) : ProductElement(std::monostate{});
+}
 
-template <class List, class Eq>
-bool listEquals(const List& a, const List& b, Eq&& eq) {
-  if (a.size() != b.size()) return false;
+template <class List, class Eq> bool listEquals(const List& a, const List& b, Eq&& eq) {
+  if (a.size() != b.size())
+    return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (!eq(a[i], b[i])) return false;
+    if (!eq(a[i], b[i]))
+      return false;
   return true;
 }
-bool typeEq(const TarnelType* a, const TarnelType* b) { return optionalTypeEquals(a, b); }
+bool typeEq(const TarnelType* a, const TarnelType* b) {
+  return optionalTypeEquals(a, b);
+}
 bool paramEq(const FunctionTypeParameter* a, const FunctionTypeParameter* b) {
   return a == nullptr ? b == nullptr : a->equals(b);
 }
-uint32_t typeHash(const TarnelType* t) { return optionalTypeHash(t); }
-uint32_t paramHash(const FunctionTypeParameter* p) { return p ? static_cast<uint32_t>(p->hashCode()) : 0u; }
+uint32_t typeHash(const TarnelType* t) {
+  return optionalTypeHash(t);
+}
+uint32_t paramHash(const FunctionTypeParameter* p) {
+  return p ? static_cast<uint32_t>(p->hashCode()) : 0u;
+}
 
-}  // namespace
+} // namespace
 
 // ---- parameters ----
 
-const FunctionTypeParameter* FunctionTypeParameter::create(utils::TextView name, TarnelType* wtype, bool optional,
-                                                           TarnelType* defaultValueType) {
+const FunctionTypeParameter* FunctionTypeParameter::create(utils::TextView name, TarnelType* wtype,
+                                                           bool optional, TarnelType* defaultValueType) {
   return TypeStoreScope::currentStore().make<FunctionTypeParameter>(name, wtype, optional, defaultValueType);
 }
 
 bool FunctionTypeParameter::equals(const FunctionTypeParameter* other) const {
-  if (other == this) return true;
-  if (other == nullptr) return false;
+  if (other == this)
+    return true;
+  if (other == nullptr)
+    return false;
   TypeDepthGuard guard;
   return name == other->name && typeEq(wtype, other->wtype) && optional == other->optional &&
          typeEq(defaultValueType, other->defaultValueType);
@@ -62,47 +75,53 @@ int32_t FunctionTypeParameter::hashCode() const {
 
 ProductElement FunctionTypeParameter::productElement(int index) const {
   switch (index) {
-    case 0: return name;
-    case 1: return wtype;
-    case 2: return optional;
-    case 3: return optionalType(defaultValueType);
-    default: throwProductIndex(index);
+  case 0:
+    return name;
+  case 1:
+    return wtype;
+  case 2:
+    return optional;
+  case 3:
+    return optionalType(defaultValueType);
+  default:
+    throwProductIndex(index);
   }
 }
 
 utils::Text FunctionTypeParameter::toString() const {
-  utils::Text s = u"FunctionTypeParameter(" + name + u"," + (wtype ? wtype->toString() : utils::Text(u"null")) +
-                  u"," + (optional ? u"true" : u"false") + u",";
+  utils::Text s = u"FunctionTypeParameter(" + name + u"," +
+                  (wtype ? wtype->toString() : utils::Text(u"null")) + u"," +
+                  (optional ? u"true" : u"false") + u",";
   s += defaultValueType ? u"Some(" + defaultValueType->toString() + u")" : utils::Text(u"None");
   return s + u")";
 }
 
 // ---- function types ----
 
-FunctionType::FunctionType(TypeParameterList typeParams, FunctionTypeParameterList params, TarnelType* returnType,
-                           FunctionTypeList overloads, std::optional<utils::Text> name,
+FunctionType::FunctionType(TypeParameterList typeParams, FunctionTypeParameterList params,
+                           TarnelType* returnType, FunctionTypeList overloads,
+                           std::optional<utils::Text> name,
                            const CustomTypeResolver* customReturnTypeResolver)
-    : TarnelType(KIND),
-      typeParams(std::move(typeParams)),
-      params(std::move(params)),
-      returnType(returnType),
-      overloads(std::move(overloads)),
-      name(std::move(name)),
+    : TarnelType(KIND), typeParams(std::move(typeParams)), params(std::move(params)), returnType(returnType),
+      overloads(std::move(overloads)), name(std::move(name)),
       customReturnTypeResolver(customReturnTypeResolver) {
-  for (const TarnelType* t : this->typeParams) checkField(t);
+  for (const TarnelType* t : this->typeParams)
+    checkField(t);
   for (const FunctionTypeParameter* p : this->params) {
     checkField(p->wtype);
     checkField(p->defaultValueType);
   }
   checkField(returnType);
-  for (const TarnelType* t : this->overloads) checkField(t);
+  for (const TarnelType* t : this->overloads)
+    checkField(t);
 }
 
 FunctionType* FunctionType::create(TypeParameterList typeParams, FunctionTypeParameterList params,
-                                   TarnelType* returnType, FunctionTypeList overloads, std::optional<utils::Text> name,
+                                   TarnelType* returnType, FunctionTypeList overloads,
+                                   std::optional<utils::Text> name,
                                    const CustomTypeResolver* customReturnTypeResolver) {
-  return TypeStoreScope::currentStore().make<FunctionType>(std::move(typeParams), std::move(params), returnType,
-                                                           std::move(overloads), std::move(name),
+  return TypeStoreScope::currentStore().make<FunctionType>(std::move(typeParams), std::move(params),
+                                                           returnType, std::move(overloads), std::move(name),
                                                            customReturnTypeResolver);
 }
 
@@ -112,14 +131,21 @@ TarnelType* FunctionType::cloneType() const {
 
 ProductElement FunctionType::productElement(int index) const {
   switch (index) {
-    case 0: return &typeParams;
-    case 1: return &params;
-    case 2: return returnType;
-    case 3: return &overloads;
-    case 4: return optionalText(name);
-    case 5: return customReturnTypeResolver ? ProductElement(static_cast<const void*>(customReturnTypeResolver))
-                                            : ProductElement(std::monostate{});
-    default: throwProductIndex(index);
+  case 0:
+    return &typeParams;
+  case 1:
+    return &params;
+  case 2:
+    return returnType;
+  case 3:
+    return &overloads;
+  case 4:
+    return optionalText(name);
+  case 5:
+    return customReturnTypeResolver ? ProductElement(static_cast<const void*>(customReturnTypeResolver))
+                                    : ProductElement(std::monostate{});
+  default:
+    throwProductIndex(index);
   }
 }
 
@@ -145,7 +171,8 @@ int32_t FunctionType::fieldsHash() const {
 
 TypeParameter::TypeParameter(utils::TextView name, TarnelType* top, TarnelType* bottom,
                              std::optional<int32_t> instanceId, bool noImplicitBounds)
-    : TarnelType(KIND), name(name), top(top), bottom(bottom), instanceId(instanceId), noImplicitBounds_(noImplicitBounds) {
+    : TarnelType(KIND), name(name), top(top), bottom(bottom), instanceId(instanceId),
+      noImplicitBounds_(noImplicitBounds) {
   disableHashCache();
   checkField(top);
   checkField(bottom);
@@ -157,7 +184,9 @@ TypeParameter* TypeParameter::create(utils::TextView name, TarnelType* top, Tarn
 }
 
 // A type parameter is never copied by cloning.
-TarnelType* TypeParameter::cloneType() const { return const_cast<TypeParameter*>(this); }
+TarnelType* TypeParameter::cloneType() const {
+  return const_cast<TypeParameter*>(this);
+}
 
 void TypeParameter::setNoImplicitBounds(bool value) {
   checkWritable();
@@ -166,12 +195,18 @@ void TypeParameter::setNoImplicitBounds(bool value) {
 
 ProductElement TypeParameter::productElement(int index) const {
   switch (index) {
-    case 0: return name;
-    case 1: return optionalType(top);
-    case 2: return optionalType(bottom);
-    case 3: return instanceId ? ProductElement(*instanceId) : ProductElement(std::monostate{});
-    case 4: return noImplicitBounds();
-    default: throwProductIndex(index);
+  case 0:
+    return name;
+  case 1:
+    return optionalType(top);
+  case 2:
+    return optionalType(bottom);
+  case 3:
+    return instanceId ? ProductElement(*instanceId) : ProductElement(std::monostate{});
+  case 4:
+    return noImplicitBounds();
+  default:
+    throwProductIndex(index);
   }
 }
 
@@ -193,18 +228,12 @@ int32_t TypeParameter::fieldsHash() const {
 
 // ---- dynamic result types ----
 
-DynamicReturnType::DynamicReturnType(FunctionTypeParameterList typeParameters, const parser::ast::FunctionNode* node,
-                                     const TypeGraph* typeGraph, const scope::ScopesNavigator* scope,
-                                     std::optional<utils::Text> name, TarnelType* expectedReturnType,
-                                     const ReferenceResolver* resolver)
-    : TarnelType(KIND),
-      typeParameters(std::move(typeParameters)),
-      node(node),
-      typeGraph(typeGraph),
-      scope(scope),
-      name(std::move(name)),
-      expectedReturnType(expectedReturnType),
-      resolver(resolver) {
+DynamicReturnType::DynamicReturnType(FunctionTypeParameterList typeParameters,
+                                     const parser::ast::FunctionNode* node, const TypeGraph* typeGraph,
+                                     const scope::ScopesNavigator* scope, std::optional<utils::Text> name,
+                                     TarnelType* expectedReturnType, const ReferenceResolver* resolver)
+    : TarnelType(KIND), typeParameters(std::move(typeParameters)), node(node), typeGraph(typeGraph),
+      scope(scope), name(std::move(name)), expectedReturnType(expectedReturnType), resolver(resolver) {
   for (const FunctionTypeParameter* p : this->typeParameters) {
     checkField(p->wtype);
     checkField(p->defaultValueType);
@@ -213,11 +242,12 @@ DynamicReturnType::DynamicReturnType(FunctionTypeParameterList typeParameters, c
 }
 
 DynamicReturnType* DynamicReturnType::create(FunctionTypeParameterList typeParameters,
-                                             const parser::ast::FunctionNode* node, const TypeGraph* typeGraph,
-                                             const scope::ScopesNavigator* scope, std::optional<utils::Text> name,
-                                             TarnelType* expectedReturnType, const ReferenceResolver* resolver) {
-  return TypeStoreScope::currentStore().make<DynamicReturnType>(std::move(typeParameters), node, typeGraph, scope,
-                                                                std::move(name), expectedReturnType, resolver);
+                                             const parser::ast::FunctionNode* node,
+                                             const TypeGraph* typeGraph, const scope::ScopesNavigator* scope,
+                                             std::optional<utils::Text> name, TarnelType* expectedReturnType,
+                                             const ReferenceResolver* resolver) {
+  return TypeStoreScope::currentStore().make<DynamicReturnType>(
+      std::move(typeParameters), node, typeGraph, scope, std::move(name), expectedReturnType, resolver);
 }
 
 TarnelType* DynamicReturnType::cloneType() const {
@@ -226,15 +256,23 @@ TarnelType* DynamicReturnType::cloneType() const {
 
 ProductElement DynamicReturnType::productElement(int index) const {
   switch (index) {
-    case 0: return &typeParameters;
-    case 1: return node ? ProductElement(static_cast<const parser::ast::AstNode*>(node))
-                        : ProductElement(std::monostate{});
-    case 2: return static_cast<const void*>(typeGraph);
-    case 3: return static_cast<const void*>(scope);
-    case 4: return optionalText(name);
-    case 5: return optionalType(expectedReturnType);
-    case 6: return static_cast<const void*>(resolver);
-    default: throwProductIndex(index);
+  case 0:
+    return &typeParameters;
+  case 1:
+    return node ? ProductElement(static_cast<const parser::ast::AstNode*>(node))
+                : ProductElement(std::monostate{});
+  case 2:
+    return static_cast<const void*>(typeGraph);
+  case 3:
+    return static_cast<const void*>(scope);
+  case 4:
+    return optionalText(name);
+  case 5:
+    return optionalType(expectedReturnType);
+  case 6:
+    return static_cast<const void*>(resolver);
+  default:
+    throwProductIndex(index);
   }
 }
 
@@ -242,9 +280,9 @@ bool DynamicReturnType::fieldsEqual(const TarnelType& other) const {
   const auto& o = static_cast<const DynamicReturnType&>(other);
   const auto* a = static_cast<const parser::ast::AstNode*>(node);
   const auto* b = static_cast<const parser::ast::AstNode*>(o.node);
-  return listEquals(typeParameters, o.typeParameters, paramEq) && (a == nullptr ? b == nullptr : a->equals(b)) &&
-         typeGraph == o.typeGraph && scope == o.scope && name == o.name &&
-         typeEq(expectedReturnType, o.expectedReturnType) && resolver == o.resolver;
+  return listEquals(typeParameters, o.typeParameters, paramEq) &&
+         (a == nullptr ? b == nullptr : a->equals(b)) && typeGraph == o.typeGraph && scope == o.scope &&
+         name == o.name && typeEq(expectedReturnType, o.expectedReturnType) && resolver == o.resolver;
 }
 
 int32_t DynamicReturnType::fieldsHash() const {
@@ -272,10 +310,11 @@ bool FunctionTypeHelper::isDynamicTypeParameter(const TarnelType* type) {
 }
 
 const TypeGraph* FunctionTypeHelper::getFunctionSubGraphFor(const DynamicReturnType& dynamicReturnType,
-                                                           TarnelTypeResolutionContext& context) {
+                                                            TarnelTypeResolutionContext& context) {
   TypeList parameterTypes;
   parameterTypes.reserve(dynamicReturnType.typeParameters.size());
-  for (const FunctionTypeParameter* p : dynamicReturnType.typeParameters) parameterTypes.push_back(p->wtype);
+  for (const FunctionTypeParameter* p : dynamicReturnType.typeParameters)
+    parameterTypes.push_back(p->wtype);
   return context.functionSubGraphFor(dynamicReturnType, parameterTypes);
 }
 
@@ -283,22 +322,24 @@ namespace FunctionTypeHelper {
 
 bool hasDynamicReturn(const TarnelType* type) {
   RecursionDetector<bool> guard = TarnelTypeTraverse::createQueryGuard(false);
-  return TarnelTypeTraverse::exists(type, [](const TarnelType* t) { return isa<DynamicReturnType>(t); }, guard);
+  return TarnelTypeTraverse::exists(
+      type, [](const TarnelType* t) { return isa<DynamicReturnType>(t); }, guard);
 }
 
 bool hasNothingType(const TarnelType* type) {
   RecursionDetector<bool> guard = TarnelTypeTraverse::createQueryGuard(false);
-  return TarnelTypeTraverse::exists(type, [](const TarnelType* t) { return isa<NothingType>(t); }, guard);
+  return TarnelTypeTraverse::exists(
+      type, [](const TarnelType* t) { return isa<NothingType>(t); }, guard);
 }
 
-}  // namespace FunctionTypeHelper
-
+} // namespace FunctionTypeHelper
 
 TarnelType* FunctionTypeHelper::resolveReturnType(const parser::ast::FunctionNode& functionNode,
                                                   const scope::ScopesNavigator& navigator) {
   const auto* declared = parser::ast::dyn_cast<parser::ast::TarnelTypeNode>(functionNode.returnType);
-  if (declared == nullptr || parser::ast::isa<parser::ast::DynamicReturnTypeNode>(declared)) return nullptr;
+  if (declared == nullptr || parser::ast::isa<parser::ast::DynamicReturnTypeNode>(declared))
+    return nullptr;
   return TarnelType::apply(*declared, referenceResolverOf(navigator));
 }
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

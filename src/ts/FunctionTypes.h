@@ -41,15 +41,16 @@ class FunctionTypeParameter {
 
   const utils::Text name;
   TarnelType* const wtype;
-  const bool optional;                 // the parameter has a default
-  TarnelType* const defaultValueType;  // null when unknown
+  const bool optional;                // the parameter has a default
+  TarnelType* const defaultValueType; // null when unknown
 };
 
 class FunctionType final : public TarnelType {
  public:
   KORVANE_TYPE_CLASS(FunctionType)
-  static FunctionType* create(TypeParameterList typeParams, FunctionTypeParameterList params, TarnelType* returnType,
-                              FunctionTypeList overloads, std::optional<utils::Text> name,
+  static FunctionType* create(TypeParameterList typeParams, FunctionTypeParameterList params,
+                              TarnelType* returnType, FunctionTypeList overloads,
+                              std::optional<utils::Text> name,
                               const CustomTypeResolver* customReturnTypeResolver);
   FunctionType(TypeParameterList typeParams, FunctionTypeParameterList params, TarnelType* returnType,
                FunctionTypeList overloads, std::optional<utils::Text> name,
@@ -63,7 +64,7 @@ class FunctionType final : public TarnelType {
   TarnelType* const returnType;
   const FunctionTypeList overloads;
   const std::optional<utils::Text> name;
-  const CustomTypeResolver* const customReturnTypeResolver;  // compared by identity; may be null
+  const CustomTypeResolver* const customReturnTypeResolver; // compared by identity; may be null
 
  protected:
   bool fieldsEqual(const TarnelType& other) const override;
@@ -89,8 +90,8 @@ class TypeParameter final : public TarnelType {
   void setNoImplicitBounds(bool value);
 
   const utils::Text name;
-  TarnelType* const top;     // null: unbounded
-  TarnelType* const bottom;  // null: unbounded
+  TarnelType* const top;    // null: unbounded
+  TarnelType* const bottom; // null: unbounded
   const std::optional<int32_t> instanceId;
 
  protected:
@@ -105,24 +106,25 @@ class TypeParameter final : public TarnelType {
 class DynamicReturnType final : public TarnelType {
  public:
   KORVANE_TYPE_CLASS(DynamicReturnType)
-  static DynamicReturnType* create(FunctionTypeParameterList typeParameters, const parser::ast::FunctionNode* node,
-                                   const TypeGraph* typeGraph, const scope::ScopesNavigator* scope,
-                                   std::optional<utils::Text> name, TarnelType* expectedReturnType,
-                                   const ReferenceResolver* resolver);
+  static DynamicReturnType* create(FunctionTypeParameterList typeParameters,
+                                   const parser::ast::FunctionNode* node, const TypeGraph* typeGraph,
+                                   const scope::ScopesNavigator* scope, std::optional<utils::Text> name,
+                                   TarnelType* expectedReturnType, const ReferenceResolver* resolver);
   DynamicReturnType(FunctionTypeParameterList typeParameters, const parser::ast::FunctionNode* node,
-                    const TypeGraph* typeGraph, const scope::ScopesNavigator* scope, std::optional<utils::Text> name,
-                    TarnelType* expectedReturnType, const ReferenceResolver* resolver);
+                    const TypeGraph* typeGraph, const scope::ScopesNavigator* scope,
+                    std::optional<utils::Text> name, TarnelType* expectedReturnType,
+                    const ReferenceResolver* resolver);
   TarnelType* cloneType() const override;
   int productArity() const override { return 7; }
   ProductElement productElement(int index) const override;
 
-  const FunctionTypeParameterList typeParameters;  // the literal's parameters
-  const parser::ast::FunctionNode* const node;     // compared structurally
-  const TypeGraph* const typeGraph;                // by identity
-  const scope::ScopesNavigator* const scope;       // by identity
+  const FunctionTypeParameterList typeParameters; // the literal's parameters
+  const parser::ast::FunctionNode* const node;    // compared structurally
+  const TypeGraph* const typeGraph;               // by identity
+  const scope::ScopesNavigator* const scope;      // by identity
   const std::optional<utils::Text> name;
-  TarnelType* const expectedReturnType;  // null when none is declared
-  const ReferenceResolver* const resolver;  // by identity
+  TarnelType* const expectedReturnType;    // null when none is declared
+  const ReferenceResolver* const resolver; // by identity
 
  protected:
   bool fieldsEqual(const TarnelType& other) const override;
@@ -148,7 +150,8 @@ const TypeGraph* getFunctionSubGraphFor(const DynamicReturnType& dynamicReturnTy
                                         TarnelTypeResolutionContext& context);
 // The declared return type of the function literal, converted with the type reference resolver of
 // the navigator's tree (in the current store); null when none is written or it is "?".
-TarnelType* resolveReturnType(const parser::ast::FunctionNode& functionNode, const scope::ScopesNavigator& navigator);
-}  // namespace FunctionTypeHelper
+TarnelType* resolveReturnType(const parser::ast::FunctionNode& functionNode,
+                              const scope::ScopesNavigator& navigator);
+} // namespace FunctionTypeHelper
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -42,4 +42,4 @@ class HeldType {
   std::shared_ptr<TarnelType> type_;
 };
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

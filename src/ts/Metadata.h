@@ -69,7 +69,8 @@ class MetadataValue {
   utils::Text toString() const;
 
  protected:
-  MetadataValue(Kind kind, const parser::location::TarnelLocation& location) : kind_(kind), location_(&location) {}
+  MetadataValue(Kind kind, const parser::location::TarnelLocation& location)
+      : kind_(kind), location_(&location) {}
   ~MetadataValue() = default;
 
  private:
@@ -83,17 +84,19 @@ class LiteralMetadataValue final : public MetadataValue {
   static constexpr Kind KIND = Kind::Literal;
   static const LiteralMetadataValue* create(utils::Text value, TarnelType* tarnelType,
                                             const parser::location::TarnelLocation& location);
-  LiteralMetadataValue(utils::Text value, TarnelType* tarnelType, const parser::location::TarnelLocation& location)
+  LiteralMetadataValue(utils::Text value, TarnelType* tarnelType,
+                       const parser::location::TarnelLocation& location)
       : MetadataValue(KIND, location), value(std::move(value)), tarnelType(tarnelType) {}
 
   const utils::Text value;
-  TarnelType* const tarnelType;  // null when the literal's kind has no type
+  TarnelType* const tarnelType; // null when the literal's kind has no type
 };
 
 class ArrayMetadataValue final : public MetadataValue {
  public:
   static constexpr Kind KIND = Kind::Array;
-  static const ArrayMetadataValue* create(MetadataValueList elements, const parser::location::TarnelLocation& location);
+  static const ArrayMetadataValue* create(MetadataValueList elements,
+                                          const parser::location::TarnelLocation& location);
   ArrayMetadataValue(MetadataValueList elements, const parser::location::TarnelLocation& location)
       : MetadataValue(KIND, location), elements(std::move(elements)) {}
 
@@ -118,7 +121,8 @@ class ObjectMetadataValue final : public MetadataValue {
   static constexpr Kind KIND = Kind::Object;
   static const ObjectMetadataValue* create(KeyValuePairMetadataValueList properties,
                                            const parser::location::TarnelLocation& location);
-  ObjectMetadataValue(KeyValuePairMetadataValueList properties, const parser::location::TarnelLocation& location)
+  ObjectMetadataValue(KeyValuePairMetadataValueList properties,
+                      const parser::location::TarnelLocation& location)
       : MetadataValue(KIND, location), properties(std::move(properties)) {}
 
   const KeyValuePairMetadataValueList properties;
@@ -130,7 +134,8 @@ class VariableReferenceMetadataValue final : public MetadataValue {
   static constexpr Kind KIND = Kind::VariableReference;
   static const VariableReferenceMetadataValue* create(utils::Text fullQualifiedName,
                                                       const parser::location::TarnelLocation& location);
-  VariableReferenceMetadataValue(utils::Text fullQualifiedName, const parser::location::TarnelLocation& location)
+  VariableReferenceMetadataValue(utils::Text fullQualifiedName,
+                                 const parser::location::TarnelLocation& location)
       : MetadataValue(KIND, location), fullQualifiedName(std::move(fullQualifiedName)) {}
 
   const utils::Text fullQualifiedName;
@@ -141,12 +146,12 @@ class UnknownMetadataValue final : public MetadataValue {
  public:
   static constexpr Kind KIND = Kind::Unknown;
   static const UnknownMetadataValue* create(const parser::location::TarnelLocation& location);
-  explicit UnknownMetadataValue(const parser::location::TarnelLocation& location) : MetadataValue(KIND, location) {}
+  explicit UnknownMetadataValue(const parser::location::TarnelLocation& location)
+      : MetadataValue(KIND, location) {}
 };
 
-template <class T>
-const T* dyn_cast(const MetadataValue* v) {
+template <class T> const T* dyn_cast(const MetadataValue* v) {
   return v != nullptr && v->kind() == T::KIND ? static_cast<const T*>(v) : nullptr;
 }
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -14,12 +14,13 @@ namespace {
 const TarnelLocation& nodeLocation(const TypeNode& node) {
   return node.astNode() != nullptr ? node.astNode()->location() : TarnelLocation::unknown();
 }
-}  // namespace
+} // namespace
 
 const TarnelLocation& NodeBaseMessageCollector::getCorrectLocation(const TypeNode& node,
                                                                    const TarnelLocation& location) {
   const TarnelLocation& own = nodeLocation(node);
-  if (location.isUnknownSingleton()) return own;
+  if (location.isUnknownSingleton())
+    return own;
   return own.contains(location) ? location : own;
 }
 
@@ -46,7 +47,8 @@ void NodeBaseMessageCollector::warning(const parser::Message* message, const Typ
 
 NodeBaseMessageCollector::EntryList NodeBaseMessageCollector::listing(const NodeMap& map) {
   EntryList all;
-  for (const auto& [node, entries] : map) all.insert(all.end(), entries.begin(), entries.end());
+  for (const auto& [node, entries] : map)
+    all.insert(all.end(), entries.begin(), entries.end());
   std::stable_sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) {
     return a.location->startPosition.index() < b.location->startPosition.index();
   });
@@ -54,16 +56,18 @@ NodeBaseMessageCollector::EntryList NodeBaseMessageCollector::listing(const Node
 }
 
 namespace {
-size_t countEntries(const utils::IdentityHashMap<const parser::ast::AstNode*, NodeBaseMessageCollector::EntryList>& map) {
+size_t countEntries(
+    const utils::IdentityHashMap<const parser::ast::AstNode*, NodeBaseMessageCollector::EntryList>& map) {
   size_t count = 0;
-  for (const auto& [node, entries] : map) count += entries.size();
+  for (const auto& [node, entries] : map)
+    count += entries.size();
   return count;
 }
-}  // namespace
+} // namespace
 
 utils::Text NodeBaseMessageCollector::toString() const {
-  return u"NodeBaseMessageCollector(" + utils::toText(static_cast<int64_t>(countEntries(errors_))) + u" errors," +
-         utils::toText(static_cast<int64_t>(countEntries(warnings_))) + u" warnings)";
+  return u"NodeBaseMessageCollector(" + utils::toText(static_cast<int64_t>(countEntries(errors_))) +
+         u" errors," + utils::toText(static_cast<int64_t>(countEntries(warnings_))) + u" warnings)";
 }
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -39,14 +39,16 @@ class NodeBaseMessageCollector {
   // At the location of the node's syntax-tree node.
   void error(const parser::Message* message, const TypeNode& node);
   // At getCorrectLocation(node, location).
-  void error(const parser::Message* message, const TypeNode& node, const parser::location::TarnelLocation& location);
+  void error(const parser::Message* message, const TypeNode& node,
+             const parser::location::TarnelLocation& location);
   void warning(const parser::Message* message, const TypeNode& node);
-  void warning(const parser::Message* message, const TypeNode& node, const parser::location::TarnelLocation& location);
+  void warning(const parser::Message* message, const TypeNode& node,
+               const parser::location::TarnelLocation& location);
 
   // The location itself when it lies within the node's location (both ends, bounds included) and
   // is not the unknown location's object; else the node's location.
-  static const parser::location::TarnelLocation& getCorrectLocation(const TypeNode& node,
-                                                                    const parser::location::TarnelLocation& location);
+  static const parser::location::TarnelLocation&
+  getCorrectLocation(const TypeNode& node, const parser::location::TarnelLocation& location);
 
   // Every node's entries, stably sorted by start offset (the unknown location counts as 0): one
   // node's entries at one offset stay in report order; nodes are gathered in the order of their
@@ -67,4 +69,4 @@ class NodeBaseMessageCollector {
   NodeMap warnings_;
 };
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -28,7 +28,7 @@ const TarnelType* groupKeyOf(const KeyValuePairType* property) {
   return key != nullptr ? key->name : property->key;
 }
 
-}  // namespace
+} // namespace
 
 // ======================= algebraic intersection =======================
 
@@ -50,7 +50,8 @@ TypeList TypeHelper::intersectPropertiesAlgebraically(const PropertyList& left, 
                                                       bool leftClosed, bool rightClosed,
                                                       DoubleRecursionDetector<TarnelType*>& guard) const {
   TypeDepthGuard depth;
-  const PropertyPairList pairs = ObjectTypeHelper::instance().matchAllProperties(left, right, leftClosed, rightClosed);
+  const PropertyPairList pairs =
+      ObjectTypeHelper::instance().matchAllProperties(left, right, leftClosed, rightClosed);
   TypeList out;
   out.reserve(pairs.size());
   for (const PropertyPair& pair : pairs) {
@@ -68,11 +69,13 @@ TarnelType* TypeHelper::intersectObjectsAlgebraically(const ObjectType* left, co
   properties.reserve(merged.size());
   for (TarnelType* t : merged) {
     auto* property = dyn_cast<KeyValuePairType>(t);
-    if (property == nullptr) return NothingType::create();
+    if (property == nullptr)
+      return NothingType::create();
     properties.push_back(property);
   }
   ObjectType* object = ObjectType::create(std::move(properties), left->close || right->close, false);
-  if (isEmptyType(object)) return NothingType::create();
+  if (isEmptyType(object))
+    return NothingType::create();
   return object;
 }
 
@@ -112,12 +115,14 @@ ObjectType* TypeHelper::unifyProperties(const ObjectType* left, const ObjectType
   PropertyList all = left->properties;
   all.insert(all.end(), right->properties.begin(), right->properties.end());
   PropertyList merged;
-  for (const PropertyList& group : groupByValue(all, groupKeyOf)) merged.push_back(mergePropertyGroup(group, guard, run));
+  for (const PropertyList& group : groupByValue(all, groupKeyOf))
+    merged.push_back(mergePropertyGroup(group, guard, run));
   utils::stableSortByLowerCase(merged, [](KeyValuePairType* p) { return p->getKeyName(); });
   return ObjectType::create(std::move(merged), left->close && right->close, false);
 }
 
-KeyValuePairType* TypeHelper::mergePropertyGroup(const PropertyList& group, RecursionDetector<TarnelType*>& guard,
+KeyValuePairType* TypeHelper::mergePropertyGroup(const PropertyList& group,
+                                                 RecursionDetector<TarnelType*>& guard,
                                                  UnionMergeRun& run) const {
   TypeDepthGuard depth;
   bool repeated = false;
@@ -129,21 +134,24 @@ KeyValuePairType* TypeHelper::mergePropertyGroup(const PropertyList& group, Recu
     repeated = repeated || p->repeated;
     anyOptional = anyOptional || p->optional;
     values.push_back(p->value);
-    if (auto* k = dyn_cast<KeyType>(p->key)) keys.push_back(k);
+    if (auto* k = dyn_cast<KeyType>(p->key))
+      keys.push_back(k);
   }
   const bool optional = group.size() == 1 || anyOptional;
 
   TarnelType* value = values.front();
   if (group.size() > 1) {
     TypeList remaining = dedupTypes(values);
-    value = remaining.size() == 1 ? remaining.front()
-                                  : resolveUnion(unionWithoutSimplification(std::move(remaining)), guard, run);
+    value = remaining.size() == 1
+                ? remaining.front()
+                : resolveUnion(unionWithoutSimplification(std::move(remaining)), guard, run);
   }
 
   TarnelType* key = group.front()->key;
   if (!keys.empty()) {
     AttributeList joined;
-    for (KeyType* k : keys) joined.insert(joined.end(), k->attrs.begin(), k->attrs.end());
+    for (KeyType* k : keys)
+      joined.insert(joined.end(), k->attrs.begin(), k->attrs.end());
     AttributeList attrs;
     for (const AttributeList& same : groupByValue(joined, [](NameValuePairType* a) { return a->name; })) {
       TypeList attributeValues;
@@ -152,7 +160,8 @@ KeyValuePairType* TypeHelper::mergePropertyGroup(const PropertyList& group, Recu
         attributeValues.push_back(a->value);
         attributeOptional = attributeOptional || a->optional;
       }
-      attrs.push_back(NameValuePairType::create(same.front()->name, unify(attributeValues), attributeOptional));
+      attrs.push_back(
+          NameValuePairType::create(same.front()->name, unify(attributeValues), attributeOptional));
     }
     utils::stableSortByLowerCase(attrs, [](NameValuePairType* a) { return a->name->toString(); });
     key = KeyType::create(keys.front()->name, std::move(attrs));
@@ -186,10 +195,12 @@ TarnelType* TypeHelper::mergeObjectsOfUnion(TarnelType* union_, RecursionDetecto
       objects.push_back(candidate);
     }
   }
-  if (objects.size() < 2) return union_;
+  if (objects.size() < 2)
+    return union_;
   // The same objects met again inside their own merge: the union stays as it is there.
   for (const TypeList& inProgress : run.merging)
-    if (inProgress == objects) return union_;
+    if (inProgress == objects)
+      return union_;
   run.merging.push_back(objects);
   struct Pop {
     std::vector<TypeList>& merging;
@@ -198,13 +209,14 @@ TarnelType* TypeHelper::mergeObjectsOfUnion(TarnelType* union_, RecursionDetecto
 
   struct Slot {
     KeyValuePairType* merged;
-    size_t lastStep;  // the last fold step whose object had this group
+    size_t lastStep; // the last fold step whose object had this group
   };
   std::vector<Slot> slots;
   TypeValueIndex slotOf;
   const auto absentRebuilt = [&](Slot& slot, size_t step) {
     // Some step after the last one that touched the group lacked it.
-    if (slot.lastStep + 1 < step) slot.merged = mergePropertyGroup(PropertyList{slot.merged}, guard, run);
+    if (slot.lastStep + 1 < step)
+      slot.merged = mergePropertyGroup(PropertyList{slot.merged}, guard, run);
   };
 
   // The first step merges the second object with the first one whole.
@@ -246,9 +258,10 @@ TarnelType* TypeHelper::mergeObjectsOfUnion(TarnelType* union_, RecursionDetecto
   TypeList result;
   result.reserve(members.size() - objects.size() + 1);
   for (size_t i = 0; i < members.size(); ++i)
-    if (!selected[i]) result.push_back(members[i]);
+    if (!selected[i])
+      result.push_back(members[i]);
   result.push_back(ObjectType::create(std::move(properties), closed, false));
   return unify(result);
 }
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -39,14 +39,16 @@ bool isOther(const KeyValuePairType* property) {
 // The answer of a selection: a match whose key name matches every namespace is rebuilt under the
 // selector, with new types carrying initial attributes.
 KeyValuePairType* underSelector(KeyValuePairType* match, const QName& selector) {
-  if (!keyNameOf(match)->matchesAllNs) return match;
+  if (!keyNameOf(match)->matchesAllNs)
+    return match;
   auto* key = KeyType::create(NameType::create(&selector), cast<KeyType>(match->key)->attrs);
   return KeyValuePairType::create(key, match->value, match->optional, match->repeated);
 }
 
 KeyValuePairType* firstPattern(const PropertyList& properties) {
   for (KeyValuePairType* p : properties)
-    if (isPattern(p)) return p;
+    if (isPattern(p))
+      return p;
   return nullptr;
 }
 
@@ -59,7 +61,8 @@ KeyValuePairType* newDefault(bool closed) {
 // A pattern property that stands in for a required property of the other side becomes optional:
 // a new copy keeps the input object as it is (it may be shared, and its flag is part of its value).
 KeyValuePairType* optionalCopy(KeyValuePairType* pattern) {
-  if (pattern->optional) return pattern;
+  if (pattern->optional)
+    return pattern;
   auto* copy = KeyValuePairType::create(pattern->key, pattern->value, true, pattern->repeated);
   copy->label(pattern->label());
   TarnelTypeCloneHelper::copyAdditionalTypeInformation(pattern, copy);
@@ -93,7 +96,7 @@ struct OtherEntry {
   bool left;
 };
 
-}  // namespace
+} // namespace
 
 const ObjectTypeHelper& ObjectTypeHelper::instance() {
   static const ObjectTypeHelper shared;
@@ -106,7 +109,8 @@ ObjectTypeHelper::PropertyIndex::PropertyIndex(const PropertyList& properties)
   // Walked backwards, so each new head goes before the later ones of its name.
   for (size_t i = properties.size(); i-- > 0;) {
     const QName* name = keyNameOf(properties[i]);
-    if (name == nullptr) continue;
+    if (name == nullptr)
+      continue;
     auto [it, added] = firstByLocalName_.try_emplace(name->name, static_cast<uint32_t>(i));
     if (!added) {
       next_[i] = it->second;
@@ -117,10 +121,12 @@ ObjectTypeHelper::PropertyIndex::PropertyIndex(const PropertyList& properties)
 
 KeyValuePairType* ObjectTypeHelper::PropertyIndex::select(const QName& name) const {
   auto it = firstByLocalName_.find(name.name);
-  if (it == firstByLocalName_.end()) return nullptr;
+  if (it == firstByLocalName_.end())
+    return nullptr;
   for (uint32_t i = it->second; i != NONE; i = next_[i]) {
     KeyValuePairType* p = properties_[i];
-    if (keyNameOf(p)->matchesPattern(name)) return underSelector(p, name);
+    if (keyNameOf(p)->matchesPattern(name))
+      return underSelector(p, name);
   }
   return nullptr;
 }
@@ -129,16 +135,19 @@ KeyValuePairType* ObjectTypeHelper::selectProperty(const QName& name, const Prop
   TypeDepthGuard depth;
   for (KeyValuePairType* p : properties) {
     const QName* keyName = keyNameOf(p);
-    if (keyName != nullptr && keyName->matchesPattern(name)) return underSelector(p, name);
+    if (keyName != nullptr && keyName->matchesPattern(name))
+      return underSelector(p, name);
   }
   return nullptr;
 }
 
-NameValuePairType* ObjectTypeHelper::selectAttribute(const QName& name, const AttributeList& attributes) const {
+NameValuePairType* ObjectTypeHelper::selectAttribute(const QName& name,
+                                                     const AttributeList& attributes) const {
   TypeDepthGuard depth;
   for (NameValuePairType* a : attributes) {
     const auto* attributeName = dyn_cast<NameType>(a->name);
-    if (attributeName != nullptr && attributeName->value != nullptr && *attributeName->value == name) return a;
+    if (attributeName != nullptr && attributeName->value != nullptr && *attributeName->value == name)
+      return a;
   }
   return nullptr;
 }
@@ -161,7 +170,8 @@ PropertyPairList ObjectTypeHelper::matchAllProperties(const PropertyList& left, 
     for (const PropertyList* list : {&left, &right}) {
       for (KeyValuePairType* p : *list) {
         const QName* name = keyNameOf(p);
-        if (name != nullptr && !name->matchesAllNs && seen.insert(name).second) names.push_back(name);
+        if (name != nullptr && !name->matchesAllNs && seen.insert(name).second)
+          names.push_back(name);
       }
     }
   }
@@ -177,8 +187,10 @@ PropertyPairList ObjectTypeHelper::matchAllProperties(const PropertyList& left, 
   for (const QName* name : names) {
     KeyValuePairType* l = leftIndex.select(*name);
     KeyValuePairType* r = rightIndex.select(*name);
-    if (l == nullptr && !r->optional) leftDefaultRequired = true;
-    if (r == nullptr && !l->optional) rightDefaultRequired = true;
+    if (l == nullptr && !r->optional)
+      leftDefaultRequired = true;
+    if (r == nullptr && !l->optional)
+      rightDefaultRequired = true;
     selected.push_back({l, r});
   }
 
@@ -194,38 +206,48 @@ PropertyPairList ObjectTypeHelper::matchAllProperties(const PropertyList& left, 
     return slot;
   };
   const auto leftSide = [&] { return defaultOf(leftDefault, leftPattern, leftClosed, leftDefaultRequired); };
-  const auto rightSide = [&] { return defaultOf(rightDefault, rightPattern, rightClosed, rightDefaultRequired); };
+  const auto rightSide = [&] {
+    return defaultOf(rightDefault, rightPattern, rightClosed, rightDefaultRequired);
+  };
 
   PropertyPairList pairs;
   pairs.reserve(selected.size() + 1);
   for (const PropertyPair& s : selected) {
     pairs.push_back({s.left != nullptr ? s.left : leftSide(), s.right != nullptr ? s.right : rightSide()});
   }
-  if (leftPattern != nullptr || rightPattern != nullptr) pairs.push_back({leftSide(), rightSide()});
+  if (leftPattern != nullptr || rightPattern != nullptr)
+    pairs.push_back({leftSide(), rightSide()});
 
   // Other properties: groups of structurally equal keys, in the order of their first entries.
   std::vector<OtherEntry> entries;
   for (KeyValuePairType* p : left)
-    if (isOther(p)) entries.push_back({p, true});
+    if (isOther(p))
+      entries.push_back({p, true});
   for (KeyValuePairType* p : right)
-    if (isOther(p)) entries.push_back({p, false});
-  if (entries.empty()) return pairs;
+    if (isOther(p))
+      entries.push_back({p, false});
+  if (entries.empty())
+    return pairs;
 
   std::unordered_set<const KeyValuePairType*, PropertyValueHash, PropertyValueEqual> placedLeft;
   std::unordered_set<const KeyValuePairType*, PropertyValueHash, PropertyValueEqual> placedRight;
   for (const OtherEntry& entry : entries) {
     auto& placedOwn = entry.left ? placedLeft : placedRight;
-    if (placedOwn.count(entry.property) != 0) continue;
+    if (placedOwn.count(entry.property) != 0)
+      continue;
     TypeList leftMembers;
     TypeList rightMembers;
     for (const OtherEntry& other : entries) {
-      if (&other != &entry && !keysEqual(entry.property->key, other.property->key)) continue;
+      if (&other != &entry && !keysEqual(entry.property->key, other.property->key))
+        continue;
       (other.left ? leftMembers : rightMembers).push_back(other.property);
       (other.left ? placedLeft : placedRight).insert(other.property);
     }
     const auto side = [](const TypeList& members, auto&& fallback) -> TarnelType* {
-      if (members.empty()) return fallback();
-      if (members.size() == 1) return members.front();
+      if (members.empty())
+        return fallback();
+      if (members.size() == 1)
+        return members.front();
       return IntersectionType::create(members);
     };
     pairs.push_back({side(leftMembers, leftSide), side(rightMembers, rightSide)});
@@ -233,7 +255,8 @@ PropertyPairList ObjectTypeHelper::matchAllProperties(const PropertyList& left, 
   return pairs;
 }
 
-ExpectedPropertyPairList ObjectTypeHelper::matchLeftProperties(const PropertyList& expected, const PropertyList& actual,
+ExpectedPropertyPairList ObjectTypeHelper::matchLeftProperties(const PropertyList& expected,
+                                                               const PropertyList& actual,
                                                                bool substitution) const {
   TypeDepthGuard depth;
   const PropertyIndex actualIndex(actual);
@@ -257,11 +280,13 @@ ExpectedPropertyPairList ObjectTypeHelper::matchLeftProperties(const PropertyLis
   KeyValuePairType* expectedDefault = firstPattern(expected);
   std::unordered_set<const KeyValuePairType*> claimed;
   for (const ExpectedPropertyPair& p : pairs)
-    if (p.actual != nullptr) claimed.insert(p.actual);
+    if (p.actual != nullptr)
+      claimed.insert(p.actual);
   const size_t named = pairs.size();
   for (KeyValuePairType* a : actual) {
     const auto* key = dyn_cast<KeyType>(a->key);
-    if (key == nullptr || !isa<NameType>(key->name) || claimed.count(a) != 0) continue;
+    if (key == nullptr || !isa<NameType>(key->name) || claimed.count(a) != 0)
+      continue;
     pairs.push_back({expectedDefault, a});
   }
   if (expectedDefault != nullptr && !expectedDefault->optional && pairs.size() == named) {
@@ -270,4 +295,4 @@ ExpectedPropertyPairList ObjectTypeHelper::matchLeftProperties(const PropertyLis
   return pairs;
 }
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -115,4 +115,4 @@ class ObjectTypeHelper {
   };
 };
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

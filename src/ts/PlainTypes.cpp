@@ -4,9 +4,13 @@
 
 namespace korvane::ts {
 
-#define KORVANE_FIELDLESS_TYPE_BODY(Class)                                                   \
-  Class* Class::create() { return TypeStoreScope::currentStore().make<Class>(); }           \
-  TarnelType* Class::cloneType() const { return create(); }
+#define KORVANE_FIELDLESS_TYPE_BODY(Class)                                                                   \
+  Class* Class::create() {                                                                                   \
+    return TypeStoreScope::currentStore().make<Class>();                                                     \
+  }                                                                                                          \
+  TarnelType* Class::cloneType() const {                                                                     \
+    return create();                                                                                         \
+  }
 
 KORVANE_FIELDLESS_TYPE_BODY(AnyType)
 KORVANE_FIELDLESS_TYPE_BODY(NothingType)
@@ -24,4 +28,4 @@ KORVANE_FIELDLESS_TYPE_BODY(PeriodType)
 
 #undef KORVANE_FIELDLESS_TYPE_BODY
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

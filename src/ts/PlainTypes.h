@@ -9,14 +9,14 @@
 
 namespace korvane::ts {
 
-#define KORVANE_FIELDLESS_TYPE(Class)                    \
-  class Class final : public TarnelType {                \
-   public:                                               \
-    KORVANE_TYPE_CLASS(Class)                            \
-    /* A new value in the current store. */              \
-    static Class* create();                              \
-    Class() : TarnelType(KIND) {}                        \
-    TarnelType* cloneType() const override;              \
+#define KORVANE_FIELDLESS_TYPE(Class)                                                                        \
+  class Class final : public TarnelType {                                                                    \
+   public:                                                                                                   \
+    KORVANE_TYPE_CLASS(Class)                                                                                \
+    /* A new value in the current store. */                                                                  \
+    static Class* create();                                                                                  \
+    Class() : TarnelType(KIND) {}                                                                            \
+    TarnelType* cloneType() const override;                                                                  \
   };
 
 KORVANE_FIELDLESS_TYPE(AnyType)
@@ -51,4 +51,4 @@ class NullType final : public TarnelType {
   std::atomic<bool> selectionMiss_{false};
 };
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -6,4 +6,4 @@ void throwMissingResult(const utils::Text& keyText) {
   throw TypeInternalError(u"Unable to find result for : " + keyText);
 }
 
-}  // namespace korvane::ts::recursion
+} // namespace korvane::ts::recursion

@@ -35,8 +35,7 @@ namespace korvane::ts {
 // A place that receives the result of a key when its computation ends: a placeholder reference
 // that closes a cycle of a rebuilt type is one. The guard writes it when the key leaves the stack
 // with a result, so the slot needs nothing of the guard afterwards.
-template <class R>
-class ResultSlot {
+template <class R> class ResultSlot {
  public:
   virtual void fill(const R& result) = 0;
 
@@ -46,22 +45,20 @@ class ResultSlot {
 
 namespace recursion {
 // Where a deferred result registers slots: the guard that handed it out.
-template <class R>
-class SlotRegistry {
+template <class R> class SlotRegistry {
  public:
   virtual void fillWhenComputed(const TarnelTypePair& key, ResultSlot<R>* slot) = 0;
 
  protected:
   ~SlotRegistry() = default;
 };
-}  // namespace recursion
+} // namespace recursion
 
 // A result that is read when it is called, not when it is made. It also names its key (a pair
 // whose right side is null for a guard over one type) and can hand a slot to the guard, to be
 // filled when the key's computation ends; that is possible only while the short-circuit that
 // received it runs.
-template <class R>
-class DeferredResult : public std::function<R()> {
+template <class R> class DeferredResult : public std::function<R()> {
  public:
   DeferredResult() = default;
   DeferredResult(std::function<R()> read, recursion::SlotRegistry<R>* registry, TarnelTypePair key)
@@ -79,8 +76,7 @@ namespace recursion {
 
 // Pushes a key for the duration of one computation. The key also leaves the stack when the
 // computation fails, so the guard stays consistent; nothing is stored for it then.
-template <class Stack, class Key>
-class Frame {
+template <class Stack, class Key> class Frame {
  public:
   Frame(Stack& stack, const Key& key) : stack_(stack) { stack_.push(key); }
   ~Frame() { stack_.pop(); }
@@ -99,15 +95,19 @@ inline constexpr size_t INLINE_DEPTH = 8;
 
 // The slots waiting for keys under computation. Empty (and never allocating) unless a
 // short-circuit asked for a slot.
-template <class R>
-class PendingSlots final : public SlotRegistry<R> {
+template <class R> class PendingSlots final : public SlotRegistry<R> {
  public:
-  void fillWhenComputed(const TarnelTypePair& key, ResultSlot<R>* slot) override { slots_[key].push_back(slot); }
+  void fillWhenComputed(const TarnelTypePair& key, ResultSlot<R>* slot) override {
+    slots_[key].push_back(slot);
+  }
   void fill(const TarnelTypePair& key, const R& result) {
-    if (slots_.empty()) return;
+    if (slots_.empty())
+      return;
     auto it = slots_.find(key);
-    if (it == slots_.end()) return;
-    for (ResultSlot<R>* slot : it->second) slot->fill(result);
+    if (it == slots_.end())
+      return;
+    for (ResultSlot<R>* slot : it->second)
+      slot->fill(result);
     slots_.erase(it);
   }
   void clear() { slots_.clear(); }
@@ -116,10 +116,9 @@ class PendingSlots final : public SlotRegistry<R> {
   std::unordered_map<TarnelTypePair, std::vector<ResultSlot<R>*>, TarnelTypePairHash> slots_;
 };
 
-}  // namespace recursion
+} // namespace recursion
 
-template <class R>
-class RecursionDetector {
+template <class R> class RecursionDetector {
   using Results = utils::IdentityHashMap<const TarnelType*, R>;
 
  public:
@@ -136,12 +135,13 @@ class RecursionDetector {
   // f(target) computes the result for the reference's target (f receives the target, never the
   // reference). A target computed before answers its stored result without calling f; a target
   // under computation answers the short-circuit value, and nothing is stored for that visit.
-  template <class F>
-  R resolve(const ReferenceType* reference, F&& f) {
+  template <class F> R resolve(const ReferenceType* reference, F&& f) {
     TypeDepthGuard depth;
     TarnelType* target = reference->resolveType();
-    if (const R* stored = references_->find(target)) return *stored;
-    if (alreadyInStack(target)) return recursionShortCircuit_(reference->nameIdentifier(), deferredFor(target));
+    if (const R* stored = references_->find(target))
+      return *stored;
+    if (alreadyInStack(target))
+      return recursionShortCircuit_(reference->nameIdentifier(), deferredFor(target));
     R result = runFrame(target, f);
     references_->insertOrAssign(target, result);
     pending_.fill(TarnelTypePair(target, nullptr), result);
@@ -157,8 +157,7 @@ class RecursionDetector {
   const R* storedResult(const TarnelType* target) const { return references_->find(target); }
 
  private:
-  template <class F>
-  R runFrame(TarnelType* target, F& f) {
+  template <class F> R runFrame(TarnelType* target, F& f) {
     recursion::Frame<decltype(stack_), const TarnelType*> frame(stack_, target);
     return f(target);
   }
@@ -166,7 +165,8 @@ class RecursionDetector {
   Deferred deferredFor(TarnelType* target) {
     return Deferred(
         [results = std::shared_ptr<const Results>(references_), target]() -> R {
-          if (const R* stored = results->find(target)) return *stored;
+          if (const R* stored = results->find(target))
+            return *stored;
           recursion::throwMissingResult(target->toString());
         },
         &pending_, TarnelTypePair(target, nullptr));
@@ -178,8 +178,7 @@ class RecursionDetector {
   recursion::PendingSlots<R> pending_;
 };
 
-template <class R>
-class DoubleRecursionDetector {
+template <class R> class DoubleRecursionDetector {
   using Results = std::unordered_map<TarnelTypePair, R, TarnelTypePairHash>;
 
  public:
@@ -189,23 +188,23 @@ class DoubleRecursionDetector {
   using ShortCircuit = std::function<R(const TarnelTypePair& operands, Deferred deferred)>;
 
   DoubleRecursionDetector(ShortCircuit recursionShortCircuit, bool storeResults)
-      : recursionShortCircuit_(std::move(recursionShortCircuit)),
-        storeResults_(storeResults),
+      : recursionShortCircuit_(std::move(recursionShortCircuit)), storeResults_(storeResults),
         resultForReference_(std::make_shared<Results>()) {}
   DoubleRecursionDetector(const DoubleRecursionDetector&) = delete;
   DoubleRecursionDetector& operator=(const DoubleRecursionDetector&) = delete;
 
   // Both operands present. A reference on either side is replaced by its target; f receives the
   // pair of those members.
-  template <class F>
-  R resolve(TarnelType* left, TarnelType* right, F&& f) {
+  template <class F> R resolve(TarnelType* left, TarnelType* right, F&& f) {
     TypeDepthGuard depth;
     const TarnelTypePair key(targetOf(left), targetOf(right));
-    if (resultForReference_->count(key) != 0) return getResult(key);
+    if (resultForReference_->count(key) != 0)
+      return getResult(key);
     if (stack_.any([&key](const TarnelTypePair& p) { return p == key; }))
       return recursionShortCircuit_(TarnelTypePair(left, right), deferredFor(key));
     R result = runFrame(key, f);
-    if (storeResults_) resultForReference_->insert_or_assign(key, result);
+    if (storeResults_)
+      resultForReference_->insert_or_assign(key, result);
     pending_.fill(key, result);
     return result;
   }
@@ -234,20 +233,20 @@ class DoubleRecursionDetector {
 
   static R find(const Results& results, const TarnelTypePair& pair) {
     auto it = results.find(pair);
-    if (it == results.end()) recursion::throwMissingResult(pair.toString());
+    if (it == results.end())
+      recursion::throwMissingResult(pair.toString());
     return it->second;
   }
 
-  template <class F>
-  R runFrame(const TarnelTypePair& key, F& f) {
+  template <class F> R runFrame(const TarnelTypePair& key, F& f) {
     recursion::Frame<decltype(stack_), TarnelTypePair> frame(stack_, key);
     return f(key);
   }
 
   Deferred deferredFor(const TarnelTypePair& key) {
-    return Deferred([results = std::shared_ptr<const Results>(resultForReference_), key]() -> R {
-      return find(*results, key);
-    }, &pending_, key);
+    return Deferred([results = std::shared_ptr<const Results>(resultForReference_),
+                     key]() -> R { return find(*results, key); },
+                    &pending_, key);
   }
 
   ShortCircuit recursionShortCircuit_;
@@ -257,4 +256,4 @@ class DoubleRecursionDetector {
   recursion::PendingSlots<R> pending_;
 };
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

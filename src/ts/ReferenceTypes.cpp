@@ -25,8 +25,7 @@ using parser::location::TarnelLocation;
 namespace {
 
 // Publishes a value computed on first use: the first one stored wins and every caller gets it.
-template <class T>
-T* publish(std::atomic<T*>& slot, std::type_identity_t<T>* computed) {
+template <class T> T* publish(std::atomic<T*>& slot, std::type_identity_t<T>* computed) {
   T* expected = nullptr;
   if (slot.compare_exchange_strong(expected, computed, std::memory_order_acq_rel, std::memory_order_acquire))
     return computed;
@@ -38,19 +37,22 @@ utils::Text prefixText(const NamespaceNode* prefix) {
 }
 
 bool optionalTypeListEquals(const TypeList* a, const TypeList* b) {
-  if (a == nullptr || b == nullptr) return a == b;
-  if (a->size() != b->size()) return false;
+  if (a == nullptr || b == nullptr)
+    return a == b;
+  if (a->size() != b->size())
+    return false;
   for (size_t i = 0; i < a->size(); ++i)
-    if (!optionalTypeEquals((*a)[i], (*b)[i])) return false;
+    if (!optionalTypeEquals((*a)[i], (*b)[i]))
+      return false;
   return true;
 }
 
 uint32_t optionalTypeListHash(const TypeList* list) {
-  return list == nullptr ? 0u : hashing::listHash(*list, [](const TarnelType* t) { return optionalTypeHash(t); });
+  return list == nullptr ? 0u
+                         : hashing::listHash(*list, [](const TarnelType* t) { return optionalTypeHash(t); });
 }
 
-
-}  // namespace
+} // namespace
 
 TarnelType* resolveReferenceChain(TarnelType* type) {
   return ReferenceType::followChain(type, [](const TarnelType* t) { return !isa<ReferenceType>(t); });
@@ -61,7 +63,8 @@ TarnelType* resolveReferenceChain(TarnelType* type) {
 TypeRef::TypeRef() : store_(&TypeStoreScope::currentStore()) {}
 
 TarnelType* CachedTypeRef::ref() const {
-  if (TarnelType* target = target_.load(std::memory_order_acquire)) return target;
+  if (TarnelType* target = target_.load(std::memory_order_acquire))
+    return target;
   TarnelType* computed;
   {
     TypeDepthGuard depth;
@@ -71,47 +74,56 @@ TarnelType* CachedTypeRef::ref() const {
   return publish(target_, computed);
 }
 
-DefaultTypeReference* DefaultTypeReference::create(const NameIdentifier* refName, const TypeList* maybeTypeArguments,
+DefaultTypeReference* DefaultTypeReference::create(const NameIdentifier* refName,
+                                                   const TypeList* maybeTypeArguments,
                                                    TarnelTypeReferenceResolver* referenceResolver) {
-  return TypeStoreScope::currentStore().make<DefaultTypeReference>(refName, maybeTypeArguments, referenceResolver);
+  return TypeStoreScope::currentStore().make<DefaultTypeReference>(refName, maybeTypeArguments,
+                                                                   referenceResolver);
 }
 
 TarnelType* DefaultTypeReference::computeTarget() const {
   TarnelType* declared = referenceResolver->resolveType(*refName, maybeTypeArguments);
-  if (declared == nullptr) return AnyType::create();
+  if (declared == nullptr)
+    return AnyType::create();
   // The declared value is never handed out: attributes set on the target stay off it.
   return TarnelTypeCloneHelper::clone(declared, refName->location());
 }
 
 TypeSelectorReference* TypeSelectorReference::create(const NamespaceNode* nsPrefix, utils::TextView refName,
-                                                     ReferenceType* referencedType, const TarnelLocation* refLocation,
+                                                     ReferenceType* referencedType,
+                                                     const TarnelLocation* refLocation,
                                                      TarnelTypeReferenceResolver* referenceResolver) {
-  return TypeStoreScope::currentStore().make<TypeSelectorReference>(nsPrefix, refName, referencedType, refLocation,
-                                                                    referenceResolver);
+  return TypeStoreScope::currentStore().make<TypeSelectorReference>(nsPrefix, refName, referencedType,
+                                                                    refLocation, referenceResolver);
 }
 
 TarnelType* TypeSelectorReference::computeTarget() const {
   parser::ast::QName selected(refName, std::nullopt);
   selected.matchesAllNs = true;
-  std::optional<std::optional<utils::Text>> prefixUri;  // asked of the resolver once, when needed
+  std::optional<std::optional<utils::Text>> prefixUri; // asked of the resolver once, when needed
   TypeList values;
   for (KeyValuePairType* property : TypeHelper::instance().selectPropertyPairs(referencedType, selected)) {
     const auto* key = dyn_cast<KeyType>(property->key);
     const auto* keyName = key != nullptr ? dyn_cast<NameType>(key->name) : nullptr;
-    if (keyName == nullptr || keyName->value == nullptr) continue;
+    if (keyName == nullptr || keyName->value == nullptr)
+      continue;
     const std::optional<utils::Text>& ns = keyName->value->ns;
     bool keep;
     if (!ns || nsPrefix == nullptr) {
       keep = !ns && nsPrefix == nullptr;
     } else {
-      if (!prefixUri) prefixUri = referenceResolver->resolveNamespace(*nsPrefix);
+      if (!prefixUri)
+        prefixUri = referenceResolver->resolveNamespace(*nsPrefix);
       keep = *prefixUri && **prefixUri == *ns;
     }
-    if (keep) values.push_back(property->value);
+    if (keep)
+      values.push_back(property->value);
   }
-  if (values.empty()) return AnyType::create();
+  if (values.empty())
+    return AnyType::create();
   if (values.size() == 1)
-    return TarnelTypeCloneHelper::clone(values.front(), refLocation != nullptr ? *refLocation : TarnelLocation::unknown());
+    return TarnelTypeCloneHelper::clone(values.front(),
+                                        refLocation != nullptr ? *refLocation : TarnelLocation::unknown());
   return UnionType::create(std::move(values));
 }
 
@@ -128,10 +140,12 @@ TarnelType* PlaceholderTypeReference::ref() const {
 
 // ---- SimpleReferenceType ----
 
-SimpleReferenceType::SimpleReferenceType(const NameIdentifier* refName, const TypeList* typeParams, TypeRef* typeRef)
+SimpleReferenceType::SimpleReferenceType(const NameIdentifier* refName, const TypeList* typeParams,
+                                         TypeRef* typeRef)
     : ReferenceType(KIND), refName(refName), typeParams(typeParams), typeRef(typeRef) {
   if (typeParams != nullptr)
-    for (const TarnelType* t : *typeParams) checkField(t);
+    for (const TarnelType* t : *typeParams)
+      checkField(t);
 }
 
 SimpleReferenceType* SimpleReferenceType::create(const NameIdentifier* refName, const TypeList* typeParams,
@@ -139,25 +153,33 @@ SimpleReferenceType* SimpleReferenceType::create(const NameIdentifier* refName, 
   return TypeStoreScope::currentStore().make<SimpleReferenceType>(refName, typeParams, typeRef);
 }
 
-TarnelType* SimpleReferenceType::cloneType() const { return create(refName, typeParams, typeRef); }
+TarnelType* SimpleReferenceType::cloneType() const {
+  return create(refName, typeParams, typeRef);
+}
 
 ProductElement SimpleReferenceType::productElement(int index) const {
   switch (index) {
-    case 0: return static_cast<const parser::ast::AstNode*>(refName);
-    case 1: return typeParams != nullptr ? ProductElement(typeParams) : ProductElement(std::monostate{});
-    case 2: return static_cast<const void*>(typeRef);
-    default: throwProductIndex(index);
+  case 0:
+    return static_cast<const parser::ast::AstNode*>(refName);
+  case 1:
+    return typeParams != nullptr ? ProductElement(typeParams) : ProductElement(std::monostate{});
+  case 2:
+    return static_cast<const void*>(typeRef);
+  default:
+    throwProductIndex(index);
   }
 }
 
 const utils::Text& SimpleReferenceType::typeName() const {
-  if (const utils::Text* name = typeName_.load(std::memory_order_acquire)) return *name;
+  if (const utils::Text* name = typeName_.load(std::memory_order_acquire))
+    return *name;
   utils::Text text = refName->name;
   if (typeParams != nullptr) {
     TypeDepthGuard depth;
     text += u"<";
     for (size_t i = 0; i < typeParams->size(); ++i) {
-      if (i > 0) text += u", ";
+      if (i > 0)
+        text += u", ";
       text += (*typeParams)[i]->toString(utils::TarnelTypeEmitterConfig::referenceArgument());
     }
     text += u">";
@@ -188,10 +210,7 @@ int32_t SimpleReferenceType::fieldsHash() const {
 
 TypeSelectorType::TypeSelectorType(const NamespaceNode* refPrefix, utils::TextView refName,
                                    ReferenceType* referencedType, TypeRef* referenceResolver)
-    : ReferenceType(KIND),
-      refPrefix(refPrefix),
-      refName(refName),
-      referencedType(referencedType),
+    : ReferenceType(KIND), refPrefix(refPrefix), refName(refName), referencedType(referencedType),
       referenceResolver(referenceResolver),
       referencedTypeName(referencedType->referenceTypeName() + u"." + prefixText(refPrefix) + this->refName) {
   checkField(referencedType);
@@ -200,19 +219,27 @@ TypeSelectorType::TypeSelectorType(const NamespaceNode* refPrefix, utils::TextVi
 
 TypeSelectorType* TypeSelectorType::create(const NamespaceNode* refPrefix, utils::TextView refName,
                                            ReferenceType* referencedType, TypeRef* referenceResolver) {
-  return TypeStoreScope::currentStore().make<TypeSelectorType>(refPrefix, refName, referencedType, referenceResolver);
+  return TypeStoreScope::currentStore().make<TypeSelectorType>(refPrefix, refName, referencedType,
+                                                               referenceResolver);
 }
 
-TarnelType* TypeSelectorType::cloneType() const { return create(refPrefix, refName, referencedType, referenceResolver); }
+TarnelType* TypeSelectorType::cloneType() const {
+  return create(refPrefix, refName, referencedType, referenceResolver);
+}
 
 ProductElement TypeSelectorType::productElement(int index) const {
   switch (index) {
-    case 0: return refPrefix != nullptr ? ProductElement(static_cast<const parser::ast::AstNode*>(refPrefix))
-                                        : ProductElement(std::monostate{});
-    case 1: return refName;
-    case 2: return static_cast<TarnelType*>(referencedType);
-    case 3: return static_cast<const void*>(referenceResolver);
-    default: throwProductIndex(index);
+  case 0:
+    return refPrefix != nullptr ? ProductElement(static_cast<const parser::ast::AstNode*>(refPrefix))
+                                : ProductElement(std::monostate{});
+  case 1:
+    return refName;
+  case 2:
+    return static_cast<TarnelType*>(referencedType);
+  case 3:
+    return static_cast<const void*>(referenceResolver);
+  default:
+    throwProductIndex(index);
   }
 }
 
@@ -221,7 +248,8 @@ utils::Text TypeSelectorType::referenceName() const {
 }
 
 const NameIdentifier* TypeSelectorType::nameIdentifier() const {
-  if (const NameIdentifier* name = nameIdentifier_.load(std::memory_order_acquire)) return name;
+  if (const NameIdentifier* name = nameIdentifier_.load(std::memory_order_acquire))
+    return name;
   const utils::Text fqn = referenceName();
   const NameIdentifier* made =
       store().withArena([&fqn](utils::Arena& arena) { return NameIdentifier::fromFQN(arena, fqn); });
@@ -230,8 +258,8 @@ const NameIdentifier* TypeSelectorType::nameIdentifier() const {
 
 bool TypeSelectorType::fieldsEqual(const TarnelType& other) const {
   const auto& o = static_cast<const TypeSelectorType&>(other);
-  const bool prefixesEqual =
-      refPrefix == nullptr ? o.refPrefix == nullptr : o.refPrefix != nullptr && refPrefix->equals(o.refPrefix);
+  const bool prefixesEqual = refPrefix == nullptr ? o.refPrefix == nullptr
+                                                  : o.refPrefix != nullptr && refPrefix->equals(o.refPrefix);
   return referenceResolver == o.referenceResolver && prefixesEqual && refName == o.refName &&
          referencedType->equals(o.referencedType);
 }
@@ -245,4 +273,4 @@ int32_t TypeSelectorType::fieldsHash() const {
       .finish();
 }
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -68,7 +68,7 @@ class TypeRef {
   TypeStore& store() const { return *store_; }
 
  protected:
-  TypeRef();  // in the current store
+  TypeRef(); // in the current store
   ~TypeRef() = default;
 
  private:
@@ -95,7 +95,8 @@ class CachedTypeRef : public TypeRef {
 // The target of a named type: the resolver's answer copied to the name's location, else a new Any.
 class DefaultTypeReference final : public CachedTypeRef {
  public:
-  static DefaultTypeReference* create(const parser::ast::NameIdentifier* refName, const TypeList* maybeTypeArguments,
+  static DefaultTypeReference* create(const parser::ast::NameIdentifier* refName,
+                                      const TypeList* maybeTypeArguments,
                                       TarnelTypeReferenceResolver* referenceResolver);
   DefaultTypeReference(const parser::ast::NameIdentifier* refName, const TypeList* maybeTypeArguments,
                        TarnelTypeReferenceResolver* referenceResolver)
@@ -103,7 +104,7 @@ class DefaultTypeReference final : public CachedTypeRef {
   TarnelTypeReferenceResolver* refResolver() const override { return referenceResolver; }
 
   const parser::ast::NameIdentifier* const refName;
-  const TypeList* const maybeTypeArguments;  // the reference's own list object; null: none written
+  const TypeList* const maybeTypeArguments; // the reference's own list object; null: none written
   TarnelTypeReferenceResolver* const referenceResolver;
 
  protected:
@@ -122,17 +123,14 @@ class TypeSelectorReference final : public CachedTypeRef {
   TypeSelectorReference(const parser::ast::NamespaceNode* nsPrefix, utils::TextView refName,
                         ReferenceType* referencedType, const parser::location::TarnelLocation* refLocation,
                         TarnelTypeReferenceResolver* referenceResolver)
-      : nsPrefix(nsPrefix),
-        refName(refName),
-        referencedType(referencedType),
-        refLocation(refLocation),
+      : nsPrefix(nsPrefix), refName(refName), referencedType(referencedType), refLocation(refLocation),
         referenceResolver(referenceResolver) {}
 
-  const parser::ast::NamespaceNode* const nsPrefix;  // null: no prefix written
+  const parser::ast::NamespaceNode* const nsPrefix; // null: no prefix written
   const utils::Text refName;
   ReferenceType* const referencedType;
   const parser::location::TarnelLocation* const refLocation;
-  TarnelTypeReferenceResolver* const referenceResolver;  // for the prefix
+  TarnelTypeReferenceResolver* const referenceResolver; // for the prefix
 
  protected:
   TarnelType* computeTarget() const override;
@@ -161,7 +159,8 @@ class SimpleReferenceType final : public ReferenceType {
   KORVANE_TYPE_CLASS(SimpleReferenceType)
   static SimpleReferenceType* create(const parser::ast::NameIdentifier* refName, const TypeList* typeParams,
                                      TypeRef* typeRef);
-  SimpleReferenceType(const parser::ast::NameIdentifier* refName, const TypeList* typeParams, TypeRef* typeRef);
+  SimpleReferenceType(const parser::ast::NameIdentifier* refName, const TypeList* typeParams,
+                      TypeRef* typeRef);
 
   // Shares the name, the argument list and the TypeRef, so the clone resolves to the same target.
   TarnelType* cloneType() const override;
@@ -180,8 +179,8 @@ class SimpleReferenceType final : public ReferenceType {
   TarnelType* resolveType() const override { return typeRef->ref(); }
 
   const parser::ast::NameIdentifier* const refName;
-  const TypeList* const typeParams;  // null: written without angle brackets
-  TypeRef* const typeRef;            // compared by identity
+  const TypeList* const typeParams; // null: written without angle brackets
+  TypeRef* const typeRef;           // compared by identity
 
  protected:
   bool fieldsEqual(const TarnelType& other) const override;
@@ -213,10 +212,10 @@ class TypeSelectorType final : public ReferenceType {
   utils::Text referenceTypeName() const override { return referencedTypeName; }
   TarnelType* resolveType() const override { return referenceResolver->ref(); }
 
-  const parser::ast::NamespaceNode* const refPrefix;  // null: none written
+  const parser::ast::NamespaceNode* const refPrefix; // null: none written
   const utils::Text refName;
   ReferenceType* const referencedType;
-  TypeRef* const referenceResolver;  // a TypeSelectorReference; compared by identity
+  TypeRef* const referenceResolver; // a TypeSelectorReference; compared by identity
   // The referenced type's referenceTypeName(), ".", the prefix and "#" when written, the name.
   const utils::Text referencedTypeName;
 
@@ -228,4 +227,4 @@ class TypeSelectorType final : public ReferenceType {
   mutable std::atomic<const parser::ast::NameIdentifier*> nameIdentifier_{nullptr};
 };
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

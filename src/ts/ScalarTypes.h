@@ -14,7 +14,8 @@ namespace korvane::ts {
 class LiteralTextType : public TarnelType {
  public:
   static bool classof(const TarnelType* t) {
-    return t->kind() == TypeKind::StringType || t->kind() == TypeKind::NumberType || t->kind() == TypeKind::UriType;
+    return t->kind() == TypeKind::StringType || t->kind() == TypeKind::NumberType ||
+           t->kind() == TypeKind::UriType;
   }
   int productArity() const override { return 1; }
   ProductElement productElement(int index) const override;
@@ -22,7 +23,8 @@ class LiteralTextType : public TarnelType {
   const std::optional<utils::Text> value;
 
  protected:
-  LiteralTextType(TypeKind kind, std::optional<utils::Text> value) : TarnelType(kind), value(std::move(value)) {}
+  LiteralTextType(TypeKind kind, std::optional<utils::Text> value)
+      : TarnelType(kind), value(std::move(value)) {}
   ~LiteralTextType() = default;
   bool fieldsEqual(const TarnelType& other) const override;
   int32_t fieldsHash() const override;
@@ -69,7 +71,7 @@ class NameType final : public TarnelType {
   int productArity() const override { return 1; }
   ProductElement productElement(int index) const override;
 
-  const parser::ast::QName* const value;  // null: any name
+  const parser::ast::QName* const value; // null: any name
 
  protected:
   bool fieldsEqual(const TarnelType& other) const override;
@@ -88,7 +90,7 @@ class NamespaceType final : public TarnelType {
   ProductElement productElement(int index) const override;
 
   const std::optional<utils::Text> prefix;
-  UriType* const ns;  // the field named "namespace"; null when absent
+  UriType* const ns; // the field named "namespace"; null when absent
 
  protected:
   bool fieldsEqual(const TarnelType& other) const override;
@@ -105,11 +107,11 @@ class TypeType final : public TarnelType {
   int productArity() const override { return 1; }
   ProductElement productElement(int index) const override;
 
-  TarnelType* const t;  // never null
+  TarnelType* const t; // never null
 
  protected:
   bool fieldsEqual(const TarnelType& other) const override;
   int32_t fieldsHash() const override;
 };
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -34,11 +34,13 @@ using parser::location::TarnelLocation;
 
 void TypeResolutionLock::lock() {
   mutex_.lock();
-  if (depth_++ == 0) owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  if (depth_++ == 0)
+    owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
 }
 
 void TypeResolutionLock::unlock() {
-  if (--depth_ == 0) owner_.store(std::thread::id(), std::memory_order_relaxed);
+  if (--depth_ == 0)
+    owner_.store(std::thread::id(), std::memory_order_relaxed);
   mutex_.unlock();
 }
 
@@ -60,16 +62,19 @@ class InstantiationMemo final : public TypeStore::Extension {
     const ast::AstNode* declaration;
     TypeList arguments;
     bool operator==(const Key& other) const {
-      if (declaration != other.declaration || arguments.size() != other.arguments.size()) return false;
+      if (declaration != other.declaration || arguments.size() != other.arguments.size())
+        return false;
       for (size_t i = 0; i < arguments.size(); ++i)
-        if (!TypeValueEqual()(arguments[i], other.arguments[i])) return false;
+        if (!TypeValueEqual()(arguments[i], other.arguments[i]))
+          return false;
       return true;
     }
   };
   struct KeyHash {
     size_t operator()(const Key& key) const {
       size_t h = std::hash<const void*>()(key.declaration);
-      for (const TarnelType* argument : key.arguments) h = h * 31 + TypeValueHash()(argument);
+      for (const TarnelType* argument : key.arguments)
+        h = h * 31 + TypeValueHash()(argument);
       return h;
     }
   };
@@ -98,11 +103,12 @@ class InstantiationMemo final : public TypeStore::Extension {
 
 std::optional<utils::Text> documentationOf(const ast::AstNode& node) {
   const ast::CommentNode* doc = node.tarnelDoc();
-  if (doc == nullptr) return std::nullopt;
+  if (doc == nullptr)
+    return std::nullopt;
   return utils::Text(doc->literalValue());
 }
 
-}  // namespace
+} // namespace
 
 int32_t ScopeGraphTypeReferenceResolver::nextInstanceId() {
   return instanceCounter.fetch_add(1, std::memory_order_relaxed) + 1;
@@ -115,7 +121,8 @@ ScopeGraphTypeReferenceResolver::ScopeGraphTypeReferenceResolver(const scope::Sc
 
 ScopeGraphTypeReferenceResolver::ScopeGraphTypeReferenceResolver(const scope::ScopesNavigator& navigator,
                                                                  TypeResolutionLock& sharedLock)
-    : navigator_(navigator), ownStore_(std::make_unique<TypeStore>(TypeStore::Kind::Shared)), computeLock_(sharedLock) {}
+    : navigator_(navigator), ownStore_(std::make_unique<TypeStore>(TypeStore::Kind::Shared)),
+      computeLock_(sharedLock) {}
 
 ScopeGraphTypeReferenceResolver::~ScopeGraphTypeReferenceResolver() = default;
 
@@ -135,7 +142,8 @@ TarnelType* ScopeGraphTypeReferenceResolver::storeEntry(const void* key, TarnelT
 TypeParameter* ScopeGraphTypeReferenceResolver::findConcrete(const TypeParameter* abstract) const {
   std::shared_lock<std::shared_mutex> read(mapsLock_);
   auto it = abstractToConcrete_.find(abstract);
-  if (it != abstractToConcrete_.end()) return it->second;
+  if (it != abstractToConcrete_.end())
+    return it->second;
   // A concrete copy of this resolver is its own concrete copy.
   auto back = concreteToAbstract_.find(abstract);
   return back != concreteToAbstract_.end() ? const_cast<TypeParameter*>(abstract) : nullptr;
@@ -146,7 +154,8 @@ TypeParameter* ScopeGraphTypeReferenceResolver::findConcrete(const TypeParameter
 TarnelType* ScopeGraphTypeReferenceResolver::resolveType(const ast::NameIdentifier& name,
                                                          const TypeList* typeArguments) {
   std::optional<scope::Reference> reference = navigator_.resolveVariable(name);
-  if (!reference) return nullptr;
+  if (!reference)
+    return nullptr;
   return resolveReference(*reference, typeArguments);
 }
 
@@ -155,42 +164,50 @@ TarnelType* ScopeGraphTypeReferenceResolver::resolveReference(const scope::Refer
   TypeDepthGuard depth;
   const scope::VariableScope& root = reference.scope->rootScope();
   const ast::AstNode* declaring = root.astNavigator().parentOf(reference.referencedNode);
-  if (declaring == nullptr) throw TypeInternalError(u"The declared name " + reference.referencedNode->name + u" has no parent node.");
+  if (declaring == nullptr)
+    throw TypeInternalError(u"The declared name " + reference.referencedNode->name + u" has no parent node.");
 
   if (const auto* directive = ast::dyn_cast<ast::TypeDirective>(declaring)) {
     const utils::Text& name = directive->variable->name;
-    ScopeGraphTypeReferenceResolver& converting = reference.moduleSource == nullptr ? *this : referenceResolverOf(root);
-    TarnelType* declared = converting.resolveType(*directive->typeExpression, name, documentationOf(*directive));
-    if (typeArguments == nullptr) return declared;
+    ScopeGraphTypeReferenceResolver& converting =
+        reference.moduleSource == nullptr ? *this : referenceResolverOf(root);
+    TarnelType* declared =
+        converting.resolveType(*directive->typeExpression, name, documentationOf(*directive));
+    if (typeArguments == nullptr)
+      return declared;
     const ast::TypeParametersListNode* list = directive->typeParametersListNode;
-    if (list == nullptr || list->typeParameters.size() != typeArguments->size()) return nullptr;
-    std::vector<const ast::TypeParameterNode*> parameters(list->typeParameters.begin(), list->typeParameters.end());
+    if (list == nullptr || list->typeParameters.size() != typeArguments->size())
+      return nullptr;
+    std::vector<const ast::TypeParameterNode*> parameters(list->typeParameters.begin(),
+                                                          list->typeParameters.end());
     return instantiate(*directive, name, declared, parameters, *typeArguments);
   }
-  if (const auto* parameter = ast::dyn_cast<ast::TypeParameterNode>(declaring)) return resolveTypeParameter(*parameter);
+  if (const auto* parameter = ast::dyn_cast<ast::TypeParameterNode>(declaring))
+    return resolveTypeParameter(*parameter);
   if (const auto* typeNode = ast::dyn_cast<ast::TarnelTypeNode>(declaring))
     return resolveType(*typeNode, std::nullopt, std::nullopt);
   return nullptr;
 }
 
-TarnelType* ScopeGraphTypeReferenceResolver::instantiate(const ast::AstNode& directive, const utils::Text& name,
-                                                         TarnelType* declared,
-                                                         const std::vector<const ast::TypeParameterNode*>& parameters,
-                                                         const TypeList& arguments) {
+TarnelType* ScopeGraphTypeReferenceResolver::instantiate(
+    const ast::AstNode& directive, const utils::Text& name, TarnelType* declared,
+    const std::vector<const ast::TypeParameterNode*>& parameters, const TypeList& arguments) {
   TypeStore& store = TypeStoreScope::currentStore();
   InstantiationMemo& memo = InstantiationMemo::of(store);
   InstantiationMemo::Key key{&directive, arguments};
-  if (TarnelType* made = memo.find(key)) return made;
+  if (TarnelType* made = memo.find(key))
+    return made;
 
   // The declared parameters by name, a repeated name taking the later argument.
   const auto argumentFor = [&](utils::TextView parameterName) -> TarnelType* {
     TarnelType* found = nullptr;
     for (size_t i = 0; i < parameters.size(); ++i)
-      if (parameters[i]->name->name == parameterName) found = arguments[i];
+      if (parameters[i]->name->name == parameterName)
+        found = arguments[i];
     return found;
   };
   Substitution::Solutions solutions;
-  TypeList listed;  // the arguments in the order their parameters occur in the body
+  TypeList listed; // the arguments in the order their parameters occur in the body
   for (TarnelType* occurring : TypeHelper::collectTypeParameters(declared)) {
     auto* parameter = cast<TypeParameter>(occurring);
     if (TarnelType* argument = argumentFor(parameter->name)) {
@@ -211,7 +228,8 @@ TarnelType* ScopeGraphTypeReferenceResolver::instantiate(const ast::AstNode& dir
   }
   utils::Text label = name + u"<";
   for (size_t i = 0; i < listed.size(); ++i) {
-    if (i > 0) label += u", ";
+    if (i > 0)
+      label += u", ";
     label += listed[i]->toString(true, true);
   }
   label += u">";
@@ -224,14 +242,18 @@ TarnelType* ScopeGraphTypeReferenceResolver::instantiate(const ast::AstNode& dir
 TarnelType* ScopeGraphTypeReferenceResolver::resolveType(const ast::TarnelTypeNode& node,
                                                          std::optional<utils::TextView> label,
                                                          const std::optional<utils::Text>& documentation) {
-  if (TarnelType* entry = findEntry(&node)) return entry;
+  if (TarnelType* entry = findEntry(&node))
+    return entry;
   std::lock_guard<TypeResolutionLock> hold(computeLock_);
-  if (TarnelType* entry = findEntry(&node)) return entry;
+  if (TarnelType* entry = findEntry(&node))
+    return entry;
   // Asked again while its own entry is computed (a bound naming its own parameter): the
   // placeholder whose target becomes the entry.
-  if (auto pending = inProgress_.find(&node); pending != inProgress_.end()) return pending->second;
+  if (auto pending = inProgress_.find(&node); pending != inProgress_.end())
+    return pending->second;
   std::optional<TypeStoreScope> open;
-  if (ownStore_ != nullptr) open.emplace(*ownStore_);
+  if (ownStore_ != nullptr)
+    open.emplace(*ownStore_);
   return storeEntry(&node, computeEntry(node, label, documentation));
 }
 
@@ -242,7 +264,8 @@ TarnelType* ScopeGraphTypeReferenceResolver::computeEntry(const ast::TarnelTypeN
   converted->label(label);
   converted->withDocumentation(documentation, node.location());
   auto* parameter = dyn_cast<TypeParameter>(converted);
-  if (parameter == nullptr) return converted;
+  if (parameter == nullptr)
+    return converted;
 
   // Register the parameter before its bounds are mapped: a bound that names the parameter
   // (T <: Array<T>) comes back here and gets a reference to the entry being made.
@@ -256,31 +279,37 @@ TarnelType* ScopeGraphTypeReferenceResolver::computeEntry(const ast::TarnelTypeN
   } done{inProgress_, &node};
   TarnelType* top = parameter->top != nullptr ? toAbstractType(parameter->top) : nullptr;
   TarnelType* bottom = parameter->bottom != nullptr ? toAbstractType(parameter->bottom) : nullptr;
-  TypeParameter* entry =
-      TypeParameter::create(parameter->name, top, bottom, parameter->instanceId, parameter->noImplicitBounds());
+  TypeParameter* entry = TypeParameter::create(parameter->name, top, bottom, parameter->instanceId,
+                                               parameter->noImplicitBounds());
   slot->fill(entry);
   return entry;
 }
 
-TarnelType* ScopeGraphTypeReferenceResolver::resolveAbstractTypeParameter(const ast::TypeParameterNode& node) {
+TarnelType*
+ScopeGraphTypeReferenceResolver::resolveAbstractTypeParameter(const ast::TypeParameterNode& node) {
   return resolveType(node, utils::TextView(node.name->name), documentationOf(node));
 }
 
 TarnelType* ScopeGraphTypeReferenceResolver::resolveTypeParameter(const ast::TypeParameterNode& node) {
   TarnelType* abstract = resolveAbstractTypeParameter(node);
-  if (auto* parameter = dyn_cast<TypeParameter>(abstract)) return getConcreteTypeOf(parameter);
+  if (auto* parameter = dyn_cast<TypeParameter>(abstract))
+    return getConcreteTypeOf(parameter);
   return abstract;
 }
 
 TypeParameter* ScopeGraphTypeReferenceResolver::getConcreteTypeOf(TypeParameter* abstract) {
-  if (TypeParameter* concrete = findConcrete(abstract)) return concrete;
+  if (TypeParameter* concrete = findConcrete(abstract))
+    return concrete;
   std::lock_guard<TypeResolutionLock> hold(computeLock_);
-  if (TypeParameter* concrete = findConcrete(abstract)) return concrete;
+  if (TypeParameter* concrete = findConcrete(abstract))
+    return concrete;
   // Met again while its own copy is made: the parameter stays abstract there.
-  if (std::find(concreteInProgress_.begin(), concreteInProgress_.end(), abstract) != concreteInProgress_.end())
+  if (std::find(concreteInProgress_.begin(), concreteInProgress_.end(), abstract) !=
+      concreteInProgress_.end())
     return abstract;
   std::optional<TypeStoreScope> open;
-  if (ownStore_ != nullptr) open.emplace(*ownStore_);
+  if (ownStore_ != nullptr)
+    open.emplace(*ownStore_);
   concreteInProgress_.push_back(abstract);
   struct Done {
     std::vector<const TypeParameter*>& pending;
@@ -307,12 +336,15 @@ TarnelType* ScopeGraphTypeReferenceResolver::toConcreteTypeParam(TarnelType* typ
 TarnelType* ScopeGraphTypeReferenceResolver::toAbstractType(TarnelType* type) {
   return TarnelTypeTraverse::treeMap(type, [this](TarnelType* t) -> TarnelType* {
     auto* parameter = dyn_cast<TypeParameter>(t);
-    if (parameter == nullptr) return nullptr;
+    if (parameter == nullptr)
+      return nullptr;
     std::shared_lock<std::shared_mutex> read(mapsLock_);
-    if (auto it = concreteToAbstract_.find(parameter); it != concreteToAbstract_.end()) return it->second;
+    if (auto it = concreteToAbstract_.find(parameter); it != concreteToAbstract_.end())
+      return it->second;
     // An abstract parameter (one whose copy was still being made) is already what is asked for.
     if (abstractToConcrete_.count(parameter) != 0 ||
-        std::find(concreteInProgress_.begin(), concreteInProgress_.end(), parameter) != concreteInProgress_.end())
+        std::find(concreteInProgress_.begin(), concreteInProgress_.end(), parameter) !=
+            concreteInProgress_.end())
       return parameter;
     throw TypeInternalError(u"The type parameter " + parameter->name + u" has no abstract parameter.");
   });
@@ -320,25 +352,31 @@ TarnelType* ScopeGraphTypeReferenceResolver::toAbstractType(TarnelType* type) {
 
 // ---- namespaces ----
 
-bool ScopeGraphTypeReferenceResolver::isNamespaceWithPrefix(const ast::AstNode* node, utils::TextView prefix) {
+bool ScopeGraphTypeReferenceResolver::isNamespaceWithPrefix(const ast::AstNode* node,
+                                                            utils::TextView prefix) {
   const auto* directive = ast::dyn_cast<ast::NamespaceDirective>(node);
   return directive != nullptr && directive->prefix->name == prefix;
 }
 
-std::optional<utils::Text> ScopeGraphTypeReferenceResolver::resolveNamespace(const ast::NamespaceNode& prefix) {
+std::optional<utils::Text>
+ScopeGraphTypeReferenceResolver::resolveNamespace(const ast::NamespaceNode& prefix) {
   std::optional<scope::Reference> reference = navigator_.resolveVariable(*prefix.prefix);
-  if (!reference) return std::nullopt;
+  if (!reference)
+    return std::nullopt;
   const utils::Text local(reference->referencedNode->localNameText());
-  ast::AstNode* found = ast::AstNodeHelper::find(
-      reference->scope->astNode(), [&local](const ast::AstNode* node) { return isNamespaceWithPrefix(node, local); });
-  if (found == nullptr) return std::nullopt;
+  ast::AstNode* found =
+      ast::AstNodeHelper::find(reference->scope->astNode(), [&local](const ast::AstNode* node) {
+        return isNamespaceWithPrefix(node, local);
+      });
+  if (found == nullptr)
+    return std::nullopt;
   return utils::Text(ast::cast<ast::NamespaceDirective>(found)->uri->literalValue());
 }
 
 ScopeGraphTypeReferenceResolver& referenceResolverOf(const scope::VariableScope& scope) {
   const scope::VariableScope& root = scope.rootScope();
-  return static_cast<ScopeGraphTypeReferenceResolver&>(root.rootAttachment(
-      [&root]() -> std::unique_ptr<scope::RootScopeAttachment> {
+  return static_cast<ScopeGraphTypeReferenceResolver&>(
+      root.rootAttachment([&root]() -> std::unique_ptr<scope::RootScopeAttachment> {
         return std::make_unique<ScopeGraphTypeReferenceResolver>(root.scopesNavigator());
       }));
 }
@@ -354,4 +392,4 @@ void prepareModuleReferenceResolver(const scope::VariableScope& scope, TypeResol
   });
 }
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -36,17 +36,18 @@ namespace korvane::parser::ast {
 class TarnelTypeNode;
 class TypeParameterNode;
 class FunctionNode;
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast
 namespace korvane::scope {
 class Reference;
 class ScopesNavigator;
-}  // namespace korvane::scope
+} // namespace korvane::scope
 
 namespace korvane::ts {
 
 class TypeParameter;
 
-class ScopeGraphTypeReferenceResolver final : public TarnelTypeReferenceResolver, public scope::RootScopeAttachment {
+class ScopeGraphTypeReferenceResolver final : public TarnelTypeReferenceResolver,
+                                              public scope::RootScopeAttachment {
  public:
   // A script's resolver.
   explicit ScopeGraphTypeReferenceResolver(const scope::ScopesNavigator& navigator);
@@ -96,19 +97,20 @@ class ScopeGraphTypeReferenceResolver final : public TarnelTypeReferenceResolver
   TarnelType* computeEntry(const parser::ast::TarnelTypeNode& node, std::optional<utils::TextView> label,
                            const std::optional<utils::Text>& documentation);
   TypeParameter* findConcrete(const TypeParameter* abstract) const;
-  TarnelType* instantiate(const parser::ast::AstNode& directive, const utils::Text& name, TarnelType* declared,
+  TarnelType* instantiate(const parser::ast::AstNode& directive, const utils::Text& name,
+                          TarnelType* declared,
                           const std::vector<const parser::ast::TypeParameterNode*>& parameters,
                           const TypeList& arguments);
 
   const scope::ScopesNavigator& navigator_;
-  std::unique_ptr<TypeStore> ownStore_;  // module resolvers only
+  std::unique_ptr<TypeStore> ownStore_; // module resolvers only
   TypeResolutionLock ownLock_;
   TypeResolutionLock& computeLock_;
 
-  mutable std::shared_mutex mapsLock_;  // guards the three maps below, never held while computing
-  std::unordered_map<const void*, TarnelType*> resolvedTypes_;                       // by node
-  std::unordered_map<const TypeParameter*, TypeParameter*> abstractToConcrete_;      // by abstract value
-  std::unordered_map<const TypeParameter*, TypeParameter*> concreteToAbstract_;      // the reverse
+  mutable std::shared_mutex mapsLock_; // guards the three maps below, never held while computing
+  std::unordered_map<const void*, TarnelType*> resolvedTypes_;                  // by node
+  std::unordered_map<const TypeParameter*, TypeParameter*> abstractToConcrete_; // by abstract value
+  std::unordered_map<const TypeParameter*, TypeParameter*> concreteToAbstract_; // the reverse
 
   // Under computeLock_: type parameter nodes whose entry is being computed, each with the
   // placeholder reference a re-entry gets (its target is the entry, once made), and abstract
@@ -126,4 +128,4 @@ ScopeGraphTypeReferenceResolver& referenceResolverOf(const scope::ScopesNavigato
 // module manager's lock. Before the module is published; no effect once the resolver exists.
 void prepareModuleReferenceResolver(const scope::VariableScope& scope, TypeResolutionLock& lock);
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

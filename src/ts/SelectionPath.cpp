@@ -7,13 +7,15 @@ namespace {
 constexpr utils::TextView kArrayStep = u"[*]";
 constexpr utils::TextView kReturnTypeStep = u"() -> <ReturnType>";
 
-}  // namespace
+} // namespace
 
 std::shared_ptr<const ObjectSelectionPath> ObjectSelectionPath::of(std::vector<Step> elements) {
   return std::make_shared<const ObjectSelectionPath>(std::move(elements));
 }
 
-std::shared_ptr<const ObjectSelectionPath> ObjectSelectionPath::empty() { return of({}); }
+std::shared_ptr<const ObjectSelectionPath> ObjectSelectionPath::empty() {
+  return of({});
+}
 
 std::shared_ptr<const ObjectSelectionPath> ObjectSelectionPath::with(utils::Text text, Kind kind) const {
   std::vector<Step> steps;
@@ -27,7 +29,9 @@ SelectionPathPtr ObjectSelectionPath::arg(utils::TextView name) const {
   return std::make_shared<const ArgumentSelectionPath>(shared_from_this(), utils::Text(name), empty());
 }
 
-SelectionPathPtr ObjectSelectionPath::itemArray() const { return with(utils::Text(kArrayStep), Kind::ARRAY); }
+SelectionPathPtr ObjectSelectionPath::itemArray() const {
+  return with(utils::Text(kArrayStep), Kind::ARRAY);
+}
 
 SelectionPathPtr ObjectSelectionPath::returnType() const {
   return with(utils::Text(kReturnTypeStep), Kind::RETURN_TYPE);
@@ -36,7 +40,8 @@ SelectionPathPtr ObjectSelectionPath::returnType() const {
 utils::Text ObjectSelectionPath::toString() const {
   utils::Text out;
   for (size_t i = 0; i < elements.size(); ++i) {
-    if (i > 0 && elements[i].second == Kind::FIELD) out += u'.';
+    if (i > 0 && elements[i].second == Kind::FIELD)
+      out += u'.';
     out += elements[i].first;
   }
   return out;
@@ -50,7 +55,8 @@ bool ObjectSelectionPath::equals(const SelectionPath& other) const {
 size_t ObjectSelectionPath::hash() const {
   size_t h = 0x0b1ec7;
   for (const Step& step : elements)
-    h = utils::hashCombine(utils::hashCombine(h, utils::hashText(step.first)), static_cast<size_t>(step.second));
+    h = utils::hashCombine(utils::hashCombine(h, utils::hashText(step.first)),
+                           static_cast<size_t>(step.second));
   return h;
 }
 
@@ -67,14 +73,19 @@ SelectionPathPtr ArgumentSelectionPath::withChild(SelectionPathPtr child) const 
 SelectionPathPtr ArgumentSelectionPath::field(utils::TextView fieldName) const {
   return withChild(childExpression->field(fieldName));
 }
-SelectionPathPtr ArgumentSelectionPath::itemArray() const { return withChild(childExpression->itemArray()); }
-SelectionPathPtr ArgumentSelectionPath::returnType() const { return withChild(childExpression->returnType()); }
+SelectionPathPtr ArgumentSelectionPath::itemArray() const {
+  return withChild(childExpression->itemArray());
+}
+SelectionPathPtr ArgumentSelectionPath::returnType() const {
+  return withChild(childExpression->returnType());
+}
 
 utils::Text ArgumentSelectionPath::toString() const {
   utils::Text out = previousPath->toString();
   out += u"(argument = ";
   out += name;
-  if (!childExpression->isEmpty()) out += childExpression->toString();
+  if (!childExpression->isEmpty())
+    out += childExpression->toString();
   out += u')';
   return out;
 }
@@ -86,7 +97,8 @@ bool ArgumentSelectionPath::equals(const SelectionPath& other) const {
 }
 
 size_t ArgumentSelectionPath::hash() const {
-  return utils::hashCombine(utils::hashCombine(previousPath->hash(), utils::hashText(name)), childExpression->hash());
+  return utils::hashCombine(utils::hashCombine(previousPath->hash(), utils::hashText(name)),
+                            childExpression->hash());
 }
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -72,7 +72,8 @@ class ArgumentSelectionPath final : public SelectionPath {
  public:
   ArgumentSelectionPath(SelectionPathPtr previousPath, utils::Text name,
                         std::shared_ptr<const ObjectSelectionPath> childExpression)
-      : previousPath(std::move(previousPath)), name(std::move(name)), childExpression(std::move(childExpression)) {}
+      : previousPath(std::move(previousPath)), name(std::move(name)),
+        childExpression(std::move(childExpression)) {}
 
   SelectionPathPtr arg(utils::TextView name) const override;
   SelectionPathPtr field(utils::TextView name) const override;
@@ -92,4 +93,4 @@ class ArgumentSelectionPath final : public SelectionPath {
   SelectionPathPtr withChild(SelectionPathPtr child) const;
 };
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -29,7 +29,7 @@ class TypeNode;
 class TypeGraphBuilder;
 
 class SourceReference {
-public:
+ public:
   enum class Kind : uint8_t { Variable, Selector };
 
   SourceReference(const SourceReference&) = delete;
@@ -51,16 +51,16 @@ public:
   virtual size_t hash() const = 0;
   virtual utils::Text toString() const = 0;
 
-protected:
+ protected:
   explicit SourceReference(Kind kind) : kind_(kind) {}
   ~SourceReference() = default;
 
-private:
+ private:
   Kind kind_;
 };
 
 class VariableReference final : public SourceReference {
-public:
+ public:
   explicit VariableReference(scope::Reference varRef)
       : SourceReference(Kind::Variable), varRef(std::move(varRef)) {}
 
@@ -74,7 +74,7 @@ public:
 };
 
 class SelectorReference final : public SourceReference {
-public:
+ public:
   SelectorReference(const SourceReference* sourceReference, utils::Text name, std::optional<utils::Text> ns)
       : SourceReference(Kind::Selector), sourceReference(sourceReference), name(std::move(name)),
         ns(std::move(ns)) {}
@@ -90,18 +90,18 @@ public:
   const utils::Text name;              // the selected name as written
   const std::optional<utils::Text> ns; // the namespace URI written before the name
 
-private:
+ private:
   mutable const scope::Reference* reference_ = nullptr;
 };
 
 // Turns a read of a variable into the type node that stands for the variable's value: given the
 // graph builder, the read's name node and the scope reference it resolves to.
 class ReferenceResolver {
-public:
+ public:
   virtual TypeNode* resolveVariable(TypeGraphBuilder& builder, const parser::ast::NameIdentifier& name,
                                     const scope::Reference& reference) const = 0;
 
-protected:
+ protected:
   ReferenceResolver() = default;
   ~ReferenceResolver() = default;
 };

@@ -18,43 +18,55 @@ namespace korvane::ts {
 
 namespace {
 
-template <class List>
-bool typeListEquals(const List& a, const List& b) {
-  if (a.size() != b.size()) return false;
+template <class List> bool typeListEquals(const List& a, const List& b) {
+  if (a.size() != b.size())
+    return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (!optionalTypeEquals(a[i], b[i])) return false;
+    if (!optionalTypeEquals(a[i], b[i]))
+      return false;
   return true;
 }
 
-template <class List>
-uint32_t typeListHash(const List& list) {
+template <class List> uint32_t typeListHash(const List& list) {
   return hashing::listHash(list, [](const TarnelType* t) { return optionalTypeHash(t); });
 }
 
 // The value a new property holds: the value itself when this thread may write its parent key,
 // else a clone of it (attributes kept) in the current store.
 TarnelType* writableValue(TarnelType* value) {
-  if (isWritable(value)) return value;
+  if (isWritable(value))
+    return value;
   return TarnelTypeCloneHelper::clone(value, value->location());
 }
 
-}  // namespace
+} // namespace
 
 // ---- Array ----
 
-ArrayType::ArrayType(TarnelType* of) : TarnelType(KIND), of(of) { checkField(of); }
-ArrayType* ArrayType::create(TarnelType* of) { return TypeStoreScope::currentStore().make<ArrayType>(of); }
+ArrayType::ArrayType(TarnelType* of) : TarnelType(KIND), of(of) {
+  checkField(of);
+}
+ArrayType* ArrayType::create(TarnelType* of) {
+  return TypeStoreScope::currentStore().make<ArrayType>(of);
+}
 TarnelType* ArrayType::baseType() {
   TypeDepthGuard guard;
   return create(of->baseType());
 }
-TarnelType* ArrayType::cloneType() const { return create(of); }
+TarnelType* ArrayType::cloneType() const {
+  return create(of);
+}
 ProductElement ArrayType::productElement(int index) const {
-  if (index != 0) throwProductIndex(index);
+  if (index != 0)
+    throwProductIndex(index);
   return of;
 }
-bool ArrayType::fieldsEqual(const TarnelType& other) const { return of->equals(static_cast<const ArrayType&>(other).of); }
-int32_t ArrayType::fieldsHash() const { return hashing::ProductHasher().add(optionalTypeHash(of)).finish(); }
+bool ArrayType::fieldsEqual(const TarnelType& other) const {
+  return of->equals(static_cast<const ArrayType&>(other).of);
+}
+int32_t ArrayType::fieldsHash() const {
+  return hashing::ProductHasher().add(optionalTypeHash(of)).finish();
+}
 
 // ---- Object ----
 
@@ -66,7 +78,7 @@ using PropertyNameIndex = std::unordered_map<utils::TextView, std::vector<uint32
 struct PropertyTable {
   PropertyTable(PropertyList list, TypeStore& store) : list(std::move(list)), store(store) {}
   const PropertyList list;
-  TypeStore& store;  // where the index goes too (a clone may live in another store)
+  TypeStore& store; // where the index goes too (a clone may live in another store)
   mutable std::atomic<const PropertyNameIndex*> byName{nullptr};
 };
 
@@ -76,11 +88,13 @@ ObjectType::ObjectType(const PropertyTable& table, bool close, bool ordered, con
     takeFieldFactsOf(*copyOf);
     return;
   }
-  for (const KeyValuePairType* p : this->properties) checkField(p);
+  for (const KeyValuePairType* p : this->properties)
+    checkField(p);
 }
 ObjectType* ObjectType::create(PropertyList properties, bool close, bool ordered) {
   TypeStore& store = TypeStoreScope::currentStore();
-  return store.make<ObjectType>(*store.make<PropertyTable>(std::move(properties), store), close, ordered, nullptr);
+  return store.make<ObjectType>(*store.make<PropertyTable>(std::move(properties), store), close, ordered,
+                                nullptr);
 }
 std::span<const uint32_t> ObjectType::positionsNamed(utils::TextView localName) const {
   const PropertyNameIndex* index = table_.byName.load(std::memory_order_acquire);
@@ -95,7 +109,8 @@ std::span<const uint32_t> ObjectType::positionsNamed(utils::TextView localName) 
     // Kept where the table lives; an index made at the same time by another thread wins.
     const PropertyNameIndex* kept = table_.store.make<PropertyNameIndex>(std::move(made));
     const PropertyNameIndex* expected = nullptr;
-    index = table_.byName.compare_exchange_strong(expected, kept, std::memory_order_acq_rel) ? kept : expected;
+    index =
+        table_.byName.compare_exchange_strong(expected, kept, std::memory_order_acq_rel) ? kept : expected;
   }
   auto it = index->find(localName);
   return it != index->end() ? std::span<const uint32_t>(it->second) : std::span<const uint32_t>();
@@ -104,7 +119,8 @@ TarnelType* ObjectType::baseType() {
   TypeDepthGuard guard;
   PropertyList base;
   base.reserve(properties.size());
-  for (KeyValuePairType* p : properties) base.push_back(cast<KeyValuePairType>(p->baseType()));
+  for (KeyValuePairType* p : properties)
+    base.push_back(cast<KeyValuePairType>(p->baseType()));
   return create(std::move(base), close, ordered);
 }
 TarnelType* ObjectType::cloneType() const {
@@ -112,15 +128,20 @@ TarnelType* ObjectType::cloneType() const {
 }
 ProductElement ObjectType::productElement(int index) const {
   switch (index) {
-    case 0: return &properties;
-    case 1: return close;
-    case 2: return ordered;
-    default: throwProductIndex(index);
+  case 0:
+    return &properties;
+  case 1:
+    return close;
+  case 2:
+    return ordered;
+  default:
+    throwProductIndex(index);
   }
 }
 bool ObjectType::fieldsEqual(const TarnelType& other) const {
   const auto& o = static_cast<const ObjectType&>(other);
-  return (&table_ == &o.table_ || typeListEquals(properties, o.properties)) && close == o.close && ordered == o.ordered;
+  return (&table_ == &o.table_ || typeListEquals(properties, o.properties)) && close == o.close &&
+         ordered == o.ordered;
 }
 int32_t ObjectType::fieldsHash() const {
   return hashing::ProductHasher()
@@ -143,7 +164,8 @@ KeyValuePairType* KeyValuePairType::create(TarnelType* key, TarnelType* value, b
 }
 void KeyValuePairType::setParentKeyOfValue() {
   // A value that was published after this property was built is left alone.
-  if (isWritable(value)) value->setParentKey(isa<KeyType>(key) ? key : nullptr);
+  if (isWritable(value))
+    value->setParentKey(isa<KeyType>(key) ? key : nullptr);
 }
 utils::Text KeyValuePairType::getKeyName() const {
   const TarnelType* subject = isa<KeyType>(key) ? cast<KeyType>(key)->name : key;
@@ -152,8 +174,9 @@ utils::Text KeyValuePairType::getKeyName() const {
   if (const auto* name = dyn_cast<NameType>(subject)) {
     if (name->value != nullptr && !name->value->ns && subject->metadataConstraints().empty() &&
         subject->metadata().empty())
-      return sdk::NameIdentifierHelper::isValidIdentifier(name->value->name) ? name->value->name
-                                                                             : u"\"" + name->value->name + u"\"";
+      return sdk::NameIdentifierHelper::isValidIdentifier(name->value->name)
+                 ? name->value->name
+                 : u"\"" + name->value->name + u"\"";
   }
   return utils::TarnelTypeEmitter(utils::TarnelTypeEmitterConfig::keyName()).toString(*subject, true);
 }
@@ -161,14 +184,21 @@ TarnelType* KeyValuePairType::baseType() {
   TypeDepthGuard guard;
   return create(key, value->baseType(), optional, repeated);
 }
-TarnelType* KeyValuePairType::cloneType() const { return create(key, value, optional, repeated); }
+TarnelType* KeyValuePairType::cloneType() const {
+  return create(key, value, optional, repeated);
+}
 ProductElement KeyValuePairType::productElement(int index) const {
   switch (index) {
-    case 0: return key;
-    case 1: return value;
-    case 2: return optional;
-    case 3: return repeated;
-    default: throwProductIndex(index);
+  case 0:
+    return key;
+  case 1:
+    return value;
+  case 2:
+    return optional;
+  case 3:
+    return repeated;
+  default:
+    throwProductIndex(index);
   }
 }
 bool KeyValuePairType::fieldsEqual(const TarnelType& other) const {
@@ -186,17 +216,23 @@ int32_t KeyValuePairType::fieldsHash() const {
 
 // ---- Key ----
 
-KeyType::KeyType(TarnelType* name, AttributeList attrs) : TarnelType(KIND), name(name), attrs(std::move(attrs)) {
+KeyType::KeyType(TarnelType* name, AttributeList attrs)
+    : TarnelType(KIND), name(name), attrs(std::move(attrs)) {
   checkField(name);
-  for (const NameValuePairType* a : this->attrs) checkField(a);
+  for (const NameValuePairType* a : this->attrs)
+    checkField(a);
 }
 KeyType* KeyType::create(TarnelType* name, AttributeList attrs) {
   return TypeStoreScope::currentStore().make<KeyType>(name, std::move(attrs));
 }
-TarnelType* KeyType::cloneType() const { return create(name, attrs); }
+TarnelType* KeyType::cloneType() const {
+  return create(name, attrs);
+}
 ProductElement KeyType::productElement(int index) const {
-  if (index == 0) return name;
-  if (index == 1) return &attrs;
+  if (index == 0)
+    return name;
+  if (index == 1)
+    return &attrs;
   throwProductIndex(index);
 }
 bool KeyType::fieldsEqual(const TarnelType& other) const {
@@ -217,13 +253,19 @@ NameValuePairType::NameValuePairType(TarnelType* name, TarnelType* value, bool o
 NameValuePairType* NameValuePairType::create(TarnelType* name, TarnelType* value, bool optional) {
   return TypeStoreScope::currentStore().make<NameValuePairType>(name, value, optional);
 }
-TarnelType* NameValuePairType::cloneType() const { return create(name, value, optional); }
+TarnelType* NameValuePairType::cloneType() const {
+  return create(name, value, optional);
+}
 ProductElement NameValuePairType::productElement(int index) const {
   switch (index) {
-    case 0: return name;
-    case 1: return value;
-    case 2: return optional;
-    default: throwProductIndex(index);
+  case 0:
+    return name;
+  case 1:
+    return value;
+  case 2:
+    return optional;
+  default:
+    throwProductIndex(index);
   }
 }
 bool NameValuePairType::fieldsEqual(const TarnelType& other) const {
@@ -238,4 +280,4 @@ int32_t NameValuePairType::fieldsHash() const {
       .finish();
 }
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -88,8 +88,8 @@ class KeyValuePairType final : public TarnelType {
 
   TarnelType* const key;
   TarnelType* const value;
-  const bool optional;  // the property may be missing (not the optional-flag attribute)
-  const bool repeated;  // the key may occur more than once
+  const bool optional; // the property may be missing (not the optional-flag attribute)
+  const bool repeated; // the key may occur more than once
 
  protected:
   bool fieldsEqual(const TarnelType& other) const override;
@@ -133,4 +133,4 @@ class NameValuePairType final : public TarnelType {
   int32_t fieldsHash() const override;
 };
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -15,8 +15,10 @@ bool SubstitutionFunction::isDefinedAt(const TarnelType* type) {
 }
 
 TarnelType* SubstitutionFunction::operator()(TarnelType* type) {
-  if (auto* parameter = dyn_cast<TypeParameter>(type)) return substituteParameter(parameter);
-  if (const auto* dynamicReturn = dyn_cast<DynamicReturnType>(type)) return substituteDynamicReturn(dynamicReturn);
+  if (auto* parameter = dyn_cast<TypeParameter>(type))
+    return substituteParameter(parameter);
+  if (const auto* dynamicReturn = dyn_cast<DynamicReturnType>(type))
+    return substituteDynamicReturn(dynamicReturn);
   return nullptr;
 }
 
@@ -27,7 +29,8 @@ TarnelType* SubstitutionFunction::applyOrElse(TarnelType* type, Fallback fallbac
 
 TarnelType* SubstitutionFunction::apply(TarnelType* type) {
   TarnelType* result = (*this)(type);
-  if (result == nullptr) throw std::logic_error("the substitution function is not defined at this type");
+  if (result == nullptr)
+    throw std::logic_error("the substitution function is not defined at this type");
   return result;
 }
 
@@ -37,9 +40,12 @@ TarnelType* SubstitutionFunction::map(TarnelType* type) {
 
 TarnelType* SubstitutionFunction::substituteParameter(TypeParameter* parameter) {
   TarnelType* const* solution = substitution_.solutions().find(parameter);
-  if (solution == nullptr) return parameter;
-  if (isa<TypeParameter>(*solution)) return *solution;
-  if (std::find(expanding_.begin(), expanding_.end(), parameter) != expanding_.end()) return parameter;
+  if (solution == nullptr)
+    return parameter;
+  if (isa<TypeParameter>(*solution))
+    return *solution;
+  if (std::find(expanding_.begin(), expanding_.end(), parameter) != expanding_.end())
+    return parameter;
   expanding_.push_back(parameter);
   TarnelType* result = map(*solution);
   expanding_.pop_back();
@@ -67,12 +73,13 @@ Substitution Substitution::compose(TarnelTypeResolutionContext& ctx, const Subst
     parser::MessageCollector fresh;
     return other.apply(ctx, solution, fresh);
   });
-  for (const auto& [parameter, solution] : other.solutions_) composed.insertOrAssign(parameter, solution);
+  for (const auto& [parameter, solution] : other.solutions_)
+    composed.insertOrAssign(parameter, solution);
   return Substitution(std::move(composed));
 }
 
 std::vector<const Constraint*> Substitution::update(TarnelTypeResolutionContext& ctx,
-                                                   std::span<const Constraint* const> constraints) const {
+                                                    std::span<const Constraint* const> constraints) const {
   std::vector<const Constraint*> updated;
   updated.reserve(constraints.size());
   for (const Constraint* constraint : constraints) {
@@ -81,16 +88,19 @@ std::vector<const Constraint*> Substitution::update(TarnelTypeResolutionContext&
     TarnelType* expected = apply(ctx, constraint->expectedType, expectedProblems);
     TarnelType* actual = apply(ctx, constraint->actualType, actualProblems);
     const Constraint* rewritten = expected == constraint->expectedType && actual == constraint->actualType
-                                     ? constraint
-                                     : Constraint::create(expected, actual, constraint->constraintType);
+                                      ? constraint
+                                      : Constraint::create(expected, actual, constraint->constraintType);
     updated.push_back(rewritten);
-    if (!isa<DynamicReturnType>(constraint->actualType)) continue;
+    if (!isa<DynamicReturnType>(constraint->actualType))
+      continue;
     DoubleRecursionDetector<const ConstraintSet*> guard = Constraint::collectionGuard();
     const ConstrainProblem* again = Constraint::plainProblems(
         Constraint::collectConstrains(expected, actual, &ctx, guard, Constraint::ASSIGNMENT));
-    if (again == nullptr) continue;
+    if (again == nullptr)
+      continue;
     for (const Constraint* found : again->constraints())
-      if (!found->equals(*rewritten)) updated.push_back(found);
+      if (!found->equals(*rewritten))
+        updated.push_back(found);
   }
   return updated;
 }
@@ -99,7 +109,8 @@ utils::Text Substitution::toString() const {
   utils::Text out = u"Substitution({";
   bool first = true;
   for (const auto& [parameter, solution] : solutions_) {
-    if (!first) out += u", ";
+    if (!first)
+      out += u", ";
     first = false;
     out += parameter->toString();
     out += u" -> ";
@@ -109,4 +120,4 @@ utils::Text Substitution::toString() const {
   return out;
 }
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

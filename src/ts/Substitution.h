@@ -39,8 +39,10 @@ class SubstitutionFunction {
   using Fallback = utils::FunctionRef<TarnelType*(TarnelType*)>;
 
   SubstitutionFunction(const Substitution& substitution, TarnelTypeResolutionContext& ctx,
-                       parser::MessageCollector& collector, bool resolveDR, RecursionDetector<TarnelType*>& detector)
-      : substitution_(substitution), ctx_(ctx), collector_(collector), resolveDR_(resolveDR), detector_(detector) {}
+                       parser::MessageCollector& collector, bool resolveDR,
+                       RecursionDetector<TarnelType*>& detector)
+      : substitution_(substitution), ctx_(ctx), collector_(collector), resolveDR_(resolveDR),
+        detector_(detector) {}
   SubstitutionFunction(const SubstitutionFunction&) = delete;
   SubstitutionFunction& operator=(const SubstitutionFunction&) = delete;
 
@@ -69,7 +71,7 @@ class SubstitutionFunction {
   parser::MessageCollector& collector_;
   const bool resolveDR_;
   RecursionDetector<TarnelType*>& detector_;
-  std::vector<const TypeParameter*> expanding_;  // parameters whose solutions are being mapped
+  std::vector<const TypeParameter*> expanding_; // parameters whose solutions are being mapped
 };
 
 // The substitution function over the given values; the argument order is the one every caller uses.
@@ -90,7 +92,8 @@ class Substitution {
   const Solutions& solutions() const { return solutions_; }
 
   // The type with every solved parameter replaced, under a fresh guard; records nothing.
-  TarnelType* apply(TarnelTypeResolutionContext& ctx, TarnelType* type, parser::MessageCollector& collector) const;
+  TarnelType* apply(TarnelTypeResolutionContext& ctx, TarnelType* type,
+                    parser::MessageCollector& collector) const;
   // Each solution with `other` applied, then every binding of `other` (which wins on a shared key).
   Substitution compose(TarnelTypeResolutionContext& ctx, const Substitution& other) const;
   // Each constraint, in order, with this substitution applied to both sides (the same constraint
@@ -106,4 +109,4 @@ class Substitution {
   Solutions solutions_;
 };
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -21,7 +21,8 @@ namespace {
 // The key name of a literal property: a KeyType named by a NameType with a name; null otherwise.
 const parser::ast::QName* literalName(const KeyValuePairType* property) {
   const auto* key = dyn_cast<KeyType>(property->key);
-  if (key == nullptr) return nullptr;
+  if (key == nullptr)
+    return nullptr;
   const auto* name = dyn_cast<NameType>(key->name);
   return name != nullptr ? name->value : nullptr;
 }
@@ -30,7 +31,8 @@ const parser::ast::QName* literalName(const KeyValuePairType* property) {
 // until that subtraction ends, so the operations below neither resolve nor compare it.
 bool isPending(const TarnelType* type) {
   const auto* reference = dyn_cast<SimpleReferenceType>(type);
-  if (reference == nullptr) return false;
+  if (reference == nullptr)
+    return false;
   const auto* placeholder = dynamic_cast<const PlaceholderTypeReference*>(reference->typeRef);
   return placeholder != nullptr && !placeholder->isFilled();
 }
@@ -46,23 +48,29 @@ bool holdsPending(const TarnelType* type) {
 // empty. A value that is still pending counts as not empty: the cycle it closes is assumed to
 // have values, as the guard assumes of every pair met again.
 bool emptyObject(const ObjectType* object, const TypeHelper& helper) {
-  const auto empty = [&helper](TarnelType* value) { return !holdsPending(value) && helper.isEmptyType(value); };
+  const auto empty = [&helper](TarnelType* value) {
+    return !holdsPending(value) && helper.isEmptyType(value);
+  };
   for (const KeyValuePairType* property : object->properties) {
     const auto* key = dyn_cast<KeyType>(property->key);
-    if (key == nullptr || property->optional) continue;
-    if (empty(property->value)) return true;
+    if (key == nullptr || property->optional)
+      continue;
+    if (empty(property->value))
+      return true;
     for (const NameValuePairType* attribute : key->attrs)
-      if (!attribute->optional && empty(attribute->value)) return true;
+      if (!attribute->optional && empty(attribute->value))
+        return true;
   }
   return false;
 }
 
-}  // namespace
+} // namespace
 
 // ======================= objects =======================
 
 TarnelType* ObjectTypeHelper::subtractObjects(ObjectType* left, ObjectType* right,
-                                              TarnelTypeResolutionContext* context, const TypeHelper& helper) const {
+                                              TarnelTypeResolutionContext* context,
+                                              const TypeHelper& helper) const {
   DoubleRecursionDetector<TarnelType*> guard = TypeHelper::createDoubleRecursionDetector();
   return subtractObjects(left, right, context, helper, guard);
 }
@@ -73,7 +81,8 @@ TarnelType* ObjectTypeHelper::subtractObjects(ObjectType* left, ObjectType* righ
   TypeDepthGuard depth;
   {
     parser::MessageCollector dropped;
-    if (helper.canBeAssignedTo(left, right, context, false, dropped)) return NothingType::create();
+    if (helper.canBeAssignedTo(left, right, context, false, dropped))
+      return NothingType::create();
   }
   TarnelType* candidate = left;
   // Only a right object of one literal property without attributes is subtracted by property.
@@ -87,8 +96,8 @@ TarnelType* ObjectTypeHelper::subtractObjects(ObjectType* left, ObjectType* righ
     const auto subtracted = [&](const KeyValuePairType* property) {
       const auto* key = cast<KeyType>(property->key);
       TarnelType* value = helper.subtractType(property->value, only->value, context, guard);
-      return KeyValuePairType::create(KeyType::create(NameType::create(literalName(property)), key->attrs), value,
-                                      property->optional, false);
+      return KeyValuePairType::create(KeyType::create(NameType::create(literalName(property)), key->attrs),
+                                      value, property->optional, false);
     };
     if (!right->close) {
       PropertyList properties;
@@ -97,7 +106,8 @@ TarnelType* ObjectTypeHelper::subtractObjects(ObjectType* left, ObjectType* righ
         properties.push_back(matches(property) ? subtracted(property) : property);
       candidate = ObjectType::create(std::move(properties), left->close, left->ordered);
     } else if (left->properties.size() == 1 && matches(left->properties.front())) {
-      candidate = ObjectType::create(PropertyList{subtracted(left->properties.front())}, left->close, left->ordered);
+      candidate =
+          ObjectType::create(PropertyList{subtracted(left->properties.front())}, left->close, left->ordered);
     } else {
       candidate = ObjectType::create(left->properties, left->close, left->ordered);
     }
@@ -107,7 +117,8 @@ TarnelType* ObjectTypeHelper::subtractObjects(ObjectType* left, ObjectType* righ
 
 // ======================= types =======================
 
-TarnelType* TypeHelper::subtractType(TarnelType* left, TarnelType* right, TarnelTypeResolutionContext* context,
+TarnelType* TypeHelper::subtractType(TarnelType* left, TarnelType* right,
+                                     TarnelTypeResolutionContext* context,
                                      DoubleRecursionDetector<TarnelType*>& detector) const {
   TypeDepthGuard depth;
   const auto throughGuard = [&]() {
@@ -118,43 +129,57 @@ TarnelType* TypeHelper::subtractType(TarnelType* left, TarnelType* right, Tarnel
   const auto eachMember = [&](const TypeList& members, auto&& subtract) {
     TypeList out;
     out.reserve(members.size());
-    for (TarnelType* member : members) out.push_back(subtract(member));
+    for (TarnelType* member : members)
+      out.push_back(subtract(member));
     return out;
   };
   // The union normal form compares its members; while a member is a pending placeholder the
   // members are only flattened and the Nothings dropped.
   const auto unifyMembers = [this](const TypeList& members) -> TarnelType* {
-    if (std::none_of(members.begin(), members.end(), isPending)) return unify(members);
+    if (std::none_of(members.begin(), members.end(), isPending))
+      return unify(members);
     TypeList kept;
     for (TarnelType* member : inlineUnionTypes(members))
-      if (!isa<NothingType>(member)) kept.push_back(member);
+      if (!isa<NothingType>(member))
+        kept.push_back(member);
     return unionWithoutSimplification(std::move(kept));
   };
   // A pending placeholder cannot be looked into: nothing is taken from it, and taking it away
   // takes nothing (both answers hold at least the true difference).
-  if (isPending(left) || isPending(right)) return left;
-  if (isa<ReferenceType>(left)) return throughGuard();
+  if (isPending(left) || isPending(right))
+    return left;
+  if (isa<ReferenceType>(left))
+    return throughGuard();
   if (const auto* u = dyn_cast<UnionType>(left))
-    return unifyMembers(eachMember(u->of, [&](TarnelType* m) { return subtractType(m, right, context, detector); }));
+    return unifyMembers(
+        eachMember(u->of, [&](TarnelType* m) { return subtractType(m, right, context, detector); }));
   if (const auto* i = dyn_cast<IntersectionType>(left)) {
     // An intersection without members has nothing to resolve; it stays as it is.
-    if (i->of.empty()) return left;
-    TypeList members = eachMember(i->of, [&](TarnelType* m) { return subtractType(m, right, context, detector); });
-    if (std::any_of(members.begin(), members.end(), isPending)) return intersec(members);
+    if (i->of.empty())
+      return left;
+    TypeList members =
+        eachMember(i->of, [&](TarnelType* m) { return subtractType(m, right, context, detector); });
+    if (std::any_of(members.begin(), members.end(), isPending))
+      return intersec(members);
     return resolveIntersection(members);
   }
-  if (isa<ReferenceType>(right)) return throughGuard();
+  if (isa<ReferenceType>(right))
+    return throughGuard();
   if (const auto* u = dyn_cast<UnionType>(right)) {
     TarnelType* rest = left;
-    for (TarnelType* member : u->of) rest = subtractType(rest, member, context, detector);
+    for (TarnelType* member : u->of)
+      rest = subtractType(rest, member, context, detector);
     return rest;
   }
   if (const auto* i = dyn_cast<IntersectionType>(right))
-    return unifyMembers(eachMember(i->of, [&](TarnelType* m) { return subtractType(left, m, context, detector); }));
+    return unifyMembers(
+        eachMember(i->of, [&](TarnelType* m) { return subtractType(left, m, context, detector); }));
   if (const auto* b = dyn_cast<BooleanType>(right); b != nullptr && b->value) {
     const auto* l = dyn_cast<BooleanType>(left);
-    if (l != nullptr && !l->value) return BooleanType::create(!*b->value, l->constraints);
-    if (l != nullptr && *l->value == *b->value) return NothingType::create();
+    if (l != nullptr && !l->value)
+      return BooleanType::create(!*b->value, l->constraints);
+    if (l != nullptr && *l->value == *b->value)
+      return NothingType::create();
     return left;
   }
   if (auto* object = dyn_cast<ObjectType>(right)) {
@@ -172,23 +197,24 @@ TarnelType* TypeHelper::toTopType(TarnelType* type) const {
   const auto widened = [this](const TypeList& members) {
     TypeList out;
     out.reserve(members.size());
-    for (TarnelType* member : members) out.push_back(toTopType(member));
+    for (TarnelType* member : members)
+      out.push_back(toTopType(member));
     return out;
   };
   switch (type->kind()) {
-    case TypeKind::ObjectType: {
-      const auto* object = cast<ObjectType>(type);
-      return ObjectType::create(object->properties, false, object->ordered);
-    }
-    case TypeKind::ArrayType:
-      return ArrayType::create(toTopType(cast<ArrayType>(type)->of));
-    case TypeKind::UnionType:
-      return UnionType::create(widened(cast<UnionType>(type)->of));
-    case TypeKind::IntersectionType:
-      return IntersectionType::create(widened(cast<IntersectionType>(type)->of));
-    default:
-      return type->baseType();
+  case TypeKind::ObjectType: {
+    const auto* object = cast<ObjectType>(type);
+    return ObjectType::create(object->properties, false, object->ordered);
+  }
+  case TypeKind::ArrayType:
+    return ArrayType::create(toTopType(cast<ArrayType>(type)->of));
+  case TypeKind::UnionType:
+    return UnionType::create(widened(cast<UnionType>(type)->of));
+  case TypeKind::IntersectionType:
+    return IntersectionType::create(widened(cast<IntersectionType>(type)->of));
+  default:
+    return type->baseType();
   }
 }
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

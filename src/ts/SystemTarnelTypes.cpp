@@ -15,7 +15,9 @@ namespace {
 
 using parser::ast::Kind;
 
-BooleanType* plainBoolean() { return BooleanType::create(std::nullopt, VariableConstraints::createEmpty()); }
+BooleanType* plainBoolean() {
+  return BooleanType::create(std::nullopt, VariableConstraints::createEmpty());
+}
 
 SimpleTypeMap buildSimpleTypes() {
   TypeStoreScope scope(TypeStore::staticStore());
@@ -73,7 +75,7 @@ LiteralTable buildLiteralTypes() {
   return table;
 }
 
-}  // namespace
+} // namespace
 
 const SimpleTypeMap& simpleTypeMap() {
   static const SimpleTypeMap map = buildSimpleTypes();
@@ -93,4 +95,4 @@ TarnelType* getLiteralTypeByNode(parser::ast::Kind nodeKind) {
   return index < table.size() ? table[index] : nullptr;
 }
 
-}  // namespace korvane::ts::SystemTarnelTypes
+} // namespace korvane::ts::SystemTarnelTypes

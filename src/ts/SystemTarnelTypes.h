@@ -26,4 +26,4 @@ TarnelType* simpleType(utils::TextView name);
 // null for any other kind.
 TarnelType* getLiteralTypeByNode(parser::ast::Kind nodeKind);
 
-}  // namespace korvane::ts::SystemTarnelTypes
+} // namespace korvane::ts::SystemTarnelTypes

@@ -31,28 +31,34 @@ constexpr uint32_t KIND_FAMILIES[] = {
 const MetadataList EMPTY_METADATA;
 const MetadataConstraintList EMPTY_CONSTRAINTS;
 
-
 constexpr uint64_t HASH_PRESENT = uint64_t{1} << 32;
 
-}  // namespace
+} // namespace
 
-utils::TextView typeKindName(TypeKind kind) { return KIND_NAMES[static_cast<size_t>(kind)]; }
-uint32_t typeKindFamilies(TypeKind kind) { return KIND_FAMILIES[static_cast<size_t>(kind)]; }
+utils::TextView typeKindName(TypeKind kind) {
+  return KIND_NAMES[static_cast<size_t>(kind)];
+}
+uint32_t typeKindFamilies(TypeKind kind) {
+  return KIND_FAMILIES[static_cast<size_t>(kind)];
+}
 
-void throwProductIndex(int index) { throw std::out_of_range(std::to_string(index)); }
+void throwProductIndex(int index) {
+  throw std::out_of_range(std::to_string(index));
+}
 
 TarnelType::TarnelType(TypeKind kind)
-    : store_(&TypeStoreScope::currentStore()),
-      scopeSerial_(TypeStoreScope::currentSerial()),
-      location_(&parser::location::TarnelLocation::unknown()),
-      kind_(kind) {}
+    : store_(&TypeStoreScope::currentStore()), scopeSerial_(TypeStoreScope::currentSerial()),
+      location_(&parser::location::TarnelLocation::unknown()), kind_(kind) {}
 
 // ---- identity ----
 
 bool TarnelType::equals(const TarnelType* other) const {
-  if (other == this) return true;
-  if (other == nullptr || other->kind_ != kind_) return false;
-  if (is(Plain)) return true;
+  if (other == this)
+    return true;
+  if (other == nullptr || other->kind_ != kind_)
+    return false;
+  if (is(Plain))
+    return true;
   TypeDepthGuard guard;
   return fieldsEqual(*other);
 }
@@ -60,7 +66,8 @@ bool TarnelType::equals(const TarnelType* other) const {
 int32_t TarnelType::hashCode() const {
   if (cachesHash_) {
     uint64_t cached = hash_.load(std::memory_order_relaxed);
-    if (cached != 0) return static_cast<int32_t>(static_cast<uint32_t>(cached));
+    if (cached != 0)
+      return static_cast<int32_t>(static_cast<uint32_t>(cached));
   }
   int32_t h;
   if (is(Plain)) {
@@ -70,30 +77,40 @@ int32_t TarnelType::hashCode() const {
     h = fieldsHash();
   }
   // Every thread computes the same value, so a race only repeats the work.
-  if (cachesHash_) hash_.store(HASH_PRESENT | static_cast<uint32_t>(h), std::memory_order_relaxed);
+  if (cachesHash_)
+    hash_.store(HASH_PRESENT | static_cast<uint32_t>(h), std::memory_order_relaxed);
   return h;
 }
 
-int32_t TarnelType::fieldsHash() const { return static_cast<int32_t>(hashing::textHash(productPrefix())); }
+int32_t TarnelType::fieldsHash() const {
+  return static_cast<int32_t>(hashing::textHash(productPrefix()));
+}
 
 bool optionalTypeEquals(const TarnelType* a, const TarnelType* b) {
   return a == nullptr ? b == nullptr : a->equals(b);
 }
-uint32_t optionalTypeHash(const TarnelType* t) { return t == nullptr ? 0u : static_cast<uint32_t>(t->hashCode()); }
+uint32_t optionalTypeHash(const TarnelType* t) {
+  return t == nullptr ? 0u : static_cast<uint32_t>(t->hashCode());
+}
 
 // ---- product view and text ----
 
-ProductElement TarnelType::productElement(int index) const { throwProductIndex(index); }
+ProductElement TarnelType::productElement(int index) const {
+  throwProductIndex(index);
+}
 
 std::vector<ProductElement> TarnelType::productIterator() const {
   std::vector<ProductElement> out;
   const int n = productArity();
   out.reserve(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) out.push_back(productElement(i));
+  for (int i = 0; i < n; ++i)
+    out.push_back(productElement(i));
   return out;
 }
 
-utils::Text TarnelType::toString() const { return toString(utils::TarnelTypeEmitterConfig::defaultText()); }
+utils::Text TarnelType::toString() const {
+  return toString(utils::TarnelTypeEmitterConfig::defaultText());
+}
 
 utils::Text TarnelType::toString(const utils::TarnelTypeEmitterConfig& config) const {
   return utils::TarnelTypeEmitter(config).toString(*this, false);
@@ -107,12 +124,14 @@ utils::Text TarnelType::toString(bool prettyPrint, bool nameOnly) const {
 
 void TarnelType::checkWritable() const {
 #ifndef NDEBUG
-  if (!isWritable(this)) throw std::logic_error("a published type value of a shared store was written");
+  if (!isWritable(this))
+    throw std::logic_error("a published type value of a shared store was written");
 #endif
 }
 
 void TarnelType::checkField(const TarnelType* field) {
-  if (field != nullptr && !field->cachesHash_) cachesHash_ = false;
+  if (field != nullptr && !field->cachesHash_)
+    cachesHash_ = false;
 #ifndef NDEBUG
   if (field != nullptr && !store_->isRequest() && field->store_->isRequest())
     throw std::logic_error("a type value of a shared store points into a request store");
@@ -126,15 +145,19 @@ void TarnelType::takeFieldFactsOf(const TarnelType& source) {
     throw std::logic_error("a type value of a shared store points into a request store");
 #endif
   cachesHash_ = source.cachesHash_;
-  if (cachesHash_) hash_.store(source.hash_.load(std::memory_order_acquire), std::memory_order_relaxed);
+  if (cachesHash_)
+    hash_.store(source.hash_.load(std::memory_order_acquire), std::memory_order_relaxed);
 }
 
 std::optional<utils::TextView> TarnelType::label() const {
-  if (label_ != nullptr) return utils::TextView(*label_);
+  if (label_ != nullptr)
+    return utils::TextView(*label_);
   return defaultLabel();
 }
 
-const MetadataList& TarnelType::metadata() const { return metadata_ != nullptr ? *metadata_ : EMPTY_METADATA; }
+const MetadataList& TarnelType::metadata() const {
+  return metadata_ != nullptr ? *metadata_ : EMPTY_METADATA;
+}
 
 const MetadataConstraintList& TarnelType::metadataConstraints() const {
   return metadataConstraints_ != nullptr ? *metadataConstraints_ : EMPTY_CONSTRAINTS;
@@ -147,7 +170,8 @@ TarnelType* TarnelType::label(utils::TextView text) {
 }
 
 TarnelType* TarnelType::label(std::optional<utils::TextView> text) {
-  if (text) return label(*text);
+  if (text)
+    return label(*text);
   checkWritable();
   label_ = nullptr;
   return this;
@@ -167,19 +191,22 @@ TarnelType* TarnelType::withLocation(const parser::location::TarnelLocation& loc
 
 TarnelType* TarnelType::withMetadata(const Metadata* entry) {
   checkWritable();
-  if (metadata_ == nullptr) metadata_ = store_->make<MetadataList>();
+  if (metadata_ == nullptr)
+    metadata_ = store_->make<MetadataList>();
   metadata_->push_back(entry);
   return this;
 }
 
 TarnelType* TarnelType::withMetadataConstraint(const MetadataConstraint* entry) {
   checkWritable();
-  if (metadataConstraints_ == nullptr) metadataConstraints_ = store_->make<MetadataConstraintList>();
+  if (metadataConstraints_ == nullptr)
+    metadataConstraints_ = store_->make<MetadataConstraintList>();
   metadataConstraints_->push_back(entry);
   return this;
 }
 
-TarnelType* TarnelType::withDocumentation(utils::TextView text, const parser::location::TarnelLocation& location) {
+TarnelType* TarnelType::withDocumentation(utils::TextView text,
+                                          const parser::location::TarnelLocation& location) {
   checkWritable();
   // The entry lives where the receiver lives.
   TypeStoreScope scope(*store_);
@@ -203,13 +230,16 @@ void TarnelType::markWithEmptyMetadataConstraint() {
 }
 
 void TarnelType::copyMetadataTo(TarnelType* target) const {
-  if (metadata_ == nullptr) return;
+  if (metadata_ == nullptr)
+    return;
   // Index loop: the target may be the receiver itself.
-  for (size_t i = 0, n = metadata_->size(); i < n; ++i) target->withMetadata((*metadata_)[i]);
+  for (size_t i = 0, n = metadata_->size(); i < n; ++i)
+    target->withMetadata((*metadata_)[i]);
 }
 
 void TarnelType::copyMetadataConstraintsTo(TarnelType* target) const {
-  if (metadataConstraints_ == nullptr) return;
+  if (metadataConstraints_ == nullptr)
+    return;
   for (size_t i = 0, n = metadataConstraints_->size(); i < n; ++i)
     target->withMetadataConstraint((*metadataConstraints_)[i]);
 }
@@ -237,8 +267,7 @@ namespace {
 // The type that answers for the metadata (or the metadata constraints) of a reference without a
 // holder of its own: the first reference along its chain that has one, or the first type that is
 // no reference; null on an alias cycle.
-template <class Holder>
-TarnelType* referenceMetadataSource(const ReferenceType& reference, Holder holder) {
+template <class Holder> TarnelType* referenceMetadataSource(const ReferenceType& reference, Holder holder) {
   return ReferenceType::followChain(reference.resolveType(), [&](const TarnelType* t) {
     return !isa<ReferenceType>(t) || (t->*holder)() != nullptr;
   });
@@ -247,21 +276,27 @@ TarnelType* referenceMetadataSource(const ReferenceType& reference, Holder holde
 const MetadataList kReferenceWithoutMetadata;
 const MetadataConstraintList kReferenceWithoutMetadataConstraints;
 
-}  // namespace
+} // namespace
 
-void throwChainTooLong() { throw TypeNestingTooDeep(); }
+void throwChainTooLong() {
+  throw TypeNestingTooDeep();
+}
 
 const MetadataList& ReferenceType::metadata() const {
-  if (rawMetadata() != nullptr) return *rawMetadata();
+  if (rawMetadata() != nullptr)
+    return *rawMetadata();
   const TarnelType* source = referenceMetadataSource(*this, &TarnelType::rawMetadata);
-  if (source == nullptr) return kReferenceWithoutMetadata;
+  if (source == nullptr)
+    return kReferenceWithoutMetadata;
   return isa<ReferenceType>(source) ? *source->rawMetadata() : source->metadata();
 }
 
 const MetadataConstraintList& ReferenceType::metadataConstraints() const {
-  if (rawMetadataConstraints() != nullptr) return *rawMetadataConstraints();
+  if (rawMetadataConstraints() != nullptr)
+    return *rawMetadataConstraints();
   const TarnelType* source = referenceMetadataSource(*this, &TarnelType::rawMetadataConstraints);
-  if (source == nullptr) return kReferenceWithoutMetadataConstraints;
+  if (source == nullptr)
+    return kReferenceWithoutMetadataConstraints;
   return isa<ReferenceType>(source) ? *source->rawMetadataConstraints() : source->metadataConstraints();
 }
 
@@ -271,8 +306,10 @@ void ReferenceType::copyMetadataTo(TarnelType* target) const {
   } else if (!isa<ReferenceType>(target)) {
     if (const TarnelType* source = referenceMetadataSource(*this, &TarnelType::rawMetadata)) {
       // A reference with a holder of its own copies that holder, as it would copying itself.
-      if (isa<ReferenceType>(source)) source->TarnelType::copyMetadataTo(target);
-      else source->copyMetadataTo(target);
+      if (isa<ReferenceType>(source))
+        source->TarnelType::copyMetadataTo(target);
+      else
+        source->copyMetadataTo(target);
     }
   }
 }
@@ -282,10 +319,12 @@ void ReferenceType::copyMetadataConstraintsTo(TarnelType* target) const {
     TarnelType::copyMetadataConstraintsTo(target);
   } else if (!isa<ReferenceType>(target)) {
     if (const TarnelType* source = referenceMetadataSource(*this, &TarnelType::rawMetadataConstraints)) {
-      if (isa<ReferenceType>(source)) source->TarnelType::copyMetadataConstraintsTo(target);
-      else source->copyMetadataConstraintsTo(target);
+      if (isa<ReferenceType>(source))
+        source->TarnelType::copyMetadataConstraintsTo(target);
+      else
+        source->copyMetadataConstraintsTo(target);
     }
   }
 }
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -28,7 +28,7 @@ class AstNode;
 class NameIdentifier;
 class QName;
 class TarnelTypeNode;
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast
 
 namespace korvane::ts {
 
@@ -47,12 +47,12 @@ inline constexpr int TYPE_KIND_COUNT = 0
 // Groups of kinds, as the kind table lists them.
 namespace typefamily {
 enum : uint32_t {
-  Plain = 1u << 0,      // no constructor fields
-  Temporal = 1u << 1,   // the date and time kinds
-  Scalar = 1u << 2,     // may carry a literal value
-  Reference = 1u << 3,  // a named reference, resolved lazily (ReferenceType)
+  Plain = 1u << 0,     // no constructor fields
+  Temporal = 1u << 1,  // the date and time kinds
+  Scalar = 1u << 2,    // may carry a literal value
+  Reference = 1u << 3, // a named reference, resolved lazily (ReferenceType)
 };
-}  // namespace typefamily
+} // namespace typefamily
 
 // The class name of the kind, also its product prefix ("AnyType").
 utils::TextView typeKindName(TypeKind kind);
@@ -87,10 +87,11 @@ using KeyValuePairMetadataValueList = std::vector<const KeyValuePairMetadataValu
 // `const void*` an opaque field compared by identity (graphs, navigators, resolvers).
 using ProductElement =
     std::variant<std::monostate, bool, int32_t, utils::Text, TarnelType*, const parser::ast::QName*,
-                 const parser::ast::AstNode*, const MetadataValue*, const FunctionTypeParameter*, const TypeList*,
-                 const PropertyList*, const AttributeList*, const TypeParameterList*, const FunctionTypeList*,
-                 const FunctionTypeParameterList*, const MetadataValueList*, const KeyValuePairMetadataValueList*,
-                 const parser::location::TarnelLocation*, const VariableConstraints*, const void*>;
+                 const parser::ast::AstNode*, const MetadataValue*, const FunctionTypeParameter*,
+                 const TypeList*, const PropertyList*, const AttributeList*, const TypeParameterList*,
+                 const FunctionTypeList*, const FunctionTypeParameterList*, const MetadataValueList*,
+                 const KeyValuePairMetadataValueList*, const parser::location::TarnelLocation*,
+                 const VariableConstraints*, const void*>;
 
 // An optional text as a product field: the text, or monostate when absent.
 inline ProductElement optionalText(const std::optional<utils::Text>& text) {
@@ -213,7 +214,7 @@ class TarnelType {
   MetadataList* metadata_ = nullptr;
   MetadataConstraintList* metadataConstraints_ = nullptr;
   TarnelType* parentKey_ = nullptr;
-  mutable std::atomic<uint64_t> hash_{0};  // 0: not computed yet; else 1 << 32 | hash
+  mutable std::atomic<uint64_t> hash_{0}; // 0: not computed yet; else 1 << 32 | hash
   const TypeKind kind_;
   bool optional_ = false;
   bool cachesHash_ = true;
@@ -242,8 +243,7 @@ class ReferenceType : public TarnelType {
   // cycle test compares with one remembered reference, moved to the current one at every power
   // of two); a chain longer than MAX_CHAIN (references resolving to new values at every step)
   // ends with TypeNestingTooDeep.
-  template <class Stop>
-  static TarnelType* followChain(TarnelType* type, Stop&& stop);
+  template <class Stop> static TarnelType* followChain(TarnelType* type, Stop&& stop);
 
   const MetadataList& metadata() const override;
   const MetadataConstraintList& metadataConstraints() const override;
@@ -256,31 +256,25 @@ class ReferenceType : public TarnelType {
 };
 
 // ---- LLVM-style casts ----
-template <class T>
-bool isa(const TarnelType* t) {
+template <class T> bool isa(const TarnelType* t) {
   return t != nullptr && T::classof(t);
 }
-template <class T>
-T* dyn_cast(TarnelType* t) {
+template <class T> T* dyn_cast(TarnelType* t) {
   return isa<T>(t) ? static_cast<T*>(t) : nullptr;
 }
-template <class T>
-const T* dyn_cast(const TarnelType* t) {
+template <class T> const T* dyn_cast(const TarnelType* t) {
   return isa<T>(t) ? static_cast<const T*>(t) : nullptr;
 }
-template <class T>
-T* cast(TarnelType* t) {
+template <class T> T* cast(TarnelType* t) {
   return static_cast<T*>(t);
 }
-template <class T>
-const T* cast(const TarnelType* t) {
+template <class T> const T* cast(const TarnelType* t) {
   return static_cast<const T*>(t);
 }
 
 // Out of line: it needs the casts.
 [[noreturn]] void throwChainTooLong();
-template <class Stop>
-TarnelType* ReferenceType::followChain(TarnelType* type, Stop&& stop) {
+template <class Stop> TarnelType* ReferenceType::followChain(TarnelType* type, Stop&& stop) {
   TarnelType* remembered = nullptr;
   int32_t power = 1;
   int32_t sinceRemembered = 1;
@@ -292,31 +286,40 @@ TarnelType* ReferenceType::followChain(TarnelType* type, Stop&& stop) {
       sinceRemembered = 0;
     }
     const auto* reference = dyn_cast<ReferenceType>(type);
-    if (reference == nullptr) return type;
+    if (reference == nullptr)
+      return type;
     type = reference->resolveType();
     ++sinceRemembered;
-    if (type == remembered) return nullptr;
-    if (++steps > MAX_CHAIN) throwChainTooLong();
+    if (type == remembered)
+      return nullptr;
+    if (++steps > MAX_CHAIN)
+      throwChainTooLong();
   }
   return type;
 }
 
 // The kind constant and classof of a concrete kind.
-#define KORVANE_TYPE_CLASS(Class)                                              \
-  static constexpr ::korvane::ts::TypeKind KIND = ::korvane::ts::TypeKind::Class; \
-  static bool classof(const ::korvane::ts::TarnelType* t) { return t->kind() == KIND; }
+#define KORVANE_TYPE_CLASS(Class)                                                                            \
+  static constexpr ::korvane::ts::TypeKind KIND = ::korvane::ts::TypeKind::Class;                            \
+  static bool classof(const ::korvane::ts::TarnelType* t) {                                                  \
+    return t->kind() == KIND;                                                                                \
+  }
 
 // Functors for containers keyed by type value (structural); identity keys use
 // utils::IdentityHashMap.
 struct TypeValueHash {
-  size_t operator()(const TarnelType* t) const { return t == nullptr ? 0 : static_cast<uint32_t>(t->hashCode()); }
+  size_t operator()(const TarnelType* t) const {
+    return t == nullptr ? 0 : static_cast<uint32_t>(t->hashCode());
+  }
 };
 struct TypeValueEqual {
-  bool operator()(const TarnelType* a, const TarnelType* b) const { return a == b || (a != nullptr && a->equals(b)); }
+  bool operator()(const TarnelType* a, const TarnelType* b) const {
+    return a == b || (a != nullptr && a->equals(b));
+  }
 };
 
 // Field helpers of the kinds.
 bool optionalTypeEquals(const TarnelType* a, const TarnelType* b);
 uint32_t optionalTypeHash(const TarnelType* t);
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

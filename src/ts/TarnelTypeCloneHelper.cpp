@@ -10,7 +10,8 @@ TarnelType* clone(const TarnelType* type, const parser::location::TarnelLocation
   TarnelType* copy = type->cloneType();
   // A kind that is its own clone (a type parameter) takes the writes itself, unless this thread
   // may not write it (a published value of a shared store): then it is answered as it is.
-  if (copy == type && !isWritable(copy)) return copy;
+  if (copy == type && !isWritable(copy))
+    return copy;
   copy->label(type->label());
   doCopyAdditionalTypeInformation(type, copy, location);
   return copy;
@@ -22,21 +23,24 @@ void copyAdditionalTypeInformation(const TarnelType* from, TarnelType* to) {
 
 void doCopyAdditionalTypeInformation(const TarnelType* from, TarnelType* to,
                                      const parser::location::TarnelLocation& location) {
-  if (to->parentKey() == nullptr) to->setParentKey(from->parentKey());
+  if (to->parentKey() == nullptr)
+    to->setParentKey(from->parentKey());
   to->withOptional(from->isOptional());
   copyLocation(to, location);
   copyMetadataTo(from, to);
 }
 
 void copyLocation(TarnelType* type, const parser::location::TarnelLocation& location) {
-  if (!location.isUnknownSingleton()) type->withLocation(location);
+  if (!location.isUnknownSingleton())
+    type->withLocation(location);
 }
 
 void copyMetadataTo(const TarnelType* from, TarnelType* to) {
   // Onto itself the entries would only be repeated.
-  if (from == to) return;
+  if (from == to)
+    return;
   from->copyMetadataConstraintsTo(to);
   from->copyMetadataTo(to);
 }
 
-}  // namespace korvane::ts::TarnelTypeCloneHelper
+} // namespace korvane::ts::TarnelTypeCloneHelper

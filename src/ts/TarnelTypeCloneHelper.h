@@ -29,5 +29,5 @@ void copyLocation(TarnelType* type, const parser::location::TarnelLocation& loca
 // Constraints first, then metadata; both append. Nothing when `from` is `to`.
 void copyMetadataTo(const TarnelType* from, TarnelType* to);
 
-}  // namespace TarnelTypeCloneHelper
-}  // namespace korvane::ts
+} // namespace TarnelTypeCloneHelper
+} // namespace korvane::ts

@@ -55,8 +55,8 @@ namespace {
 utils::Text constraintText(const ast::AstNode& value) {
   if (const auto* string = ast::dyn_cast<ast::StringNode>(&value)) {
     try {
-      return utils::StringEscapeHelper::unescapeString(string->literalValue(), string->quotedBy().value_or(u'"'),
-                                                       string->location());
+      return utils::StringEscapeHelper::unescapeString(string->literalValue(),
+                                                       string->quotedBy().value_or(u'"'), string->location());
     } catch (const parser::exception::InvalidEscapeException&) {
       return string->value;
     }
@@ -76,36 +76,47 @@ class Conversion {
 
  private:
   TarnelType* convertKind(const ast::TarnelTypeNode& node) {
-    if (const auto* n = ast::dyn_cast<ast::ObjectTypeNode>(&node)) return object(*n);
-    if (const auto* n = ast::dyn_cast<ast::NameTypeNode>(&node)) return name(*n);
+    if (const auto* n = ast::dyn_cast<ast::ObjectTypeNode>(&node))
+      return object(*n);
+    if (const auto* n = ast::dyn_cast<ast::NameTypeNode>(&node))
+      return name(*n);
     if (const auto* n = ast::dyn_cast<ast::KeyValueTypeNode>(&node)) {
       TarnelType* key = convert(*n->key);
       TarnelType* value = convert(*n->value);
       return KeyValuePairType::create(key, value, n->optional, n->repeated);
     }
-    if (const auto* n = ast::dyn_cast<ast::KeyTypeNode>(&node)) return key(*n);
+    if (const auto* n = ast::dyn_cast<ast::KeyTypeNode>(&node))
+      return key(*n);
     if (const auto* n = ast::dyn_cast<ast::TypeParameterNode>(&node)) {
       TarnelType* top = n->base != nullptr ? convert(*n->base) : nullptr;
       return TypeParameter::create(n->name->name, top, nullptr, std::nullopt, false);
     }
-    if (const auto* n = ast::dyn_cast<ast::FunctionTypeNode>(&node)) return function(*n);
-    if (const auto* n = ast::dyn_cast<ast::UnionTypeNode>(&node)) return UnionType::create(members(n->of));
-    if (const auto* n = ast::dyn_cast<ast::IntersectionTypeNode>(&node)) return IntersectionType::create(members(n->of));
+    if (const auto* n = ast::dyn_cast<ast::FunctionTypeNode>(&node))
+      return function(*n);
+    if (const auto* n = ast::dyn_cast<ast::UnionTypeNode>(&node))
+      return UnionType::create(members(n->of));
+    if (const auto* n = ast::dyn_cast<ast::IntersectionTypeNode>(&node))
+      return IntersectionType::create(members(n->of));
     if (const auto* n = ast::dyn_cast<ast::NativeTypeNode>(&node)) {
       TarnelType* builtin = SystemTarnelTypes::simpleType(n->typeId);
       return builtin != nullptr ? builtin->cloneType() : NothingType::create()->cloneType();
     }
-    if (const auto* n = ast::dyn_cast<ast::TypeSelectorNode>(&node)) return selector(*n);
-    if (const auto* n = ast::dyn_cast<ast::TypeReferenceNode>(&node)) return reference(*n);
-    if (const auto* n = ast::dyn_cast<ast::FunctionParameterTypeNode>(&node)) return convert(*n->valueType);
-    if (const auto* n = ast::dyn_cast<ast::LiteralTypeNode>(&node)) return literal(*n);
+    if (const auto* n = ast::dyn_cast<ast::TypeSelectorNode>(&node))
+      return selector(*n);
+    if (const auto* n = ast::dyn_cast<ast::TypeReferenceNode>(&node))
+      return reference(*n);
+    if (const auto* n = ast::dyn_cast<ast::FunctionParameterTypeNode>(&node))
+      return convert(*n->valueType);
+    if (const auto* n = ast::dyn_cast<ast::LiteralTypeNode>(&node))
+      return literal(*n);
     unsupported(node, u"` is not supported. Please report this as a bug with the script.");
   }
 
   TypeList members(ast::NodeSpan<ast::TarnelTypeNode> nodes) {
     TypeList out;
     out.reserve(nodes.size());
-    for (const ast::TarnelTypeNode* member : nodes) out.push_back(convert(*member));
+    for (const ast::TarnelTypeNode* member : nodes)
+      out.push_back(convert(*member));
     return out;
   }
 
@@ -114,16 +125,19 @@ class Conversion {
     properties.reserve(node.properties.size());
     for (const ast::TarnelTypeNode* property : node.properties) {
       auto* pair = dyn_cast<KeyValuePairType>(convert(*property));
-      if (pair == nullptr) throw TypeInternalError(u"An object type property did not convert into a property type.");
+      if (pair == nullptr)
+        throw TypeInternalError(u"An object type property did not convert into a property type.");
       properties.push_back(pair);
     }
     return ObjectType::create(std::move(properties), node.close, node.ordered);
   }
 
   TarnelType* name(const ast::NameTypeNode& node) {
-    if (!node.localName) return NameType::create();
+    if (!node.localName)
+      return NameType::create();
     std::optional<utils::Text> ns;
-    if (node.ns != nullptr) ns = resolver_.resolveNamespace(*node.ns);
+    if (node.ns != nullptr)
+      ns = resolver_.resolveNamespace(*node.ns);
     const ast::QName* qname = TypeStoreScope::currentStore().withArena(
         [&](utils::Arena& arena) { return arena.make<ast::QName>(*node.localName, std::move(ns)); });
     return NameType::create(qname);
@@ -135,7 +149,8 @@ class Conversion {
     attributes.reserve(node.attrs.size());
     for (const ast::TarnelTypeNode* attribute : node.attrs) {
       const auto* pair = ast::dyn_cast<ast::NameValueTypeNode>(attribute);
-      if (pair == nullptr) throw TypeInternalError(u"A key type attribute is not a name-value type node.");
+      if (pair == nullptr)
+        throw TypeInternalError(u"A key type attribute is not a name-value type node.");
       TarnelType* attributeName = convert(*pair->name);
       TarnelType* attributeValue = convert(*pair->value);
       attributes.push_back(NameValuePairType::create(attributeName, attributeValue, pair->optional));
@@ -160,13 +175,17 @@ class Conversion {
     TarnelType* selectedFrom = convert(*node.tarnelTypeNode);
     const ast::NameNode& nameNode = *node.selector;
     const ast::AstNode* keyName = nameNode.keyName;
-    if (ast::isa<ast::StringInterpolationNode>(keyName)) throw TypeConversionError(TypeConversionError::INTERPOLATED_SELECTOR);
+    if (ast::isa<ast::StringInterpolationNode>(keyName))
+      throw TypeConversionError(TypeConversionError::INTERPOLATED_SELECTOR);
     const auto* string = ast::dyn_cast<ast::StringNode>(keyName);
-    if (string == nullptr) throw TypeInternalError(u"A type selector's name is not a string.");
+    if (string == nullptr)
+      throw TypeInternalError(u"A type selector's name is not a string.");
     auto* referenced = dyn_cast<ReferenceType>(selectedFrom);
-    if (referenced == nullptr) return AnyType::create();
+    if (referenced == nullptr)
+      return AnyType::create();
     const ast::NamespaceNode* prefix = nameNode.ns;
-    TypeRef* target = TypeSelectorReference::create(prefix, string->value, referenced, &nameNode.location(), &resolver_);
+    TypeRef* target =
+        TypeSelectorReference::create(prefix, string->value, referenced, &nameNode.location(), &resolver_);
     return TypeSelectorType::create(prefix, string->value, referenced, target);
   }
 
@@ -177,23 +196,30 @@ class Conversion {
       TarnelType* of = nullptr;
       if (node.typeArguments) {
         TypeList arguments = members(*node.typeArguments);
-        if (!arguments.empty()) of = arguments.front();
+        if (!arguments.empty())
+          of = arguments.front();
       }
-      if (of == nullptr) of = AnyType::create();
+      if (of == nullptr)
+        of = AnyType::create();
       return array ? static_cast<TarnelType*>(ArrayType::create(of)) : TypeType::create(of);
     }
-    if (TarnelType* builtin = SystemTarnelTypes::simpleType(written)) return builtin->cloneType();
-    if (written == ast::NameIdentifier::INSERTED_FAKE_VARIABLE_NAME) return AnyType::create();
+    if (TarnelType* builtin = SystemTarnelTypes::simpleType(written))
+      return builtin->cloneType();
+    if (written == ast::NameIdentifier::INSERTED_FAKE_VARIABLE_NAME)
+      return AnyType::create();
     const TypeList* arguments = nullptr;
-    if (node.typeArguments) arguments = TypeStoreScope::currentStore().make<TypeList>(members(*node.typeArguments));
+    if (node.typeArguments)
+      arguments = TypeStoreScope::currentStore().make<TypeList>(members(*node.typeArguments));
     return SimpleReferenceType::create(node.variable, arguments,
                                        DefaultTypeReference::create(node.variable, arguments, &resolver_));
   }
 
   TarnelType* literal(const ast::LiteralTypeNode& node) {
     const ast::AstNode* value = node.value;
-    if (ast::isa<ast::NumberNode>(value)) return NumberType::create(utils::Text(value->literalValue()));
-    if (ast::isa<ast::StringNode>(value)) return StringType::create(utils::Text(value->literalValue()));
+    if (ast::isa<ast::NumberNode>(value))
+      return NumberType::create(utils::Text(value->literalValue()));
+    if (ast::isa<ast::StringNode>(value))
+      return StringType::create(utils::Text(value->literalValue()));
     if (ast::isa<ast::BooleanNode>(value))
       return BooleanType::create(value->literalValue() == u"true", VariableConstraints::createEmpty());
     unsupported(*value, u"` is not supported as Literal Type. Please report this as a bug with the script.");
@@ -202,11 +228,14 @@ class Conversion {
   TarnelType* finish(const ast::TarnelTypeNode& node, TarnelType* result) {
     if (const auto* withSchema = ast::dyn_cast<ast::TarnelTypeNodeWithSchema>(&node)) {
       if (const ast::SchemaNode* schema = withSchema->asSchema()) {
-        if (schema->properties.empty()) result->markWithEmptyMetadataConstraint();
+        if (schema->properties.empty())
+          result->markWithEmptyMetadataConstraint();
         for (const ast::SchemaPropertyNode* property : schema->properties) {
           const auto* propertyName = ast::dyn_cast<ast::StringNode>(property->name);
-          if (propertyName == nullptr || !property->value->is(ast::family::LiteralValue)) continue;
-          result->withMetadataConstraint(MetadataConstraint::create(propertyName->value, constraintText(*property->value)));
+          if (propertyName == nullptr || !property->value->is(ast::family::LiteralValue))
+            continue;
+          result->withMetadataConstraint(
+              MetadataConstraint::create(propertyName->value, constraintText(*property->value)));
         }
       }
       if (const ast::SchemaNode* typeSchema = withSchema->asTypeSchema())
@@ -214,7 +243,8 @@ class Conversion {
     }
     const ast::CommentNode* doc = node.tarnelDoc();
     std::optional<utils::Text> text;
-    if (doc != nullptr) text = utils::Text(doc->literalValue());
+    if (doc != nullptr)
+      text = utils::Text(doc->literalValue());
     result->withDocumentation(text, doc != nullptr ? doc->location() : TarnelLocation::unknown());
     result->withLocation(node.location());
     return result;
@@ -223,10 +253,10 @@ class Conversion {
   TarnelTypeReferenceResolver& resolver_;
 };
 
-}  // namespace
+} // namespace
 
 TarnelType* TarnelType::apply(const ast::TarnelTypeNode& node, TarnelTypeReferenceResolver& resolver) {
   return Conversion(resolver).convert(node);
 }
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

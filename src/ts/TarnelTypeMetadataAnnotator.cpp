@@ -21,13 +21,14 @@ namespace {
 
 utils::Text decodedString(const ast::StringNode& node) {
   try {
-    return utils::StringEscapeHelper::unescapeString(node.value, node.quotedBy().value_or(u'"'), node.location());
+    return utils::StringEscapeHelper::unescapeString(node.value, node.quotedBy().value_or(u'"'),
+                                                     node.location());
   } catch (const parser::exception::InvalidEscapeException&) {
-    return node.value;  // a malformed unicode escape: the text as written
+    return node.value; // a malformed unicode escape: the text as written
   }
 }
 
-}  // namespace
+} // namespace
 
 void TarnelTypeMetadataAnnotator::annotate() {
   if (schema_.properties.empty()) {
@@ -36,7 +37,8 @@ void TarnelTypeMetadataAnnotator::annotate() {
   }
   for (const ast::SchemaPropertyNode* property : schema_.properties) {
     const auto* name = ast::dyn_cast<ast::StringNode>(property->name);
-    if (name == nullptr) continue;
+    if (name == nullptr)
+      continue;
     result_->withMetadata(Metadata::create(name->value, generateMetadataValue(property->value)));
   }
 }
@@ -45,15 +47,16 @@ const MetadataValue* TarnelTypeMetadataAnnotator::generateMetadataValue(const as
   TypeDepthGuard depth;
   const auto& location = node->location();
   if (const auto* string = ast::dyn_cast<ast::StringNode>(node))
-    return LiteralMetadataValue::create(decodedString(*string), SystemTarnelTypes::getLiteralTypeByNode(node->kind()),
-                                        location);
+    return LiteralMetadataValue::create(decodedString(*string),
+                                        SystemTarnelTypes::getLiteralTypeByNode(node->kind()), location);
   if (node->is(ast::family::LiteralValue))
     return LiteralMetadataValue::create(utils::Text(node->literalValue()),
                                         SystemTarnelTypes::getLiteralTypeByNode(node->kind()), location);
   if (const auto* array = ast::dyn_cast<ast::ArrayNode>(node)) {
     MetadataValueList elements;
     elements.reserve(array->elements.size());
-    for (const ast::AstNode* element : array->elements) elements.push_back(generateMetadataValue(element));
+    for (const ast::AstNode* element : array->elements)
+      elements.push_back(generateMetadataValue(element));
     return ArrayMetadataValue::create(std::move(elements), location);
   }
   if (const auto* object = ast::dyn_cast<ast::ObjectNode>(node)) {
@@ -84,4 +87,4 @@ const MetadataValue* TarnelTypeMetadataAnnotator::generateMetadataValue(const as
   return UnknownMetadataValue::create(location);
 }
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -8,7 +8,7 @@
 namespace korvane::parser::ast {
 class AstNode;
 class SchemaNode;
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast
 
 namespace korvane::ts {
 
@@ -37,4 +37,4 @@ class TarnelTypeMetadataAnnotator {
   const TarnelTypeReferenceResolver* typeReferenceResolver_;
 };
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -10,11 +10,13 @@ int32_t TarnelTypePair::hashCode() const {
 }
 
 namespace {
-utils::Text sideText(const TarnelType* t) { return t != nullptr ? t->toString() : utils::Text(u"null"); }
-}  // namespace
+utils::Text sideText(const TarnelType* t) {
+  return t != nullptr ? t->toString() : utils::Text(u"null");
+}
+} // namespace
 
 utils::Text TarnelTypePair::toString() const {
   return u"l = " + sideText(left) + u" , " + u" r = " + sideText(right);
 }
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -32,4 +32,4 @@ struct TarnelTypePairHash {
   size_t operator()(const TarnelTypePair& pair) const { return static_cast<uint32_t>(pair.hashCode()); }
 };
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

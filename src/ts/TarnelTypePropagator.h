@@ -35,17 +35,17 @@ class TypeNode;
 
 // The executor role: what edges ask of the executor of the current frame.
 class BaseTarnelTypePropagator {
-public:
+ public:
   virtual void scheduleNode(TypeNode& node) = 0;
   virtual utils::Text toString() const = 0;
 
-protected:
+ protected:
   BaseTarnelTypePropagator() = default;
   ~BaseTarnelTypePropagator() = default;
 };
 
 class TarnelTypePropagator final : public BaseTarnelTypePropagator {
-public:
+ public:
   // The text of the run mode in MaxTypeGraphExecution.
   static constexpr char16_t EXECUTION_MODE[] = u"forward";
 
@@ -81,7 +81,7 @@ public:
   // "TarnelTypePropagator(" number of due nodes " scheduled)".
   utils::Text toString() const override;
 
-private:
+ private:
   void unlink(TypeNode& node);
   TypeNode* takeHead();
 

@@ -11,22 +11,26 @@
 namespace korvane::ts {
 
 namespace {
-template <class T, class F>
-utils::Text fieldText(const T* field, F&& text) {
+template <class T, class F> utils::Text fieldText(const T* field, F&& text) {
   return field != nullptr ? text(*field) : utils::Text(u"null");
 }
-}  // namespace
+} // namespace
 
 utils::Text TarnelTypeResolutionContextValues::toString() const {
-  return u"TarnelTypeResolutionContextValues(" + fieldText(tg, [](const TypeGraph& g) { return g.toString(); }) +
-         u"," + fieldText(bwtp, [](const BaseTarnelTypePropagator& p) { return p.toString(); }) + u"," +
-         fieldText(sn, [](const scope::ScopesNavigator& n) { return u"ScopesNavigator(" + n.rootScope().toString() + u")"; }) +
+  return u"TarnelTypeResolutionContextValues(" +
+         fieldText(tg, [](const TypeGraph& g) { return g.toString(); }) + u"," +
+         fieldText(bwtp, [](const BaseTarnelTypePropagator& p) { return p.toString(); }) + u"," +
+         fieldText(sn,
+                   [](const scope::ScopesNavigator& n) {
+                     return u"ScopesNavigator(" + n.rootScope().toString() + u")";
+                   }) +
          u"," + fieldText(pc, [](const TypeHelperProvider& c) { return c.toString(); }) + u"," +
          fieldText(nbmc, [](const NodeBaseMessageCollector& c) { return c.toString(); }) + u")";
 }
 
 const TarnelTypeResolutionContextValues& TarnelTypeResolutionContext::currentFrame() const {
-  if (executors_.empty()) throw TypeInternalError(u"the type-resolution context has no executor frame");
+  if (executors_.empty())
+    throw TypeInternalError(u"the type-resolution context has no executor frame");
   return executors_.back();
 }
 
@@ -45,8 +49,9 @@ void TarnelTypeResolutionContext::warning(const parser::Message* message, const 
 
 const TypeGraph* TarnelTypeResolutionContext::functionSubGraphFor(const DynamicReturnType& function,
                                                                   const TypeList& parameterTypes) {
-  if (rootGraph_ == nullptr || functionSubGraphLookup_ == nullptr) return nullptr;
+  if (rootGraph_ == nullptr || functionSubGraphLookup_ == nullptr)
+    return nullptr;
   return functionSubGraphLookup_(function, parameterTypes, *this);
 }
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

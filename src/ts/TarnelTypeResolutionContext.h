@@ -33,7 +33,7 @@ struct TarnelTypeResolutionContextValues {
   const TypeGraph* tg;
   BaseTarnelTypePropagator* bwtp;
   const scope::ScopesNavigator* sn;
-  TypeHelperProvider* pc;  // the parsing context
+  TypeHelperProvider* pc; // the parsing context
   NodeBaseMessageCollector* nbmc;
 
   bool operator==(const TarnelTypeResolutionContextValues& o) const {
@@ -48,7 +48,8 @@ class TarnelTypeResolutionContext {
  public:
   // The type sub-graph of the function literal behind a dynamic return type, for the given
   // parameter types (in order); null when there is none. The type-graph inference provides it.
-  using FunctionSubGraphLookup = const TypeGraph* (*)(const DynamicReturnType& function, const TypeList& parameterTypes,
+  using FunctionSubGraphLookup = const TypeGraph* (*)(const DynamicReturnType& function,
+                                                      const TypeList& parameterTypes,
                                                       TarnelTypeResolutionContext& context);
 
   explicit TarnelTypeResolutionContext(const TypeGraph* rootGraph = nullptr,
@@ -85,7 +86,8 @@ class TarnelTypeResolutionContext {
 
   // Recorded in the current frame's per-node collector.
   void error(const parser::Message* message, const TypeNode& node);
-  void error(const parser::Message* message, const TypeNode& node, const parser::location::TarnelLocation& location);
+  void error(const parser::Message* message, const TypeNode& node,
+             const parser::location::TarnelLocation& location);
   void warning(const parser::Message* message, const TypeNode& node);
 
   // None without a root graph (or without a lookup); otherwise what the lookup answers.
@@ -97,4 +99,4 @@ class TarnelTypeResolutionContext {
   std::vector<TarnelTypeResolutionContextValues> executors_;
 };
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -20,7 +20,7 @@ class TypeNode;
 class TarnelTypeResolutionContext;
 
 class TarnelTypeResolver {
-public:
+ public:
   // The kinds the graph tells apart; every other resolver is Other.
   enum class Kind : uint8_t { Other, Literal, Retyper };
 
@@ -42,18 +42,18 @@ public:
   virtual bool equals(const TarnelTypeResolver& other) const { return this == &other; }
   virtual size_t hash() const { return std::hash<const void*>()(this); }
 
-protected:
+ protected:
   explicit TarnelTypeResolver(Kind kind = Kind::Other) : kind_(kind) {}
   ~TarnelTypeResolver() = default;
 
-private:
+ private:
   Kind kind_;
 };
 
 // The resolver of a node whose type is fixed in advance: it answers its very type object whatever
 // arrives, and its node is ready to run even while its incoming edges carry nothing.
 class LiteralTypeResolver final : public TarnelTypeResolver {
-public:
+ public:
   explicit LiteralTypeResolver(TarnelType* tarnelType)
       : TarnelTypeResolver(Kind::Literal), tarnelType(tarnelType) {}
 
@@ -69,7 +69,7 @@ public:
 // constraints of the branch's condition (true branch: what holds when the condition is true).
 // Until flow typing narrows, it answers none.
 class RetyperResolver final : public TarnelTypeResolver {
-public:
+ public:
   RetyperResolver(bool branch, scope::Reference ref)
       : TarnelTypeResolver(Kind::Retyper), branch(branch), ref(std::move(ref)) {}
 

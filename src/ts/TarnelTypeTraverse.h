@@ -48,12 +48,14 @@ TarnelType* treeMap(TarnelType* type, TypeMapping callback, RecursionDetector<Ta
 // arguments over its rebuilt arguments (a new, unresolved target on the same resolver when one
 // changed); any other named reference itself, or, when it names a type parameter, that
 // parameter's mapping.
-TarnelType* mapReferenceType(ReferenceType* reference, RecursionDetector<TarnelType*>& guard, TypeMapping callback);
+TarnelType* mapReferenceType(ReferenceType* reference, RecursionDetector<TarnelType*>& guard,
+                             TypeMapping callback);
 
 // ---- leaf walk ----
 namespace detail {
 template <class V, class F>
-void flatMapLeafInto(TarnelType* type, F& function, RecursionDetector<std::vector<V>>& guard, std::vector<V>& out);
+void flatMapLeafInto(TarnelType* type, F& function, RecursionDetector<std::vector<V>>& guard,
+                     std::vector<V>& out);
 }
 
 // The concatenation, in walk order, of the function's answers over the leaves of the type. A named
@@ -68,8 +70,7 @@ std::vector<V> flatMapLeaf(TarnelType* type, F&& function, RecursionDetector<std
 }
 
 // flatMapLeaf with a fresh guard whose short-circuit answers the empty list.
-template <class V, class F>
-std::vector<V> shallowCollectAll(TarnelType* type, F&& function) {
+template <class V, class F> std::vector<V> shallowCollectAll(TarnelType* type, F&& function) {
   RecursionDetector<std::vector<V>> guard(
       [](const parser::ast::NameIdentifier*, DeferredResult<std::vector<V>>) { return std::vector<V>(); });
   return flatMapLeaf<V>(type, function, guard);
@@ -101,7 +102,8 @@ bool compareSeq(const TypeList& left, const TypeList& right, RecursionDetector<b
 // ---- the leaf walk's table ----
 namespace detail {
 template <class V, class F>
-void flatMapLeafInto(TarnelType* type, F& function, RecursionDetector<std::vector<V>>& guard, std::vector<V>& out) {
+void flatMapLeafInto(TarnelType* type, F& function, RecursionDetector<std::vector<V>>& guard,
+                     std::vector<V>& out) {
   TypeDepthGuard depth;
   const auto walk = [&](TarnelType* child) { flatMapLeafInto<V>(child, function, guard, out); };
   const auto leaf = [&](TarnelType* t) {
@@ -109,59 +111,65 @@ void flatMapLeafInto(TarnelType* type, F& function, RecursionDetector<std::vecto
     out.insert(out.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
   };
   switch (type->kind()) {
-    case TypeKind::ObjectType:
-      for (KeyValuePairType* p : cast<ObjectType>(type)->properties) walk(p);
-      return;
-    case TypeKind::KeyValuePairType:
-      walk(cast<KeyValuePairType>(type)->key);
-      walk(cast<KeyValuePairType>(type)->value);
-      return;
-    case TypeKind::SimpleReferenceType: {
-      auto* reference = cast<SimpleReferenceType>(type);
-      if (reference->typeParams != nullptr) {
-        for (TarnelType* argument : *reference->typeParams) walk(argument);
-        return;
-      }
-      std::vector<V> found = guard.resolve(reference, [&](TarnelType* resolved) { return function(resolved); });
-      out.insert(out.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+  case TypeKind::ObjectType:
+    for (KeyValuePairType* p : cast<ObjectType>(type)->properties)
+      walk(p);
+    return;
+  case TypeKind::KeyValuePairType:
+    walk(cast<KeyValuePairType>(type)->key);
+    walk(cast<KeyValuePairType>(type)->value);
+    return;
+  case TypeKind::SimpleReferenceType: {
+    auto* reference = cast<SimpleReferenceType>(type);
+    if (reference->typeParams != nullptr) {
+      for (TarnelType* argument : *reference->typeParams)
+        walk(argument);
       return;
     }
-    case TypeKind::TypeSelectorType:
-      walk(cast<TypeSelectorType>(type)->referencedType);
-      return;
-    case TypeKind::KeyType:
-      walk(cast<KeyType>(type)->name);
-      for (NameValuePairType* a : cast<KeyType>(type)->attrs) walk(a);
-      return;
-    case TypeKind::NameValuePairType:
-      walk(cast<NameValuePairType>(type)->name);
-      walk(cast<NameValuePairType>(type)->value);
-      return;
-    case TypeKind::TypeType:
-      walk(cast<TypeType>(type)->t);
-      return;
-    case TypeKind::ArrayType:
-      walk(cast<ArrayType>(type)->of);
-      return;
-    case TypeKind::UnionType:
-    case TypeKind::IntersectionType:
-      for (TarnelType* member : cast<CombinationType>(type)->of) walk(member);
-      return;
-    case TypeKind::FunctionType: {
-      const auto* fn = cast<FunctionType>(type);
-      if (!fn->overloads.empty()) {
-        for (FunctionType* overload : fn->overloads) walk(overload);
-        return;
-      }
-      for (const FunctionTypeParameter* p : fn->params) walk(p->wtype);
-      walk(fn->returnType);
+    std::vector<V> found = guard.resolve(reference, [&](TarnelType* resolved) { return function(resolved); });
+    out.insert(out.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    return;
+  }
+  case TypeKind::TypeSelectorType:
+    walk(cast<TypeSelectorType>(type)->referencedType);
+    return;
+  case TypeKind::KeyType:
+    walk(cast<KeyType>(type)->name);
+    for (NameValuePairType* a : cast<KeyType>(type)->attrs)
+      walk(a);
+    return;
+  case TypeKind::NameValuePairType:
+    walk(cast<NameValuePairType>(type)->name);
+    walk(cast<NameValuePairType>(type)->value);
+    return;
+  case TypeKind::TypeType:
+    walk(cast<TypeType>(type)->t);
+    return;
+  case TypeKind::ArrayType:
+    walk(cast<ArrayType>(type)->of);
+    return;
+  case TypeKind::UnionType:
+  case TypeKind::IntersectionType:
+    for (TarnelType* member : cast<CombinationType>(type)->of)
+      walk(member);
+    return;
+  case TypeKind::FunctionType: {
+    const auto* fn = cast<FunctionType>(type);
+    if (!fn->overloads.empty()) {
+      for (FunctionType* overload : fn->overloads)
+        walk(overload);
       return;
     }
-    default:
-      leaf(type);
-      return;
+    for (const FunctionTypeParameter* p : fn->params)
+      walk(p->wtype);
+    walk(fn->returnType);
+    return;
+  }
+  default:
+    leaf(type);
+    return;
   }
 }
-}  // namespace detail
+} // namespace detail
 
-}  // namespace korvane::ts::TarnelTypeTraverse
+} // namespace korvane::ts::TarnelTypeTraverse

@@ -19,7 +19,7 @@ void appendMembers(TarnelType* t, TypeList& out) {
     out.push_back(t);
   }
 }
-}  // namespace
+} // namespace
 
 TarnelType* intersec(TarnelType* left, TarnelType* right) {
   TypeList joined;
@@ -29,18 +29,22 @@ TarnelType* intersec(TarnelType* left, TarnelType* right) {
   members.reserve(joined.size());
   ValueSet seen;
   for (TarnelType* t : joined)
-    if (seen.insert(t).second) members.push_back(t);
+    if (seen.insert(t).second)
+      members.push_back(t);
   return IntersectionType::create(std::move(members));
 }
 
 TarnelType* intersec(const TypeList& types) {
-  if (types.empty()) throw TypeInternalError(u"An intersection needs at least one type.");
+  if (types.empty())
+    throw TypeInternalError(u"An intersection needs at least one type.");
   TarnelType* result = types.front();
-  for (size_t i = 1; i < types.size(); ++i) result = intersec(result, types[i]);
+  for (size_t i = 1; i < types.size(); ++i)
+    result = intersec(result, types[i]);
   return result;
 }
 
-TarnelType* placeholderReference(const parser::ast::NameIdentifier* name, const DeferredResult<TarnelType*>& deferred) {
+TarnelType* placeholderReference(const parser::ast::NameIdentifier* name,
+                                 const DeferredResult<TarnelType*>& deferred) {
   auto* target = PlaceholderTypeReference::create(deferred.key());
   deferred.fillWhenComputed(target);
   return SimpleReferenceType::create(name, nullptr, target);
@@ -50,4 +54,4 @@ RecursionDetector<TarnelType*> createRecursionDetector() {
   return RecursionDetector<TarnelType*>(placeholderReference);
 }
 
-}  // namespace korvane::ts::TypeBuilders
+} // namespace korvane::ts::TypeBuilders

@@ -16,8 +16,9 @@ TarnelType* intersec(TarnelType* left, TarnelType* right);
 TarnelType* intersec(const TypeList& types);
 
 // A reference named `name` whose target is the result of the deferred key, once computed.
-TarnelType* placeholderReference(const parser::ast::NameIdentifier* name, const DeferredResult<TarnelType*>& deferred);
+TarnelType* placeholderReference(const parser::ast::NameIdentifier* name,
+                                 const DeferredResult<TarnelType*>& deferred);
 // A guard whose short-circuit is such a placeholder reference with the name met again.
 RecursionDetector<TarnelType*> createRecursionDetector();
 
-}  // namespace korvane::ts::TypeBuilders
+} // namespace korvane::ts::TypeBuilders

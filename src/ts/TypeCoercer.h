@@ -39,5 +39,5 @@ bool isNamespaceObjectType(const ObjectType& objectType);
 // prefix: String and uri: String, in that order.
 ObjectType* namespaceAsObjectType();
 
-}  // namespace TypeCoercer
-}  // namespace korvane::ts
+} // namespace TypeCoercer
+} // namespace korvane::ts

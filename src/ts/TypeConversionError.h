@@ -14,10 +14,11 @@ class TypeConversionError final : public std::runtime_error {
   explicit TypeConversionError(utils::Text text);
   const utils::Text& text() const { return text_; }
 
-  static constexpr char16_t INTERPOLATED_SELECTOR[] = u"String interpolation is not supported on Type Selectors.";
+  static constexpr char16_t INTERPOLATED_SELECTOR[] =
+      u"String interpolation is not supported on Type Selectors.";
 
  private:
   utils::Text text_;
 };
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -22,7 +22,7 @@ namespace korvane::ts {
 class TypeNode;
 
 class TypeGraph {
-public:
+ public:
   using TakesItsArena = void;
   // Sets every node's parent graph to the new graph; enters it in the parent's sub-graphs.
   TypeGraph(utils::Arena& arena, std::span<TypeNode* const> nodes, TypeGraph* parentGraph = nullptr);
@@ -41,7 +41,7 @@ public:
   // "TypeGraph(" number of nodes " nodes," number of sub-graphs " sub-graphs)".
   utils::Text toString() const;
 
-private:
+ private:
   using Index = parser::ast::NodeTable<TypeNode*>;
   const Index& index() const;
 

@@ -14,15 +14,24 @@ namespace korvane::ts::hashing {
 
 inline uint32_t textHash(utils::TextView text) {
   uint32_t h = 0;
-  for (char16_t c : text) h = 31u * h + static_cast<uint32_t>(c);
+  for (char16_t c : text)
+    h = 31u * h + static_cast<uint32_t>(c);
   return h;
 }
-inline uint32_t optionalTextHash(const std::optional<utils::Text>& text) { return text ? textHash(*text) : 0u; }
-inline uint32_t boolHash(bool b) { return b ? 1231u : 1237u; }
+inline uint32_t optionalTextHash(const std::optional<utils::Text>& text) {
+  return text ? textHash(*text) : 0u;
+}
+inline uint32_t boolHash(bool b) {
+  return b ? 1231u : 1237u;
+}
 // A hash of another family (nodes, names, locations) folded to 32 bits.
-inline uint32_t fold(size_t h) { return static_cast<uint32_t>(h ^ (static_cast<uint64_t>(h) >> 32)); }
+inline uint32_t fold(size_t h) {
+  return static_cast<uint32_t>(h ^ (static_cast<uint64_t>(h) >> 32));
+}
 // The hash of an object compared by identity: its address folded to 32 bits, 0 for none.
-inline uint32_t identityHash(const void* p) { return fold(reinterpret_cast<uintptr_t>(p)); }
+inline uint32_t identityHash(const void* p) {
+  return fold(reinterpret_cast<uintptr_t>(p));
+}
 
 class ProductHasher {
  public:
@@ -51,11 +60,11 @@ class ProductHasher {
 };
 
 // A list hashes as a product of its elements.
-template <class List, class ElementHash>
-uint32_t listHash(const List& list, ElementHash&& elementHash) {
+template <class List, class ElementHash> uint32_t listHash(const List& list, ElementHash&& elementHash) {
   ProductHasher h;
-  for (const auto& e : list) h.add(static_cast<uint32_t>(elementHash(e)));
+  for (const auto& e : list)
+    h.add(static_cast<uint32_t>(elementHash(e)));
   return static_cast<uint32_t>(h.finish());
 }
 
-}  // namespace korvane::ts::hashing
+} // namespace korvane::ts::hashing

@@ -32,11 +32,12 @@ void inlineInto(const TypeList& types, TypeList& out) {
   }
 }
 
-}  // namespace
+} // namespace
 
 TypeHelper::TypeHelper(std::shared_ptr<const parser::phase::ParsingNotificationManager> notificationManager)
-    : notificationManager_(notificationManager ? std::move(notificationManager)
-                                               : std::make_shared<const parser::phase::ParsingNotificationManager>()) {}
+    : notificationManager_(notificationManager
+                               ? std::move(notificationManager)
+                               : std::make_shared<const parser::phase::ParsingNotificationManager>()) {}
 
 const TypeHelper& TypeHelper::instance() {
   static const TypeHelper shared(std::make_shared<const parser::phase::ParsingNotificationManager>());
@@ -44,7 +45,8 @@ const TypeHelper& TypeHelper::instance() {
 }
 
 void TypeHelper::startTypeResolution() const {
-  if (!notificationManager_->listeners().empty()) notificationManager_->startTypeResolution();
+  if (!notificationManager_->listeners().empty())
+    notificationManager_->startTypeResolution();
 }
 
 TarnelType* TypeHelper::simplify(TarnelType* type) const {
@@ -52,8 +54,10 @@ TarnelType* TypeHelper::simplify(TarnelType* type) const {
   return TarnelTypeTraverse::internalTreeMap(
       type,
       [](TarnelType* t) -> TarnelType* {
-        if (const auto* u = dyn_cast<UnionType>(t)) return UnionType::create(inlineUnionTypes(u->of));
-        if (isa<ReferenceType>(t)) return t;
+        if (const auto* u = dyn_cast<UnionType>(t))
+          return UnionType::create(inlineUnionTypes(u->of));
+        if (isa<ReferenceType>(t))
+          return t;
         return nullptr;
       },
       guard);
@@ -67,17 +71,24 @@ TypeList TypeHelper::inlineUnionTypes(const TypeList& types) {
 }
 
 TarnelType* TypeHelper::unionWithoutSimplification(TypeList types) {
-  if (types.empty()) return AnyType::create();
-  if (types.size() == 1) return types.front();
+  if (types.empty())
+    return AnyType::create();
+  if (types.size() == 1)
+    return types.front();
   return UnionType::create(std::move(types));
 }
 
-TarnelType* TypeHelper::intersec(TarnelType* left, TarnelType* right) { return TypeBuilders::intersec(left, right); }
+TarnelType* TypeHelper::intersec(TarnelType* left, TarnelType* right) {
+  return TypeBuilders::intersec(left, right);
+}
 
-TarnelType* TypeHelper::intersec(const TypeList& types) { return TypeBuilders::intersec(types); }
+TarnelType* TypeHelper::intersec(const TypeList& types) {
+  return TypeBuilders::intersec(types);
+}
 
 void TypeHelper::copyMetadataTo(const std::vector<KeyValuePairType*>& properties, KeyValuePairType* target) {
-  for (const KeyValuePairType* p : properties) TarnelTypeCloneHelper::copyMetadataTo(p, target);
+  for (const KeyValuePairType* p : properties)
+    TarnelTypeCloneHelper::copyMetadataTo(p, target);
 }
 
 RecursionDetector<TarnelType*> TypeHelper::createRecursionDetector() {
@@ -95,9 +106,8 @@ DoubleRecursionDetector<TarnelType*> TypeHelper::createDoubleRecursionDetector()
 }
 
 TypeList TypeHelper::collectTypeParameters(TarnelType* type) {
-  return TarnelTypeTraverse::shallowCollectAll<TarnelType*>(type, [](TarnelType* leaf) {
-    return isa<TypeParameter>(leaf) ? TypeList{leaf} : TypeList();
-  });
+  return TarnelTypeTraverse::shallowCollectAll<TarnelType*>(
+      type, [](TarnelType* leaf) { return isa<TypeParameter>(leaf) ? TypeList{leaf} : TypeList(); });
 }
 
 // ======================= property pairs by name =======================
@@ -109,7 +119,8 @@ namespace {
 bool nameTestPasses(const KeyValuePairType* property, const parser::ast::QName& name) {
   const auto* key = dyn_cast<KeyType>(property->key);
   const auto* keyName = key != nullptr ? dyn_cast<NameType>(key->name) : nullptr;
-  if (keyName == nullptr || keyName->value == nullptr) return false;
+  if (keyName == nullptr || keyName->value == nullptr)
+    return false;
   const parser::ast::QName& own = *keyName->value;
   return name.matchesAllNs ? own.name == name.name : own == name;
 }
@@ -128,62 +139,67 @@ class PropertySelection {
   void select(TarnelType* type, PropertyList& out) {
     TypeDepthGuard depth;
     switch (type->kind()) {
-      case TypeKind::ObjectType: {
-        const auto* object = cast<ObjectType>(type);
-        if (object->properties.size() < ObjectType::INDEXED_FROM) {
-          for (KeyValuePairType* p : object->properties)
-            if (nameTestPasses(p, name_)) out.push_back(p);
-          return;
-        }
-        // A large object is selected from many times (a selection per property): by its index.
-        for (uint32_t position : object->positionsNamed(name_.name)) {
-          KeyValuePairType* p = object->properties[position];
-          if (nameTestPasses(p, name_)) out.push_back(p);
-        }
+    case TypeKind::ObjectType: {
+      const auto* object = cast<ObjectType>(type);
+      if (object->properties.size() < ObjectType::INDEXED_FROM) {
+        for (KeyValuePairType* p : object->properties)
+          if (nameTestPasses(p, name_))
+            out.push_back(p);
         return;
       }
-      case TypeKind::IntersectionType: {
-        const TypeList& members = cast<IntersectionType>(type)->of;
-        if (members.empty()) return;
-        TarnelType* resolved = helper_.resolveIntersection(members);
-        if (const auto* still = dyn_cast<IntersectionType>(resolved)) {
-          foldMembers(still->of, out);
-        } else {
-          select(resolved, out);
-        }
-        return;
+      // A large object is selected from many times (a selection per property): by its index.
+      for (uint32_t position : object->positionsNamed(name_.name)) {
+        KeyValuePairType* p = object->properties[position];
+        if (nameTestPasses(p, name_))
+          out.push_back(p);
       }
-      case TypeKind::UnionType:
-        for (TarnelType* member : cast<UnionType>(type)->of) select(member, out);
+      return;
+    }
+    case TypeKind::IntersectionType: {
+      const TypeList& members = cast<IntersectionType>(type)->of;
+      if (members.empty())
         return;
-      case TypeKind::SimpleReferenceType:
-      case TypeKind::TypeSelectorType: {
-        const PropertyList found = guard_.resolve(cast<ReferenceType>(type), [this](TarnelType* target) {
-          PropertyList inner;
-          select(target, inner);
-          return inner;
-        });
-        out.insert(out.end(), found.begin(), found.end());
-        return;
+      TarnelType* resolved = helper_.resolveIntersection(members);
+      if (const auto* still = dyn_cast<IntersectionType>(resolved)) {
+        foldMembers(still->of, out);
+      } else {
+        select(resolved, out);
       }
-      case TypeKind::TypeParameter: {
-        const auto* parameter = cast<TypeParameter>(type);
-        if (parameter->top != nullptr) {
-          select(parameter->top, out);
-        } else if (parameter->bottom != nullptr) {
-          select(parameter->bottom, out);
-        }
-        return;
+      return;
+    }
+    case TypeKind::UnionType:
+      for (TarnelType* member : cast<UnionType>(type)->of)
+        select(member, out);
+      return;
+    case TypeKind::SimpleReferenceType:
+    case TypeKind::TypeSelectorType: {
+      const PropertyList found = guard_.resolve(cast<ReferenceType>(type), [this](TarnelType* target) {
+        PropertyList inner;
+        select(target, inner);
+        return inner;
+      });
+      out.insert(out.end(), found.begin(), found.end());
+      return;
+    }
+    case TypeKind::TypeParameter: {
+      const auto* parameter = cast<TypeParameter>(type);
+      if (parameter->top != nullptr) {
+        select(parameter->top, out);
+      } else if (parameter->bottom != nullptr) {
+        select(parameter->bottom, out);
       }
-      default:
-        return;
+      return;
+    }
+    default:
+      return;
     }
   }
 
  private:
   // The members' selections intersected from the first to the last; one member gives its own list.
   void foldMembers(const TypeList& members, PropertyList& out) {
-    if (members.empty()) return;
+    if (members.empty())
+      return;
     PropertyList folded;
     select(members.front(), folded);
     for (size_t i = 1; i < members.size(); ++i) {
@@ -199,7 +215,7 @@ class PropertySelection {
   RecursionDetector<PropertyList> guard_;
 };
 
-}  // namespace
+} // namespace
 
 PropertyList TypeHelper::selectPropertyPairs(TarnelType* type, const parser::ast::QName& name) const {
   PropertySelection selection(*this, name);
@@ -211,7 +227,8 @@ PropertyList TypeHelper::selectPropertyPairs(TarnelType* type, const parser::ast
 std::optional<parser::ast::QName> TypeHelper::propQName(const KeyValuePairType* property) {
   const auto* key = dyn_cast<KeyType>(property->key);
   const auto* keyName = key != nullptr ? dyn_cast<NameType>(key->name) : nullptr;
-  if (keyName == nullptr || keyName->value == nullptr) return std::nullopt;
+  if (keyName == nullptr || keyName->value == nullptr)
+    return std::nullopt;
   return parser::ast::QName(keyName->value->name, keyName->value->ns);
 }
 
@@ -219,7 +236,8 @@ bool TypeHelper::hasPatternProperty(const PropertyList& properties) {
   for (const KeyValuePairType* p : properties) {
     const auto* key = dyn_cast<KeyType>(p->key);
     const auto* keyName = key != nullptr ? dyn_cast<NameType>(key->name) : nullptr;
-    if (keyName != nullptr && keyName->value == nullptr) return true;
+    if (keyName != nullptr && keyName->value == nullptr)
+      return true;
   }
   return false;
 }
@@ -230,7 +248,8 @@ namespace {
 
 bool isOneOf(TypeKind kind, std::initializer_list<TypeKind> kinds) {
   for (TypeKind k : kinds)
-    if (k == kind) return true;
+    if (k == kind)
+      return true;
   return false;
 }
 
@@ -239,18 +258,22 @@ TarnelType* noArrayOnACycle(const parser::ast::NameIdentifier*, const DeferredRe
   return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 bool TypeHelper::isEmptyType(TarnelType* type) const {
   TypeDepthGuard depth;
-  if (isa<NothingType>(type)) return true;
+  if (isa<NothingType>(type))
+    return true;
   if (const auto* object = dyn_cast<ObjectType>(type)) {
     for (const KeyValuePairType* p : object->properties) {
       const auto* key = dyn_cast<KeyType>(p->key);
-      if (key == nullptr || p->optional) continue;
-      if (isEmptyType(p->value)) return true;
+      if (key == nullptr || p->optional)
+        continue;
+      if (isEmptyType(p->value))
+        return true;
       for (const NameValuePairType* attribute : key->attrs)
-        if (!attribute->optional && isEmptyType(attribute->value)) return true;
+        if (!attribute->optional && isEmptyType(attribute->value))
+          return true;
     }
     return false;
   }
@@ -261,24 +284,26 @@ bool TypeHelper::isEmptyType(TarnelType* type) const {
 bool TypeHelper::isSingletonType(TarnelType* type) const {
   TypeDepthGuard depth;
   switch (type->kind()) {
-    case TypeKind::StringType:
-    case TypeKind::NumberType:
-      return cast<LiteralTextType>(type)->value.has_value();
-    case TypeKind::BooleanType:
-      return cast<BooleanType>(type)->value.has_value();
-    case TypeKind::NullType:
-      return true;
-    case TypeKind::ObjectType: {
-      const auto* object = cast<ObjectType>(type);
-      if (!object->close) return false;
-      for (const KeyValuePairType* p : object->properties)
-        if (!isSingletonType(p->value) && !(p->optional && isEmptyType(p->value))) return false;
-      return true;
-    }
-    case TypeKind::ArrayType:
-      return isEmptyType(cast<ArrayType>(type)->of);
-    default:
+  case TypeKind::StringType:
+  case TypeKind::NumberType:
+    return cast<LiteralTextType>(type)->value.has_value();
+  case TypeKind::BooleanType:
+    return cast<BooleanType>(type)->value.has_value();
+  case TypeKind::NullType:
+    return true;
+  case TypeKind::ObjectType: {
+    const auto* object = cast<ObjectType>(type);
+    if (!object->close)
       return false;
+    for (const KeyValuePairType* p : object->properties)
+      if (!isSingletonType(p->value) && !(p->optional && isEmptyType(p->value)))
+        return false;
+    return true;
+  }
+  case TypeKind::ArrayType:
+    return isEmptyType(cast<ArrayType>(type)->of);
+  default:
+    return false;
   }
 }
 
@@ -287,30 +312,32 @@ namespace {
 TarnelType* arrayTypeOf(const TypeHelper& helper, TarnelType* type, RecursionDetector<TarnelType*>& guard) {
   TypeDepthGuard depth;
   switch (type->kind()) {
-    case TypeKind::ArrayType:
-      return cast<ArrayType>(type)->of;
-    case TypeKind::SimpleReferenceType:
-    case TypeKind::TypeSelectorType:
-      return guard.resolve(cast<ReferenceType>(type),
-                           [&](TarnelType* target) { return arrayTypeOf(helper, target, guard); });
-    case TypeKind::UnionType: {
-      TypeList elements;
-      for (TarnelType* member : cast<UnionType>(type)->of)
-        if (TarnelType* element = arrayTypeOf(helper, member, guard)) elements.push_back(element);
-      return elements.empty() ? nullptr : helper.unify(elements);
-    }
-    case TypeKind::IntersectionType: {
-      const TypeList& members = cast<IntersectionType>(type)->of;
-      if (members.empty()) return nullptr;
-      TarnelType* resolved = helper.resolveIntersection(members);
-      return isa<IntersectionType>(resolved) ? nullptr : arrayTypeOf(helper, resolved, guard);
-    }
-    default:
+  case TypeKind::ArrayType:
+    return cast<ArrayType>(type)->of;
+  case TypeKind::SimpleReferenceType:
+  case TypeKind::TypeSelectorType:
+    return guard.resolve(cast<ReferenceType>(type),
+                         [&](TarnelType* target) { return arrayTypeOf(helper, target, guard); });
+  case TypeKind::UnionType: {
+    TypeList elements;
+    for (TarnelType* member : cast<UnionType>(type)->of)
+      if (TarnelType* element = arrayTypeOf(helper, member, guard))
+        elements.push_back(element);
+    return elements.empty() ? nullptr : helper.unify(elements);
+  }
+  case TypeKind::IntersectionType: {
+    const TypeList& members = cast<IntersectionType>(type)->of;
+    if (members.empty())
       return nullptr;
+    TarnelType* resolved = helper.resolveIntersection(members);
+    return isa<IntersectionType>(resolved) ? nullptr : arrayTypeOf(helper, resolved, guard);
+  }
+  default:
+    return nullptr;
   }
 }
 
-}  // namespace
+} // namespace
 
 TarnelType* TypeHelper::getArrayType(TarnelType* type) const {
   RecursionDetector<TarnelType*> guard(noArrayOnACycle);
@@ -323,19 +350,20 @@ bool TypeHelper::requiredMaterialize(const TarnelType* type) {
       type,
       [](const TarnelType* t) -> std::optional<bool> {
         switch (t->kind()) {
-          case TypeKind::ArrayType:
-          case TypeKind::FunctionType:
-            return false;
-          case TypeKind::ObjectType:
-            return !cast<ObjectType>(t)->properties.empty();
-          default:
-            break;
+        case TypeKind::ArrayType:
+        case TypeKind::FunctionType:
+          return false;
+        case TypeKind::ObjectType:
+          return !cast<ObjectType>(t)->properties.empty();
+        default:
+          break;
         }
-        if (isOneOf(t->kind(), {TypeKind::StringType, TypeKind::AnyType, TypeKind::BooleanType, TypeKind::NumberType,
-                                TypeKind::RangeType, TypeKind::UriType, TypeKind::DateTimeType,
-                                TypeKind::LocalDateTimeType, TypeKind::LocalDateType, TypeKind::LocalTimeType,
-                                TypeKind::TimeType, TypeKind::TimeZoneType, TypeKind::PeriodType, TypeKind::BinaryType,
-                                TypeKind::TypeType, TypeKind::RegexType, TypeKind::NullType, TypeKind::NothingType}))
+        if (isOneOf(t->kind(),
+                    {TypeKind::StringType, TypeKind::AnyType, TypeKind::BooleanType, TypeKind::NumberType,
+                     TypeKind::RangeType, TypeKind::UriType, TypeKind::DateTimeType,
+                     TypeKind::LocalDateTimeType, TypeKind::LocalDateType, TypeKind::LocalTimeType,
+                     TypeKind::TimeType, TypeKind::TimeZoneType, TypeKind::PeriodType, TypeKind::BinaryType,
+                     TypeKind::TypeType, TypeKind::RegexType, TypeKind::NullType, TypeKind::NothingType}))
           return false;
         return std::nullopt;
       },
@@ -348,10 +376,11 @@ TarnelType* TypeHelper::removeTypeParameters(TarnelType* type) {
       type,
       [](TarnelType* t) -> TarnelType* {
         const auto* parameter = dyn_cast<TypeParameter>(t);
-        if (parameter == nullptr) return nullptr;
+        if (parameter == nullptr)
+          return nullptr;
         return removeTypeParameters(parameter->top != nullptr ? parameter->top : AnyType::create());
       },
       guard);
 }
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

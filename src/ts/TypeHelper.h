@@ -33,7 +33,9 @@ class TypeHelper {
   // The shared instance, built with a manager without listeners.
   static const TypeHelper& instance();
 
-  const parser::phase::ParsingNotificationManager& notificationManager() const { return *notificationManager_; }
+  const parser::phase::ParsingNotificationManager& notificationManager() const {
+    return *notificationManager_;
+  }
   // Tells the manager's listeners that a union or intersection resolution starts; nothing is
   // done when there are none.
   void startTypeResolution() const;
@@ -71,8 +73,9 @@ class TypeHelper {
   bool areEqualStructurally(TarnelType* left, TarnelType* right, DoubleRecursionDetector<bool>& detector,
                             bool compareConstraints, bool allowNarrowerLeft) const;
   // Every right member matched by a left member (one to one when the lists have the same size).
-  bool areUnionEqual(const TypeList& leftMembers, const TypeList& rightMembers, DoubleRecursionDetector<bool>& detector,
-                     bool compareConstraints, bool allowNarrowerLeft) const;
+  bool areUnionEqual(const TypeList& leftMembers, const TypeList& rightMembers,
+                     DoubleRecursionDetector<bool>& detector, bool compareConstraints,
+                     bool allowNarrowerLeft) const;
 
   // ---- intersection normal form ----
   // The list folded from the left, each step under a new pair guard, in the plain mode; nothing
@@ -81,8 +84,8 @@ class TypeHelper {
   // Both sides simplified, then intersected under a new pair guard in the plain mode.
   TarnelType* resolveIntersection(TarnelType* left, TarnelType* right) const;
   // The case analysis under the given guard; `algebraic` selects the algebraic object merge.
-  TarnelType* resolveIntersection(TarnelType* left, TarnelType* right, DoubleRecursionDetector<TarnelType*>& guard,
-                                  bool algebraic) const;
+  TarnelType* resolveIntersection(TarnelType* left, TarnelType* right,
+                                  DoubleRecursionDetector<TarnelType*>& guard, bool algebraic) const;
   // A new Nothing for an empty list, else the list folded under the guard.
   TarnelType* resolveIntersection(const TypeList& types, DoubleRecursionDetector<TarnelType*>& guard,
                                   bool algebraic) const;
@@ -170,10 +173,11 @@ class TypeHelper {
   // intersected algebraically (a property, or Nothing for a contradiction). The four-argument form
   // runs under a new pair guard; the object merge hands its own guard down, so an object that
   // reaches itself through a reference meets its pairs again and terminates.
-  TypeList intersectPropertiesAlgebraically(const PropertyList& left, const PropertyList& right, bool leftClosed,
-                                            bool rightClosed) const;
-  TypeList intersectPropertiesAlgebraically(const PropertyList& left, const PropertyList& right, bool leftClosed,
-                                            bool rightClosed, DoubleRecursionDetector<TarnelType*>& guard) const;
+  TypeList intersectPropertiesAlgebraically(const PropertyList& left, const PropertyList& right,
+                                            bool leftClosed, bool rightClosed) const;
+  TypeList intersectPropertiesAlgebraically(const PropertyList& left, const PropertyList& right,
+                                            bool leftClosed, bool rightClosed,
+                                            DoubleRecursionDetector<TarnelType*>& guard) const;
   // The type with the object members of every union merged into one object (placed after the
   // members that are not objects): properties missing from some objects become optional, shared
   // ones get the union of their values, and the object is closed only when all were. References
@@ -189,8 +193,8 @@ class TypeHelper {
   // Whether a value of `actual` may stand where `expected` is required, with the reasons why not
   // recorded in the collector (errors only). A fresh pair guard and an empty path per call;
   // nothing is remembered between calls. The context may be null.
-  bool canBeAssignedTo(TarnelType* actual, TarnelType* expected, TarnelTypeResolutionContext* context, bool strict,
-                       parser::MessageCollector& collector) const;
+  bool canBeAssignedTo(TarnelType* actual, TarnelType* expected, TarnelTypeResolutionContext* context,
+                       bool strict, parser::MessageCollector& collector) const;
   // The same while type parameters are inferred: an expected type parameter asks for its bounds
   // to admit the actual type instead of asking for a type parameter.
   bool canBeSubstituted(TarnelType* actual, TarnelType* expected, TarnelTypeResolutionContext* context,
@@ -201,9 +205,9 @@ class TypeHelper {
   // One level of the check. Same object: true without a look. Otherwise the first case of the
   // table by kind decides; a false answer records a TypeMismatch at the actual type's location
   // when the collector holds no error yet, so only the innermost failing level reports.
-  bool checkAssignment(TarnelType* actual, TarnelType* expected, TarnelTypeResolutionContext* context, bool strict,
-                       bool substitution, DoubleRecursionDetector<bool>& guard, const SelectionPathPtr& path,
-                       parser::MessageCollector& collector) const;
+  bool checkAssignment(TarnelType* actual, TarnelType* expected, TarnelTypeResolutionContext* context,
+                       bool strict, bool substitution, DoubleRecursionDetector<bool>& guard,
+                       const SelectionPathPtr& path, parser::MessageCollector& collector) const;
   // The parameters of an offered function against those of the expected one, paired by position:
   // each expected parameter type must fit the offered parameter type (the offered function must
   // accept what it is given). The reasons of a failing pair are re-recorded at the offered
@@ -216,7 +220,8 @@ class TypeHelper {
   // Traces every type message among the source's errors with the type, then merges the source
   // into the target (pairs already there skipped). Answers the target.
   static parser::MessageCollector& mergeCollectorsAndTrace(parser::MessageCollector& target,
-                                                           parser::MessageCollector& source, const TarnelType* trace);
+                                                           parser::MessageCollector& source,
+                                                           const TarnelType* trace);
   // A type parameter, a union with one among its members, or a reference to either.
   static bool isTypeParameter(TarnelType* type, RecursionDetector<bool>& detector);
   // The type parameters without instance id in the type, in walk order, repeated as they occur.
@@ -244,11 +249,12 @@ class TypeHelper {
   // again (objects that reach each other through references) stops there.
   struct UnionMergeRun;
   TarnelType* resolveUnion(TarnelType* type, RecursionDetector<TarnelType*>& guard, UnionMergeRun& run) const;
-  TarnelType* mergeObjectsOfUnion(TarnelType* union_, RecursionDetector<TarnelType*>& guard, UnionMergeRun& run) const;
+  TarnelType* mergeObjectsOfUnion(TarnelType* union_, RecursionDetector<TarnelType*>& guard,
+                                  UnionMergeRun& run) const;
   KeyValuePairType* mergePropertyGroup(const PropertyList& group, RecursionDetector<TarnelType*>& guard,
                                        UnionMergeRun& run) const;
 
   std::shared_ptr<const parser::phase::ParsingNotificationManager> notificationManager_;
 };
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

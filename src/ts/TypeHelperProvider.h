@@ -11,12 +11,12 @@ namespace korvane::ts {
 class TypeHelper;
 
 class TypeHelperProvider {
-public:
+ public:
   virtual const TypeHelper& typeHelper() const = 0;
   // A short text naming the compilation, for the text of an executor frame.
   virtual utils::Text toString() const = 0;
 
-protected:
+ protected:
   TypeHelperProvider() = default;
   ~TypeHelperProvider() = default;
 };

@@ -14,14 +14,18 @@ uintptr_t TypeDepthGuard::outermostStackLimit(uintptr_t sp) {
 
 bool TypeDepthGuard::roomFor(int32_t levels, size_t bytesPerLevel) {
   const State& state = state_;
-  if (state.depth + levels >= MAX_DEPTH) return false;
-  if (state.depth == 0) return true;
+  if (state.depth + levels >= MAX_DEPTH)
+    return false;
+  if (state.depth == 0)
+    return true;
   const uintptr_t sp = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
   return sp > state.stackLimit && sp - state.stackLimit > static_cast<size_t>(levels) * bytesPerLevel;
 }
 
-utils::Text TypeLimitExceeded::text() const { return utils::ascii(what()); }
+utils::Text TypeLimitExceeded::text() const {
+  return utils::ascii(what());
+}
 
 TypeInternalError::TypeInternalError(const utils::Text& text) : std::logic_error(utils::utf16ToUtf8(text)) {}
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -59,9 +59,12 @@ class TypeDepthGuard {
   TypeDepthGuard() {
     State& state = state_;
     const uintptr_t sp = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    if (state.depth == 0) state.stackLimit = outermostStackLimit(sp);
-    if (state.depth >= MAX_DEPTH || sp < state.stackLimit) throw TypeNestingTooDeep();
-    if (++state.steps > state.stepLimit) throw TypeTooComplex();
+    if (state.depth == 0)
+      state.stackLimit = outermostStackLimit(sp);
+    if (state.depth >= MAX_DEPTH || sp < state.stackLimit)
+      throw TypeNestingTooDeep();
+    if (++state.steps > state.stepLimit)
+      throw TypeTooComplex();
     ++state.depth;
   }
   ~TypeDepthGuard() { --state_.depth; }
@@ -82,8 +85,8 @@ class TypeDepthGuard {
   struct State {
     int32_t depth = 0;
     uintptr_t stackLimit = 0;
-    uint64_t steps = 0;                // levels entered since the work budget began
-    uint64_t stepLimit = UINT64_MAX;   // no limit outside a budget
+    uint64_t steps = 0;              // levels entered since the work budget began
+    uint64_t stepLimit = UINT64_MAX; // no limit outside a budget
   };
   friend class TypeWorkBudget;
   static thread_local State state_;
@@ -116,4 +119,4 @@ class TypeWorkBudget {
   uint64_t outerLimit_;
 };
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

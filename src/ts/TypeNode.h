@@ -39,7 +39,7 @@ class TypeGraph;
 using EdgeList = utils::ArenaList<Edge*>;
 
 class TypeNode {
-public:
+ public:
   // The most runs a node may make in one propagation.
   static constexpr int32_t MAX_ATTEMPTS = 15;
 
@@ -112,7 +112,7 @@ public:
   // sequence of nodes made.
   uint64_t number() const { return number_; }
 
-private:
+ private:
   friend class TarnelTypePropagator;
 
   const parser::ast::AstNode* astNode_;
@@ -137,7 +137,7 @@ private:
 };
 
 class Edge {
-public:
+ public:
   using TakesItsArena = void;
   // Registers the edge at once: appended to the source's outgoing edges, then to the target's
   // incoming edges. Duplicates are kept. The label's name is copied into `arena`.
@@ -182,7 +182,7 @@ public:
   // TarnelType::equals.
   bool equals(const Edge& other) const;
 
-private:
+ private:
   TypeNode* source_;
   TypeNode* target_;
   utils::ArenaText labelName_;

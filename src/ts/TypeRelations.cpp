@@ -53,17 +53,20 @@ TarnelType* unresolvedPair(const TarnelTypePair& operands, const DeferredResult<
 class IntersectionRun {
  public:
   IntersectionRun() : outer_(current_) {
-    if (outer_ == nullptr) current_ = this;
+    if (outer_ == nullptr)
+      current_ = this;
   }
   ~IntersectionRun() {
-    if (outer_ == nullptr) current_ = nullptr;
+    if (outer_ == nullptr)
+      current_ = nullptr;
   }
   IntersectionRun(const IntersectionRun&) = delete;
   IntersectionRun& operator=(const IntersectionRun&) = delete;
 
   static IntersectionRun* current() { return current_; }
   static void step() {
-    if (current_ != nullptr && ++current_->steps_ > INTERSECTION_STEP_BUDGET) throw TypeTooComplex();
+    if (current_ != nullptr && ++current_->steps_ > INTERSECTION_STEP_BUDGET)
+      throw TypeTooComplex();
   }
   std::vector<Expansion>& expansions() { return expansions_; }
   DoubleRecursionDetector<TarnelType*>& parameterGuard() {
@@ -85,39 +88,51 @@ thread_local IntersectionRun* IntersectionRun::current_ = nullptr;
 
 // ---- helpers ----
 
-bool isReference(const TarnelType* t) { return isa<ReferenceType>(t); }
+bool isReference(const TarnelType* t) {
+  return isa<ReferenceType>(t);
+}
 
-TarnelType* newNothing() { return NothingType::create(); }
+TarnelType* newNothing() {
+  return NothingType::create();
+}
 
 // The text an attribute sorts by: its printed name.
-utils::Text nameText(const TarnelType* name) { return name->toString(); }
+utils::Text nameText(const TarnelType* name) {
+  return name->toString();
+}
 
 // A union's members with directly nested unions inlined; the union itself when none is nested.
 TarnelType* flattenUnion(TarnelType* type) {
   auto* u = cast<UnionType>(type);
   for (TarnelType* member : u->of)
-    if (isa<UnionType>(member)) return UnionType::create(TypeHelper::inlineUnionTypes(u->of));
+    if (isa<UnionType>(member))
+      return UnionType::create(TypeHelper::inlineUnionTypes(u->of));
   return type;
 }
 
 bool literalTextsEqual(const LiteralTextType* a, const LiteralTextType* b) {
-  if (!a->value || !b->value) return !a->value && !b->value;
-  if (a->kind() == TypeKind::NumberType) return DecimalNumber::literalsEqual(*a->value, *b->value);
+  if (!a->value || !b->value)
+    return !a->value && !b->value;
+  if (a->kind() == TypeKind::NumberType)
+    return DecimalNumber::literalsEqual(*a->value, *b->value);
   return *a->value == *b->value;
 }
 
 bool constraintsEqual(const TarnelType* l, const TarnelType* r) {
   auto sorted = [](const TarnelType* t) {
     MetadataConstraintList list = t->metadataConstraints();
-    std::stable_sort(list.begin(), list.end(),
-                     [](const MetadataConstraint* a, const MetadataConstraint* b) { return a->name < b->name; });
+    std::stable_sort(list.begin(), list.end(), [](const MetadataConstraint* a, const MetadataConstraint* b) {
+      return a->name < b->name;
+    });
     return list;
   };
   const MetadataConstraintList a = sorted(l);
   const MetadataConstraintList b = sorted(r);
-  if (a.size() != b.size()) return false;
+  if (a.size() != b.size())
+    return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (a[i]->name != b[i]->name || a[i]->value != b[i]->value) return false;
+    if (a[i]->name != b[i]->name || a[i]->value != b[i]->value)
+      return false;
   return true;
 }
 
@@ -127,21 +142,23 @@ bool constraintsEqual(const TarnelType* l, const TarnelType* r) {
 // so covering is decided by counting, without comparing every pair.
 bool isFlatScalar(const TarnelType* t) {
   switch (t->kind()) {
-    case TypeKind::StringType:
-    case TypeKind::BooleanType:
-      return true;
-    case TypeKind::NumberType:
-      return !cast<NumberType>(t)->value.has_value();
-    default:
-      return t->is(typefamily::Plain);
+  case TypeKind::StringType:
+  case TypeKind::BooleanType:
+    return true;
+  case TypeKind::NumberType:
+    return !cast<NumberType>(t)->value.has_value();
+  default:
+    return t->is(typefamily::Plain);
   }
 }
 
 // The literal of a flat scalar as text ("t"/"f" for booleans); none without literal.
 std::optional<utils::Text> flatLiteral(const TarnelType* t) {
-  if (const auto* text = dyn_cast<LiteralTextType>(t)) return text->value;
+  if (const auto* text = dyn_cast<LiteralTextType>(t))
+    return text->value;
   if (const auto* boolean = dyn_cast<BooleanType>(t)) {
-    if (boolean->value.has_value()) return utils::Text(*boolean->value ? u"t" : u"f");
+    if (boolean->value.has_value())
+      return utils::Text(*boolean->value ? u"t" : u"f");
   }
   return std::nullopt;
 }
@@ -155,7 +172,9 @@ TypeList dedupFlatScalars(const TypeList& members) {
     bool operator==(const Key& o) const { return kind == o.kind && literal == o.literal; }
   };
   struct KeyHash {
-    size_t operator()(const Key& k) const { return std::hash<utils::Text>()(k.literal) * 31 + static_cast<size_t>(k.kind); }
+    size_t operator()(const Key& k) const {
+      return std::hash<utils::Text>()(k.literal) * 31 + static_cast<size_t>(k.kind);
+    }
   };
   std::unordered_map<Key, size_t, KeyHash> laterLiterals;
   std::unordered_map<TypeKind, size_t> laterPlain;
@@ -177,18 +196,22 @@ TypeList dedupFlatScalars(const TypeList& members) {
     bool covered;
     if (literals[i].has_value()) {
       const Key key{kind, *literals[i]};
-      covered = --laterLiterals[key] > 0 || laterPlain[kind] > 0 || keptPlain[kind] || keptLiterals.count(key) != 0;
-      if (!covered) keptLiterals[key] = true;
+      covered =
+          --laterLiterals[key] > 0 || laterPlain[kind] > 0 || keptPlain[kind] || keptLiterals.count(key) != 0;
+      if (!covered)
+        keptLiterals[key] = true;
     } else {
       covered = --laterPlain[kind] > 0 || keptPlain[kind];
-      if (!covered) keptPlain[kind] = true;
+      if (!covered)
+        keptPlain[kind] = true;
     }
-    if (!covered) result.push_back(m);
+    if (!covered)
+      result.push_back(m);
   }
   return result;
 }
 
-}  // namespace
+} // namespace
 
 // ======================= union normal form =======================
 
@@ -199,16 +222,22 @@ TarnelType* TypeHelper::unify(const TypeList& types) const {
 
 TypeList TypeHelper::dedupTypes(const TypeList& types) const {
   TypeDepthGuard depth;
-  if (types.empty()) return types;
+  if (types.empty())
+    return types;
   for (TarnelType* t : types)
-    if (isa<AnyType>(t)) return TypeList{t};
+    if (isa<AnyType>(t))
+      return TypeList{t};
   TypeList remaining;
   remaining.reserve(types.size());
   for (TarnelType* t : types)
-    if (!isa<NothingType>(t)) remaining.push_back(t);
-  if (remaining.empty()) return TypeList{types.front()};
-  if (remaining.size() == 1) return remaining;
-  if (std::all_of(remaining.begin(), remaining.end(), isFlatScalar)) return dedupFlatScalars(remaining);
+    if (!isa<NothingType>(t))
+      remaining.push_back(t);
+  if (remaining.empty())
+    return TypeList{types.front()};
+  if (remaining.size() == 1)
+    return remaining;
+  if (std::all_of(remaining.begin(), remaining.end(), isFlatScalar))
+    return dedupFlatScalars(remaining);
 
   DoubleRecursionDetector<bool> guard = createEqualityDetector();
   const auto covers = [&](TarnelType* y, TarnelType* x) {
@@ -220,9 +249,12 @@ TypeList TypeHelper::dedupTypes(const TypeList& types) const {
   for (size_t i = 0; i < remaining.size(); ++i) {
     TarnelType* x = remaining[i];
     bool covered = false;
-    for (size_t j = i + 1; j < remaining.size() && !covered; ++j) covered = covers(remaining[j], x);
-    for (size_t k = 0; k < result.size() && !covered; ++k) covered = covers(result[k], x);
-    if (!covered) result.push_back(x);
+    for (size_t j = i + 1; j < remaining.size() && !covered; ++j)
+      covered = covers(remaining[j], x);
+    for (size_t k = 0; k < result.size() && !covered; ++k)
+      covered = covers(result[k], x);
+    if (!covered)
+      result.push_back(x);
   }
   return result;
 }
@@ -230,7 +262,8 @@ TypeList TypeHelper::dedupTypes(const TypeList& types) const {
 // ======================= structural equality =======================
 
 DoubleRecursionDetector<bool> TypeHelper::createEqualityDetector() {
-  return DoubleRecursionDetector<bool>([](const TarnelTypePair&, const DeferredResult<bool>&) { return true; }, true);
+  return DoubleRecursionDetector<bool>(
+      [](const TarnelTypePair&, const DeferredResult<bool>&) { return true; }, true);
 }
 
 bool TypeHelper::areUnionEqual(const TypeList& leftMembers, const TypeList& rightMembers,
@@ -243,19 +276,24 @@ bool TypeHelper::areUnionEqual(const TypeList& leftMembers, const TypeList& righ
     auto found = std::find_if(working.begin(), working.end(), [&](TarnelType* l) {
       return areEqualStructurally(l, r, detector, compareConstraints, allowNarrowerLeft);
     });
-    if (found == working.end()) return false;
-    if (oneToOne) working.erase(found);
+    if (found == working.end())
+      return false;
+    if (oneToOne)
+      working.erase(found);
   }
   return true;
 }
 
-bool TypeHelper::areEqualStructurally(TarnelType* left, TarnelType* right, DoubleRecursionDetector<bool>& detector,
-                                      bool compareConstraints, bool allowNarrowerLeft) const {
+bool TypeHelper::areEqualStructurally(TarnelType* left, TarnelType* right,
+                                      DoubleRecursionDetector<bool>& detector, bool compareConstraints,
+                                      bool allowNarrowerLeft) const {
   TypeDepthGuard depth;
   IntersectionRun::step();
   const auto normalise = [this](TarnelType* t) -> TarnelType* {
-    if (isa<UnionType>(t)) return flattenUnion(t);
-    if (isa<IntersectionType>(t)) return resolveIntersection(cast<IntersectionType>(t)->of);
+    if (isa<UnionType>(t))
+      return flattenUnion(t);
+    if (isa<IntersectionType>(t))
+      return resolveIntersection(cast<IntersectionType>(t)->of);
     return t;
   };
   TarnelType* l = normalise(left);
@@ -281,7 +319,8 @@ bool TypeHelper::areEqualStructurally(TarnelType* left, TarnelType* right, Doubl
         TypeList working = li->of;
         answer = true;
         for (TarnelType* m : rm) {
-          auto found = std::find_if(working.begin(), working.end(), [&](TarnelType* x) { return equal(x, m); });
+          auto found =
+              std::find_if(working.begin(), working.end(), [&](TarnelType* x) { return equal(x, m); });
           if (found == working.end()) {
             answer = false;
             break;
@@ -296,7 +335,8 @@ bool TypeHelper::areEqualStructurally(TarnelType* left, TarnelType* right, Doubl
     const TypeList& rm = cast<UnionType>(r)->of;
     if (const auto* lu = dyn_cast<UnionType>(l)) {
       answer = areUnionEqual(lu->of, rm, detector, compareConstraints, allowNarrowerLeft) &&
-               (lu->of.size() == rm.size() || areUnionEqual(rm, lu->of, detector, compareConstraints, allowNarrowerLeft));
+               (lu->of.size() == rm.size() ||
+                areUnionEqual(rm, lu->of, detector, compareConstraints, allowNarrowerLeft));
     } else if (allowNarrowerLeft) {
       answer = std::any_of(rm.begin(), rm.end(), [&](TarnelType* m) { return equal(l, m); });
     } else {
@@ -306,81 +346,83 @@ bool TypeHelper::areEqualStructurally(TarnelType* left, TarnelType* right, Doubl
     answer = allowNarrowerLeft || isa<AnyType>(l);
   } else if (l->kind() == r->kind()) {
     switch (r->kind()) {
-      case TypeKind::ObjectType: {
-        const auto* lo = cast<ObjectType>(l);
-        const auto* ro = cast<ObjectType>(r);
-        answer = lo->properties.size() == ro->properties.size() && lo->close == ro->close &&
-                 std::all_of(ro->properties.begin(), ro->properties.end(), [&](KeyValuePairType* rp) {
-                   return std::any_of(lo->properties.begin(), lo->properties.end(),
-                                      [&](KeyValuePairType* lp) { return equal(lp, rp); });
-                 });
-        break;
-      }
-      case TypeKind::KeyValuePairType: {
-        const auto* lp = cast<KeyValuePairType>(l);
-        const auto* rp = cast<KeyValuePairType>(r);
-        answer = lp->optional == rp->optional && lp->repeated == rp->repeated && equal(lp->key, rp->key) &&
-                 equal(lp->value, rp->value);
-        break;
-      }
-      case TypeKind::KeyType: {
-        const auto* lk = cast<KeyType>(l);
-        const auto* rk = cast<KeyType>(r);
-        answer = equal(lk->name, rk->name) && lk->attrs.size() == rk->attrs.size() &&
-                 std::all_of(rk->attrs.begin(), rk->attrs.end(), [&](NameValuePairType* ra) {
-                   return std::any_of(lk->attrs.begin(), lk->attrs.end(),
-                                      [&](NameValuePairType* la) { return equal(la, ra); });
-                 });
-        break;
-      }
-      case TypeKind::NameValuePairType: {
-        const auto* la = cast<NameValuePairType>(l);
-        const auto* ra = cast<NameValuePairType>(r);
-        answer = la->optional == ra->optional && equal(la->name, ra->name) && equal(la->value, ra->value);
-        break;
-      }
-      case TypeKind::NameType: {
-        const auto* ln = cast<NameType>(l)->value;
-        const auto* rn = cast<NameType>(r)->value;
-        answer = (ln == nullptr) == (rn == nullptr) && (ln == nullptr || *ln == *rn);
-        break;
-      }
-      case TypeKind::ArrayType:
-        answer = equal(cast<ArrayType>(l)->of, cast<ArrayType>(r)->of);
-        break;
-      case TypeKind::TypeType:
-        answer = equal(cast<TypeType>(l)->t, cast<TypeType>(r)->t);
-        break;
-      case TypeKind::TypeParameter:
-        answer = l == r;
-        break;
-      case TypeKind::FunctionType: {
-        const auto* lf = cast<FunctionType>(l);
-        const auto* rf = cast<FunctionType>(r);
-        answer = equal(rf->returnType, lf->returnType) && lf->params.size() == rf->params.size();
-        for (size_t i = 0; answer && i < rf->params.size(); ++i) answer = equal(rf->params[i]->wtype, lf->params[i]->wtype);
-        break;
-      }
-      case TypeKind::DynamicReturnType:
-        answer = false;
-        break;
-      case TypeKind::StringType:
-      case TypeKind::NumberType: {
-        const auto* rl = cast<LiteralTextType>(r);
-        answer = (allowNarrowerLeft && !rl->value) || literalTextsEqual(cast<LiteralTextType>(l), rl);
-        break;
-      }
-      case TypeKind::BooleanType: {
-        const auto* rb = cast<BooleanType>(r);
-        answer = (allowNarrowerLeft && !rb->value) || cast<BooleanType>(l)->value == rb->value;
-        break;
-      }
-      default:
-        answer = true;
-        break;
+    case TypeKind::ObjectType: {
+      const auto* lo = cast<ObjectType>(l);
+      const auto* ro = cast<ObjectType>(r);
+      answer = lo->properties.size() == ro->properties.size() && lo->close == ro->close &&
+               std::all_of(ro->properties.begin(), ro->properties.end(), [&](KeyValuePairType* rp) {
+                 return std::any_of(lo->properties.begin(), lo->properties.end(),
+                                    [&](KeyValuePairType* lp) { return equal(lp, rp); });
+               });
+      break;
+    }
+    case TypeKind::KeyValuePairType: {
+      const auto* lp = cast<KeyValuePairType>(l);
+      const auto* rp = cast<KeyValuePairType>(r);
+      answer = lp->optional == rp->optional && lp->repeated == rp->repeated && equal(lp->key, rp->key) &&
+               equal(lp->value, rp->value);
+      break;
+    }
+    case TypeKind::KeyType: {
+      const auto* lk = cast<KeyType>(l);
+      const auto* rk = cast<KeyType>(r);
+      answer = equal(lk->name, rk->name) && lk->attrs.size() == rk->attrs.size() &&
+               std::all_of(rk->attrs.begin(), rk->attrs.end(), [&](NameValuePairType* ra) {
+                 return std::any_of(lk->attrs.begin(), lk->attrs.end(),
+                                    [&](NameValuePairType* la) { return equal(la, ra); });
+               });
+      break;
+    }
+    case TypeKind::NameValuePairType: {
+      const auto* la = cast<NameValuePairType>(l);
+      const auto* ra = cast<NameValuePairType>(r);
+      answer = la->optional == ra->optional && equal(la->name, ra->name) && equal(la->value, ra->value);
+      break;
+    }
+    case TypeKind::NameType: {
+      const auto* ln = cast<NameType>(l)->value;
+      const auto* rn = cast<NameType>(r)->value;
+      answer = (ln == nullptr) == (rn == nullptr) && (ln == nullptr || *ln == *rn);
+      break;
+    }
+    case TypeKind::ArrayType:
+      answer = equal(cast<ArrayType>(l)->of, cast<ArrayType>(r)->of);
+      break;
+    case TypeKind::TypeType:
+      answer = equal(cast<TypeType>(l)->t, cast<TypeType>(r)->t);
+      break;
+    case TypeKind::TypeParameter:
+      answer = l == r;
+      break;
+    case TypeKind::FunctionType: {
+      const auto* lf = cast<FunctionType>(l);
+      const auto* rf = cast<FunctionType>(r);
+      answer = equal(rf->returnType, lf->returnType) && lf->params.size() == rf->params.size();
+      for (size_t i = 0; answer && i < rf->params.size(); ++i)
+        answer = equal(rf->params[i]->wtype, lf->params[i]->wtype);
+      break;
+    }
+    case TypeKind::DynamicReturnType:
+      answer = false;
+      break;
+    case TypeKind::StringType:
+    case TypeKind::NumberType: {
+      const auto* rl = cast<LiteralTextType>(r);
+      answer = (allowNarrowerLeft && !rl->value) || literalTextsEqual(cast<LiteralTextType>(l), rl);
+      break;
+    }
+    case TypeKind::BooleanType: {
+      const auto* rb = cast<BooleanType>(r);
+      answer = (allowNarrowerLeft && !rb->value) || cast<BooleanType>(l)->value == rb->value;
+      break;
+    }
+    default:
+      answer = true;
+      break;
     }
   }
-  if (answer && compareConstraints && !isReference(l) && !isReference(r)) answer = constraintsEqual(l, r);
+  if (answer && compareConstraints && !isReference(l) && !isReference(r))
+    answer = constraintsEqual(l, r);
   return answer;
 }
 
@@ -391,7 +433,8 @@ DoubleRecursionDetector<TarnelType*> TypeHelper::createIntersectionGuard() {
 }
 
 TarnelType* TypeHelper::resolveIntersection(const TypeList& types) const {
-  if (types.empty()) throw TypeInternalError(u"An intersection needs at least one type.");
+  if (types.empty())
+    throw TypeInternalError(u"An intersection needs at least one type.");
   TypeDepthGuard depth;
   IntersectionRun run;
   TarnelType* result = types.front();
@@ -411,13 +454,16 @@ TarnelType* TypeHelper::resolveIntersection(TarnelType* left, TarnelType* right)
   return resolveIntersection(l, r, guard, false);
 }
 
-TarnelType* TypeHelper::resolveIntersection(const TypeList& types, DoubleRecursionDetector<TarnelType*>& guard,
+TarnelType* TypeHelper::resolveIntersection(const TypeList& types,
+                                            DoubleRecursionDetector<TarnelType*>& guard,
                                             bool algebraic) const {
   TypeDepthGuard depth;
   IntersectionRun run;
-  if (types.empty()) return newNothing();
+  if (types.empty())
+    return newNothing();
   TarnelType* result = types.front();
-  for (size_t i = 1; i < types.size(); ++i) result = resolveIntersection(result, types[i], guard, algebraic);
+  for (size_t i = 1; i < types.size(); ++i)
+    result = resolveIntersection(result, types[i], guard, algebraic);
   return result;
 }
 
@@ -426,19 +472,24 @@ namespace {
 // The parts of the case analysis that need no recursion of their own.
 TarnelType* literalIntersection(TarnelType* left, TarnelType* right, bool valuesEqual, bool leftHasValue,
                                 bool rightHasValue) {
-  if (!leftHasValue) return right;
-  if (!rightHasValue) return left;
+  if (!leftHasValue)
+    return right;
+  if (!rightHasValue)
+    return left;
   return valuesEqual ? right : newNothing();
 }
 
-}  // namespace
+} // namespace
 
 TarnelType* TypeHelper::resolveIntersection(TarnelType* left, TarnelType* right,
-                                            DoubleRecursionDetector<TarnelType*>& guard, bool algebraic) const {
+                                            DoubleRecursionDetector<TarnelType*>& guard,
+                                            bool algebraic) const {
   TypeDepthGuard depth;
   IntersectionRun run;
   IntersectionRun& work = *IntersectionRun::current();
-  const auto intersect = [&](TarnelType* a, TarnelType* b) { return resolveIntersection(a, b, guard, algebraic); };
+  const auto intersect = [&](TarnelType* a, TarnelType* b) {
+    return resolveIntersection(a, b, guard, algebraic);
+  };
 
   // Rows 3 and 10: through the guard, unless an equal target is already being expanded on this
   // path with an equal other operand (the walk would only repeat a computation it is inside).
@@ -449,19 +500,23 @@ TarnelType* TypeHelper::resolveIntersection(TarnelType* left, TarnelType* right,
     // never resolves an intersection: it runs inside one, and a structural comparison that
     // resolved the intersection being expanded would come back here without end.
     const auto same = [](TarnelType* a, TarnelType* b) {
-      if (const auto* r = dyn_cast<ReferenceType>(a)) a = r->resolveType();
-      if (const auto* r = dyn_cast<ReferenceType>(b)) b = r->resolveType();
+      if (const auto* r = dyn_cast<ReferenceType>(a))
+        a = r->resolveType();
+      if (const auto* r = dyn_cast<ReferenceType>(b))
+        b = r->resolveType();
       return a == b || a->equals(b);
     };
     for (const Expansion& e : work.expansions()) {
-      if (same(other, e.other) && same(target, e.target)) return intersec(left, right);
+      if (same(other, e.other) && same(target, e.target))
+        return intersec(left, right);
     }
     work.expansions().push_back({target, other});
     struct Pop {
       std::vector<Expansion>& list;
       ~Pop() { list.pop_back(); }
     } pop{work.expansions()};
-    return guard.resolve(left, right, [&](const TarnelTypePair& pair) { return intersect(pair.left, pair.right); });
+    return guard.resolve(left, right,
+                         [&](const TarnelTypePair& pair) { return intersect(pair.left, pair.right); });
   };
   const auto distribute = [&](const TypeList& first, const TypeList& second) {
     TypeList results;
@@ -485,142 +540,167 @@ TarnelType* TypeHelper::resolveIntersection(TarnelType* left, TarnelType* right,
       const auto* lu = dyn_cast<UnionType>(left);
       return distribute(lu != nullptr ? lu->of : TypeList{left}, ru->of);
     }
-    if (isReference(right)) return throughReference(right, left);
-    if (isa<NothingType>(right)) return newNothing();
-    if (isa<AnyType>(right)) return left;
+    if (isReference(right))
+      return throughReference(right, left);
+    if (isa<NothingType>(right))
+      return newNothing();
+    if (isa<AnyType>(right))
+      return left;
 
     switch (left->kind()) {
-      case TypeKind::ObjectType: {
-        const auto* ro = dyn_cast<ObjectType>(right);
-        if (ro == nullptr) return newNothing();
-        const auto* lo = cast<ObjectType>(left);
-        if (algebraic) return intersectObjectsAlgebraically(lo, ro, guard);
-        return ObjectType::create(intersectProperties(lo->properties, ro->properties), lo->close && ro->close,
-                                  lo->ordered && ro->ordered);
-      }
-      case TypeKind::KeyType: {
-        const auto* rk = dyn_cast<KeyType>(right);
-        if (rk == nullptr) return newNothing();
-        const auto* lk = cast<KeyType>(left);
-        if (!compatibleNames(lk->name, rk->name)) return newNothing();
-        AttributeList joined = rk->attrs;
-        joined.insert(joined.end(), lk->attrs.begin(), lk->attrs.end());
-        AttributeList attrs;
-        for (const AttributeList& group : groupByValue(joined, [](NameValuePairType* a) { return a->name; })) {
-          TypeList members(group.begin(), group.end());
-          auto* resolved = dyn_cast<NameValuePairType>(resolveIntersection(members, guard, algebraic));
-          if (resolved == nullptr) return newNothing();
-          attrs.push_back(resolved);
-        }
-        TarnelType* name = lk->name;
-        const auto* ln = dyn_cast<NameType>(lk->name);
-        const auto* rn = dyn_cast<NameType>(rk->name);
-        if (ln != nullptr && rn != nullptr) name = NameType::create(ln->value != nullptr ? ln->value : rn->value);
-        utils::stableSortByLowerCase(attrs, [](NameValuePairType* a) { return nameText(a->name); });
-        return KeyType::create(name, std::move(attrs));
-      }
-      case TypeKind::NameValuePairType: {
-        const auto* ra = dyn_cast<NameValuePairType>(right);
-        if (ra == nullptr) return newNothing();
-        const auto* la = cast<NameValuePairType>(left);
-        return NameValuePairType::create(la->name, intersect(la->value, ra->value), la->optional && ra->optional);
-      }
-      case TypeKind::KeyValuePairType: {
-        const auto* rp = dyn_cast<KeyValuePairType>(right);
-        if (rp == nullptr) return newNothing();
-        const auto* lp = cast<KeyValuePairType>(left);
-        TarnelType* key = intersect(lp->key, rp->key);
-        TarnelType* value = intersect(lp->value, rp->value);
-        if (isa<NothingType>(value) && !(lp->optional && rp->optional)) return newNothing();
-        return KeyValuePairType::create(key, value, lp->optional && rp->optional, lp->repeated && rp->repeated);
-      }
-      case TypeKind::SimpleReferenceType:
-      case TypeKind::TypeSelectorType:
-        return throughReference(left, right);
-      case TypeKind::ArrayType: {
-        const auto* ra = dyn_cast<ArrayType>(right);
-        if (ra == nullptr) return newNothing();
-        return ArrayType::create(intersect(cast<ArrayType>(left)->of, ra->of));
-      }
-      case TypeKind::UnionType:
-        return distribute(cast<UnionType>(left)->of, TypeList{right});
-      case TypeKind::IntersectionType: {
-        TarnelType* r = resolveIntersection(cast<IntersectionType>(left)->of, guard, algebraic);
-        if (isa<IntersectionType>(r)) return intersec(r, right);
-        left = r;
-        continue;
-      }
-      case TypeKind::NamespaceType:
-        return isa<NamespaceType>(right) ? right : newNothing();
-      case TypeKind::AnyType:
-        return right;
-      case TypeKind::StringType:
-      case TypeKind::NumberType: {
-        if (right->kind() != left->kind()) return newNothing();
-        const auto* l = cast<LiteralTextType>(left);
-        const auto* r = cast<LiteralTextType>(right);
-        return literalIntersection(left, right, l->value && r->value && literalTextsEqual(l, r), l->value.has_value(),
-                                   r->value.has_value());
-      }
-      case TypeKind::BooleanType: {
-        const auto* r = dyn_cast<BooleanType>(right);
-        if (r == nullptr) return newNothing();
-        const auto* l = cast<BooleanType>(left);
-        return literalIntersection(left, right, l->value == r->value, l->value.has_value(), r->value.has_value());
-      }
-      case TypeKind::RangeType:
-      case TypeKind::UriType:
-      case TypeKind::DateTimeType:
-      case TypeKind::LocalDateTimeType:
-      case TypeKind::LocalDateType:
-      case TypeKind::LocalTimeType:
-      case TypeKind::TimeType:
-      case TypeKind::TimeZoneType:
-      case TypeKind::PeriodType:
-      case TypeKind::BinaryType:
-      case TypeKind::TypeType:
-      case TypeKind::RegexType:
-      case TypeKind::NullType:
-        return right->kind() == left->kind() ? right : newNothing();
-      case TypeKind::NothingType:
+    case TypeKind::ObjectType: {
+      const auto* ro = dyn_cast<ObjectType>(right);
+      if (ro == nullptr)
         return newNothing();
-      case TypeKind::TypeParameter: {
-        auto* lt = cast<TypeParameter>(left);
-        if (const auto* rt = dyn_cast<TypeParameter>(right)) {
-          if (rt->top == nullptr) return IntersectionType::create({left, right});
-          TarnelType* bound = intersect(lt->top != nullptr ? lt->top : AnyType::create(), rt->top);
-          return isa<NothingType>(bound) ? bound : IntersectionType::create({left, right});
-        }
-        if (lt->top == nullptr) return IntersectionType::create({left, right});
-        TarnelType* bound = intersect(lt->top, right);
+      const auto* lo = cast<ObjectType>(left);
+      if (algebraic)
+        return intersectObjectsAlgebraically(lo, ro, guard);
+      return ObjectType::create(intersectProperties(lo->properties, ro->properties), lo->close && ro->close,
+                                lo->ordered && ro->ordered);
+    }
+    case TypeKind::KeyType: {
+      const auto* rk = dyn_cast<KeyType>(right);
+      if (rk == nullptr)
+        return newNothing();
+      const auto* lk = cast<KeyType>(left);
+      if (!compatibleNames(lk->name, rk->name))
+        return newNothing();
+      AttributeList joined = rk->attrs;
+      joined.insert(joined.end(), lk->attrs.begin(), lk->attrs.end());
+      AttributeList attrs;
+      for (const AttributeList& group : groupByValue(joined, [](NameValuePairType* a) { return a->name; })) {
+        TypeList members(group.begin(), group.end());
+        auto* resolved = dyn_cast<NameValuePairType>(resolveIntersection(members, guard, algebraic));
+        if (resolved == nullptr)
+          return newNothing();
+        attrs.push_back(resolved);
+      }
+      TarnelType* name = lk->name;
+      const auto* ln = dyn_cast<NameType>(lk->name);
+      const auto* rn = dyn_cast<NameType>(rk->name);
+      if (ln != nullptr && rn != nullptr)
+        name = NameType::create(ln->value != nullptr ? ln->value : rn->value);
+      utils::stableSortByLowerCase(attrs, [](NameValuePairType* a) { return nameText(a->name); });
+      return KeyType::create(name, std::move(attrs));
+    }
+    case TypeKind::NameValuePairType: {
+      const auto* ra = dyn_cast<NameValuePairType>(right);
+      if (ra == nullptr)
+        return newNothing();
+      const auto* la = cast<NameValuePairType>(left);
+      return NameValuePairType::create(la->name, intersect(la->value, ra->value),
+                                       la->optional && ra->optional);
+    }
+    case TypeKind::KeyValuePairType: {
+      const auto* rp = dyn_cast<KeyValuePairType>(right);
+      if (rp == nullptr)
+        return newNothing();
+      const auto* lp = cast<KeyValuePairType>(left);
+      TarnelType* key = intersect(lp->key, rp->key);
+      TarnelType* value = intersect(lp->value, rp->value);
+      if (isa<NothingType>(value) && !(lp->optional && rp->optional))
+        return newNothing();
+      return KeyValuePairType::create(key, value, lp->optional && rp->optional, lp->repeated && rp->repeated);
+    }
+    case TypeKind::SimpleReferenceType:
+    case TypeKind::TypeSelectorType:
+      return throughReference(left, right);
+    case TypeKind::ArrayType: {
+      const auto* ra = dyn_cast<ArrayType>(right);
+      if (ra == nullptr)
+        return newNothing();
+      return ArrayType::create(intersect(cast<ArrayType>(left)->of, ra->of));
+    }
+    case TypeKind::UnionType:
+      return distribute(cast<UnionType>(left)->of, TypeList{right});
+    case TypeKind::IntersectionType: {
+      TarnelType* r = resolveIntersection(cast<IntersectionType>(left)->of, guard, algebraic);
+      if (isa<IntersectionType>(r))
+        return intersec(r, right);
+      left = r;
+      continue;
+    }
+    case TypeKind::NamespaceType:
+      return isa<NamespaceType>(right) ? right : newNothing();
+    case TypeKind::AnyType:
+      return right;
+    case TypeKind::StringType:
+    case TypeKind::NumberType: {
+      if (right->kind() != left->kind())
+        return newNothing();
+      const auto* l = cast<LiteralTextType>(left);
+      const auto* r = cast<LiteralTextType>(right);
+      return literalIntersection(left, right, l->value && r->value && literalTextsEqual(l, r),
+                                 l->value.has_value(), r->value.has_value());
+    }
+    case TypeKind::BooleanType: {
+      const auto* r = dyn_cast<BooleanType>(right);
+      if (r == nullptr)
+        return newNothing();
+      const auto* l = cast<BooleanType>(left);
+      return literalIntersection(left, right, l->value == r->value, l->value.has_value(),
+                                 r->value.has_value());
+    }
+    case TypeKind::RangeType:
+    case TypeKind::UriType:
+    case TypeKind::DateTimeType:
+    case TypeKind::LocalDateTimeType:
+    case TypeKind::LocalDateType:
+    case TypeKind::LocalTimeType:
+    case TypeKind::TimeType:
+    case TypeKind::TimeZoneType:
+    case TypeKind::PeriodType:
+    case TypeKind::BinaryType:
+    case TypeKind::TypeType:
+    case TypeKind::RegexType:
+    case TypeKind::NullType:
+      return right->kind() == left->kind() ? right : newNothing();
+    case TypeKind::NothingType:
+      return newNothing();
+    case TypeKind::TypeParameter: {
+      auto* lt = cast<TypeParameter>(left);
+      if (const auto* rt = dyn_cast<TypeParameter>(right)) {
+        if (rt->top == nullptr)
+          return IntersectionType::create({left, right});
+        TarnelType* bound = intersect(lt->top != nullptr ? lt->top : AnyType::create(), rt->top);
         return isa<NothingType>(bound) ? bound : IntersectionType::create({left, right});
       }
-      case TypeKind::FunctionType: {
-        const auto* rf = dyn_cast<FunctionType>(right);
-        if (rf == nullptr) return newNothing();
-        const auto* lf = cast<FunctionType>(left);
-        TarnelType* returnType = unify({lf->returnType, rf->returnType});
-        if (lf->params.size() != rf->params.size()) return newNothing();
-        FunctionTypeParameterList params;
-        params.reserve(lf->params.size());
-        for (size_t i = 0; i < lf->params.size(); ++i) {
-          const FunctionTypeParameter* lp = lf->params[i];
-          const FunctionTypeParameter* rp = rf->params[i];
-          // Plain mode under the run's one parameter guard, so a function recursing through its
-          // parameters meets its own pairs again.
-          TarnelType* t = resolveIntersection(simplify(lp->wtype), simplify(rp->wtype), work.parameterGuard(), false);
-          if (isa<NothingType>(t)) return newNothing();
-          params.push_back(FunctionTypeParameter::create(lp->name, t, lp->optional && rp->optional, nullptr));
-        }
-        FunctionTypeList overloads = lf->overloads;
-        overloads.insert(overloads.end(), rf->overloads.begin(), rf->overloads.end());
-        return FunctionType::create({}, std::move(params), returnType, std::move(overloads), std::nullopt, nullptr);
+      if (lt->top == nullptr)
+        return IntersectionType::create({left, right});
+      TarnelType* bound = intersect(lt->top, right);
+      return isa<NothingType>(bound) ? bound : IntersectionType::create({left, right});
+    }
+    case TypeKind::FunctionType: {
+      const auto* rf = dyn_cast<FunctionType>(right);
+      if (rf == nullptr)
+        return newNothing();
+      const auto* lf = cast<FunctionType>(left);
+      TarnelType* returnType = unify({lf->returnType, rf->returnType});
+      if (lf->params.size() != rf->params.size())
+        return newNothing();
+      FunctionTypeParameterList params;
+      params.reserve(lf->params.size());
+      for (size_t i = 0; i < lf->params.size(); ++i) {
+        const FunctionTypeParameter* lp = lf->params[i];
+        const FunctionTypeParameter* rp = rf->params[i];
+        // Plain mode under the run's one parameter guard, so a function recursing through its
+        // parameters meets its own pairs again.
+        TarnelType* t =
+            resolveIntersection(simplify(lp->wtype), simplify(rp->wtype), work.parameterGuard(), false);
+        if (isa<NothingType>(t))
+          return newNothing();
+        params.push_back(FunctionTypeParameter::create(lp->name, t, lp->optional && rp->optional, nullptr));
       }
-      case TypeKind::DynamicReturnType:
-        return newNothing();
-      case TypeKind::NameType:
-        // Names meet only inside the key merge, which handles them; a name otherwise matches no row.
-        return newNothing();
+      FunctionTypeList overloads = lf->overloads;
+      overloads.insert(overloads.end(), rf->overloads.begin(), rf->overloads.end());
+      return FunctionType::create({}, std::move(params), returnType, std::move(overloads), std::nullopt,
+                                  nullptr);
+    }
+    case TypeKind::DynamicReturnType:
+      return newNothing();
+    case TypeKind::NameType:
+      // Names meet only inside the key merge, which handles them; a name otherwise matches no row.
+      return newNothing();
     }
     return newNothing();
   }
@@ -633,8 +713,10 @@ TarnelType* TypeHelper::simplifyIntersections(TarnelType* type) const {
   return TarnelTypeTraverse::internalTreeMap(
       type,
       [this](TarnelType* t) -> TarnelType* {
-        if (const auto* i = dyn_cast<IntersectionType>(t)) return resolveIntersection(i->of);
-        if (isReference(t)) return t;
+        if (const auto* i = dyn_cast<IntersectionType>(t))
+          return resolveIntersection(i->of);
+        if (isReference(t))
+          return t;
         return nullptr;
       },
       guard);
@@ -668,16 +750,19 @@ PropertyList TypeHelper::intersectProperties(const PropertyList& left, const Pro
     for (KeyValuePairType* p : group) {
       values.push_back(p->value);
       optional = optional && p->optional;
-      if (auto* k = dyn_cast<KeyType>(p->key)) keys.push_back(k);
+      if (auto* k = dyn_cast<KeyType>(p->key))
+        keys.push_back(k);
     }
     TarnelType* key = group.front()->key;
     if (!keys.empty()) {
       AttributeList joined;
-      for (KeyType* k : keys) joined.insert(joined.end(), k->attrs.begin(), k->attrs.end());
+      for (KeyType* k : keys)
+        joined.insert(joined.end(), k->attrs.begin(), k->attrs.end());
       AttributeList attrs;
       for (const AttributeList& same : groupByValue(joined, [](NameValuePairType* a) { return a->name; })) {
         TypeList attributeValues;
-        for (NameValuePairType* a : same) attributeValues.push_back(a->value);
+        for (NameValuePairType* a : same)
+          attributeValues.push_back(a->value);
         attrs.push_back(NameValuePairType::create(same.front()->name, unify(attributeValues), false));
       }
       utils::stableSortByLowerCase(attrs, [](NameValuePairType* a) { return nameText(a->name); });
@@ -691,21 +776,22 @@ PropertyList TypeHelper::intersectProperties(const PropertyList& left, const Pro
   return out;
 }
 
-}  // namespace korvane::ts
+} // namespace korvane::ts
 
 // The ordered comparison of the walks: it resolves intersections through the helper, so it lives
 // with the relations rather than with the walks it uses.
 namespace korvane::ts::TarnelTypeTraverse {
 
 namespace {
-template <class List>
-bool compareLists(const List& left, const List& right, RecursionDetector<bool>& guard) {
-  if (left.size() != right.size()) return false;
+template <class List> bool compareLists(const List& left, const List& right, RecursionDetector<bool>& guard) {
+  if (left.size() != right.size())
+    return false;
   for (size_t i = 0; i < left.size(); ++i)
-    if (!equalsWith(left[i], right[i], guard)) return false;
+    if (!equalsWith(left[i], right[i], guard))
+      return false;
   return true;
 }
-}  // namespace
+} // namespace
 
 bool compareSeq(const TypeList& left, const TypeList& right, RecursionDetector<bool>& guard) {
   return compareLists(left, right, guard);
@@ -713,14 +799,18 @@ bool compareSeq(const TypeList& left, const TypeList& right, RecursionDetector<b
 
 bool equalsWith(TarnelType* left, TarnelType* right, RecursionDetector<bool>& guard) {
   TypeDepthGuard depth;
-  if (left == right) return true;
-  if (const auto* reference = dyn_cast<ReferenceType>(left)) return equalsWith(reference->resolveType(), right, guard);
+  if (left == right)
+    return true;
+  if (const auto* reference = dyn_cast<ReferenceType>(left))
+    return equalsWith(reference->resolveType(), right, guard);
   const TypeHelper& helper = TypeHelper::instance();
   if (const auto* li = dyn_cast<IntersectionType>(left)) {
     TarnelType* resolved = helper.resolveIntersection(li->of);
-    if (!isa<IntersectionType>(resolved)) return equalsWith(resolved, right, guard);
+    if (!isa<IntersectionType>(resolved))
+      return equalsWith(resolved, right, guard);
     const auto* ri = dyn_cast<IntersectionType>(right);
-    if (ri == nullptr) return false;
+    if (ri == nullptr)
+      return false;
     auto* other = dyn_cast<IntersectionType>(helper.resolveIntersection(ri->of));
     return other != nullptr && compareSeq(li->of, other->of, guard);
   }
@@ -731,62 +821,68 @@ bool equalsWith(TarnelType* left, TarnelType* right, RecursionDetector<bool>& gu
   if (const auto* reference = dyn_cast<ReferenceType>(right)) {
     return guard.resolve(reference, [&](TarnelType* target) { return equalsWith(left, target, guard); });
   }
-  if (left->kind() != right->kind()) return false;
+  if (left->kind() != right->kind())
+    return false;
   switch (left->kind()) {
-    case TypeKind::ObjectType: {
-      const auto* l = cast<ObjectType>(left);
-      const auto* r = cast<ObjectType>(right);
-      return l->close == r->close && l->ordered == r->ordered && compareLists(l->properties, r->properties, guard);
-    }
-    case TypeKind::KeyValuePairType: {
-      const auto* l = cast<KeyValuePairType>(left);
-      const auto* r = cast<KeyValuePairType>(right);
-      return l->optional == r->optional && l->repeated == r->repeated && equalsWith(l->key, r->key, guard) &&
-             equalsWith(l->value, r->value, guard);
-    }
-    case TypeKind::KeyType: {
-      const auto* l = cast<KeyType>(left);
-      const auto* r = cast<KeyType>(right);
-      return equalsWith(l->name, r->name, guard) && compareLists(l->attrs, r->attrs, guard);
-    }
-    case TypeKind::NameValuePairType: {
-      const auto* l = cast<NameValuePairType>(left);
-      const auto* r = cast<NameValuePairType>(right);
-      return l->optional == r->optional && equalsWith(l->name, r->name, guard) && equalsWith(l->value, r->value, guard);
-    }
-    case TypeKind::NameType: {
-      const auto* l = cast<NameType>(left)->value;
-      const auto* r = cast<NameType>(right)->value;
-      return (l == nullptr) == (r == nullptr) && (l == nullptr || *r == *l);
-    }
-    case TypeKind::ArrayType:
-      return equalsWith(cast<ArrayType>(left)->of, cast<ArrayType>(right)->of, guard);
-    case TypeKind::UnionType:
-      return compareSeq(cast<UnionType>(left)->of, cast<UnionType>(right)->of, guard);
-    case TypeKind::TypeType:
-      return equalsWith(cast<TypeType>(left)->t, cast<TypeType>(right)->t, guard);
-    case TypeKind::TypeParameter: {
-      TarnelType* l = cast<TypeParameter>(left)->bottom;
-      TarnelType* r = cast<TypeParameter>(right)->bottom;
-      return (l == nullptr) == (r == nullptr) && (l == nullptr || equalsWith(l, r, guard));
-    }
-    case TypeKind::FunctionType: {
-      const auto* l = cast<FunctionType>(left);
-      const auto* r = cast<FunctionType>(right);
-      if (!l->overloads.empty() || !r->overloads.empty()) return compareLists(l->overloads, r->overloads, guard);
-      if (!equalsWith(l->returnType, r->returnType, guard) || l->params.size() != r->params.size()) return false;
-      for (size_t i = 0; i < l->params.size(); ++i)
-        if (!equalsWith(l->params[i]->wtype, r->params[i]->wtype, guard)) return false;
-      return true;
-    }
-    case TypeKind::StringType:
-    case TypeKind::NumberType:
-      return cast<LiteralTextType>(left)->value == cast<LiteralTextType>(right)->value;
-    case TypeKind::BooleanType:
-      return cast<BooleanType>(left)->value == cast<BooleanType>(right)->value;
-    default:
-      return true;
+  case TypeKind::ObjectType: {
+    const auto* l = cast<ObjectType>(left);
+    const auto* r = cast<ObjectType>(right);
+    return l->close == r->close && l->ordered == r->ordered &&
+           compareLists(l->properties, r->properties, guard);
+  }
+  case TypeKind::KeyValuePairType: {
+    const auto* l = cast<KeyValuePairType>(left);
+    const auto* r = cast<KeyValuePairType>(right);
+    return l->optional == r->optional && l->repeated == r->repeated && equalsWith(l->key, r->key, guard) &&
+           equalsWith(l->value, r->value, guard);
+  }
+  case TypeKind::KeyType: {
+    const auto* l = cast<KeyType>(left);
+    const auto* r = cast<KeyType>(right);
+    return equalsWith(l->name, r->name, guard) && compareLists(l->attrs, r->attrs, guard);
+  }
+  case TypeKind::NameValuePairType: {
+    const auto* l = cast<NameValuePairType>(left);
+    const auto* r = cast<NameValuePairType>(right);
+    return l->optional == r->optional && equalsWith(l->name, r->name, guard) &&
+           equalsWith(l->value, r->value, guard);
+  }
+  case TypeKind::NameType: {
+    const auto* l = cast<NameType>(left)->value;
+    const auto* r = cast<NameType>(right)->value;
+    return (l == nullptr) == (r == nullptr) && (l == nullptr || *r == *l);
+  }
+  case TypeKind::ArrayType:
+    return equalsWith(cast<ArrayType>(left)->of, cast<ArrayType>(right)->of, guard);
+  case TypeKind::UnionType:
+    return compareSeq(cast<UnionType>(left)->of, cast<UnionType>(right)->of, guard);
+  case TypeKind::TypeType:
+    return equalsWith(cast<TypeType>(left)->t, cast<TypeType>(right)->t, guard);
+  case TypeKind::TypeParameter: {
+    TarnelType* l = cast<TypeParameter>(left)->bottom;
+    TarnelType* r = cast<TypeParameter>(right)->bottom;
+    return (l == nullptr) == (r == nullptr) && (l == nullptr || equalsWith(l, r, guard));
+  }
+  case TypeKind::FunctionType: {
+    const auto* l = cast<FunctionType>(left);
+    const auto* r = cast<FunctionType>(right);
+    if (!l->overloads.empty() || !r->overloads.empty())
+      return compareLists(l->overloads, r->overloads, guard);
+    if (!equalsWith(l->returnType, r->returnType, guard) || l->params.size() != r->params.size())
+      return false;
+    for (size_t i = 0; i < l->params.size(); ++i)
+      if (!equalsWith(l->params[i]->wtype, r->params[i]->wtype, guard))
+        return false;
+    return true;
+  }
+  case TypeKind::StringType:
+  case TypeKind::NumberType:
+    return cast<LiteralTextType>(left)->value == cast<LiteralTextType>(right)->value;
+  case TypeKind::BooleanType:
+    return cast<BooleanType>(left)->value == cast<BooleanType>(right)->value;
+  default:
+    return true;
   }
 }
 
-}  // namespace korvane::ts::TarnelTypeTraverse
+} // namespace korvane::ts::TarnelTypeTraverse

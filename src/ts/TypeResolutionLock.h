@@ -18,7 +18,7 @@ class TypeResolutionLock {
  private:
   std::recursive_mutex mutex_;
   std::atomic<std::thread::id> owner_{};
-  int depth_ = 0;  // written by the owner only
+  int depth_ = 0; // written by the owner only
 };
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

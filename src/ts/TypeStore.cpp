@@ -11,16 +11,15 @@ namespace korvane::ts {
 namespace {
 thread_local TypeStoreScope* innermost = nullptr;
 std::atomic<uint64_t> nextSerial{1};
-}  // namespace
+} // namespace
 
 TypeStore::TypeStore(utils::Arena& requestArena) : kind_(Kind::Request), arena_(&requestArena) {}
 
 TypeStore::TypeStore(Kind kind)
-    : kind_(kind),
-      owned_(std::make_unique<utils::Arena>()),
-      arena_(owned_.get()),
+    : kind_(kind), owned_(std::make_unique<utils::Arena>()), arena_(owned_.get()),
       lock_(std::make_unique<std::recursive_mutex>()) {
-  if (kind == Kind::Request) throw std::logic_error("a request type store lives over the request's arena");
+  if (kind == Kind::Request)
+    throw std::logic_error("a request type store lives over the request's arena");
 }
 
 TypeStore::~TypeStore() = default;
@@ -28,7 +27,8 @@ TypeStore::~TypeStore() = default;
 TypeStore::Extension& TypeStore::extension(const void* tag, std::unique_ptr<Extension> (*make)()) {
   std::lock_guard<std::mutex> hold(extensionsLock_);
   for (auto& [owner, object] : extensions_)
-    if (owner == tag) return *object;
+    if (owner == tag)
+      return *object;
   extensions_.emplace_back(tag, make());
   return *extensions_.back().second;
 }
@@ -39,20 +39,22 @@ TypeStore& TypeStore::staticStore() {
   return *store;
 }
 
-std::shared_ptr<TypeStore> TypeStore::makeShared() { return std::make_shared<TypeStore>(Kind::Shared); }
+std::shared_ptr<TypeStore> TypeStore::makeShared() {
+  return std::make_shared<TypeStore>(Kind::Shared);
+}
 
 HeldType holdType(TarnelType& type) {
   TypeStore& store = type.store();
   switch (store.kind()) {
-    case TypeStore::Kind::Static:
-      // Never released: the holder needs no share (an alias of an empty owner).
-      return HeldType(std::shared_ptr<TarnelType>(std::shared_ptr<void>(), &type));
-    case TypeStore::Kind::Request:
-      throw std::logic_error(
-          "a type of a request's store cannot be held: the store goes with the request's arena; make the type in a "
-          "store from TypeStore::makeShared");
-    case TypeStore::Kind::Shared:
-      break;
+  case TypeStore::Kind::Static:
+    // Never released: the holder needs no share (an alias of an empty owner).
+    return HeldType(std::shared_ptr<TarnelType>(std::shared_ptr<void>(), &type));
+  case TypeStore::Kind::Request:
+    throw std::logic_error(
+        "a type of a request's store cannot be held: the store goes with the request's arena; make the type in a "
+        "store from TypeStore::makeShared");
+  case TypeStore::Kind::Shared:
+    break;
   }
   std::shared_ptr<TypeStore> owner = store.weak_from_this().lock();
   if (owner == nullptr)
@@ -61,25 +63,33 @@ HeldType holdType(TarnelType& type) {
   return HeldType(std::shared_ptr<TarnelType>(std::move(owner), &type));
 }
 
-bool HeldType::equals(const HeldType& other) const { return type_->equals(other.type_.get()); }
+bool HeldType::equals(const HeldType& other) const {
+  return type_->equals(other.type_.get());
+}
 
 TypeStoreScope::TypeStoreScope(TypeStore& store)
     : store_(store), serial_(nextSerial.fetch_add(1, std::memory_order_relaxed)), outer_(innermost) {
   innermost = this;
 }
 
-TypeStoreScope::~TypeStoreScope() { innermost = outer_; }
+TypeStoreScope::~TypeStoreScope() {
+  innermost = outer_;
+}
 
 TypeStore& TypeStoreScope::currentStore() {
-  if (innermost == nullptr) throw std::logic_error("no type store is open on this thread");
+  if (innermost == nullptr)
+    throw std::logic_error("no type store is open on this thread");
   return innermost->store_;
 }
 
-uint64_t TypeStoreScope::currentSerial() { return innermost == nullptr ? 0 : innermost->serial_; }
+uint64_t TypeStoreScope::currentSerial() {
+  return innermost == nullptr ? 0 : innermost->serial_;
+}
 
 bool TypeStoreScope::isOpen(uint64_t serial) {
   for (const TypeStoreScope* s = innermost; s != nullptr; s = s->outer_)
-    if (s->serial_ == serial) return true;
+    if (s->serial_ == serial)
+      return true;
   return false;
 }
 
@@ -87,4 +97,4 @@ bool isWritable(const TarnelType* type) {
   return type->store_->isRequest() || TypeStoreScope::isOpen(type->scopeSerial_);
 }
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -50,9 +50,9 @@ class TypeStore : public std::enable_shared_from_this<TypeStore> {
   Kind kind() const { return kind_; }
   bool isRequest() const { return kind_ == Kind::Request; }
 
-  template <class T, class... Args>
-  T* make(Args&&... args) {
-    if (lock_ == nullptr) return arena_->make<T>(std::forward<Args>(args)...);
+  template <class T, class... Args> T* make(Args&&... args) {
+    if (lock_ == nullptr)
+      return arena_->make<T>(std::forward<Args>(args)...);
     // Reentrant: a constructor may allocate further values in the same store.
     std::lock_guard<std::recursive_mutex> hold(*lock_);
     return arena_->make<T>(std::forward<Args>(args)...);
@@ -68,9 +68,9 @@ class TypeStore : public std::enable_shared_from_this<TypeStore> {
 
   // f(arena) over the store's arena, under its lock when it has one: for the objects of other
   // families (name nodes) that a value makes in its own store.
-  template <class F>
-  auto withArena(F&& f) {
-    if (lock_ == nullptr) return f(*arena_);
+  template <class F> auto withArena(F&& f) {
+    if (lock_ == nullptr)
+      return f(*arena_);
     std::lock_guard<std::recursive_mutex> hold(*lock_);
     return f(*arena_);
   }
@@ -81,7 +81,7 @@ class TypeStore : public std::enable_shared_from_this<TypeStore> {
   utils::Arena* arena_;
   std::unique_ptr<std::recursive_mutex> lock_;
   std::mutex extensionsLock_;
-  std::vector<std::pair<const void*, std::unique_ptr<Extension>>> extensions_;  // gone before the arena
+  std::vector<std::pair<const void*, std::unique_ptr<Extension>>> extensions_; // gone before the arena
 };
 
 // Opens a store for the constructors of this thread until the scope closes. Scopes nest: the
@@ -110,4 +110,4 @@ class TypeStoreScope {
 // the computation that allocated it (its scope) is still running on this thread.
 bool isWritable(const TarnelType* type);
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

@@ -21,10 +21,11 @@ std::vector<std::vector<T>> groupByValue(const std::vector<T>& items, KeyOf&& ke
   std::vector<std::vector<T>> groups;
   for (T item : items) {
     auto [it, added] = index.emplace(keyOf(item), groups.size());
-    if (added) groups.emplace_back();
+    if (added)
+      groups.emplace_back();
     groups[it->second].push_back(item);
   }
   return groups;
 }
 
-}  // namespace korvane::ts
+} // namespace korvane::ts

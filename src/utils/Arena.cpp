@@ -74,7 +74,8 @@ thread_local BlockCacheCloser closer;
 
 // The list of blocks of `size` bytes, or -1 when blocks of that size are not kept.
 int sizeIndex(size_t size) {
-  if (size < kFirstBlockSize || size > kLargestGrownBlock || !std::has_single_bit(size)) return -1;
+  if (size < kFirstBlockSize || size > kLargestGrownBlock || !std::has_single_bit(size))
+    return -1;
   return std::countr_zero(size) - std::countr_zero(kFirstBlockSize);
 }
 
@@ -84,25 +85,31 @@ int sizeIndex(size_t size) {
 // a request that fills hundreds of MiB then takes a fault per 2 MiB instead of one per 4 KiB, which
 // dominates its time on a machine where a fault is costly. Null when the system refuses.
 void* mapLargeBlock(size_t size) {
-  void* mem = mmap(nullptr, size + kLargePageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mem == MAP_FAILED) return nullptr;
+  void* mem =
+      mmap(nullptr, size + kLargePageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mem == MAP_FAILED)
+    return nullptr;
   const auto start = reinterpret_cast<uintptr_t>(mem);
   const uintptr_t aligned = (start + kLargePageSize - 1) & ~(uintptr_t{kLargePageSize} - 1);
-  if (aligned > start) munmap(mem, aligned - start);
+  if (aligned > start)
+    munmap(mem, aligned - start);
   const uintptr_t tail = aligned + size;
   const uintptr_t mappedEnd = start + size + kLargePageSize;
-  if (mappedEnd > tail) munmap(reinterpret_cast<void*>(tail), mappedEnd - tail);
+  if (mappedEnd > tail)
+    munmap(reinterpret_cast<void*>(tail), mappedEnd - tail);
 #ifdef MADV_HUGEPAGE
-  if (size >= kAdvisedBlockMin) madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+  if (size >= kAdvisedBlockMin)
+    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
 #endif
   return reinterpret_cast<void*>(aligned);
 }
 #endif
 
-}  // namespace
+} // namespace
 
 Arena::~Arena() {
-  for (Finalizer* f = finalizers_; f != nullptr; f = f->next) f->fn(f->obj);
+  for (Finalizer* f = finalizers_; f != nullptr; f = f->next)
+    f->fn(f->obj);
   Block* b = blocks_;
   while (b != nullptr) {
     Block* next = b->next;
@@ -111,13 +118,18 @@ Arena::~Arena() {
   }
 }
 
-size_t Arena::cachedBlockBytes() { return cache.bytes; }
+size_t Arena::cachedBlockBytes() {
+  return cache.bytes;
+}
 
-void Arena::releaseCachedBlocks() { freeCachedBlocks(); }
+void Arena::releaseCachedBlocks() {
+  freeCachedBlocks();
+}
 
 Arena::Block* Arena::takeCachedBlock(size_t size) {
   const int index = sizeIndex(size);
-  if (index < 0 || cache.lists[index] == nullptr) return nullptr;
+  if (index < 0 || cache.lists[index] == nullptr)
+    return nullptr;
   void* mem = cache.lists[index];
 #ifdef KORVANE_ADDRESS_SANITIZER
   ASAN_UNPOISON_MEMORY_REGION(mem, size);
@@ -140,7 +152,7 @@ void Arena::releaseBlock(Block* block) {
     std::free(block);
     return;
   }
-  static_cast<void>(&closer);  // registers the thread-exit release
+  static_cast<void>(&closer); // registers the thread-exit release
   void* mem = block;
   *static_cast<void**>(mem) = cache.lists[index];
   cache.lists[index] = mem;
@@ -153,10 +165,12 @@ void Arena::releaseBlock(Block* block) {
 
 void Arena::grow(size_t minSize) {
   size_t size = nextBlockSize_;
-  while (size < minSize + sizeof(Block) + alignof(std::max_align_t)) size *= 2;
+  while (size < minSize + sizeof(Block) + alignof(std::max_align_t))
+    size *= 2;
   // One doubling per block: up to the largest cached size, then (a large request) with mapped
   // blocks up to the largest of those.
-  if (nextBlockSize_ < kLargestNextBlock) nextBlockSize_ *= 2;
+  if (nextBlockSize_ < kLargestNextBlock)
+    nextBlockSize_ *= 2;
   Block* b = takeCachedBlock(size);
   bool mapped = false;
 #ifdef KORVANE_ARENA_MAPS_LARGE_BLOCKS
@@ -167,7 +181,8 @@ void Arena::grow(size_t minSize) {
 #endif
   if (b == nullptr) {
     void* mem = std::malloc(size);
-    if (mem == nullptr) throw std::bad_alloc();
+    if (mem == nullptr)
+      throw std::bad_alloc();
     b = static_cast<Block*>(mem);
   }
   b->next = blocks_;
@@ -195,4 +210,4 @@ void Arena::registerDestructor(void* obj, void (*fn)(void*)) {
   finalizers_ = new (mem) Finalizer{fn, obj, finalizers_};
 }
 
-}  // namespace korvane::utils
+} // namespace korvane::utils

@@ -37,11 +37,13 @@ class Arena {
   // the arena would take it as it is, the call does not compile: the arena's constructor would
   // copy what the other takes over, so the call says which it means (makeExactly to take it over,
   // a span or a view to copy it).
-  template <class T, class... Args>
-  T* make(Args&&... args) {
-    constexpr bool withArena =
-        requires { typename T::TakesItsArena; } && std::is_constructible_v<T, Arena&, Args&&...>;
-    static_assert(!withArena || !(handsOverArenaStorage<Args>() || ...) || !std::is_constructible_v<T, Args&&...>,
+  template <class T, class... Args> T* make(Args&&... args) {
+    constexpr bool withArena = requires {
+      typename T::TakesItsArena;
+    }
+    &&std::is_constructible_v<T, Arena&, Args&&...>;
+    static_assert(!withArena || !(handsOverArenaStorage<Args>() || ...) ||
+                      !std::is_constructible_v<T, Args&&...>,
                   "an argument lives in an arena already and a constructor without the arena takes it: call "
                   "makeExactly to take it over, or pass a span or a view to copy it");
     if constexpr (withArena) {
@@ -52,8 +54,7 @@ class Arena {
   }
 
   // A T made from exactly these arguments, the arena never added.
-  template <class T, class... Args>
-  T* makeExactly(Args&&... args) {
+  template <class T, class... Args> T* makeExactly(Args&&... args) {
     return finishMaking(new (allocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...));
   }
 
@@ -104,8 +105,7 @@ class Arena {
  private:
   // An argument whose storage is in an arena already and could be kept as it is: an arena list
   // handed over (an rvalue), an arena text (a reference to its code units) in any form.
-  template <class A>
-  static constexpr bool handsOverArenaStorage() {
+  template <class A> static constexpr bool handsOverArenaStorage() {
     using Plain = std::remove_cvref_t<A>;
     if constexpr (requires { typename Plain::HeldInAnArena; }) {
       return std::is_copy_constructible_v<Plain> || !std::is_lvalue_reference_v<A>;
@@ -114,10 +114,10 @@ class Arena {
     }
   }
 
-  template <class T>
-  T* finishMaking(T* obj) {
+  template <class T> T* finishMaking(T* obj) {
     // An object that keeps later allocations of its own in the arena it lives in learns it here.
-    if constexpr (requires(T& made, Arena& arena) { made.madeIn(arena); }) obj->madeIn(*this);
+    if constexpr (requires(T & made, Arena & arena) { made.madeIn(arena); })
+      obj->madeIn(*this);
     if constexpr (!std::is_trivially_destructible_v<T>) {
       // A qualified call: the object is exactly a T, and node classes have virtual functions
       // without a virtual destructor (nothing is destroyed through a base).
@@ -153,4 +153,4 @@ class Arena {
   bool numbersHeldBack_ = false;
 };
 
-}  // namespace korvane::utils
+} // namespace korvane::utils

@@ -17,8 +17,7 @@
 
 namespace korvane::utils {
 
-template <class T>
-class ArenaList {
+template <class T> class ArenaList {
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
  public:
@@ -36,13 +35,13 @@ class ArenaList {
   explicit ArenaList(Arena& arena) : arena_(&arena) {}
   // A list of exactly the given values, copied into `arena` (values of a derived pointer type
   // convert to T).
-  template <class U>
-  ArenaList(Arena& arena, const U* values, size_t count) : arena_(&arena) {
+  template <class U> ArenaList(Arena& arena, const U* values, size_t count) : arena_(&arena) {
     copyFrom(values, count);
   }
   template <class U>
   ArenaList(Arena& arena, const std::vector<U>& values) : ArenaList(arena, values.data(), values.size()) {}
-  ArenaList(Arena& arena, std::initializer_list<T> values) : ArenaList(arena, values.begin(), values.size()) {}
+  ArenaList(Arena& arena, std::initializer_list<T> values)
+      : ArenaList(arena, values.begin(), values.size()) {}
   ArenaList(Arena& arena, std::span<const T> values) : ArenaList(arena, values.data(), values.size()) {}
   // Takes over another list's storage (lists are returned and kept in optional fields by value).
   ArenaList(ArenaList&& other) noexcept
@@ -52,7 +51,8 @@ class ArenaList {
   }
   ArenaList& operator=(ArenaList&& other) noexcept {
     if (this != &other) {
-      if (other.arena_ != nullptr) arena_ = other.arena_;
+      if (other.arena_ != nullptr)
+        arena_ = other.arena_;
       data_ = other.data_;
       size_ = other.size_;
       capacity_ = other.capacity_;
@@ -76,11 +76,13 @@ class ArenaList {
   std::reverse_iterator<const T*> rbegin() const { return std::reverse_iterator<const T*>(end()); }
   std::reverse_iterator<const T*> rend() const { return std::reverse_iterator<const T*>(begin()); }
   T& at(size_t i) {
-    if (i >= size_) throw std::out_of_range("ArenaList::at");
+    if (i >= size_)
+      throw std::out_of_range("ArenaList::at");
     return data_[i];
   }
   const T& at(size_t i) const {
-    if (i >= size_) throw std::out_of_range("ArenaList::at");
+    if (i >= size_)
+      throw std::out_of_range("ArenaList::at");
     return data_[i];
   }
   T& operator[](size_t i) { return data_[i]; }
@@ -91,33 +93,33 @@ class ArenaList {
   const T& back() const { return data_[size_ - 1]; }
 
   void push_back(T value) {
-    if (size_ == capacity_) grow();
+    if (size_ == capacity_)
+      grow();
     data_[size_++] = value;
   }
   void clear() { size_ = 0; }
   // Room for `capacity` values in all, taken at once (a list about to grow by a known number).
   void reserve(size_t capacity) {
-    if (capacity <= capacity_) return;
+    if (capacity <= capacity_)
+      return;
     assert(arena_ != nullptr);
     T* data = static_cast<T*>(arena_->allocate(sizeof(T) * capacity, alignof(T)));
-    if (size_ > 0) std::memcpy(static_cast<void*>(data), data_, sizeof(T) * size_);
+    if (size_ > 0)
+      std::memcpy(static_cast<void*>(data), data_, sizeof(T) * size_);
     data_ = data;
     capacity_ = static_cast<uint32_t>(capacity);
   }
   void pop_back() { --size_; }
   // Replaces the values with a copy of `values` in the list's arena (exactly their number).
-  template <class U>
-  void assign(const U* values, size_t count) {
+  template <class U> void assign(const U* values, size_t count) {
     assert(arena_ != nullptr || count == 0);
     copyFrom(values, count);
   }
-  template <class It>
-  void assign(It first, It last) {
+  template <class It> void assign(It first, It last) {
     std::vector<T> values(first, last);
     assign(values.data(), values.size());
   }
-  template <class U>
-  ArenaList& operator=(const std::vector<U>& values) {
+  template <class U> ArenaList& operator=(const std::vector<U>& values) {
     assign(values.data(), values.size());
     return *this;
   }
@@ -131,7 +133,8 @@ class ArenaList {
   }
   iterator insert(const_iterator pos, T value) {
     const size_t at = static_cast<size_t>(pos - data_);
-    if (size_ == capacity_) grow();
+    if (size_ == capacity_)
+      grow();
     std::memmove(static_cast<void*>(data_ + at + 1), data_ + at, sizeof(T) * (size_ - at));
     data_[at] = value;
     ++size_;
@@ -147,25 +150,31 @@ class ArenaList {
   Arena* arena() const { return arena_; }
   std::vector<T> toVector() const { return std::vector<T>(begin(), end()); }
 
-  friend bool operator==(const ArenaList& a, const ArenaList& b) { return equal(a.data_, a.size_, b.data(), b.size()); }
-  friend bool operator==(const ArenaList& a, const std::vector<T>& b) { return equal(a.data_, a.size_, b.data(), b.size()); }
+  friend bool operator==(const ArenaList& a, const ArenaList& b) {
+    return equal(a.data_, a.size_, b.data(), b.size());
+  }
+  friend bool operator==(const ArenaList& a, const std::vector<T>& b) {
+    return equal(a.data_, a.size_, b.data(), b.size());
+  }
 
  private:
   static bool equal(const T* a, size_t n, const T* b, size_t m) {
-    if (n != m) return false;
+    if (n != m)
+      return false;
     for (size_t i = 0; i < n; ++i)
-      if (!(a[i] == b[i])) return false;
+      if (!(a[i] == b[i]))
+        return false;
     return true;
   }
-  template <class U>
-  void copyFrom(const U* values, size_t count) {
+  template <class U> void copyFrom(const U* values, size_t count) {
     if (count == 0) {
       data_ = nullptr;
       size_ = capacity_ = 0;
       return;
     }
     T* data = static_cast<T*>(arena_->allocate(sizeof(T) * count, alignof(T)));
-    for (size_t i = 0; i < count; ++i) data[i] = values[i];
+    for (size_t i = 0; i < count; ++i)
+      data[i] = values[i];
     data_ = data;
     size_ = capacity_ = static_cast<uint32_t>(count);
   }
@@ -173,7 +182,8 @@ class ArenaList {
     assert(arena_ != nullptr);
     const uint32_t capacity = capacity_ == 0 ? 2 : capacity_ * 2;
     T* data = static_cast<T*>(arena_->allocate(sizeof(T) * capacity, alignof(T)));
-    if (size_ > 0) std::memcpy(static_cast<void*>(data), data_, sizeof(T) * size_);
+    if (size_ > 0)
+      std::memcpy(static_cast<void*>(data), data_, sizeof(T) * size_);
     data_ = data;
     capacity_ = capacity;
   }
@@ -184,4 +194,4 @@ class ArenaList {
   uint32_t capacity_ = 0;
 };
 
-}  // namespace korvane::utils
+} // namespace korvane::utils

@@ -29,7 +29,8 @@ class ArenaText {
   constexpr ArenaText() = default;
   // A copy of `text` in `arena`.
   ArenaText(Arena& arena, TextView text) : size_(static_cast<uint32_t>(text.size())) {
-    if (text.empty()) return;
+    if (text.empty())
+      return;
     auto* units = static_cast<char16_t*>(arena.allocate(sizeof(char16_t) * text.size(), alignof(char16_t)));
     std::memcpy(units, text.data(), sizeof(char16_t) * text.size());
     data_ = units;
@@ -71,7 +72,9 @@ class ArenaText {
   friend constexpr auto operator<=>(const ArenaText& a, const ArenaText& b) { return a.view() <=> b.view(); }
   friend constexpr auto operator<=>(const ArenaText& a, TextView b) { return a.view() <=> b; }
   friend auto operator<=>(const ArenaText& a, const Text& b) { return a.view() <=> TextView(b); }
-  friend constexpr auto operator<=>(const ArenaText& a, const char16_t* b) { return a.view() <=> TextView(b); }
+  friend constexpr auto operator<=>(const ArenaText& a, const char16_t* b) {
+    return a.view() <=> TextView(b);
+  }
 
   friend Text operator+(const ArenaText& a, TextView b) { return concat(a.view(), b); }
   friend Text operator+(const ArenaText& a, const Text& b) { return concat(a.view(), b); }
@@ -99,11 +102,14 @@ class ArenaText {
 
 static_assert(std::is_trivially_destructible_v<ArenaText> && std::is_trivially_copyable_v<ArenaText>);
 
-inline size_t hashText(const ArenaText& text) { return hashText(text.view()); }
+inline size_t hashText(const ArenaText& text) {
+  return hashText(text.view());
+}
 
-}  // namespace korvane::utils
+} // namespace korvane::utils
 
-template <>
-struct std::hash<korvane::utils::ArenaText> {
-  size_t operator()(const korvane::utils::ArenaText& text) const { return korvane::utils::hashText(text.view()); }
+template <> struct std::hash<korvane::utils::ArenaText> {
+  size_t operator()(const korvane::utils::ArenaText& text) const {
+    return korvane::utils::hashText(text.view());
+  }
 };

@@ -12,8 +12,7 @@
 
 namespace korvane::utils {
 
-template <class T, size_t InlineCount, size_t BlockCount>
-class BlockStack {
+template <class T, size_t InlineCount, size_t BlockCount> class BlockStack {
   static_assert(std::is_trivially_copyable_v<T>, "a block stack holds plain values");
   static_assert(InlineCount > 0 && BlockCount > 0);
 
@@ -26,7 +25,8 @@ class BlockStack {
   size_t size() const { return used_ + (block_ == 0 ? 0 : InlineCount + (block_ - 1) * BlockCount); }
 
   void push(const T& value) {
-    if (used_ == capacity()) enterNext();
+    if (used_ == capacity())
+      enterNext();
     base_[used_++] = value;
   }
   // The stack must not be empty. The reference stays valid until the element is popped.
@@ -34,14 +34,16 @@ class BlockStack {
   const T& top() const { return base_[used_ - 1]; }
   // The stack must not be empty.
   void pop() {
-    if (--used_ == 0 && block_ > 0) enterPrevious();
+    if (--used_ == 0 && block_ > 0)
+      enterPrevious();
   }
 
  private:
   size_t capacity() const { return block_ == 0 ? InlineCount : BlockCount; }
 
   void enterNext() {
-    if (block_ == heap_.size()) heap_.push_back(std::make_unique_for_overwrite<T[]>(BlockCount));
+    if (block_ == heap_.size())
+      heap_.push_back(std::make_unique_for_overwrite<T[]>(BlockCount));
     base_ = heap_[block_].get();
     ++block_;
     used_ = 0;
@@ -54,10 +56,10 @@ class BlockStack {
   }
 
   T inline_[InlineCount];
-  T* base_ = inline_;  // the block holding the top
-  size_t block_ = 0;   // 0: the inline block; k: heap_[k - 1]
-  size_t used_ = 0;    // elements in the top block; 0 only when the stack is empty
+  T* base_ = inline_; // the block holding the top
+  size_t block_ = 0;  // 0: the inline block; k: heap_[k - 1]
+  size_t used_ = 0;   // elements in the top block; 0 only when the stack is empty
   std::vector<std::unique_ptr<T[]>> heap_;
 };
 
-}  // namespace korvane::utils
+} // namespace korvane::utils

@@ -9,22 +9,20 @@
 
 namespace korvane::utils {
 
-template <class Signature>
-class FunctionRef;
+template <class Signature> class FunctionRef;
 
-template <class R, class... Args>
-class FunctionRef<R(Args...)> {
+template <class R, class... Args> class FunctionRef<R(Args...)> {
  public:
   template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, FunctionRef> &&
                                               !std::is_function_v<std::remove_reference_t<F>> &&
                                               std::is_invocable_r_v<R, F&, Args...>>>
-  FunctionRef(F&& f) noexcept  // NOLINT(google-explicit-constructor): passed like a lambda
+  FunctionRef(F&& f) noexcept // NOLINT(google-explicit-constructor): passed like a lambda
       : object_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
         call_([](void* object, Args... args) -> R {
           return (*static_cast<std::remove_reference_t<F>*>(object))(std::forward<Args>(args)...);
         }) {}
 
-  FunctionRef(R (*function)(Args...)) noexcept  // NOLINT(google-explicit-constructor)
+  FunctionRef(R (*function)(Args...)) noexcept // NOLINT(google-explicit-constructor)
       : object_(reinterpret_cast<void*>(function)), call_([](void* object, Args... args) -> R {
           return reinterpret_cast<R (*)(Args...)>(object)(std::forward<Args>(args)...);
         }) {}
@@ -36,4 +34,4 @@ class FunctionRef<R(Args...)> {
   R (*call_)(void*, Args...);
 };
 
-}  // namespace korvane::utils
+} // namespace korvane::utils

@@ -15,13 +15,12 @@
 
 namespace korvane::utils {
 
-template <class K, class V>
-class IdentityHashMap {
+template <class K, class V> class IdentityHashMap {
   static_assert(std::is_pointer_v<K>, "keys of an identity map are object pointers");
 
   struct Slot {
     K key;
-    std::optional<V> value;  // empty once the key is removed
+    std::optional<V> value; // empty once the key is removed
   };
 
  public:
@@ -30,8 +29,7 @@ class IdentityHashMap {
   IdentityHashMap() = default;
   // The pairs inserted in order; a later pair with the same key replaces the earlier value.
   IdentityHashMap(std::initializer_list<value_type> pairs) { insertAll(pairs); }
-  template <class Pairs>
-  static IdentityHashMap fromPairs(const Pairs& pairs) {
+  template <class Pairs> static IdentityHashMap fromPairs(const Pairs& pairs) {
     IdentityHashMap map;
     map.insertAll(pairs);
     return map;
@@ -63,10 +61,10 @@ class IdentityHashMap {
   }
 
   // The value of the key, inserting make() first when the key is absent.
-  template <class F>
-  V& getOrInsert(K key, F&& make) {
+  template <class F> V& getOrInsert(K key, F&& make) {
     auto it = index_.find(key);
-    if (it != index_.end()) return *slots_[it->second].value;
+    if (it != index_.end())
+      return *slots_[it->second].value;
     // make() may itself use the map (even insert this key), so the slot is placed after it returns.
     V value = make();
     auto [placed, added] = index_.try_emplace(key, slots_.size());
@@ -81,10 +79,12 @@ class IdentityHashMap {
   // True when the key was present.
   bool erase(K key) {
     auto it = index_.find(key);
-    if (it == index_.end()) return false;
+    if (it == index_.end())
+      return false;
     slots_[it->second].value.reset();
     index_.erase(it);
-    if (slots_.size() > 16 && index_.size() < slots_.size() / 2) compact();
+    if (slots_.size() > 16 && index_.size() < slots_.size() / 2)
+      compact();
     return true;
   }
 
@@ -98,13 +98,13 @@ class IdentityHashMap {
   auto mapValues(F&& f) const -> IdentityHashMap<K, std::decay_t<std::invoke_result_t<F&, const V&>>> {
     IdentityHashMap<K, std::decay_t<std::invoke_result_t<F&, const V&>>> out;
     for (const Slot& s : slots_)
-      if (s.value) out.insertOrAssign(s.key, f(*s.value));
+      if (s.value)
+        out.insertOrAssign(s.key, f(*s.value));
     return out;
   }
 
   // A copy of this map with the pairs inserted in order (they win over existing entries).
-  template <class Pairs>
-  IdentityHashMap concat(const Pairs& pairs) const {
+  template <class Pairs> IdentityHashMap concat(const Pairs& pairs) const {
     IdentityHashMap out = *this;
     out.insertAll(pairs);
     return out;
@@ -120,24 +120,24 @@ class IdentityHashMap {
     return out;
   }
   // The entries for which pred(key, value) is false.
-  template <class P>
-  IdentityHashMap filterNot(P&& pred) const {
+  template <class P> IdentityHashMap filterNot(P&& pred) const {
     IdentityHashMap out;
     for (const Slot& s : slots_)
-      if (s.value && !pred(s.key, *s.value)) out.insertOrAssign(s.key, *s.value);
+      if (s.value && !pred(s.key, *s.value))
+        out.insertOrAssign(s.key, *s.value);
     return out;
   }
   std::vector<value_type> toVector() const {
     std::vector<value_type> out;
     out.reserve(size());
     for (const Slot& s : slots_)
-      if (s.value) out.emplace_back(s.key, *s.value);
+      if (s.value)
+        out.emplace_back(s.key, *s.value);
     return out;
   }
 
   // Iteration in insertion order; *it is a pair of the key and a reference to the value.
-  template <bool Const>
-  class Iterator {
+  template <bool Const> class Iterator {
     using SlotPtr = std::conditional_t<Const, const Slot*, Slot*>;
     using Ref = std::conditional_t<Const, const V&, V&>;
 
@@ -153,7 +153,8 @@ class IdentityHashMap {
 
    private:
     void skip() {
-      while (at_ != end_ && !at_->value) ++at_;
+      while (at_ != end_ && !at_->value)
+        ++at_;
     }
     SlotPtr at_;
     SlotPtr end_;
@@ -164,9 +165,9 @@ class IdentityHashMap {
   Iterator<true> end() const { return {slots_.data() + slots_.size(), slots_.data() + slots_.size()}; }
 
  private:
-  template <class Pairs>
-  void insertAll(const Pairs& pairs) {
-    for (const auto& [k, v] : pairs) insertOrAssign(k, v);
+  template <class Pairs> void insertAll(const Pairs& pairs) {
+    for (const auto& [k, v] : pairs)
+      insertOrAssign(k, v);
   }
 
   // Drops the slots of removed keys, keeping the order of the others.
@@ -174,7 +175,8 @@ class IdentityHashMap {
     std::vector<Slot> kept;
     kept.reserve(index_.size());
     for (Slot& s : slots_) {
-      if (!s.value) continue;
+      if (!s.value)
+        continue;
       index_[s.key] = kept.size();
       kept.push_back(std::move(s));
     }
@@ -185,4 +187,4 @@ class IdentityHashMap {
   std::unordered_map<K, size_t> index_;
 };
 
-}  // namespace korvane::utils
+} // namespace korvane::utils

@@ -32,4 +32,4 @@ class KorvaneVersion {
   int32_t minor;
 };
 
-}  // namespace korvane::utils
+} // namespace korvane::utils

@@ -22,15 +22,14 @@ void adviseLargePages(void* block, size_t size) noexcept;
 
 // The standard allocator, advising the large blocks it hands out (a table sized from a large
 // tree, for one).
-template <class T>
-struct LargePageAllocator {
+template <class T> struct LargePageAllocator {
   using value_type = T;
   LargePageAllocator() = default;
-  template <class U>
-  LargePageAllocator(const LargePageAllocator<U>&) noexcept {}
+  template <class U> LargePageAllocator(const LargePageAllocator<U>&) noexcept {}
   T* allocate(size_t n) {
     T* block = std::allocator<T>().allocate(n);
-    if (n >= kLargePageAdviceMin / sizeof(T)) adviseLargePages(block, n * sizeof(T));
+    if (n >= kLargePageAdviceMin / sizeof(T))
+      adviseLargePages(block, n * sizeof(T));
     return block;
   }
   void deallocate(T* block, size_t n) noexcept { std::allocator<T>().deallocate(block, n); }
@@ -40,4 +39,4 @@ struct LargePageAllocator {
   }
 };
 
-}  // namespace korvane::utils
+} // namespace korvane::utils

@@ -12,8 +12,7 @@ class Lock {
 
   // Acquires the lock (waiting as long as needed), runs f and returns its result. The lock is
   // released in every case; whatever f throws passes on unchanged after the release.
-  template <class F>
-  std::invoke_result_t<F&> lock(F&& f) {
+  template <class F> std::invoke_result_t<F&> lock(F&& f) {
     acquire();
     struct Release {
       Lock* lock;
@@ -38,4 +37,4 @@ class DefaultLock final : public Lock {
   std::recursive_mutex mutex_;
 };
 
-}  // namespace korvane::utils
+} // namespace korvane::utils

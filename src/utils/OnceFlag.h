@@ -28,8 +28,7 @@ class OnceFlag {
   bool done() const { return state_.load(std::memory_order_acquire) == kDone; }
 
  private:
-  template <class F>
-  friend void callOnce(OnceFlag& flag, F&& f);
+  template <class F> friend void callOnce(OnceFlag& flag, F&& f);
 
   static constexpr uint32_t kIdle = 0;
   static constexpr uint32_t kRunning = 1;
@@ -41,10 +40,10 @@ class OnceFlag {
   std::atomic<uint32_t> state_{kIdle};
 };
 
-template <class F>
-inline void callOnce(OnceFlag& flag, F&& f) {
-  if (flag.done()) [[likely]] return;
+template <class F> inline void callOnce(OnceFlag& flag, F&& f) {
+  if (flag.done()) [[likely]]
+    return;
   flag.runSlow(FunctionRef<void()>(f));
 }
 
-}  // namespace korvane::utils
+} // namespace korvane::utils

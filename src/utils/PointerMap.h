@@ -12,12 +12,11 @@
 
 namespace korvane::utils {
 
-template <class K, class V>
-class PointerMap {
+template <class K, class V> class PointerMap {
   static_assert(std::is_pointer_v<K>, "keys of a pointer map are object pointers");
 
   struct Slot {
-    K key = nullptr;  // null: empty
+    K key = nullptr; // null: empty
     V value{};
   };
 
@@ -32,25 +31,32 @@ class PointerMap {
 
   void reserve(size_t expected) {
     size_t capacity = 16;
-    while (capacity < 2 * expected) capacity *= 2;
-    if (capacity > slots_.size()) rehash(capacity);
+    while (capacity < 2 * expected)
+      capacity *= 2;
+    if (capacity > slots_.size())
+      rehash(capacity);
   }
 
   const V* find(K key) const {
-    if (used_ == 0 || key == nullptr) return nullptr;
+    if (used_ == 0 || key == nullptr)
+      return nullptr;
     const size_t mask = slots_.size() - 1;
     for (size_t i = indexOf(key, mask);; i = (i + 1) & mask) {
       const Slot& slot = slots_[i];
-      if (slot.key == key) return &slot.value;
-      if (slot.key == nullptr) return nullptr;
+      if (slot.key == key)
+        return &slot.value;
+      if (slot.key == nullptr)
+        return nullptr;
     }
   }
   V* find(K key) { return const_cast<V*>(std::as_const(*this).find(key)); }
 
   // Inserts or replaces; true when the key is new. Null keys are ignored.
   bool insertOrAssign(K key, V value) {
-    if (key == nullptr) return false;
-    if (2 * (used_ + 1) > slots_.size()) rehash(slots_.empty() ? 16 : slots_.size() * 2);
+    if (key == nullptr)
+      return false;
+    if (2 * (used_ + 1) > slots_.size())
+      rehash(slots_.empty() ? 16 : slots_.size() * 2);
     const size_t mask = slots_.size() - 1;
     for (size_t i = indexOf(key, mask);; i = (i + 1) & mask) {
       Slot& slot = slots_[i];
@@ -80,11 +86,12 @@ class PointerMap {
     old.swap(slots_);
     used_ = 0;
     for (Slot& slot : old)
-      if (slot.key != nullptr) insertOrAssign(slot.key, std::move(slot.value));
+      if (slot.key != nullptr)
+        insertOrAssign(slot.key, std::move(slot.value));
   }
 
   std::vector<Slot> slots_;
   size_t used_ = 0;
 };
 
-}  // namespace korvane::utils
+} // namespace korvane::utils

@@ -12,21 +12,22 @@ namespace korvane::utils {
 // Every combination of one element from each list, the first list varying slowest and the last
 // fastest: [1, 2] with [3, 4] gives [1, 3], [1, 4], [2, 3], [2, 4]. No lists give one empty
 // combination; an empty list gives none. Each traversal computes the combinations again.
-template <class T>
-class CartesianProduct {
+template <class T> class CartesianProduct {
  public:
   explicit CartesianProduct(std::vector<std::vector<T>> lists) : lists_(std::move(lists)) {}
 
   bool empty() const {
     for (const auto& l : lists_)
-      if (l.empty()) return true;
+      if (l.empty())
+        return true;
     return false;
   }
   // The number of combinations, saturating at the largest size_t instead of overflowing.
   size_t size() const {
     size_t n = 1;
     for (const auto& l : lists_) {
-      if (l.empty()) return 0;
+      if (l.empty())
+        return 0;
       if (n > std::numeric_limits<size_t>::max() / l.size()) {
         n = std::numeric_limits<size_t>::max();
       } else if (n != std::numeric_limits<size_t>::max()) {
@@ -49,7 +50,8 @@ class CartesianProduct {
       }
       positions_.assign(lists_->size(), 0);
       current_.reserve(lists_->size());
-      for (const auto& l : *lists_) current_.push_back(l.front());
+      for (const auto& l : *lists_)
+        current_.push_back(l.front());
     }
     const std::vector<T>& operator*() const { return current_; }
     const std::vector<T>* operator->() const { return &current_; }
@@ -83,7 +85,8 @@ class CartesianProduct {
 
   std::vector<std::vector<T>> toVector() const {
     std::vector<std::vector<T>> out;
-    for (const auto& combination : *this) out.push_back(combination);
+    for (const auto& combination : *this)
+      out.push_back(combination);
     return out;
   }
 
@@ -92,10 +95,9 @@ class CartesianProduct {
 };
 
 namespace SeqUtils {
-template <class T>
-CartesianProduct<T> combine(std::vector<std::vector<T>> lists) {
+template <class T> CartesianProduct<T> combine(std::vector<std::vector<T>> lists) {
   return CartesianProduct<T>(std::move(lists));
 }
-}  // namespace SeqUtils
+} // namespace SeqUtils
 
-}  // namespace korvane::utils
+} // namespace korvane::utils

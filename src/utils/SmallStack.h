@@ -10,8 +10,7 @@
 
 namespace korvane::utils {
 
-template <class T, size_t N>
-class SmallStack {
+template <class T, size_t N> class SmallStack {
   static_assert(std::is_trivially_copyable_v<T>, "a small stack holds plain values");
 
  public:
@@ -29,17 +28,18 @@ class SmallStack {
   // The stack must not be empty.
   void pop() {
     --size_;
-    if (size_ >= N) overflow_.pop_back();
+    if (size_ >= N)
+      overflow_.pop_back();
   }
   const T& top() const { return (*this)[size_ - 1]; }
   // Counted from the bottom.
   const T& operator[](size_t i) const { return i < N ? inline_[i] : overflow_[i - N]; }
 
   // True when pred holds for some element (searched from the top).
-  template <class P>
-  bool any(P&& pred) const {
+  template <class P> bool any(P&& pred) const {
     for (size_t i = size_; i-- > 0;)
-      if (pred((*this)[i])) return true;
+      if (pred((*this)[i]))
+        return true;
     return false;
   }
 
@@ -49,4 +49,4 @@ class SmallStack {
   size_t size_ = 0;
 };
 
-}  // namespace korvane::utils
+} // namespace korvane::utils

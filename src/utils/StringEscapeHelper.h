@@ -28,4 +28,4 @@ Text escapeString(TextView text, char16_t quote, bool wrap);
 // hyphen and a few invisible format characters.
 bool isNonPrintableCharacter(char16_t c);
 
-}  // namespace korvane::utils::StringEscapeHelper
+} // namespace korvane::utils::StringEscapeHelper

@@ -26,4 +26,4 @@ int32_t levenshtein(TextView a, TextView b);
 // The smallest of the values; the largest int for none.
 int32_t min(std::initializer_list<int32_t> values);
 
-}  // namespace korvane::utils::StringHelper
+} // namespace korvane::utils::StringHelper

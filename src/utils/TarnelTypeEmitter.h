@@ -27,7 +27,7 @@ class SimpleReferenceType;
 class CombinationType;
 class VariableConstraint;
 class VariableConstraints;
-}  // namespace korvane::ts
+} // namespace korvane::ts
 
 namespace korvane::utils {
 
@@ -48,7 +48,8 @@ class TarnelTypeEmitter {
 
   // A fresh printer on the configuration with the two flags and skipTarnelTypeMetadata given,
   // literal values, type bounds, constraint blocks, references followed, no depth limit.
-  static Text toString(const ts::TarnelType& type, bool prettyPrint, bool nameOnly, bool skipTarnelTypeMetadata);
+  static Text toString(const ts::TarnelType& type, bool prettyPrint, bool nameOnly,
+                       bool skipTarnelTypeMetadata);
 
   const TarnelTypeEmitterConfig& config() const { return config_; }
   // The whole text of a type, then the declarations of the namespaces it used.
@@ -71,7 +72,8 @@ class TarnelTypeEmitter {
   // Takes over the other printer's maps; its entries replace those of the same key.
   void mergeEmitterMetadata(const TarnelTypeEmitter& other);
   // The match block of a Boolean's flow constraints, when printConstrains is set.
-  codegen::StringCodeWriter& printConstrains(codegen::StringCodeWriter& writer, const ts::VariableConstraints& constraints);
+  codegen::StringCodeWriter& printConstrains(codegen::StringCodeWriter& writer,
+                                             const ts::VariableConstraints& constraints);
   static Text constrainToString(const ts::VariableConstraint& constraint);
 
   // Names printed by reference: emittedTypes is only consulted; typesToEmit records every reference
@@ -84,14 +86,14 @@ class TarnelTypeEmitter {
  private:
   void printKind(const ts::TarnelType& type, codegen::StringCodeWriter& writer, Guard& guard, bool insideKey,
                  int32_t depth, bool parenthesise);
-  void printObject(const ts::ObjectType& object, codegen::StringCodeWriter& writer, Guard& guard, bool insideKey,
-                   int32_t depth);
+  void printObject(const ts::ObjectType& object, codegen::StringCodeWriter& writer, Guard& guard,
+                   bool insideKey, int32_t depth);
   void printCombination(const ts::CombinationType& combination, TextView separator, bool simplify,
                         codegen::StringCodeWriter& writer, Guard& guard, bool insideKey, int32_t depth);
   void printFunction(const ts::FunctionType& function, codegen::StringCodeWriter& writer, Guard& guard,
                      bool insideKey, int32_t depth);
-  void printReference(const ts::SimpleReferenceType& reference, codegen::StringCodeWriter& writer, Guard& guard,
-                      bool insideKey, int32_t depth);
+  void printReference(const ts::SimpleReferenceType& reference, codegen::StringCodeWriter& writer,
+                      Guard& guard, bool insideKey, int32_t depth);
   Text followedReferenceText(const ts::SimpleReferenceType& reference, ts::TarnelType* target, Guard& guard,
                              bool insideKey, int32_t depth);
   void printName(TextView name, codegen::StringCodeWriter& writer);
@@ -103,4 +105,4 @@ class TarnelTypeEmitter {
   std::unordered_map<Text, size_t> namespaceIndex_;
 };
 
-}  // namespace korvane::utils
+} // namespace korvane::utils

@@ -5,18 +5,34 @@
 namespace korvane::utils {
 
 namespace {
-size_t mix(size_t seed, size_t value) { return seed * 31u + value; }
-Text flag(bool value) { return value ? Text(u"true") : Text(u"false"); }
-}  // namespace
+size_t mix(size_t seed, size_t value) {
+  return seed * 31u + value;
+}
+Text flag(bool value) {
+  return value ? Text(u"true") : Text(u"false");
+}
+} // namespace
 
 size_t TarnelTypeEmitterConfig::hash() const {
-  const bool flags[] = {prettyPrint,        nameOnly,          generateMultiTypes,     skipMetadataConstraints,
-                        emptyObjectWithText, useLiteralType,   skipRecursive,          simplifyTypes,
-                        printTypeBounds,    printFunctionConstrains, printTypeParamInstanceId, printConstrains,
-                        skipTarnelTypeMetadata, followReference};
+  const bool flags[] = {prettyPrint,
+                        nameOnly,
+                        generateMultiTypes,
+                        skipMetadataConstraints,
+                        emptyObjectWithText,
+                        useLiteralType,
+                        skipRecursive,
+                        simplifyTypes,
+                        printTypeBounds,
+                        printFunctionConstrains,
+                        printTypeParamInstanceId,
+                        printConstrains,
+                        skipTarnelTypeMetadata,
+                        followReference};
   size_t h = 17;
-  for (bool f : flags) h = mix(h, f ? 1231u : 1237u);
-  for (const Text& name : tarnelTypeMetadataToIgnore) h = mix(h, hashText(name));
+  for (bool f : flags)
+    h = mix(h, f ? 1231u : 1237u);
+  for (const Text& name : tarnelTypeMetadataToIgnore)
+    h = mix(h, hashText(name));
   return mix(h, maxDepth ? static_cast<size_t>(static_cast<uint32_t>(*maxDepth)) + 1u : 0u);
 }
 
@@ -28,7 +44,8 @@ Text TarnelTypeEmitterConfig::toString() const {
     s += flag(f) + u",";
   s += u"List(";
   for (size_t i = 0; i < tarnelTypeMetadataToIgnore.size(); ++i) {
-    if (i > 0) s += u", ";
+    if (i > 0)
+      s += u", ";
     s += tarnelTypeMetadataToIgnore[i];
   }
   s += u")," + flag(skipTarnelTypeMetadata) + u"," + flag(followReference) + u",";
@@ -42,23 +59,24 @@ Text TarnelTypeEmitterConfig::toString() const {
 }
 
 const TarnelTypeEmitterConfig& TarnelTypeEmitterConfig::defaultText() {
-  static const TarnelTypeEmitterConfig config = TarnelTypeEmitterConfig().copy([](TarnelTypeEmitterConfig& c) {
-    c.prettyPrint = c.generateMultiTypes = c.useLiteralType = c.printTypeBounds = true;
-    c.skipTarnelTypeMetadata = c.followReference = true;
-    c.maxDepth = 10;
-  });
+  static const TarnelTypeEmitterConfig config =
+      TarnelTypeEmitterConfig().copy([](TarnelTypeEmitterConfig& c) {
+        c.prettyPrint = c.generateMultiTypes = c.useLiteralType = c.printTypeBounds = true;
+        c.skipTarnelTypeMetadata = c.followReference = true;
+        c.maxDepth = 10;
+      });
   return config;
 }
 
 const TarnelTypeEmitterConfig& TarnelTypeEmitterConfig::referenceArgument() {
-  static const TarnelTypeEmitterConfig config = defaultText().copy([](TarnelTypeEmitterConfig& c) { c.nameOnly = true; });
+  static const TarnelTypeEmitterConfig config =
+      defaultText().copy([](TarnelTypeEmitterConfig& c) { c.nameOnly = true; });
   return config;
 }
 
 const TarnelTypeEmitterConfig& TarnelTypeEmitterConfig::keyName() {
-  static const TarnelTypeEmitterConfig config = TarnelTypeEmitterConfig().copy([](TarnelTypeEmitterConfig& c) {
-    c.generateMultiTypes = c.useLiteralType = c.followReference = true;
-  });
+  static const TarnelTypeEmitterConfig config = TarnelTypeEmitterConfig().copy(
+      [](TarnelTypeEmitterConfig& c) { c.generateMultiTypes = c.useLiteralType = c.followReference = true; });
   return config;
 }
 
@@ -81,4 +99,4 @@ TarnelTypeEmitterConfig TarnelTypeEmitterConfigBuilder::build() const {
                                  std::nullopt};
 }
 
-}  // namespace korvane::utils
+} // namespace korvane::utils

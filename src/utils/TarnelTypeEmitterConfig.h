@@ -17,7 +17,7 @@ namespace korvane::utils {
 struct TarnelTypeEmitterConfig {
   bool prettyPrint = false;
   bool nameOnly = false;
-  bool generateMultiTypes = false;  // carried along; nothing consults it
+  bool generateMultiTypes = false; // carried along; nothing consults it
   bool skipMetadataConstraints = false;
   bool emptyObjectWithText = false;
   bool useLiteralType = false;
@@ -38,8 +38,7 @@ struct TarnelTypeEmitterConfig {
   Text toString() const;
 
   // A copy with the chosen fields replaced: change receives the copy and sets what differs.
-  template <class Change>
-  TarnelTypeEmitterConfig copy(Change&& change) const {
+  template <class Change> TarnelTypeEmitterConfig copy(Change&& change) const {
     TarnelTypeEmitterConfig out = *this;
     change(out);
     return out;
@@ -77,4 +76,4 @@ struct TarnelTypeEmitterConfigBuilder {
   TarnelTypeEmitterConfig build() const;
 };
 
-}  // namespace korvane::utils
+} // namespace korvane::utils

@@ -14,10 +14,14 @@ class TarnelTypeMessageSupport final : public parser::MessageTypeSupport {
  public:
   Shape shapeOf(const ts::TarnelType& type) const override {
     switch (type.kind()) {
-      case ts::TypeKind::FunctionType: return Shape::Function;
-      case ts::TypeKind::IntersectionType: return Shape::Intersection;
-      case ts::TypeKind::TypeParameter: return Shape::TypeParameter;
-      default: return Shape::Other;
+    case ts::TypeKind::FunctionType:
+      return Shape::Function;
+    case ts::TypeKind::IntersectionType:
+      return Shape::Intersection;
+    case ts::TypeKind::TypeParameter:
+      return Shape::TypeParameter;
+    default:
+      return Shape::Other;
     }
   }
 
@@ -27,8 +31,10 @@ class TarnelTypeMessageSupport final : public parser::MessageTypeSupport {
   }
 
   Text print(const ts::TarnelType& type, Config config) const override {
-    if (config == Config::Property) return TarnelTypeEmitter::toString(type, true, true, true);
-    TarnelTypeEmitter emitter(config == Config::FunctionType ? functionConfig_ : TarnelTypeEmitter::MESSAGE_CONFIG);
+    if (config == Config::Property)
+      return TarnelTypeEmitter::toString(type, true, true, true);
+    TarnelTypeEmitter emitter(config == Config::FunctionType ? functionConfig_
+                                                             : TarnelTypeEmitter::MESSAGE_CONFIG);
     return emitter.toString(type, false);
   }
 
@@ -50,11 +56,11 @@ class TarnelTypeMessageSupport final : public parser::MessageTypeSupport {
   }();
 };
 
-}  // namespace
+} // namespace
 
 void installTarnelTypeMessageSupport() {
   static const TarnelTypeMessageSupport support;
   parser::MessageTypeSupport::install(&support);
 }
 
-}  // namespace korvane::utils
+} // namespace korvane::utils

@@ -8,4 +8,4 @@ namespace korvane::utils {
 // runtime context is made, before any compilation.
 void installTarnelTypeMessageSupport();
 
-}  // namespace korvane::utils
+} // namespace korvane::utils

@@ -9,14 +9,16 @@
 namespace korvane::ts {
 class Metadata;
 class MetadataValue;
-}  // namespace korvane::ts
+} // namespace korvane::ts
 
 namespace korvane::utils {
 
 struct TarnelTypeMetadataEmitterConfig {
   bool prettyPrint = false;
 
-  static TarnelTypeMetadataEmitterConfig apply(bool prettyPrint) { return TarnelTypeMetadataEmitterConfig{prettyPrint}; }
+  static TarnelTypeMetadataEmitterConfig apply(bool prettyPrint) {
+    return TarnelTypeMetadataEmitterConfig{prettyPrint};
+  }
   bool operator==(const TarnelTypeMetadataEmitterConfig&) const = default;
   // "TarnelTypeMetadataEmitterConfig(true)" or "(false)".
   Text toString() const;
@@ -37,4 +39,4 @@ class TarnelTypeMetadataEmitter {
   TarnelTypeMetadataEmitterConfig config_;
 };
 
-}  // namespace korvane::utils
+} // namespace korvane::utils

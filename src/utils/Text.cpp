@@ -15,7 +15,7 @@ bool fourAscii(const char16_t* p, uint64_t& units) {
   return (units & 0xFF80FF80FF80FF80ull) == 0;
 }
 
-}  // namespace
+} // namespace
 
 Text utf8ToUtf16(std::string_view input) {
   Text out;
@@ -32,20 +32,24 @@ Text utf8ToUtf16(std::string_view input) {
     }
     int need;
     uint32_t cp;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
     if (b0 >= 0xC2 && b0 <= 0xDF) {
       need = 1;
       cp = b0 & 0x1F;
     } else if (b0 >= 0xE0 && b0 <= 0xEF) {
       need = 2;
       cp = b0 & 0x0F;
-      if (b0 == 0xE0) lo = 0xA0;  // no overlong forms
-      if (b0 == 0xED) hi = 0x9F;  // no surrogates
+      if (b0 == 0xE0)
+        lo = 0xA0; // no overlong forms
+      if (b0 == 0xED)
+        hi = 0x9F; // no surrogates
     } else if (b0 >= 0xF0 && b0 <= 0xF4) {
       need = 3;
       cp = b0 & 0x07;
-      if (b0 == 0xF0) lo = 0x90;  // no overlong forms
-      if (b0 == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
+      if (b0 == 0xF0)
+        lo = 0x90; // no overlong forms
+      if (b0 == 0xF4)
+        hi = 0x8F; // nothing above U+10FFFF
     } else {
       out.push_back(0xFFFD);
       ++i;
@@ -82,9 +86,13 @@ Text utf8ToUtf16(std::string_view input) {
 }
 
 namespace {
-bool isHighSurrogate(uint32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLowSurrogate(uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-}  // namespace
+bool isHighSurrogate(uint32_t c) {
+  return c >= 0xD800 && c <= 0xDBFF;
+}
+bool isLowSurrogate(uint32_t c) {
+  return c >= 0xDC00 && c <= 0xDFFF;
+}
+} // namespace
 
 size_t utf8Length(TextView input) {
   const size_t n = input.size();
@@ -95,7 +103,8 @@ size_t utf8Length(TextView input) {
       length += 4;
       i += 4;
     }
-    if (i == n) break;
+    if (i == n)
+      break;
     const uint32_t c = input[i];
     if (c < 0x80) {
       ++length;
@@ -105,7 +114,7 @@ size_t utf8Length(TextView input) {
       length += 4;
       ++i;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
-      ++length;  // "?"
+      ++length; // "?"
     } else {
       length += 3;
     }
@@ -118,13 +127,14 @@ char* writeUtf8(TextView input, char* out) {
   uint64_t units;
   for (size_t i = 0; i < n; ++i) {
     while (i + 4 <= n && fourAscii(input.data() + i, units)) {
-      const auto bytes = static_cast<uint32_t>((units & 0xFF) | ((units >> 8) & 0xFF00) | ((units >> 16) & 0xFF0000) |
-                                               ((units >> 24) & 0xFF000000));
+      const auto bytes = static_cast<uint32_t>((units & 0xFF) | ((units >> 8) & 0xFF00) |
+                                               ((units >> 16) & 0xFF0000) | ((units >> 24) & 0xFF000000));
       std::memcpy(out, &bytes, sizeof bytes);
       out += 4;
       i += 4;
     }
-    if (i == n) break;
+    if (i == n)
+      break;
     uint32_t c = input[i];
     if (c < 0x80) {
       *out++ = static_cast<char>(c);
@@ -160,14 +170,26 @@ std::string utf16ToUtf8(TextView input) {
   return out;
 }
 
-Text ascii(std::string_view input) { return Text(input.begin(), input.end()); }
+Text ascii(std::string_view input) {
+  return Text(input.begin(), input.end());
+}
 
-Text toText(int64_t value) { return ascii(std::to_string(value)); }
+Text toText(int64_t value) {
+  return ascii(std::to_string(value));
+}
 
-char16_t asciiToLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-char16_t asciiToUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
-bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+char16_t asciiToLower(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+}
+char16_t asciiToUpper(char16_t c) {
+  return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+}
+bool isAsciiLetter(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+bool isAsciiDigit(char16_t c) {
+  return c >= u'0' && c <= u'9';
+}
 
 size_t hashText(TextView text) {
   uint64_t h = 1469598103934665603ULL;
@@ -178,4 +200,4 @@ size_t hashText(TextView text) {
   return static_cast<size_t>(h);
 }
 
-}  // namespace korvane::utils
+} // namespace korvane::utils

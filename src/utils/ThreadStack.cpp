@@ -29,13 +29,14 @@ StackBounds describedStack(StackDescriber describe) {
   return b;
 }
 
-}  // namespace
+} // namespace
 
 StackBounds threadStackBounds(uintptr_t sp, StackDescriber describe) {
   // pthread_getattr_np reads /proc for the main thread: asked once per thread.
   thread_local const StackBounds own = describedStack(pthread_getattr_np);
   const StackBounds b = describe == nullptr ? own : describedStack(describe);
-  if (b.low != 0 && sp > b.low && sp <= b.high) return b;
+  if (b.low != 0 && sp > b.low && sp <= b.high)
+    return b;
   const uintptr_t low = sp > kAssumedStackSize ? sp - kAssumedStackSize : 0;
   return StackBounds{low, sp, true};
 }
@@ -43,8 +44,9 @@ StackBounds threadStackBounds(uintptr_t sp, StackDescriber describe) {
 size_t usableStack(uintptr_t sp, size_t reserve, StackDescriber describe, uintptr_t* limit) {
   const StackBounds b = threadStackBounds(sp, describe);
   const uintptr_t lowest = b.low + std::min(reserve, static_cast<size_t>(b.high - b.low) / 4);
-  if (limit != nullptr) *limit = lowest;
+  if (limit != nullptr)
+    *limit = lowest;
   return sp > lowest ? sp - lowest : 0;
 }
 
-}  // namespace korvane::utils
+} // namespace korvane::utils

@@ -48,7 +48,7 @@ using StackDescriber = int (*)(pthread_t, pthread_attr_t*);
 struct StackBounds {
   uintptr_t low = 0;
   uintptr_t high = 0;
-  bool assumed = false;  // a small stack assumed below the stack pointer, not the system's word
+  bool assumed = false; // a small stack assumed below the stack pointer, not the system's word
 };
 
 inline uintptr_t stackPointer() {
@@ -69,6 +69,7 @@ StackBounds threadStackBounds(uintptr_t sp, StackDescriber describe = nullptr);
 // The bytes of the calling thread's stack below `sp` that deep input may use: all but a reserve of
 // `reserve` bytes (at most a quarter of the stack) at its end, which the code that reports a
 // failure still needs. `limit` receives the lowest stack address the input may reach.
-size_t usableStack(uintptr_t sp, size_t reserve, StackDescriber describe = nullptr, uintptr_t* limit = nullptr);
+size_t usableStack(uintptr_t sp, size_t reserve, StackDescriber describe = nullptr,
+                   uintptr_t* limit = nullptr);
 
-}  // namespace korvane::utils
+} // namespace korvane::utils

@@ -18,14 +18,17 @@ char32_t toLowerCodePoint(char32_t c);
 Text toLowerCase(TextView text);
 
 // Sorts `items` stably by the lower-cased text `keyOf(item)`, computing each key once.
-template <class T, class KeyOf>
-void stableSortByLowerCase(std::vector<T>& items, KeyOf&& keyOf) {
-  if (items.size() < 2) return;
+template <class T, class KeyOf> void stableSortByLowerCase(std::vector<T>& items, KeyOf&& keyOf) {
+  if (items.size() < 2)
+    return;
   std::vector<std::pair<Text, T>> keyed;
   keyed.reserve(items.size());
-  for (T item : items) keyed.emplace_back(toLowerCase(keyOf(item)), item);
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (size_t i = 0; i < items.size(); ++i) items[i] = keyed[i].second;
+  for (T item : items)
+    keyed.emplace_back(toLowerCase(keyOf(item)), item);
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < items.size(); ++i)
+    items[i] = keyed[i].second;
 }
 
-}  // namespace korvane::utils
+} // namespace korvane::utils

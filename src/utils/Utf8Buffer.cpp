@@ -18,15 +18,18 @@ constexpr size_t kFirstBlock = 256;
 // filled to the last byte is handed over where it is, not grown (and perhaps copied) by one byte.
 constexpr size_t kTerminator = 1;
 
-}  // namespace
+} // namespace
 
-Utf8Buffer::Utf8Buffer(std::string_view bytes) { append(bytes); }
+Utf8Buffer::Utf8Buffer(std::string_view bytes) {
+  append(bytes);
+}
 
-Utf8Buffer::Utf8Buffer(const Utf8Buffer& other) { append(other.view()); }
+Utf8Buffer::Utf8Buffer(const Utf8Buffer& other) {
+  append(other.view());
+}
 
 Utf8Buffer::Utf8Buffer(Utf8Buffer&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)),
-      size_(std::exchange(other.size_, 0)),
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
       capacity_(std::exchange(other.capacity_, 0)) {}
 
 Utf8Buffer& Utf8Buffer::operator=(const Utf8Buffer& other) {
@@ -47,7 +50,9 @@ Utf8Buffer& Utf8Buffer::operator=(Utf8Buffer&& other) noexcept {
   return *this;
 }
 
-Utf8Buffer::~Utf8Buffer() { std::free(data_); }
+Utf8Buffer::~Utf8Buffer() {
+  std::free(data_);
+}
 
 void Utf8Buffer::grow(size_t needed) {
   size_t capacity = capacity_ < kFirstBlock ? kFirstBlock : capacity_;
@@ -58,19 +63,24 @@ void Utf8Buffer::grow(size_t needed) {
     }
     capacity *= 2;
   }
-  if (capacity > SIZE_MAX - kTerminator) throw std::bad_alloc();
+  if (capacity > SIZE_MAX - kTerminator)
+    throw std::bad_alloc();
   void* block = std::realloc(data_, capacity + kTerminator);
-  if (block == nullptr) throw std::bad_alloc();
+  if (block == nullptr)
+    throw std::bad_alloc();
   data_ = static_cast<char*>(block);
   adviseLargePages(data_ + size_, capacity - size_);
   capacity_ = capacity;
 }
 
 bool Utf8Buffer::tryReserve(size_t capacity) noexcept {
-  if (capacity <= capacity_) return true;
-  if (capacity > SIZE_MAX - kTerminator) return false;
+  if (capacity <= capacity_)
+    return true;
+  if (capacity > SIZE_MAX - kTerminator)
+    return false;
   void* block = std::realloc(data_, capacity + kTerminator);
-  if (block == nullptr) return false;
+  if (block == nullptr)
+    return false;
   data_ = static_cast<char*>(block);
   adviseLargePages(data_ + size_, capacity - size_);
   capacity_ = capacity;
@@ -83,7 +93,8 @@ void Utf8Buffer::appendUtf16(TextView text) {
   const size_t room = capacity_ - size_;
   if (text.size() > room / 3) {
     const size_t length = utf8Length(text);
-    if (length > room) grow(size_ + length);
+    if (length > room)
+      grow(size_ + length);
   }
   size_ = static_cast<size_t>(writeUtf8(text, data_ + size_) - data_);
 }
@@ -91,10 +102,12 @@ void Utf8Buffer::appendUtf16(TextView text) {
 char* Utf8Buffer::release() noexcept {
   if (data_ == nullptr) {
     data_ = static_cast<char*>(std::malloc(kTerminator));
-    if (data_ == nullptr) return nullptr;
+    if (data_ == nullptr)
+      return nullptr;
   } else if (capacity_ - size_ > kTrimSlack) {
     // The tail is given back; should realloc refuse, the block is handed over whole.
-    if (void* block = std::realloc(data_, size_ + 1)) data_ = static_cast<char*>(block);
+    if (void* block = std::realloc(data_, size_ + 1))
+      data_ = static_cast<char*>(block);
   }
   data_[size_] = '\0';
   char* block = data_;
@@ -104,4 +117,4 @@ char* Utf8Buffer::release() noexcept {
   return block;
 }
 
-}  // namespace korvane::utils
+} // namespace korvane::utils

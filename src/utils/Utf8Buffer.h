@@ -34,25 +34,30 @@ class Utf8Buffer {
 
   // Room for `capacity` bytes in all; throws std::bad_alloc when memory runs out.
   void reserve(size_t capacity) {
-    if (capacity > capacity_) grow(capacity);
+    if (capacity > capacity_)
+      grow(capacity);
   }
   // The same as a hint: false, with the block unchanged, when that much memory is not to be had.
   bool tryReserve(size_t capacity) noexcept;
 
   void push(char c) {
-    if (size_ == capacity_) grow(size_ + 1);
+    if (size_ == capacity_)
+      grow(size_ + 1);
     data_[size_++] = c;
   }
   // Bytes taken as they are (ASCII or UTF-8 already).
   void append(std::string_view bytes) {
-    if (capacity_ - size_ < bytes.size()) grow(size_ + bytes.size());
-    if (!bytes.empty()) std::memcpy(data_ + size_, bytes.data(), bytes.size());
+    if (capacity_ - size_ < bytes.size())
+      grow(size_ + bytes.size());
+    if (!bytes.empty())
+      std::memcpy(data_ + size_, bytes.data(), bytes.size());
     size_ += bytes.size();
   }
   // Room for `count` more bytes, for a writer that puts them in place itself: it writes from the
   // returned pointer, then hands the end of what it wrote (at most `count` bytes) to commit().
   char* tail(size_t count) {
-    if (capacity_ - size_ < count) grow(size_ + count);
+    if (capacity_ - size_ < count)
+      grow(size_ + count);
     return data_ + size_;
   }
   void commit(const char* end) { size_ = static_cast<size_t>(end - data_); }
@@ -67,21 +72,21 @@ class Utf8Buffer {
   // end. The digits are made two a step from the end of a scratch array, then copied in one block
   // of fixed size (cheaper than counting them first), so up to decimalRoom<Int>() bytes at `at` may
   // be written, past the end it returns.
-  template <class Int>
-  static constexpr size_t decimalRoom() {
+  template <class Int> static constexpr size_t decimalRoom() {
     return 1 + std::numeric_limits<std::make_unsigned_t<Int>>::digits10 + 1;
   }
-  template <class Int>
-  static char* putDecimal(char* at, Int value) {
+  template <class Int> static char* putDecimal(char* at, Int value) {
     using Magnitude = std::make_unsigned_t<Int>;
     constexpr size_t kMaxDigits = decimalRoom<Int>() - 1;
     static constexpr char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    if (value < 0) *at++ = '-';
-    Magnitude magnitude = value < 0 ? Magnitude(0) - static_cast<Magnitude>(value) : static_cast<Magnitude>(value);
-    char scratch[2 * kMaxDigits];  // the digits end at kMaxDigits; the copy may read past them
+    if (value < 0)
+      *at++ = '-';
+    Magnitude magnitude =
+        value < 0 ? Magnitude(0) - static_cast<Magnitude>(value) : static_cast<Magnitude>(value);
+    char scratch[2 * kMaxDigits]; // the digits end at kMaxDigits; the copy may read past them
     char* first = scratch + kMaxDigits;
     while (magnitude >= 100) {
       first -= 2;
@@ -111,4 +116,4 @@ class Utf8Buffer {
   size_t capacity_ = 0;
 };
 
-}  // namespace korvane::utils
+} // namespace korvane::utils

@@ -21,26 +21,27 @@
 namespace korvane::parser::ast {
 class AstNode;
 class NameIdentifier;
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast
 
 namespace korvane::versioncheck {
 
 class LanguageLevelVersionCheckPhase final
-    : public parser::phase::CompilationPhase<parser::phase::ScopeGraphResult, parser::phase::ScopeGraphResult> {
+    : public parser::phase::CompilationPhase<parser::phase::ScopeGraphResult,
+                                             parser::phase::ScopeGraphResult> {
  public:
   // A standard-library module: its name starts with "zr::".
   static bool isKorvaneSdkFile(const parser::ast::NameIdentifier& module);
 
  protected:
-  parser::phase::PhaseResult<parser::phase::ScopeGraphResult> doCall(parser::phase::ScopeGraphResult& input,
-                                                                     parser::phase::ParsingContext& ctx) const override;
+  parser::phase::PhaseResult<parser::phase::ScopeGraphResult>
+  doCall(parser::phase::ScopeGraphResult& input, parser::phase::ParsingContext& ctx) const override;
 
  private:
-  static void checkRefCorrectVersion(parser::phase::ScopeGraphResult& input, const parser::ast::NameIdentifier& name,
-                                     const SVersion& level, parser::phase::ParsingContext& ctx,
-                                     const parser::ast::AstNode& node);
+  static void checkRefCorrectVersion(parser::phase::ScopeGraphResult& input,
+                                     const parser::ast::NameIdentifier& name, const SVersion& level,
+                                     parser::phase::ParsingContext& ctx, const parser::ast::AstNode& node);
   static void check250LanguageFeatures(const parser::ast::AstNode& node, const SVersion& level,
                                        parser::phase::ParsingContext& ctx);
 };
 
-}  // namespace korvane::versioncheck
+} // namespace korvane::versioncheck

@@ -6,7 +6,9 @@ namespace korvane::versioncheck {
 
 namespace {
 
-bool isIdentifierUnit(char16_t c) { return utils::isAsciiLetter(c) || utils::isAsciiDigit(c) || c == u'-'; }
+bool isIdentifierUnit(char16_t c) {
+  return utils::isAsciiLetter(c) || utils::isAsciiDigit(c) || c == u'-';
+}
 
 // A numeric part: "0" or a digit run without leading zero, read into a 32-bit value.
 bool readNumber(utils::TextView text, size_t& pos, int32_t& out) {
@@ -14,11 +16,14 @@ bool readNumber(utils::TextView text, size_t& pos, int32_t& out) {
   int64_t value = 0;
   while (pos < text.size() && utils::isAsciiDigit(text[pos])) {
     value = value * 10 + (text[pos] - u'0');
-    if (value > std::numeric_limits<int32_t>::max()) return false;
+    if (value > std::numeric_limits<int32_t>::max())
+      return false;
     ++pos;
   }
-  if (pos == start) return false;
-  if (text[start] == u'0' && pos - start > 1) return false;
+  if (pos == start)
+    return false;
+  if (text[start] == u'0' && pos - start > 1)
+    return false;
   out = static_cast<int32_t>(value);
   return true;
 }
@@ -33,8 +38,10 @@ bool readIdentifiers(utils::TextView text, size_t& pos, bool numericWithoutLeadi
       allDigits = allDigits && utils::isAsciiDigit(text[pos]);
       ++pos;
     }
-    if (pos == start) return false;
-    if (numericWithoutLeadingZero && allDigits && text[start] == u'0' && pos - start > 1) return false;
+    if (pos == start)
+      return false;
+    if (numericWithoutLeadingZero && allDigits && text[start] == u'0' && pos - start > 1)
+      return false;
     if (pos < text.size() && text[pos] == u'.') {
       ++pos;
       continue;
@@ -43,33 +50,40 @@ bool readIdentifiers(utils::TextView text, size_t& pos, bool numericWithoutLeadi
   }
 }
 
-}  // namespace
+} // namespace
 
 std::optional<SVersion> SVersion::fromString(utils::TextView text) {
   size_t pos = 0;
   int32_t parts[3];
   for (int i = 0; i < 3; ++i) {
     if (i > 0) {
-      if (pos >= text.size() || text[pos] != u'.') return std::nullopt;
+      if (pos >= text.size() || text[pos] != u'.')
+        return std::nullopt;
       ++pos;
     }
-    if (!readNumber(text, pos, parts[i])) return std::nullopt;
+    if (!readNumber(text, pos, parts[i]))
+      return std::nullopt;
   }
   if (pos < text.size() && text[pos] == u'-') {
     ++pos;
-    if (!readIdentifiers(text, pos, true)) return std::nullopt;
+    if (!readIdentifiers(text, pos, true))
+      return std::nullopt;
   }
   if (pos < text.size() && text[pos] == u'+') {
     ++pos;
-    if (!readIdentifiers(text, pos, false)) return std::nullopt;
+    if (!readIdentifiers(text, pos, false))
+      return std::nullopt;
   }
-  if (pos != text.size()) return std::nullopt;
+  if (pos != text.size())
+    return std::nullopt;
   return SVersion(parts[0], parts[1], parts[2]);
 }
 
 bool SVersion::greater(const SVersion& other, bool orEqual) const {
-  if (mayor != other.mayor) return mayor > other.mayor;
-  if (minor != other.minor) return minor > other.minor;
+  if (mayor != other.mayor)
+    return mayor > other.mayor;
+  if (minor != other.minor)
+    return minor > other.minor;
   return orEqual ? patch >= other.patch : patch > other.patch;
 }
 
@@ -80,7 +94,8 @@ size_t SVersion::hash() const {
 }
 
 utils::Text SVersion::toString() const {
-  return u"SVersion(" + utils::toText(mayor) + u"," + utils::toText(minor) + u"," + utils::toText(patch) + u")";
+  return u"SVersion(" + utils::toText(mayor) + u"," + utils::toText(minor) + u"," + utils::toText(patch) +
+         u")";
 }
 
-}  // namespace korvane::versioncheck
+} // namespace korvane::versioncheck

@@ -11,7 +11,8 @@ namespace korvane::versioncheck {
 
 class SVersion {
  public:
-  constexpr SVersion(int32_t mayor, int32_t minor, int32_t patch) : mayor{mayor}, minor{minor}, patch{patch} {}
+  constexpr SVersion(int32_t mayor, int32_t minor, int32_t patch)
+      : mayor{mayor}, minor{minor}, patch{patch} {}
 
   // Language versions the language-level check names: 2.3.0, and 2.5.0, the version that brought
   // type schemas, type selectors, literal types, updates and "<~".
@@ -40,4 +41,4 @@ class SVersion {
 inline constexpr SVersion SVersion::_230{2, 3, 0};
 inline constexpr SVersion SVersion::_250{2, 5, 0};
 
-}  // namespace korvane::versioncheck
+} // namespace korvane::versioncheck

@@ -31,30 +31,38 @@ struct VersionNumber {
 VersionNumber readNumber(utils::TextView written) {
   utils::TextView digits = written;
   const bool negative = !digits.empty() && digits.front() == u'-';
-  if (negative) digits.remove_prefix(1);
-  if (digits.empty()) return {utils::Text(written), std::nullopt};
+  if (negative)
+    digits.remove_prefix(1);
+  if (digits.empty())
+    return {utils::Text(written), std::nullopt};
   for (char16_t c : digits)
-    if (!utils::isAsciiDigit(c)) return {utils::Text(written), std::nullopt};
-  while (digits.size() > 1 && digits.front() == u'0') digits.remove_prefix(1);
+    if (!utils::isAsciiDigit(c))
+      return {utils::Text(written), std::nullopt};
+  while (digits.size() > 1 && digits.front() == u'0')
+    digits.remove_prefix(1);
   const bool zero = digits == u"0";
   utils::Text text = (negative && !zero ? utils::Text(u"-") : utils::Text()) + utils::Text(digits);
-  if (digits.size() > 10) return {std::move(text), std::nullopt};
+  if (digits.size() > 10)
+    return {std::move(text), std::nullopt};
   int64_t value = 0;
-  for (char16_t c : digits) value = value * 10 + (c - u'0');
-  if (negative) value = -value;
+  for (char16_t c : digits)
+    value = value * 10 + (c - u'0');
+  if (negative)
+    value = -value;
   if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
     return {std::move(text), std::nullopt};
   return {std::move(text), static_cast<int32_t>(value)};
 }
 
-}  // namespace
+} // namespace
 
 const utils::KorvaneVersion& VersionCheckerPhase::implementedVersion() {
   static const utils::KorvaneVersion version = *utils::KorvaneVersion::parse(u"2.7.3");
   return version;
 }
 
-PhaseResult<ParsingResult> VersionCheckerPhase::doCall(ParsingResult& input, parser::phase::ParsingContext& ctx) const {
+PhaseResult<ParsingResult> VersionCheckerPhase::doCall(ParsingResult& input,
+                                                       parser::phase::ParsingContext& ctx) const {
   parser::MessageCollector* collector = &ctx.messageCollector();
   // One walk finds the first version directive and, for the phases after this one, the do blocks,
   // any document or module below the root and any infix call; the validations' walk may have
@@ -72,37 +80,41 @@ PhaseResult<ParsingResult> VersionCheckerPhase::doCall(ParsingResult& input, par
   } else {
     parser::ast::AstNodeHelper::collectWalk(input.astNode, [&](parser::ast::AstNode* node) {
       switch (node->kind()) {
-        case parser::ast::Kind::DoBlockNode:
-          rare->doBlocks.push_back(parser::ast::cast<parser::ast::DoBlockNode>(node));
-          break;
-        case parser::ast::Kind::DocumentNode:
-        case parser::ast::Kind::ModuleNode:
-          rare->unitRoots = true;
-          break;
-        case parser::ast::Kind::FunctionCallNode:
-          if (!rare->infixCalls && parser::ast::AstNodeHelper::isInfixFunctionCall(node)) rare->infixCalls = true;
-          break;
-        default:
-          if (directive == nullptr && parser::ast::isa<parser::ast::VersionDirective>(node))
-            directive = parser::ast::cast<parser::ast::VersionDirective>(node);
-          break;
+      case parser::ast::Kind::DoBlockNode:
+        rare->doBlocks.push_back(parser::ast::cast<parser::ast::DoBlockNode>(node));
+        break;
+      case parser::ast::Kind::DocumentNode:
+      case parser::ast::Kind::ModuleNode:
+        rare->unitRoots = true;
+        break;
+      case parser::ast::Kind::FunctionCallNode:
+        if (!rare->infixCalls && parser::ast::AstNodeHelper::isInfixFunctionCall(node))
+          rare->infixCalls = true;
+        break;
+      default:
+        if (directive == nullptr && parser::ast::isa<parser::ast::VersionDirective>(node))
+          directive = parser::ast::cast<parser::ast::VersionDirective>(node);
+        break;
       }
       return true;
     });
   }
   input.facts.recordRareKinds(kTreeFacts, rare);
-  if (directive == nullptr) return PhaseResult<ParsingResult>::of(input, collector);
+  if (directive == nullptr)
+    return PhaseResult<ParsingResult>::of(input, collector);
 
   const VersionNumber major = readNumber(directive->major->v);
   const VersionNumber minor = readNumber(directive->minor->v);
   const utils::KorvaneVersion& implemented = implementedVersion();
   const bool supported =
       major.value && minor.value && *major.value == implemented.major && *minor.value <= implemented.minor;
-  if (supported) return PhaseResult<ParsingResult>::of(input, collector);
+  if (supported)
+    return PhaseResult<ParsingResult>::of(input, collector);
 
-  collector->error(ctx.arena().make<parser::InvalidTarnelVersion>(implemented.toString(), major.text + u"." + minor.text),
-                   directive->location());
+  collector->error(
+      ctx.arena().make<parser::InvalidTarnelVersion>(implemented.toString(), major.text + u"." + minor.text),
+      directive->location());
   return PhaseResult<ParsingResult>::none(collector);
 }
 
-}  // namespace korvane::versioncheck
+} // namespace korvane::versioncheck

@@ -21,13 +21,13 @@ class VersionCheckerPhase final
           .reading({parser::phase::TreeFact::RareKinds})
           .recording({parser::phase::TreeFact::RareKinds});
 
-protected:
+ protected:
   // Examines the first version directive below the root: a major other than the implemented one,
   // a minor above it, or a number that does not fit in 32 bits records InvalidTarnelVersion at the
   // directive and yields nothing, whatever the strict mode. No directive, or an accepted one: the
   // input itself.
-  parser::phase::PhaseResult<parser::phase::ParsingResult> doCall(parser::phase::ParsingResult& input,
-                                                                  parser::phase::ParsingContext& ctx) const override;
+  parser::phase::PhaseResult<parser::phase::ParsingResult>
+  doCall(parser::phase::ParsingResult& input, parser::phase::ParsingContext& ctx) const override;
 };
 
-}  // namespace korvane::versioncheck
+} // namespace korvane::versioncheck

@@ -18,30 +18,32 @@ namespace korvane::parser::ast {
 class AnnotationNode;
 class AstNode;
 class NameIdentifier;
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast
 
 namespace korvane::visibility {
 
-class AccessCheckPhase final
-    : public parser::phase::CompilationPhase<parser::phase::ScopeGraphResult, parser::phase::ScopeGraphResult> {
+class AccessCheckPhase final : public parser::phase::CompilationPhase<parser::phase::ScopeGraphResult,
+                                                                      parser::phase::ScopeGraphResult> {
  public:
   // The visit of one node: checks the name of a reference node; true for every node, so that the
   // walk goes on below it.
   static bool checkNode(const parser::phase::ScopeGraphResult& input, parser::phase::ParsingContext& ctx,
                         const parser::ast::AstNode& node);
   // Resolves `name` and applies the annotations of the declaration it names, reporting at `node`.
-  static void checkAccess(const parser::phase::ScopeGraphResult& input, const parser::ast::NameIdentifier& name,
-                          parser::phase::ParsingContext& ctx, const parser::ast::AstNode& node);
+  static void checkAccess(const parser::phase::ScopeGraphResult& input,
+                          const parser::ast::NameIdentifier& name, parser::phase::ParsingContext& ctx,
+                          const parser::ast::AstNode& node);
   // The permits rule of one `@Internal` annotation of a declaration of `moduleName`, for the unit
   // of `ctx`.
   static void validateInternalFunctionCall(const parser::ast::NameIdentifier& name,
                                            const parser::ast::AnnotationNode& annotation,
-                                           parser::phase::ParsingContext& ctx, const parser::ast::AstNode& node,
+                                           parser::phase::ParsingContext& ctx,
+                                           const parser::ast::AstNode& node,
                                            const parser::ast::NameIdentifier& moduleName);
 
  protected:
-  parser::phase::PhaseResult<parser::phase::ScopeGraphResult> doCall(parser::phase::ScopeGraphResult& input,
-                                                                     parser::phase::ParsingContext& ctx) const override;
+  parser::phase::PhaseResult<parser::phase::ScopeGraphResult>
+  doCall(parser::phase::ScopeGraphResult& input, parser::phase::ParsingContext& ctx) const override;
 };
 
-}  // namespace korvane::visibility
+} // namespace korvane::visibility

@@ -16,7 +16,8 @@ class CodeGeneratorCore : public PrinterFixture {
   // A chain of `levels` nested negations around a number.
   AstNode* negations(int32_t levels) {
     AstNode* node = num(u"1");
-    for (int32_t i = 0; i < levels; ++i) node = un(grammar::MinusOpId, node);
+    for (int32_t i = 0; i < levels; ++i)
+      node = un(grammar::MinusOpId, node);
     return node;
   }
 };
@@ -25,8 +26,10 @@ TEST_F(CodeGeneratorCore, PrintsParenthesesCommentsInjectedAndPlaceholderNodes) 
   // x at 10..11 inside "(" at 5 and ")" at 12.
   auto commented = [&](std::vector<CommentNode*> comments, bool parenthesised) {
     auto* x = located(ref(u"x"), 10, 11);
-    if (parenthesised) enclosed(x, 5, 12);
-    for (CommentNode* c : comments) x->addComment(c);
+    if (parenthesised)
+      enclosed(x, 5, 12);
+    for (CommentNode* c : comments)
+      x->addComment(c);
     return x;
   };
   auto* lineBefore = comment(u" before ", CommentType::LineComment, 0, 4);
@@ -57,7 +60,8 @@ TEST_F(CodeGeneratorCore, PrintsParenthesesCommentsInjectedAndPlaceholderNodes) 
 }
 
 TEST_F(CodeGeneratorCore, PrintsDocumentsAndModules) {
-  auto* version = make<VersionDirective>(make<VersionMajor>(u"2"), make<VersionMinor>(u"0"), CodeAnnotations{});
+  auto* version =
+      make<VersionDirective>(make<VersionMajor>(u"2"), make<VersionMinor>(u"0"), CodeAnnotations{});
   auto* var = make<VarDirective>(name(u"a"), num(u"1"), nullptr, CodeAnnotations{});
   auto* injectedVar = injected(make<VarDirective>(name(u"b"), num(u"2"), nullptr, CodeAnnotations{}));
   auto* module = make<ModuleNode>(name(u"m::M"), std::vector<DirectiveNode*>{var, injectedVar, var});
@@ -93,7 +97,8 @@ TEST_F(CodeGeneratorCore, FailsCleanlyPastTheNestingBound) {
 
   // Types printed directly count too: a property type whose value nests property types.
   TarnelTypeNode* nested = type(u"String");
-  for (int32_t i = 0; i < limit; ++i) nested = propertyType(u"a", nested);
+  for (int32_t i = 0; i < limit; ++i)
+    nested = propertyType(u"a", nested);
   auto* typeDirective = make<TypeDirective>(name(u"T"), nullptr, nested, CodeAnnotations{});
   EXPECT_THROW(print(typeDirective), NestingTooDeepError);
 }
@@ -126,9 +131,11 @@ TEST_F(CodeGeneratorCore, DeepestPrintableTreesFitA512KiBStack) {
   // The costliest levels: arrays and unions (a union member goes through generate and the type
   // printer).
   AstNode* arrays = num(u"1");
-  for (int32_t i = 0; i < levels; ++i) arrays = array({arrays});
+  for (int32_t i = 0; i < levels; ++i)
+    arrays = array({arrays});
   TarnelTypeNode* unions = type(u"A");
-  for (int32_t i = 0; i < levels; ++i) unions = make<UnionTypeNode>(TypeNodeList{unions}, nullptr, nullptr);
+  for (int32_t i = 0; i < levels; ++i)
+    unions = make<UnionTypeNode>(TypeNodeList{unions}, nullptr, nullptr);
   for (const AstNode* tree : std::vector<const AstNode*>{arrays, unions}) {
     EXPECT_TRUE(printOnSmallStack(tree).printed);
   }
@@ -145,5 +152,5 @@ TEST_F(CodeGeneratorCore, LocationInjectionPrintsNodesAsTheirLineText) {
   EXPECT_EQ(u8(function->location().startPosition.source()), "fun f(a) =\n  a + 1\n");
 }
 
-}  // namespace
-}  // namespace korvane::codegen::test
+} // namespace
+} // namespace korvane::codegen::test

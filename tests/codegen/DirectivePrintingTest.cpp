@@ -24,7 +24,8 @@ class DirectivePrinting : public PrinterFixture {
   }
   ContentType* mime(const char16_t* text) { return make<ContentType>(text); }
   DataFormatId* format(const char16_t* text) { return make<DataFormatId>(text); }
-  OutputDirective* output(DataFormatId* dataFormat, ContentType* contentType, TarnelTypeNode* wtype = nullptr) {
+  OutputDirective* output(DataFormatId* dataFormat, ContentType* contentType,
+                          TarnelTypeNode* wtype = nullptr) {
     return make<OutputDirective>(dataFormat, contentType, std::nullopt, wtype, CodeAnnotations{});
   }
   AnnotationNode* annotation(const char16_t* annotationName, std::vector<AnnotationArgumentNode*> args) {
@@ -43,8 +44,9 @@ TEST_F(DirectivePrinting, PrintsEachDirectiveKind) {
       make<DirectiveOption>(make<DirectiveOptionName>(u"a"), num(u"1")),
       make<DirectiveOption>(make<DirectiveOptionName>(u"b"), make<BooleanNode>(u"true")),
   };
-  auto* pairType = make<ObjectTypeNode>(TypeNodeList{propertyType(u"a", type(u"A")), propertyType(u"b", type(u"B"))},
-                                        nullptr, nullptr, false, false);
+  auto* pairType =
+      make<ObjectTypeNode>(TypeNodeList{propertyType(u"a", type(u"A")), propertyType(u"b", type(u"B"))},
+                           nullptr, nullptr, false, false);
   auto* typeParameters = make<TypeParametersListNode>(std::vector<TypeParameterNode*>{
       make<TypeParameterNode>(name(u"A"), nullptr), make<TypeParameterNode>(name(u"B"), nullptr)});
   auto* annotationDeclaration = make<AnnotationDirectiveNode>(
@@ -57,28 +59,35 @@ TEST_F(DirectivePrinting, PrintsEachDirectiveKind) {
   expectPrints({
       {"version", version(), u"%zr 2.0\n"},
       {"import star", import(element(u"zr::Core"), {element(u"*")}), u"import * from zr::Core\n"},
-      {"import names", import(element(u"m::N"), {element(u" a "), element(u"b", u"c")}), u"import a, b as c from m::N\n"},
-      {"import module with alias", import(element(u"zr::core::Strings", u"S")), u"import zr::core::Strings as S\n"},
+      {"import names", import(element(u"m::N"), {element(u" a "), element(u"b", u"c")}),
+       u"import a, b as c from m::N\n"},
+      {"import module with alias", import(element(u"zr::core::Strings", u"S")),
+       u"import zr::core::Strings as S\n"},
       {"import with loader", import(loaderModule), u"import zr!zr::Core\n"},
-      {"input", make<InputDirective>(name(u"payload"), nullptr, mime(u"application/json"), std::nullopt, type(u"Object"),
-                                     CodeAnnotations{}),
+      {"input",
+       make<InputDirective>(name(u"payload"), nullptr, mime(u"application/json"), std::nullopt,
+                            type(u"Object"), CodeAnnotations{}),
        u"input payload: Object application/json  \n"},
       {"input prints only the data format",
        make<InputDirective>(name(u"x"), format(u"json"), mime(u"application/json"), std::nullopt, nullptr,
                             CodeAnnotations{}),
        u"input x json  \n"},
-      {"input with options", make<InputDirective>(name(u"x"), format(u"json"), nullptr, options, nullptr, CodeAnnotations{}),
+      {"input with options",
+       make<InputDirective>(name(u"x"), format(u"json"), nullptr, options, nullptr, CodeAnnotations{}),
        u"input x json  a=1, b=true\n"},
       {"output content type", output(nullptr, mime(u"application/json")), u"output application/json  \n"},
       {"output data format", output(format(u"json"), nullptr), u"output json \n"},
-      {"output both", output(format(u"json"), mime(u"application/json")), u"output application/json with json \n"},
+      {"output both", output(format(u"json"), mime(u"application/json")),
+       u"output application/json with json \n"},
       {"output with type", output(nullptr, mime(u"application/json"), type(u"Object")),
        u"output : Object application/json  \n"},
       {"namespace", make<NamespaceDirective>(name(u"xs"), make<UriNode>(u"http://x.org"), CodeAnnotations{}),
        u"ns xs http://x.org\n"},
-      {"native type", make<TypeDirective>(name(u"T"), nullptr, make<NativeTypeNode>(u"T", nullptr), CodeAnnotations{}),
+      {"native type",
+       make<TypeDirective>(name(u"T"), nullptr, make<NativeTypeNode>(u"T", nullptr), CodeAnnotations{}),
        u"type T = ???\n"},
-      {"type with parameters", make<TypeDirective>(name(u"Pair"), typeParameters, pairType, CodeAnnotations{}),
+      {"type with parameters",
+       make<TypeDirective>(name(u"Pair"), typeParameters, pairType, CodeAnnotations{}),
        u"type Pair<A, B> = { a: A, b: B }\n"},
       {"var", var(u"x", num(u"1"), type(u"Number")), u"var x: Number = 1\n"},
       {"annotation declaration", annotationDeclaration, u"annotation A(x: String, y: Number = 1)\n"},
@@ -90,7 +99,8 @@ TEST_F(DirectivePrinting, PrintsEachDirectiveKind) {
 TEST_F(DirectivePrinting, DirectivesWithoutAFormatPrintNoFormat) {
   // The grammar always supplies a format; a directive built without one prints none.
   expectPrints({
-      {"input", make<InputDirective>(name(u"x"), nullptr, nullptr, std::nullopt, nullptr, CodeAnnotations{}), u"input x  \n"},
+      {"input", make<InputDirective>(name(u"x"), nullptr, nullptr, std::nullopt, nullptr, CodeAnnotations{}),
+       u"input x  \n"},
       {"output", output(nullptr, nullptr), u"output  \n"},
   });
 }
@@ -98,27 +108,33 @@ TEST_F(DirectivePrinting, DirectivesWithoutAFormatPrintNoFormat) {
 TEST_F(DirectivePrinting, PrintsFunctionDeclarations) {
   auto* nativeBody = call(ref(u"native"), {str(u"system::Now")});
   auto* doBody = make<DoBlockNode>(HeaderNode::emptyHeader(arena), num(u"1"));
-  auto* typeParameters = make<TypeParametersListNode>(std::vector<TypeParameterNode*>{
-      make<TypeParameterNode>(name(u"T"), nullptr)});
-  auto* generic = make<FunctionNode>(params({param(u"x", type(u"T"))}), ref(u"x"), type(u"T"), typeParameters);
-  auto* qualifiedNative = call(make<VariableReferenceNode>(make<NameIdentifier>(u"native", utils::Text(u"zr"))), {});
+  auto* typeParameters = make<TypeParametersListNode>(
+      std::vector<TypeParameterNode*>{make<TypeParameterNode>(name(u"T"), nullptr)});
+  auto* generic =
+      make<FunctionNode>(params({param(u"x", type(u"T"))}), ref(u"x"), type(u"T"), typeParameters);
+  auto* qualifiedNative =
+      call(make<VariableReferenceNode>(make<NameIdentifier>(u"native", utils::Text(u"zr"))), {});
   expectPrints({
-      {"native call stays on the line", fun(u"now", lambda({}, nativeBody)), u"fun now() = native(\"system::Now\")\n"},
+      {"native call stays on the line", fun(u"now", lambda({}, nativeBody)),
+       u"fun now() = native(\"system::Now\")\n"},
       {"do block stays on the line", fun(u"g", lambda({}, doBody)), u"fun g() = do {\n  1\n}\n"},
       {"other bodies go one level deeper", fun(u"id", generic), u"fun id<T>(x: T): T =\n  x\n"},
-      {"native with a loader is an ordinary call", fun(u"n", lambda({}, qualifiedNative)), u"fun n() =\n  zr!native()\n"},
+      {"native with a loader is an ordinary call", fun(u"n", lambda({}, qualifiedNative)),
+       u"fun n() =\n  zr!native()\n"},
   });
 }
 
 TEST_F(DirectivePrinting, PrintsAnnotationsLeavingOutFilledInArguments) {
   auto* filledIn = injected(argument(u"x", num(u"1")));
   expectPrints({
-      {"all arguments filled in", var(u"a", num(u"1"), nullptr, {annotation(u"Name", {filledIn})}), u"@Name()\nvar a = 1\n"},
+      {"all arguments filled in", var(u"a", num(u"1"), nullptr, {annotation(u"Name", {filledIn})}),
+       u"@Name()\nvar a = 1\n"},
       {"without arguments", var(u"a", num(u"1"), nullptr, {make<AnnotationNode>(name(u"Internal"))}),
        u"@Internal\nvar a = 1\n"},
       {"written and filled-in arguments",
        var(u"a", num(u"1"), nullptr,
-           {annotation(u"A", {argument(u"x", num(u"1")), filledIn, argument(u"y", str(u"s"))}), annotation(u"B", {})}),
+           {annotation(u"A", {argument(u"x", num(u"1")), filledIn, argument(u"y", str(u"s"))}),
+            annotation(u"B", {})}),
        u"@A(x = 1, y = \"s\")\n@B()\nvar a = 1\n"},
   });
 }
@@ -135,14 +151,17 @@ TEST_F(DirectivePrinting, PrintsHeaders) {
   const CodeGeneratorSettings plain = with(false, false, false);
   expectPrints({
       {"only the injected version", header({injectedVersion}), u""},
-      {"only the injected version, version forced", header({injectedVersion}), u"%zr 2.0\n---\n", with(true, false, false)},
+      {"only the injected version, version forced", header({injectedVersion}), u"%zr 2.0\n---\n",
+       with(true, false, false)},
       {"no directives", header({}), u"", with(true, true, true)},
       {"version forced in front", header({a}), u"%zr 2.0\nvar a = 1\n---\n", with(true, false, false)},
       {"ordered", header({outputJson, a, f, importM, version()}),
        u"%zr 2.0\nimport * from m\nvar a = 1\n\nfun f() =\n  1\noutput application/json  \n---\n"},
       {"variables stay after functions", header({f, b, a}), u"\nfun f() =\n  1\nvar b = 2\nvar a = 1\n---\n"},
-      {"source order", header({outputJson, a, version()}), u"output application/json  \nvar a = 1\n%zr 2.0\n---\n", plain},
-      {"documented directive", header({version(), documented}), u"%zr 2.0\n\n/**\n* doc\n**/\nvar d = 1\n---\n", plain},
+      {"source order", header({outputJson, a, version()}),
+       u"output application/json  \nvar a = 1\n%zr 2.0\n---\n", plain},
+      {"documented directive", header({version(), documented}),
+       u"%zr 2.0\n\n/**\n* doc\n**/\nvar d = 1\n---\n", plain},
   });
 }
 
@@ -151,9 +170,11 @@ TEST_F(DirectivePrinting, OverloadsPrintAsDeclarationsOfTheirOwn) {
   auto* second = fun(u"f", lambda({param(u"a"), param(u"b")}, num(u"2")));
   auto* group = fun(u"f", make<OverloadedFunctionNode>(NodeList{first, second}), {annotation(u"A", {})});
   expectPrints({
-      {"group in a header", header({version(), group}), u"%zr 2.0\n\nfun f(a) =\n  1\nfun f(a, b) =\n  2\n---\n"},
+      {"group in a header", header({version(), group}),
+       u"%zr 2.0\n\nfun f(a) =\n  1\nfun f(a, b) =\n  2\n---\n"},
   });
-  auto* broken = fun(u"g", make<parser::MissingFunctionDefinitionErrorAstNode>(u"Missing function definition"));
+  auto* broken =
+      fun(u"g", make<parser::MissingFunctionDefinitionErrorAstNode>(u"Missing function definition"));
   EXPECT_THROW(print(broken), UnsupportedNodeError);
 }
 
@@ -168,5 +189,5 @@ TEST_F(DirectivePrinting, DoBlockHeadersAreIndentedAndTakeNoVersion) {
   });
 }
 
-}  // namespace
-}  // namespace korvane::codegen::test
+} // namespace
+} // namespace korvane::codegen::test

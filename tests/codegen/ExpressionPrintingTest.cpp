@@ -11,12 +11,12 @@ class ExpressionPrinting : public PrinterFixture {
   BinaryOpNode* bracketed(BinaryOpNode* node) { return marked<marks::BracketSelectorAnnotation>(node); }
   UnaryOpNode* negation(AstNode* operand, std::optional<marks::NotType> written) {
     auto* node = un(NotOpId, operand);
-    if (written) marked<marks::BooleanNotTypeAnnotation>(node, *written);
+    if (written)
+      marked<marks::BooleanNotTypeAnnotation>(node, *written);
     return node;
   }
   // An embedded expression of a string, written $(e) (enclosed) or $name.
-  template <class T>
-  T* embedded(T* node, bool enclosedExpression) {
+  template <class T> T* embedded(T* node, bool enclosedExpression) {
     return marked<marks::InterpolationExpressionAnnotation>(node, enclosedExpression);
   }
 };
@@ -27,25 +27,40 @@ TEST_F(ExpressionPrinting, PrintsEveryBinaryOperator) {
     const char16_t* text;
   };
   const Op ops[] = {
-      {&GreaterOrEqualThanOpId, u"a >= b"}, {&AdditionOpId, u"a + b"},       {&SubtractionOpId, u"a - b"},
-      {&DivisionOpId, u"a / b"},            {&MultiplicationOpId, u"a * b"}, {&LeftShiftOpId, u"a << b"},
-      {&RightShiftOpId, u"a >> b"},         {&DynamicSelectorOpId, u"a[b]"}, {&EqOpId, u"a == b"},
-      {&NotEqOpId, u"a != b"},              {&GreaterThanOpId, u"a > b"},    {&SchemaValueSelectorOpId, u"a.^b"},
-      {&SimilarOpId, u"a ~= b"},            {&RangeSelectorOpId, u"a[b]"},   {&LessThanOpId, u"a < b"},
-      {&LessOrEqualThanOpId, u"a <= b"},    {&MetadataInjectorOpId, u"a <~ b"},
-      {&ValueSelectorOpId, u"a.b"},         {&AttributeValueSelectorOpId, u"a.@b"},
-      {&MultiValueSelectorOpId, u"a.*b"},   {&MultiAttributeValueSelectorOpId, u"a.*@b"},
+      {&GreaterOrEqualThanOpId, u"a >= b"},
+      {&AdditionOpId, u"a + b"},
+      {&SubtractionOpId, u"a - b"},
+      {&DivisionOpId, u"a / b"},
+      {&MultiplicationOpId, u"a * b"},
+      {&LeftShiftOpId, u"a << b"},
+      {&RightShiftOpId, u"a >> b"},
+      {&DynamicSelectorOpId, u"a[b]"},
+      {&EqOpId, u"a == b"},
+      {&NotEqOpId, u"a != b"},
+      {&GreaterThanOpId, u"a > b"},
+      {&SchemaValueSelectorOpId, u"a.^b"},
+      {&SimilarOpId, u"a ~= b"},
+      {&RangeSelectorOpId, u"a[b]"},
+      {&LessThanOpId, u"a < b"},
+      {&LessOrEqualThanOpId, u"a <= b"},
+      {&MetadataInjectorOpId, u"a <~ b"},
+      {&ValueSelectorOpId, u"a.b"},
+      {&AttributeValueSelectorOpId, u"a.@b"},
+      {&MultiValueSelectorOpId, u"a.*b"},
+      {&MultiAttributeValueSelectorOpId, u"a.*@b"},
       {&ObjectKeyValueSelectorOpId, u"a.&b"},
   };
   std::vector<PrintCase> cases;
-  for (const Op& op : ops) cases.push_back({u8(op.id->name()), bin(*op.id, ref(u"a"), ref(u"b")), op.text});
+  for (const Op& op : ops)
+    cases.push_back({u8(op.id->name()), bin(*op.id, ref(u"a"), ref(u"b")), op.text});
   cases.push_back({"is", bin(IsOpId, ref(u"a"), type(u"String")), u"a is String"});
   cases.push_back({"as", bin(AsOpId, ref(u"a"), type(u"Number")), u"a as Number"});
   expectPrints(cases);
 }
 
 TEST_F(ExpressionPrinting, PrintsUnaryOperatorsAndSelectors) {
-  auto* filter = lambda({param(u"$")}, bin(GreaterThanOpId, bin(ValueSelectorOpId, ref(u"$"), field(u"price")), num(u"10")));
+  auto* filter = lambda({param(u"$")},
+                        bin(GreaterThanOpId, bin(ValueSelectorOpId, ref(u"$"), field(u"price")), num(u"10")));
   expectPrints({
       {"minus", un(MinusOpId, ref(u"a")), u"-a"},
       {"all schema", un(AllSchemaSelectorOpId, ref(u"a")), u"a.^"},
@@ -56,10 +71,14 @@ TEST_F(ExpressionPrinting, PrintsUnaryOperatorsAndSelectors) {
       {"not written as a word", negation(ref(u"x"), marks::NotType::Word), u"not x"},
       {"not without mark", negation(ref(u"x"), std::nullopt), u"not x"},
       {"bracket value selector", bracketed(bin(ValueSelectorOpId, ref(u"a"), str(u"b"))), u"a[\"b\"]"},
-      {"bracket attribute selector", bracketed(bin(AttributeValueSelectorOpId, ref(u"a"), str(u"b"))), u"a[@\"b\"]"},
-      {"bracket multi-value selector", bracketed(bin(MultiValueSelectorOpId, ref(u"a"), str(u"b"))), u"a[*\"b\"]"},
-      {"descendants then name", bin(ValueSelectorOpId, un(DescendantsSelectorOpId, ref(u"a")), field(u"b")), u"a..b"},
-      {"filter prints the body", bin(FilterSelectorOpId, ref(u"payload"), filter), u"payload[?($.price > 10)]"},
+      {"bracket attribute selector", bracketed(bin(AttributeValueSelectorOpId, ref(u"a"), str(u"b"))),
+       u"a[@\"b\"]"},
+      {"bracket multi-value selector", bracketed(bin(MultiValueSelectorOpId, ref(u"a"), str(u"b"))),
+       u"a[*\"b\"]"},
+      {"descendants then name", bin(ValueSelectorOpId, un(DescendantsSelectorOpId, ref(u"a")), field(u"b")),
+       u"a..b"},
+      {"filter prints the body", bin(FilterSelectorOpId, ref(u"payload"), filter),
+       u"payload[?($.price > 10)]"},
       {"null-safe chain", make<NullSafeNode>(bin(ValueSelectorOpId, ref(u"a"), field(u"b"))), u"a.b"},
       {"null-unsafe chain", make<NullUnSafeNode>(bin(ValueSelectorOpId, ref(u"a"), field(u"b"))), u"a.b!"},
       {"exists", make<ExistsSelectorNode>(bin(ValueSelectorOpId, ref(u"a"), field(u"b"))), u"a.b?"},
@@ -71,7 +90,8 @@ TEST_F(ExpressionPrinting, PrintsUnaryOperatorsAndSelectors) {
 
 TEST_F(ExpressionPrinting, ParenthesesComeOnlyFromMarks) {
   expectPrints({
-      {"tree shape alone", bin(MultiplicationOpId, bin(AdditionOpId, num(u"1"), num(u"2")), num(u"3")), u"1 + 2 * 3"},
+      {"tree shape alone", bin(MultiplicationOpId, bin(AdditionOpId, num(u"1"), num(u"2")), num(u"3")),
+       u"1 + 2 * 3"},
       {"marked addition",
        bin(MultiplicationOpId, enclosed(bin(AdditionOpId, num(u"1"), num(u"2"))), num(u"3")), u"(1 + 2) * 3"},
   });
@@ -103,15 +123,18 @@ TEST_F(ExpressionPrinting, PrintsInterpolatedStrings) {
   auto text = [&](const char16_t* t) { return str(t, 0); };
   auto interpolated = [&](NodeList parts, std::optional<char16_t> quote) {
     auto* node = make<StringInterpolationNode>(std::move(parts));
-    if (quote) marked<marks::QuotedStringAnnotation>(node, *quote);
+    if (quote)
+      marked<marks::QuotedStringAnnotation>(node, *quote);
     return node;
   };
   expectPrints({
-      {"enclosed expression", interpolated({text(u"a"), embedded(ref(u"b"), true), text(u"c")}, u'"'), u"\"a$(b)c\""},
+      {"enclosed expression", interpolated({text(u"a"), embedded(ref(u"b"), true), text(u"c")}, u'"'),
+       u"\"a$(b)c\""},
       {"bare name", interpolated({text(u"a"), embedded(ref(u"b"), false)}, u'\''), u"'a$b'"},
-      {"implicit parameters stay bare", interpolated({embedded(ref(u"$"), false), embedded(ref(u"$$"), false)}, u'"'),
-       u"\"$$$\""},
-      {"expression without mark", interpolated({bin(AdditionOpId, ref(u"a"), num(u"1"))}, u'`'), u"`$(a + 1)`"},
+      {"implicit parameters stay bare",
+       interpolated({embedded(ref(u"$"), false), embedded(ref(u"$$"), false)}, u'"'), u"\"$$$\""},
+      {"expression without mark", interpolated({bin(AdditionOpId, ref(u"a"), num(u"1"))}, u'`'),
+       u"`$(a + 1)`"},
       {"no quote mark", interpolated({text(u"x"), embedded(ref(u"y"), true)}, std::nullopt), u"\"x$(y)\""},
   });
 }
@@ -180,9 +203,10 @@ TEST_F(ExpressionPrinting, PrintsCommentsOfEachKind) {
       {"documentation", withComment(comment(u" two\n lines ", CommentType::DocComment, 0, 9)),
        u"/**\n* two\n*  lines\n**/\nx"},
       // At the start of an indented line the opening stays at column 0, the other lines indent.
-      {"documentation indented", array({docInArray}), u"[\n/**\n  * first\n  * second\n  * third\n  **/\n  x\n]"},
+      {"documentation indented", array({docInArray}),
+       u"[\n/**\n  * first\n  * second\n  * third\n  **/\n  x\n]"},
   });
 }
 
-}  // namespace
-}  // namespace korvane::codegen::test
+} // namespace
+} // namespace korvane::codegen::test

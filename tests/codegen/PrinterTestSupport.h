@@ -27,34 +27,30 @@ struct PrintCase {
 
 class PrinterFixture : public ::testing::Test {
  protected:
-  template <class T, class... Args>
-  T* make(Args&&... args) {
+  template <class T, class... Args> T* make(Args&&... args) {
     return arena.make<T>(std::forward<Args>(args)...);
   }
 
   // ---- locations and marks ----
   const parser::location::TarnelLocation* loc(int32_t start, int32_t end) {
     return make<parser::location::TarnelLocation>(parser::location::Position::indexed(start, &input),
-                                          parser::location::Position::indexed(end, &input), NameIdentifier::ANONYMOUS_NAME());
+                                                  parser::location::Position::indexed(end, &input),
+                                                  NameIdentifier::ANONYMOUS_NAME());
   }
-  template <class T>
-  T* located(T* node, int32_t start, int32_t end) {
+  template <class T> T* located(T* node, int32_t start, int32_t end) {
     node->setLocation(loc(start, end));
     return node;
   }
   // One pair of parentheses spanning start..end.
-  template <class T>
-  T* enclosed(T* node, int32_t start = 0, int32_t end = 0) {
+  template <class T> T* enclosed(T* node, int32_t start = 0, int32_t end = 0) {
     node->annotate(make<marks::EnclosedMarkAnnotation>(*loc(start, end)));
     return node;
   }
-  template <class T>
-  T* injected(T* node) {
+  template <class T> T* injected(T* node) {
     node->annotate(make<marks::InjectedNodeAnnotation>());
     return node;
   }
-  template <class Mark, class T, class... Args>
-  T* marked(T* node, Args&&... args) {
+  template <class Mark, class T, class... Args> T* marked(T* node, Args&&... args) {
     node->annotate(make<Mark>(std::forward<Args>(args)...));
     return node;
   }
@@ -69,12 +65,15 @@ class PrinterFixture : public ::testing::Test {
   // A string as the grammar leaves it: quoted (with the quote mark) or bare (quote 0).
   StringNode* str(const char16_t* text, char16_t quote = u'"') {
     auto* node = make<StringNode>(text);
-    if (quote != 0) node->annotate(make<marks::QuotedStringAnnotation>(quote));
+    if (quote != 0)
+      node->annotate(make<marks::QuotedStringAnnotation>(quote));
     return node;
   }
   NameNode* field(const char16_t* text) { return make<NameNode>(str(text, 0), nullptr); }
   KeyNode* key(const char16_t* text) { return make<KeyNode>(str(text, 0), nullptr, nullptr); }
-  KeyValuePairNode* pair(const char16_t* keyText, AstNode* value) { return make<KeyValuePairNode>(key(keyText), value); }
+  KeyValuePairNode* pair(const char16_t* keyText, AstNode* value) {
+    return make<KeyValuePairNode>(key(keyText), value);
+  }
   BinaryOpNode* bin(const grammar::BinaryOpIdentifier& id, AstNode* lhs, AstNode* rhs) {
     return make<BinaryOpNode>(id, lhs, rhs);
   }
@@ -86,20 +85,26 @@ class PrinterFixture : public ::testing::Test {
   FunctionParameter* param(const char16_t* text, AstNode* type = nullptr, AstNode* defaultValue = nullptr) {
     return make<FunctionParameter>(name(text), defaultValue, type);
   }
-  FunctionParameters* params(std::vector<FunctionParameter*> list) { return make<FunctionParameters>(std::move(list)); }
+  FunctionParameters* params(std::vector<FunctionParameter*> list) {
+    return make<FunctionParameters>(std::move(list));
+  }
   FunctionNode* lambda(std::vector<FunctionParameter*> list, AstNode* body, AstNode* returnType = nullptr) {
     return make<FunctionNode>(params(std::move(list)), body, returnType);
   }
   FunctionCallNode* call(AstNode* function, NodeList args) {
     return make<FunctionCallNode>(function, make<FunctionCallParametersNode>(std::move(args)));
   }
-  HeaderNode* header(std::vector<DirectiveNode*> directives) { return make<HeaderNode>(std::move(directives)); }
+  HeaderNode* header(std::vector<DirectiveNode*> directives) {
+    return make<HeaderNode>(std::move(directives));
+  }
 
   // ---- types ----
   TypeReferenceNode* type(const char16_t* text) {
     return make<TypeReferenceNode>(name(text), std::nullopt, nullptr, nullptr);
   }
-  SchemaNode* schema(std::vector<SchemaPropertyNode*> properties) { return make<SchemaNode>(std::move(properties)); }
+  SchemaNode* schema(std::vector<SchemaPropertyNode*> properties) {
+    return make<SchemaNode>(std::move(properties));
+  }
   SchemaPropertyNode* schemaProperty(const char16_t* nameText, AstNode* value) {
     return make<SchemaPropertyNode>(str(nameText, 0), value);
   }
@@ -125,4 +130,4 @@ class PrinterFixture : public ::testing::Test {
   parser::SafeStringBasedParserInput input{utils::Text(400, u'x')};
 };
 
-}  // namespace korvane::codegen::test
+} // namespace korvane::codegen::test

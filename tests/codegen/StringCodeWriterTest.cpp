@@ -76,5 +76,5 @@ TEST(StringCodeWriter, PrintsSeparatorsBetweenItems) {
   EXPECT_EQ(u8(w.toString()), "a, b, c");
 }
 
-}  // namespace
-}  // namespace korvane::codegen
+} // namespace
+} // namespace korvane::codegen

@@ -17,12 +17,14 @@ std::vector<std::string> attachments(AstNode* root) {
     for (const parser::ast::CommentNode* c : node->comments()) {
       std::string where = node->className();
       if (const auto* loc = node->storedLocation())
-        where += " @" + std::to_string(loc->startPosition.index()) + "-" + std::to_string(loc->endPosition.index());
+        where += " @" + std::to_string(loc->startPosition.index()) + "-" +
+                 std::to_string(loc->endPosition.index());
       out.push_back(u8(c->literalValue()) + " -> " + where);
     }
     auto children = node->children();
     for (auto it = children.rbegin(); it != children.rend(); ++it)
-      if (*it != nullptr) stack.push_back(*it);
+      if (*it != nullptr)
+        stack.push_back(*it);
   }
   return out;
 }
@@ -47,13 +49,17 @@ TEST(CommentAttachment, EachCommentFindsItsNode) {
       // Nothing around and nothing after it: the innermost node containing it.
       {"%zr 2.0\n---\n1\n// trailing\n", &Grammar::document, {"trailing -> DocumentNode @0-26"}},
       // Several on one line: each to the first node after it, the last one to the node before it.
-      {"%zr 2.0\n---\n[1 /* x */, 2 /* y */, 3 /* z */]", &Grammar::document,
+      {"%zr 2.0\n---\n[1 /* x */, 2 /* y */, 3 /* z */]",
+       &Grammar::document,
        {"x -> NumberNode @24-25", "y -> NumberNode @35-36", "z -> NumberNode @35-36"}},
       // Documentation comments with no later line, inside nested arrays: the innermost array.
-      {"%zr 2.0\n---\n[1, [2 /** a */ /** b */]]", &Grammar::document,
+      {"%zr 2.0\n---\n[1, [2 /** a */ /** b */]]",
+       &Grammar::document,
        {"a -> ArrayNode @16-37", "b -> ArrayNode @16-37"}},
       // Two comments on one node keep the order of their offsets.
-      {"var a = 1 // one\n// two\n", &Grammar::module, {"two -> ModuleNode @0-24", "one -> VarDirective @0-9"}},
+      {"var a = 1 // one\n// two\n",
+       &Grammar::module,
+       {"two -> ModuleNode @0-24", "one -> VarDirective @0-9"}},
   };
   for (const Case& c : cases) {
     GrammarHarness h(c.source);
@@ -63,5 +69,5 @@ TEST(CommentAttachment, EachCommentFindsItsNode) {
   }
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

@@ -21,16 +21,19 @@ inline Shown showRule(std::string_view source, GrammarHarness::RuleFn rule) {
   // The version gate needs a document version, as the start rules set it.
   h.grammar().documentSyntaxVersion = utils::KorvaneVersion(2, 0);
   RuleRun r = h.run(rule);
-  if (!r.matched) return {r.cut ? "cut" : "no match", r.rest};
-  if (r.values.size() != 1) return {"values: " + r.stack, r.rest};
+  if (!r.matched)
+    return {r.cut ? "cut" : "no match", r.rest};
+  if (r.values.size() != 1)
+    return {"values: " + r.stack, r.rest};
   return {GrammarHarness::show(r.values[0]), r.rest};
 }
 
 // The located node a rule built from the whole text (null when it did not match it whole).
 inline parser::ast::AstNode* parseWith(GrammarHarness& h, GrammarHarness::RuleFn rule) {
   RuleRun r = h.run(rule);
-  if (!r.matched || !r.rest.empty() || r.values.size() != 1) return nullptr;
+  if (!r.matched || !r.rest.empty() || r.values.size() != 1)
+    return nullptr;
   return r.values[0].asNode();
 }
 
-}  // namespace korvane::test
+} // namespace korvane::test

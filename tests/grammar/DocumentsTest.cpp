@@ -11,14 +11,17 @@ namespace {
 using grammar::Grammar;
 using namespace parser::ast;
 
-std::string located(const AstNode* node) { return GrammarHarness::show(node); }
+std::string located(const AstNode* node) {
+  return GrammarHarness::show(node);
+}
 
 TEST(Documents, ScriptWithoutHeaderGetsTheInjectedDefaultVersion) {
   GrammarHarness h("a");
   auto* doc = cast<DocumentNode>(parseWith(h, &Grammar::document));
   ASSERT_NE(doc, nullptr);
-  EXPECT_EQ(located(doc), "DocumentNode(HeaderNode(List(VersionDirective(VersionMajor(2),VersionMinor(0),List()))),"
-                          "VariableReferenceNode(a)) @0-1");
+  EXPECT_EQ(located(doc),
+            "DocumentNode(HeaderNode(List(VersionDirective(VersionMajor(2),VersionMinor(0),List()))),"
+            "VariableReferenceNode(a)) @0-1");
   // The header itself has no location and no mark; its version directive is injected.
   EXPECT_EQ(doc->header->storedLocation(), nullptr);
   EXPECT_FALSE(doc->header->hasAnnotation<parser::annotation::InjectedNodeAnnotation>());
@@ -30,8 +33,10 @@ TEST(Documents, WrittenHeaderIsLocatedWithoutTheSeparator) {
   GrammarHarness h("%zr 2.0\n---\n1");
   auto* doc = cast<DocumentNode>(parseWith(h, &Grammar::document));
   ASSERT_NE(doc, nullptr);
-  EXPECT_EQ(located(doc->header), "HeaderNode(List(VersionDirective(VersionMajor(2),VersionMinor(0),List()))) @0-8");
-  EXPECT_EQ(located(doc->header->directives[0]), "VersionDirective(VersionMajor(2),VersionMinor(0),List()) @0-7");
+  EXPECT_EQ(located(doc->header),
+            "HeaderNode(List(VersionDirective(VersionMajor(2),VersionMinor(0),List()))) @0-8");
+  EXPECT_EQ(located(doc->header->directives[0]),
+            "VersionDirective(VersionMajor(2),VersionMinor(0),List()) @0-7");
   EXPECT_EQ(located(doc->root), "NumberNode(1) @12-13");
   EXPECT_EQ(located(doc), located(doc).substr(0, located(doc).find(" @")) + " @0-13");
 }
@@ -43,9 +48,12 @@ TEST(Documents, MissingBodiesBecomePlaceholders) {
   } cases[] = {
       {"", "MissingExpressionErrorAstNode(Missing Body Expression. i.e zr 2.0\n --- \n true) @0-0 +injected"},
       // A placeholder is located from the end of the text before it to the cursor.
-      {"%zr 2.0\n---\n", "MissingExpressionErrorAstNode(Missing Body Expression. i.e zr 2.0\n --- \n true) @11-12 +injected"},
-      {"%zr 2.0\n", "MissingExpressionErrorAstNode(Missing Mapping Expression ie. var a = 1 \n --- \n a ) @7-8 +injected"},
-      {"/* only a comment */", "MissingExpressionErrorAstNode(Missing Body Expression. i.e zr 2.0\n --- \n true) @20-20 +injected"},
+      {"%zr 2.0\n---\n",
+       "MissingExpressionErrorAstNode(Missing Body Expression. i.e zr 2.0\n --- \n true) @11-12 +injected"},
+      {"%zr 2.0\n",
+       "MissingExpressionErrorAstNode(Missing Mapping Expression ie. var a = 1 \n --- \n a ) @7-8 +injected"},
+      {"/* only a comment */",
+       "MissingExpressionErrorAstNode(Missing Body Expression. i.e zr 2.0\n --- \n true) @20-20 +injected"},
   };
   for (const Case& c : cases) {
     GrammarHarness h(c.source);
@@ -62,14 +70,18 @@ TEST(Documents, SyntaxErrorsOfTheStartRules) {
     const char* error;
   } cases[] = {
       // A header without "---": the body placeholder is taken, and the text left over is the error.
-      {"%zr 2.0\n1", &Grammar::document, "Invalid input '1', expected directive, --- or 'EOI' (line 2, column 1):\n"},
+      {"%zr 2.0\n1", &Grammar::document,
+       "Invalid input '1', expected directive, --- or 'EOI' (line 2, column 1):\n"},
       // A module needs a directive.
-      {"", &Grammar::module, "Unexpected end of input, expected setSyntaxVersion or directives (line 1, column 1):\n"},
-      {"// nothing\n", &Grammar::module, "Unexpected end of input, expected %zr or directives (line 2, column 1):\n"},
+      {"", &Grammar::module,
+       "Unexpected end of input, expected setSyntaxVersion or directives (line 1, column 1):\n"},
+      {"// nothing\n", &Grammar::module,
+       "Unexpected end of input, expected %zr or directives (line 2, column 1):\n"},
       {"import m\n---\n1", &Grammar::module,
        "Invalid input '-', expected as, ',', from or directive (line 2, column 1):\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(GrammarHarness(c.source).syntaxError(c.rule), c.error) << c.source;
+  for (const Case& c : cases)
+    EXPECT_EQ(GrammarHarness(c.source).syntaxError(c.rule), c.error) << c.source;
 }
 
 TEST(Documents, ModuleTakesTheResourceNameAndEndsAfterTheLastWhiteSpace) {
@@ -125,7 +137,8 @@ TEST(Documents, DocumentationSwitchOnlyDecidesAboutComments) {
     AstNode* n = stack.back();
     stack.pop_back();
     commentsWith += n->comments().size();
-    for (AstNode* child : n->children()) stack.push_back(child);
+    for (AstNode* child : n->children())
+      stack.push_back(child);
   }
   EXPECT_EQ(commentsWith, 3u);
   stack = {b};
@@ -133,10 +146,11 @@ TEST(Documents, DocumentationSwitchOnlyDecidesAboutComments) {
     AstNode* n = stack.back();
     stack.pop_back();
     EXPECT_TRUE(n->comments().empty());
-    for (AstNode* child : n->children()) stack.push_back(child);
+    for (AstNode* child : n->children())
+      stack.push_back(child);
   }
   EXPECT_TRUE(with.grammar()._comments.empty());
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

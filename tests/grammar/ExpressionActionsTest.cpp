@@ -51,7 +51,8 @@ TEST_F(ExpressionActions, SelectorsTakeTheSelectedValueFirst) {
                             g.createAllSchemaSelectorNode(value), g.createNamespaceSelectorNode(value)})
     EXPECT_EQ(node->rhs, value);
   EXPECT_EQ(u8(g.createNamespaceSelectorNode(value)->opId().name()), "Namespace Selector (.#)");
-  EXPECT_TRUE(g.createArrayValueSelectorNode(value, key)->equals(g.createDynamicArrayValueSelectorNode(value, key)));
+  EXPECT_TRUE(
+      g.createArrayValueSelectorNode(value, key)->equals(g.createDynamicArrayValueSelectorNode(value, key)));
   EXPECT_EQ(g.createNullSafeNode(value)->selector, value);
   EXPECT_EQ(g.createNullUnSafeNode(value)->selector, value);
   EXPECT_EQ(g.createExistsSelectorNode(value)->selectable, value);
@@ -78,9 +79,11 @@ TEST_F(ExpressionActions, FunctionsAndParameters) {
   ASSERT_EQ(p->codeAnnotations.size(), 1u);
   EXPECT_EQ(p->codeAnnotations[0], annotation);
 
-  FunctionParameter* trailing = g.createFunctionParameter({}, g.createNameIdentifier(u"q"), std::nullopt, std::nullopt);
+  FunctionParameter* trailing =
+      g.createFunctionParameter({}, g.createNameIdentifier(u"q"), std::nullopt, std::nullopt);
   EXPECT_EQ(trailing->wtype, nullptr);
-  EXPECT_EQ(g.createFunctionParameters({p}, trailing)->paramList, (std::vector<FunctionParameter*>{p, trailing}));
+  EXPECT_EQ(g.createFunctionParameters({p}, trailing)->paramList,
+            (std::vector<FunctionParameter*>{p, trailing}));
   FunctionParameters* params = g.createFunctionParameters({p}, std::nullopt);
   EXPECT_EQ(params->paramList.size(), 1u);
 
@@ -94,7 +97,8 @@ TEST_F(ExpressionActions, FunctionsAndParameters) {
 
   EXPECT_EQ(g.createFunctionCallParametersNode({value}, key)->args, (NodeList{value, key}));
   EXPECT_EQ(g.createFunctionCallParametersNode({value}, std::nullopt)->args, (NodeList{value}));
-  EXPECT_EQ(u8(g.createFullQualifiedNameIdentifier(u"l", {u"a", u"b"}, u"c")->fullQualifiedName()), "l!a::b::c");
+  EXPECT_EQ(u8(g.createFullQualifiedNameIdentifier(u"l", {u"a", u"b"}, u"c")->fullQualifiedName()),
+            "l!a::b::c");
   EXPECT_EQ(g.createVariableAssignmentNode(name, value)->value, value);
 }
 
@@ -105,10 +109,12 @@ TEST_F(ExpressionActions, TaggedStringCallFillsTheGapsBetweenEmbeddedValues) {
   };
   // The fillers and an empty expression array sit at the end of the string, zero wide.
   const Case cases[] = {
-      {"`a$(x)b`", "FunctionCallNode(tag@0-3, FunctionCallParametersNode@3-11(ArrayNode(\"a\"@4-5, \"b\"@9-10), "
-                   "ArrayNode@7-8(x@7-8)))"},
-      {"`$x$y`", "FunctionCallNode(tag@0-3, FunctionCallParametersNode@3-9(ArrayNode(\"\"@9-9, \"\"@9-9, \"\"@9-9), "
-                 "ArrayNode@4-8(x@4-6, y@6-8)))"},
+      {"`a$(x)b`",
+       "FunctionCallNode(tag@0-3, FunctionCallParametersNode@3-11(ArrayNode(\"a\"@4-5, \"b\"@9-10), "
+       "ArrayNode@7-8(x@7-8)))"},
+      {"`$x$y`",
+       "FunctionCallNode(tag@0-3, FunctionCallParametersNode@3-9(ArrayNode(\"\"@9-9, \"\"@9-9, \"\"@9-9), "
+       "ArrayNode@4-8(x@4-6, y@6-8)))"},
       {"``", "FunctionCallNode(tag@0-3, FunctionCallParametersNode@3-5(ArrayNode(\"\"@5-5), ArrayNode@5-5))"},
   };
   for (const Case& c : cases) {
@@ -118,8 +124,8 @@ TEST_F(ExpressionActions, TaggedStringCallFillsTheGapsBetweenEmbeddedValues) {
     });
     ASSERT_TRUE(r.matched) << c.source;
     Grammar& tg = th.grammar();
-    auto [start, call] = tg.createCustomInterpolationNode(r.values.at(0).asNode(),
-                                                          cast<StringInterpolationNode>(r.values.at(1).asNode()));
+    auto [start, call] = tg.createCustomInterpolationNode(
+        r.values.at(0).asNode(), cast<StringInterpolationNode>(r.values.at(1).asNode()));
     EXPECT_EQ(tg.positionOf(start).index(), 0);
     EXPECT_EQ(treeText(call), c.call) << c.source;
     EXPECT_TRUE(call->hasAnnotation<parser::annotation::CustomInterpolationAnnotation>());
@@ -131,9 +137,8 @@ TEST_F(ExpressionActions, TaggedStringCallFillsTheGapsBetweenEmbeddedValues) {
 TEST_F(ExpressionActions, BraceLessObjectsOfOnePair) {
   GrammarHarness vh("k v c");
   Grammar& vg = vh.grammar();
-  RuleRun r = vh.run([](Grammar& gr) {
-    return gr.variable() && gr.ws() && gr.variable() && gr.ws() && gr.variable();
-  });
+  RuleRun r = vh.run(
+      [](Grammar& gr) { return gr.variable() && gr.ws() && gr.variable() && gr.ws() && gr.variable(); });
   ASSERT_TRUE(r.matched);
   AstNode* k = r.values.at(0).asNode();
   AstNode* v = r.values.at(1).asNode();
@@ -146,5 +151,5 @@ TEST_F(ExpressionActions, BraceLessObjectsOfOnePair) {
   EXPECT_TRUE(conditional->hasAnnotation<parser::annotation::SingleKeyValuePairNodeAnnotation>());
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

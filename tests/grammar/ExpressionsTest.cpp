@@ -21,11 +21,12 @@ using parser::ast::AstNode;
 
 struct TreeCase {
   const char* source;
-  const char* tree;  // parseTree of `expr`
+  const char* tree; // parseTree of `expr`
 };
 
 void expectTrees(const std::vector<TreeCase>& cases) {
-  for (const TreeCase& c : cases) EXPECT_EQ(parseTree(c.source), c.tree) << "source: " << c.source;
+  for (const TreeCase& c : cases)
+    EXPECT_EQ(parseTree(c.source), c.tree) << "source: " << c.source;
 }
 
 TEST(Expressions, BooleanLevels) {
@@ -96,7 +97,8 @@ TEST(Expressions, EqualityAndRelationalLevels) {
       {"a is String == true", "==@0-19(is@0-11(a@0-1, Type String@5-11), true@15-19)"},
       {"a is String is Boolean", "is@0-22(is@0-11(a@0-1, Type String@5-11), Type Boolean@15-22)"},
       {"a is", "a@0-1 | is"},
-      {"a isString", "FunctionCallNode@0-10(isString@2-10, FunctionCallParametersNode(a@0-1, !Missing Expression@10-10))"},
+      {"a isString",
+       "FunctionCallNode@0-10(isString@2-10, FunctionCallParametersNode(a@0-1, !Missing Expression@10-10))"},
       {"a is )", "is@0-5(a@0-1, Type inserted_Tarnel_Fake_Variable_______@4-5) |)"},
   });
 }
@@ -174,7 +176,8 @@ TEST(Expressions, PostfixForms) {
       {"a map b filter c",
        "FunctionCallNode@0-16(filter@8-14, FunctionCallParametersNode(FunctionCallNode@0-7(map@2-5, "
        "FunctionCallParametersNode(a@0-1, b@6-7)), c@15-16))"},
-      {"a map b or c", "FunctionCallNode@0-12(map@2-5, FunctionCallParametersNode(a@0-1, OrNode@6-12(b@6-7, c@11-12)))"},
+      {"a map b or c",
+       "FunctionCallNode@0-12(map@2-5, FunctionCallParametersNode(a@0-1, OrNode@6-12(b@6-7, c@11-12)))"},
       {"(a) f b", "FunctionCallNode@0-7(f@4-5, FunctionCallParametersNode(a@1-2^(0-3), b@6-7))"},
       {"a default b f c",
        "FunctionCallNode@0-15(f@12-13, FunctionCallParametersNode(DefaultNode@0-11(a@0-1, b@10-11), c@14-15))"},
@@ -269,15 +272,18 @@ TEST(Expressions, ParsesThatEndAtAFailOrACut) {
       {"do { 1", "Unexpected end of input, expected '}' for the do block (line 1, column 7):\n"},
       {"do 1", "Invalid input '1', expected { (line 1, column 4):\n"},
       // The keyword with its white space is one atomic token: the error is reported where it begins.
-      {"using a", "Invalid input \"using a\", expected ???, booleanNotExpr, not or using (line 1, column 1):\n"},
+      {"using a",
+       "Invalid input \"using a\", expected ???, booleanNotExpr, not or using (line 1, column 1):\n"},
   };
-  for (const ErrorCase& c : cases) EXPECT_EQ(GrammarHarness(c.source).syntaxError(&Grammar::expr), c.error) << c.source;
+  for (const ErrorCase& c : cases)
+    EXPECT_EQ(GrammarHarness(c.source).syntaxError(&Grammar::expr), c.error) << c.source;
 }
 
 TEST(Expressions, LongChainsAreLoopsNotRecursion) {
   // 20,000 operators of one level, on a thread with a small stack.
   std::string source = "a";
-  for (int i = 0; i < 20000; ++i) source += i % 2 ? " + a" : " - a";
+  for (int i = 0; i < 20000; ++i)
+    source += i % 2 ? " + a" : " - a";
   std::string tree;
   std::thread t([&] {
     GrammarHarness h(source);
@@ -296,11 +302,13 @@ TEST(Expressions, AParenthesisedExpressionTriedTwiceIsParsedOnce) {
   AstNode* second = nullptr;
   int64_t firstWork = 0;
   RuleRun r = h.run([&](Grammar& g) {
-    if (!g.enclosedExpr()) return false;
+    if (!g.enclosedExpr())
+      return false;
     first = g.valueStack().pop().asNode();
     firstWork = g.workDone();
     g.restoreState(peg::Mark{0, 0, g.valueStack().journalSize()});
-    if (!g.enclosedExpr()) return false;
+    if (!g.enclosedExpr())
+      return false;
     second = g.valueStack().pop().asNode();
     return true;
   });
@@ -338,9 +346,11 @@ TEST(Expressions, TheDeepestNestingAllowedFitsA512KiBStack) {
   EXPECT_GE(low, 40);
   EXPECT_EQ(parseOnSmallStack(nestedParentheses(low + 1)), tooDeep);
   // A failed parse runs the error analysis at the same depth.
-  EXPECT_EQ(parseOnSmallStack(nestedParentheses(low, "a +* 1")), "Invalid input '*', expected ')' for the enclosed expression.");
+  EXPECT_EQ(parseOnSmallStack(nestedParentheses(low, "a +* 1")),
+            "Invalid input '*', expected ')' for the enclosed expression.");
   std::string minus(45, '-');
-  for (size_t i = 1; i < minus.size(); i += 2) minus[i] = ' ';
+  for (size_t i = 1; i < minus.size(); i += 2)
+    minus[i] = ' ';
   EXPECT_EQ(parseOnSmallStack(minus + "a"), "ok");
 }
 #endif
@@ -353,5 +363,5 @@ TEST(Expressions, DeepNestingFailsCleanly) {
             "failure: The script is nested too deeply to compile.");
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

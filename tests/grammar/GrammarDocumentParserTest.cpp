@@ -35,20 +35,23 @@ struct ParseRun {
   }
   std::vector<std::string> errors() const {
     std::vector<std::string> out;
-    for (const MessageEntry& e : ctx->messageCollector().errorMessages()) out.push_back(u8(e.second->message()));
+    for (const MessageEntry& e : ctx->messageCollector().errorMessages())
+      out.push_back(u8(e.second->message()));
     return out;
   }
 };
 
 TEST(GrammarDocumentParser, ScriptsAndModulesRunThroughTheParsingPhase) {
   ParseRun script;
-  auto* doc = dyn_cast<ast::DocumentNode>(script.parse("%zr 2.0\ninput payload json\n---\npayload", GrammarDocumentParser::script()));
+  auto* doc = dyn_cast<ast::DocumentNode>(
+      script.parse("%zr 2.0\ninput payload json\n---\npayload", GrammarDocumentParser::script()));
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->header->directives.size(), 2u);
   EXPECT_TRUE(script.errors().empty());
 
   ParseRun module;
-  auto* mod = dyn_cast<ast::ModuleNode>(module.parse("/** one */\nvar a = 1\nfun f(x) = x", GrammarDocumentParser::module()));
+  auto* mod = dyn_cast<ast::ModuleNode>(
+      module.parse("/** one */\nvar a = 1\nfun f(x) = x", GrammarDocumentParser::module()));
   ASSERT_NE(mod, nullptr);
   EXPECT_EQ(u8(mod->name->name), "anonymous");
   EXPECT_EQ(mod->elements.size(), 2u);
@@ -75,10 +78,12 @@ TEST(GrammarDocumentParser, OnlyTheFinalTreesNodesTakeNumbers) {
     while (!stack.empty()) {
       const ast::AstNode* node = stack.back();
       stack.pop_back();
-      if (node == nullptr || node->arena() != &run.arena || !reached.insert(node).second) continue;
+      if (node == nullptr || node->arena() != &run.arena || !reached.insert(node).second)
+        continue;
       EXPECT_GT(node->nodeNumber(), before) << script << ": " << node->className();
       numbers.insert(node->nodeNumber());
-      for (const ast::AstNode* child : node->children()) stack.push_back(child);
+      for (const ast::AstNode* child : node->children())
+        stack.push_back(child);
     }
     EXPECT_EQ(numbers.size(), reached.size()) << script;
     EXPECT_EQ(run.arena.nodesNumbered(), before + reached.size()) << script;
@@ -91,13 +96,15 @@ TEST(GrammarDocumentParser, OnlyTheFinalTreesNodesTakeNumbers) {
 TEST(GrammarDocumentParser, SyntaxErrorsBecomeOneMessage) {
   ParseRun run;
   EXPECT_EQ(run.parse("%zr 2.0\n1", GrammarDocumentParser::script()), nullptr);
-  EXPECT_EQ(run.errors(), std::vector<std::string>{"Invalid input '1', expected directive, --- or 'EOI' (line 2, column 1):\n"});
+  EXPECT_EQ(run.errors(), std::vector<std::string>{
+                              "Invalid input '1', expected directive, --- or 'EOI' (line 2, column 1):\n"});
 }
 
 TEST(GrammarDocumentParser, DeepUpdatePathsFailCleanly) {
   // A long update path nests one level per step, under the parser's nesting guard.
   std::string path = "{ case ";
-  for (int i = 0; i < 100'000; ++i) path += ".a";
+  for (int i = 0; i < 100'000; ++i)
+    path += ".a";
   path += " -> 1 }";
   utils::Arena arena;
   SafeStringBasedParserInput input(u16(path));
@@ -109,5 +116,5 @@ TEST(GrammarDocumentParser, DeepUpdatePathsFailCleanly) {
   EXPECT_EQ(r.failure().kind, peg::ParseFailureKind::NestingTooDeep);
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

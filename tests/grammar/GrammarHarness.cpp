@@ -26,7 +26,8 @@ RuleRun GrammarHarness::run(const std::function<bool(grammar::Grammar&)>& rule) 
       out.cut = true;
     }
     out.cursor = g.cursor();
-    for (int32_t i = 0; i < g.valueStack().size(); ++i) out.values.push_back(g.valueStack()[i]);
+    for (int32_t i = 0; i < g.valueStack().size(); ++i)
+      out.values.push_back(g.valueStack()[i]);
     g.valueStack().push(peg::Value());
     return true;
   });
@@ -37,7 +38,8 @@ RuleRun GrammarHarness::run(const std::function<bool(grammar::Grammar&)>& rule) 
     return out;
   }
   out.stack = "[";
-  for (size_t i = 0; i < out.values.size(); ++i) out.stack += (i > 0 ? ", " : "") + show(out.values[i]);
+  for (size_t i = 0; i < out.values.size(); ++i)
+    out.stack += (i > 0 ? ", " : "") + show(out.values[i]);
   out.stack += "]";
   return out;
 }
@@ -51,43 +53,52 @@ std::string GrammarHarness::syntaxError(const std::function<bool(grammar::Gramma
   // No named rule around the rule under test, so that the error names what the rule names.
   const auto start = peg::seq(peg::callRule(u"rule", [&] { return rule(g); }), peg::EOI);
   peg::ParseResult r = g.runStart([&] {
-    if (!(g.inErrorAnalysis() ? start.parse<peg::Tracing>(g) : start.parse<peg::Plain>(g))) return false;
+    if (!(g.inErrorAnalysis() ? start.parse<peg::Tracing>(g) : start.parse<peg::Plain>(g)))
+      return false;
     g.valueStack().push(peg::Value());
     return true;
   });
-  if (r.succeeded()) return "";
-  if (r.isSyntaxError()) return u8(peg::ErrorFormatter().format(r.error(), input_));
+  if (r.succeeded())
+    return "";
+  if (r.isSyntaxError())
+    return u8(peg::ErrorFormatter().format(r.error(), input_));
   return "failure: " + u8(r.failure().message);
 }
 
 std::string GrammarHarness::show(const parser::ast::AstNode* node) {
-  if (node == nullptr) return "null";
+  if (node == nullptr)
+    return "null";
   const std::string className = node->className();
   std::string s = u8(node->toString());
-  if (s.rfind(className, 0) != 0) s = className + " " + s;
+  if (s.rfind(className, 0) != 0)
+    s = className + " " + s;
   if (const auto* loc = node->storedLocation())
     s += " @" + std::to_string(loc->startPosition.index()) + "-" + std::to_string(loc->endPosition.index());
-  if (node->hasAnnotation<parser::annotation::InjectedNodeAnnotation>()) s += " +injected";
+  if (node->hasAnnotation<parser::annotation::InjectedNodeAnnotation>())
+    s += " +injected";
   return s;
 }
 
 std::string GrammarHarness::show(const peg::Value& v) {
-  if (v.isAbsent()) return "None";
-  if (v.isPresent()) return "Some(" + show(v.unwrap()) + ")";
+  if (v.isAbsent())
+    return "None";
+  if (v.isPresent())
+    return "Some(" + show(v.unwrap()) + ")";
   switch (v.kind()) {
-    case peg::Value::Kind::Node:
-      return show(v.asNode());
-    case peg::Value::Kind::Text:
-      return "\"" + u8(v.asText()) + "\"";
-    case peg::Value::Kind::List: {
-      std::string s = "[";
-      const peg::ValueList& list = v.asList();
-      for (uint32_t i = 0; i < list.size(); ++i) s += (i > 0 ? ", " : "") + show(list[i]);
-      return s + "]";
-    }
-    default:
-      return u8(v.toString());
+  case peg::Value::Kind::Node:
+    return show(v.asNode());
+  case peg::Value::Kind::Text:
+    return "\"" + u8(v.asText()) + "\"";
+  case peg::Value::Kind::List: {
+    std::string s = "[";
+    const peg::ValueList& list = v.asList();
+    for (uint32_t i = 0; i < list.size(); ++i)
+      s += (i > 0 ? ", " : "") + show(list[i]);
+    return s + "]";
+  }
+  default:
+    return u8(v.toString());
   }
 }
 
-}  // namespace korvane::test
+} // namespace korvane::test

@@ -6,7 +6,8 @@
 //   RuleRun r = h.run(&Grammar::nameIdentifierNode);
 //   EXPECT_EQ(r.stack, "[NameIdentifier abc @0-3]");
 //   EXPECT_EQ(r.rest, "  ");
-//   EXPECT_EQ(GrammarHarness("x").syntaxError(&Grammar::dot), "Invalid input 'x', expected . (line 1, column 1):\n");
+//   EXPECT_EQ(GrammarHarness("x").syntaxError(&Grammar::dot), "Invalid input 'x', expected . (line 1, column
+//   1):\n");
 #pragma once
 
 #include <functional>
@@ -24,11 +25,11 @@ namespace korvane::test {
 
 struct RuleRun {
   bool matched = false;
-  bool cut = false;                // the rule failed after a cut: the parse would end here
-  int32_t cursor = 0;              // where the rule left the cursor
-  std::string rest;                // the input from the cursor on
-  std::vector<peg::Value> values;  // the value stack, bottom first (valid while the harness lives)
-  std::string stack;               // the value stack as text (see GrammarHarness::show)
+  bool cut = false;               // the rule failed after a cut: the parse would end here
+  int32_t cursor = 0;             // where the rule left the cursor
+  std::string rest;               // the input from the cursor on
+  std::vector<peg::Value> values; // the value stack, bottom first (valid while the harness lives)
+  std::string stack;              // the value stack as text (see GrammarHarness::show)
 };
 
 class GrammarHarness {
@@ -63,4 +64,4 @@ class GrammarHarness {
   std::unique_ptr<grammar::Grammar> grammar_;
 };
 
-}  // namespace korvane::test
+} // namespace korvane::test

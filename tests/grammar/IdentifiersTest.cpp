@@ -12,7 +12,7 @@ using grammar::Grammar;
 TEST(Identifiers, NameLexing) {
   struct Case {
     const char* source;
-    const char* stack;  // after nameIdentifier; null: no name, nothing consumed
+    const char* stack; // after nameIdentifier; null: no name, nothing consumed
     const char* rest;
   } cases[] = {
       {"abc1_x", "[\"abc1_x\"]", ""},
@@ -70,7 +70,7 @@ TEST(Identifiers, NameNodeIsLocatedOverTheName) {
 TEST(Identifiers, QualifiedNames) {
   struct Case {
     const char* source;
-    const char* stack;  // loader, prefix, last name; null: the rule fails
+    const char* stack; // loader, prefix, last name; null: the rule fails
     const char* rest;
   } cases[] = {
       {"a", "[None, [], \"a\"]", ""},
@@ -106,27 +106,32 @@ TEST(Identifiers, LoaderIsOptional) {
 TEST(Identifiers, ReservedWordsAreOneListOfTwentyEight) {
   EXPECT_EQ(Grammar::keywords.size(), 28u);
   EXPECT_EQ(&Grammar::keywords, &grammar::RESERVED_WORDS);
-  EXPECT_EQ(u8(Grammar::notAKeywordName()),
-            "Not being any of: if, else, unless, using, ---, as, is, null, true, false, default, case, fun, input, "
-            "output, ns, type, import, var, and, or, throw, do, for, yield, enum, private, async");
+  EXPECT_EQ(
+      u8(Grammar::notAKeywordName()),
+      "Not being any of: if, else, unless, using, ---, as, is, null, true, false, default, case, fun, input, "
+      "output, ns, type, import, var, and, or, throw, do, for, yield, enum, private, async");
 }
 
 // The lookup refuses most words by their length and first character: it must still answer
 // exactly as a search of the list does, for each word and for every word one edit away.
 TEST(Identifiers, ReservedWordLookupAgreesWithTheList) {
   auto listed = [](utils::TextView w) {
-    return std::find(grammar::RESERVED_WORDS.begin(), grammar::RESERVED_WORDS.end(), w) != grammar::RESERVED_WORDS.end();
+    return std::find(grammar::RESERVED_WORDS.begin(), grammar::RESERVED_WORDS.end(), w) !=
+           grammar::RESERVED_WORDS.end();
   };
-  std::vector<utils::Text> words = {u"", u"a", u"-", u"--", u"----", u"payload", u"privates", u"\u00e9f", u"If", u"NULL"};
+  std::vector<utils::Text> words = {u"",        u"a",        u"-",       u"--", u"----",
+                                    u"payload", u"privates", u"\u00e9f", u"If", u"NULL"};
   for (utils::TextView w : grammar::RESERVED_WORDS) {
     const utils::Text word(w);
     words.push_back(word);
     for (size_t i = 0; i <= word.size(); ++i) {
       for (char16_t c : {u'a', u'e', u's', u'z', u'A', u'-', u'_', u'1'}) {
         words.push_back(word.substr(0, i) + c + word.substr(i));
-        if (i < word.size()) words.push_back(word.substr(0, i) + c + word.substr(i + 1));
+        if (i < word.size())
+          words.push_back(word.substr(0, i) + c + word.substr(i + 1));
       }
-      if (i < word.size()) words.push_back(word.substr(0, i) + word.substr(i + 1));
+      if (i < word.size())
+        words.push_back(word.substr(0, i) + word.substr(i + 1));
     }
   }
   size_t reserved = 0;
@@ -149,12 +154,13 @@ TEST(Identifiers, DisplayNamesInSyntaxErrors) {
   EXPECT_EQ(GrammarHarness("x").syntaxError(&Grammar::fqnSeparator),
             "Invalid input 'x', expected fqnSeparator (line 1, column 1):\n");
   // A reserved word: the name is refused after it was read.
-  EXPECT_EQ(GrammarHarness("").syntaxError([](Grammar& g) {
-              g.sb() = u"case";
-              return g.notAKeyword();
-            }),
-            u8(u"Unexpected end of input, expected " + Grammar::notAKeywordName() + u" (line 1, column 1):\n"));
+  EXPECT_EQ(
+      GrammarHarness("").syntaxError([](Grammar& g) {
+        g.sb() = u"case";
+        return g.notAKeyword();
+      }),
+      u8(u"Unexpected end of input, expected " + Grammar::notAKeywordName() + u" (line 1, column 1):\n"));
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

@@ -14,7 +14,8 @@ using grammar::Grammar;
 
 std::string repeat(const std::string& s, int n) {
   std::string out;
-  for (int i = 0; i < n; ++i) out += s;
+  for (int i = 0; i < n; ++i)
+    out += s;
   return out;
 }
 
@@ -22,7 +23,8 @@ std::string repeat(const std::string& s, int n) {
 int64_t workOf(const std::string& source, bool* matched = nullptr) {
   GrammarHarness h(source);
   RuleRun r = h.run(&Grammar::value);
-  if (matched != nullptr) *matched = r.matched && r.rest.empty();
+  if (matched != nullptr)
+    *matched = r.matched && r.rest.empty();
   return h.grammar().workDone();
 }
 
@@ -47,7 +49,8 @@ TEST(Nesting, ParenthesesInAttributeLists) {
   auto nestAttributes = [](const std::string& open, const std::string& close) {
     return [open, close](int n) {
       std::string value = "1";
-      for (int i = 0; i < n; ++i) value = "{a " + open + value + close + ": 1}";
+      for (int i = 0; i < n; ++i)
+        value = "{a " + open + value + close + ": 1}";
       return value;
     };
   };
@@ -63,7 +66,8 @@ TEST(Nesting, ParenthesesInBraceLessPairs) {
 
 // Whether the text parses as a value, with the parser's limits changed by `adjust`: "" or the
 // error text.
-std::string errorWithLimits(const std::string& source, const std::function<void(peg::ParserLimits&)>& adjust) {
+std::string errorWithLimits(const std::string& source,
+                            const std::function<void(peg::ParserLimits&)>& adjust) {
   GrammarHarness h(source);
   peg::ParserLimits limits;
   adjust(limits);
@@ -88,7 +92,7 @@ TEST(Nesting, TheLimitFollowsTheStack) {
   struct Case {
     std::string open;
     std::string close;
-    int perRepeat;  // brackets per repetition of open
+    int perRepeat; // brackets per repetition of open
   } cases[] = {{"(", ")", 1}, {"[", "]", 1}, {"{a: ", "}", 1}, {"f(", ")", 1}, {"[({a: ", "})]", 3}};
   for (const Case& c : cases) {
     auto text = [&](int n) { return repeat(c.open, n) + "1" + repeat(c.close, n); };
@@ -118,7 +122,9 @@ TEST(Nesting, AnExplicitLimitBoundsTheNesting) {
 // A thread whose stack the system cannot describe still has the guard: the parse assumes a small
 // stack below the point where it starts.
 TEST(Nesting, AStackTheSystemCannotDescribeIsAssumedSmall) {
-  auto undescribed = [](peg::ParserLimits& l) { l.describeStack = [](pthread_t, pthread_attr_t*) { return ENOSYS; }; };
+  auto undescribed = [](peg::ParserLimits& l) {
+    l.describeStack = [](pthread_t, pthread_attr_t*) { return ENOSYS; };
+  };
   auto text = [](int n) { return repeat("(", n) + "1" + repeat(")", n); };
   EXPECT_EQ(errorWithLimits(text(100'000), undescribed), kTooDeep);
   // Less than the thread's own 8 MiB allow.
@@ -146,7 +152,7 @@ TEST(Nesting, DeepStructuresEndCleanlyOnASmallStack) {
     std::string open;
     std::string inner;
     std::string close;
-    std::string error;  // the syntax error when the parse gets that far
+    std::string error; // the syntax error when the parse gets that far
   } cases[] = {
       {"[(", "1", ")]", ""},
       {"[(", "1 ; 2", ")]", "Invalid input ' ', expected ')' for the enclosed expression."},
@@ -175,5 +181,5 @@ TEST(Nesting, DeepStructuresEndCleanlyOnASmallStack) {
   }
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

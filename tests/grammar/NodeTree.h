@@ -29,31 +29,42 @@ inline std::string span(const parser::location::TarnelLocation& loc) {
 inline std::string nodeTree(const parser::ast::AstNode* n) {
   using namespace parser::ast;
   using namespace parser::annotation;
-  if (n == nullptr) return "null";
+  if (n == nullptr)
+    return "null";
   std::string s = n->className();
   if (const auto* op = dyn_cast<OpNode>(n)) {
     s += ":" + u8(op->opId().name());
   } else if (const auto* name = dyn_cast<NameIdentifier>(n)) {
     s += ":" + u8(name->name);
-    if (name->loader) s += "!" + u8(*name->loader);
+    if (name->loader)
+      s += "!" + u8(*name->loader);
   } else if (const utils::Text* message = n->errorMessage()) {
     s += ":" + u8(*message);
   } else if (!n->literalValue().empty()) {
     s += ":" + u8(n->literalValue());
   }
   s += n->storedLocation() != nullptr ? "@" + span(*n->storedLocation()) : "@?";
-  for (const auto* mark : n->annotationsBy<EnclosedMarkAnnotation>()) s += "+enclosed[" + span(mark->location) + "]";
-  if (n->hasAnnotation<InjectedNodeAnnotation>()) s += "+injected";
-  if (n->hasAnnotation<SingleKeyValuePairNodeAnnotation>()) s += "+single";
-  if (n->hasAnnotation<BracketSelectorAnnotation>()) s += "+bracket";
-  if (n->hasAnnotation<DescendantsIncludeThisAnnotation>()) s += "+includeThis";
-  for (const auto* mark : n->annotationsBy<TrailingCommaAnnotation>()) s += "+trailing[" + span(mark->location) + "]";
-  if (n->hasAnnotation<CustomInterpolationAnnotation>()) s += "+tagged";
-  if (n->hasAnnotation<InterpolationExpressionAnnotation>()) s += "+interpolated";
+  for (const auto* mark : n->annotationsBy<EnclosedMarkAnnotation>())
+    s += "+enclosed[" + span(mark->location) + "]";
+  if (n->hasAnnotation<InjectedNodeAnnotation>())
+    s += "+injected";
+  if (n->hasAnnotation<SingleKeyValuePairNodeAnnotation>())
+    s += "+single";
+  if (n->hasAnnotation<BracketSelectorAnnotation>())
+    s += "+bracket";
+  if (n->hasAnnotation<DescendantsIncludeThisAnnotation>())
+    s += "+includeThis";
+  for (const auto* mark : n->annotationsBy<TrailingCommaAnnotation>())
+    s += "+trailing[" + span(mark->location) + "]";
+  if (n->hasAnnotation<CustomInterpolationAnnotation>())
+    s += "+tagged";
+  if (n->hasAnnotation<InterpolationExpressionAnnotation>())
+    s += "+interpolated";
   const NodeList children = n->children();
   if (!children.empty()) {
     s += "(";
-    for (size_t i = 0; i < children.size(); ++i) s += (i > 0 ? ", " : "") + nodeTree(children[i]);
+    for (size_t i = 0; i < children.size(); ++i)
+      s += (i > 0 ? ", " : "") + nodeTree(children[i]);
     s += ")";
   }
   return s;
@@ -61,9 +72,11 @@ inline std::string nodeTree(const parser::ast::AstNode* n) {
 
 // The tree of the one node a rule left (or "stack: ..." when it left something else).
 inline std::string onlyNode(const std::vector<peg::Value>& values) {
-  if (values.size() != 1) return "stack of " + std::to_string(values.size()) + " values";
+  if (values.size() != 1)
+    return "stack of " + std::to_string(values.size()) + " values";
   const peg::Value v = values[0].isPresent() ? values[0].unwrap() : values[0];
-  if (v.kind() != peg::Value::Kind::Node || v.isOptional()) return "not a node";
+  if (v.kind() != peg::Value::Kind::Node || v.isOptional())
+    return "not a node";
   return nodeTree(v.asNode());
 }
 
@@ -81,7 +94,8 @@ inline void expectTrees(GrammarHarness::RuleFn rule, std::initializer_list<TreeC
     GrammarHarness h(c.source);
     RuleRun r = h.run(rule);
     EXPECT_EQ(r.matched, c.tree != NO_MATCH) << c.source;
-    if (!r.matched || c.tree == NO_MATCH) continue;
+    if (!r.matched || c.tree == NO_MATCH)
+      continue;
     EXPECT_EQ(onlyNode(r.values), c.tree) << c.source;
     EXPECT_EQ(r.rest, c.rest) << c.source;
   }
@@ -92,4 +106,4 @@ inline std::string errorOf(GrammarHarness::RuleFn rule, const std::string& sourc
   return GrammarHarness(source).syntaxError(rule);
 }
 
-}  // namespace korvane::test
+} // namespace korvane::test

@@ -63,5 +63,5 @@ TEST(OpIdentifier, SameNameIsNotSameIdentity) {
   static_assert(!std::is_same_v<decltype(SubtractionOpId), decltype(MinusOpId)>);
 }
 
-}  // namespace
-}  // namespace korvane::grammar
+} // namespace
+} // namespace korvane::grammar

@@ -33,7 +33,8 @@ Outcome runWith(const char* source, const std::function<bool(Grammar&)>& rule) {
   Outcome out;
   out.run = h.run(rule);
   out.sb = u8(h.grammar().sb());
-  for (const auto& [offset, comment] : h.grammar()._comments) out.comments[offset] = u8(comment->text) + "/" + std::to_string(static_cast<int>(comment->commentType));
+  for (const auto& [offset, comment] : h.grammar()._comments)
+    out.comments[offset] = u8(comment->text) + "/" + std::to_string(static_cast<int>(comment->commentType));
   return out;
 }
 
@@ -45,21 +46,25 @@ void expectSame(const char* source, const Outcome& fast, const Outcome& expressi
   EXPECT_EQ(fast.comments, expression.comments) << source;
 }
 
-#define RULE(name) \
-  dsl::Call<&Grammar::name> { {}, KORVANE_PEG_UTEXT_(#name) }
+#define RULE(name)                                                                                           \
+  dsl::Call<&Grammar::name> {                                                                                \
+    {}, KORVANE_PEG_UTEXT_(#name)                                                                            \
+  }
 
 const char* const kNameTexts[] = {
-    "abc1_x", "a", "Z9", "if", "iff", "ifx y", "null", "nullable", "default", "private", "privates", "async", "as",
-    "a\xC3\xA9", "_a", "1a", "", " a", "++", "++x", "+++", "+x", "+", "--", "--1", "---", "-", "-x",
-    "a!b", "a!", "a!1", "if!a", "m!a::b", "a::b::c", "a::", "a::if", "a :: b", "a:b", "a:", "if::a", "x!=y",
-    "payload.a", "a\x01", "abc def",
+    "abc1_x",  "a",        "Z9",    "if",    "iff",       "ifx y",     "null",    "nullable", "default",
+    "private", "privates", "async", "as",    "a\xC3\xA9", "_a",        "1a",      "",         " a",
+    "++",      "++x",      "+++",   "+x",    "+",         "--",        "--1",     "---",      "-",
+    "-x",      "a!b",      "a!",    "a!1",   "if!a",      "m!a::b",    "a::b::c", "a::",      "a::if",
+    "a :: b",  "a:b",      "a:",    "if::a", "x!=y",      "payload.a", "a\x01",   "abc def",
 };
 
 TEST(PlainShortCuts, NameReadsWhatTheNameExpressionReads) {
   for (const char* source : kNameTexts) {
     const Outcome fast = runWith(source, [](Grammar& g) { return g.validName(); });
     const Outcome expression = runWith(source, [](Grammar& g) {
-      return g.rule(u"Name Identifier", seq(RULE(validNameStartText), RULE(validNameTest), RULE(notAKeyword)));
+      return g.rule(u"Name Identifier",
+                    seq(RULE(validNameStartText), RULE(validNameTest), RULE(notAKeyword)));
     });
     expectSame(source, fast, expression);
   }
@@ -69,7 +74,8 @@ TEST(PlainShortCuts, QualifiedNameReadsWhatItsExpressionReads) {
   for (const char* source : kNameTexts) {
     const Outcome fast = runWith(source, [](Grammar& g) { return g.fullQualifiedName(); });
     const Outcome expression = runWith(source, [](Grammar& g) {
-      return g.rule(u"fullQualifiedName", seq(RULE(loader), RULE(fullQualifiedNamePrefix), RULE(nameIdentifier)));
+      return g.rule(u"fullQualifiedName",
+                    seq(RULE(loader), RULE(fullQualifiedNamePrefix), RULE(nameIdentifier)));
     });
     expectSame(source, fast, expression);
   }
@@ -77,8 +83,15 @@ TEST(PlainShortCuts, QualifiedNameReadsWhatItsExpressionReads) {
 
 TEST(PlainShortCuts, WhiteSpaceReadsWhatItsExpressionReads) {
   const char* const texts[] = {
-      "", "x", " \t\f\r\nx", "  /* a */ /** b\n * c */\n// d\nx", "/", "/x", " / x", "//", "// open", "/*", "/* open",
-      "/**", "/**/", " /* a *//* b */x", "\vx", "\xC2\xA0x", "  \n  ", "/* a */ /",
+      "",           "x",
+      " \t\f\r\nx", "  /* a */ /** b\n * c */\n// d\nx",
+      "/",          "/x",
+      " / x",       "//",
+      "// open",    "/*",
+      "/* open",    "/**",
+      "/**/",       " /* a *//* b */x",
+      "\vx",        "\xC2\xA0x",
+      "  \n  ",     "/* a */ /",
   };
   for (const char* source : texts) {
     const Outcome fast = runWith(source, [](Grammar& g) { return g.ws(); });
@@ -92,8 +105,23 @@ TEST(PlainShortCuts, WhiteSpaceReadsWhatItsExpressionReads) {
 TEST(PlainShortCuts, StringRunsReadWhatTheirExpressionsRead) {
   // The run ends at the quote, a '$' or the end; escapes, failed escapes and U+FFFF inside it.
   const char* const texts[] = {
-      "abc\"", "abc'", "a b$c\"", "a\\\"b\"", "\\u0041x'", "a\\qb\"", "\\", "x\\", "a\\", "\"", "'", "$x", "",
-      "x\xEF\xBF\xBFy\"", "a\\$b'", "ab\\'c'", "\\\\\\\"tail\"",
+      "abc\"",
+      "abc'",
+      "a b$c\"",
+      "a\\\"b\"",
+      "\\u0041x'",
+      "a\\qb\"",
+      "\\",
+      "x\\",
+      "a\\",
+      "\"",
+      "'",
+      "$x",
+      "",
+      "x\xEF\xBF\xBFy\"",
+      "a\\$b'",
+      "ab\\'c'",
+      "\\\\\\\"tail\"",
   };
   struct Entry {
     const char* name;
@@ -104,7 +132,8 @@ TEST(PlainShortCuts, StringRunsReadWhatTheirExpressionsRead) {
                            {"string", &Grammar::string}};
   for (const Entry& entry : entries) {
     for (const char* text : texts) {
-      for (const std::string& source : {std::string(text), "\"" + std::string(text), "'" + std::string(text)}) {
+      for (const std::string& source :
+           {std::string(text), "\"" + std::string(text), "'" + std::string(text)}) {
         const Outcome fast = runWith(source.c_str(), [&](Grammar& g) { return (g.*entry.rule)(); });
         const Outcome expression = runWith(source.c_str(), [&](Grammar& g) {
           peg::ParserLimits limits = g.limits();
@@ -127,7 +156,8 @@ struct RuleEntry {
   bool (Grammar::*rule)();
 };
 
-void expectAlikeWithoutShortCuts(std::initializer_list<RuleEntry> entries, std::initializer_list<const char*> texts) {
+void expectAlikeWithoutShortCuts(std::initializer_list<RuleEntry> entries,
+                                 std::initializer_list<const char*> texts) {
   for (const RuleEntry& entry : entries) {
     for (const char* source : texts) {
       const Outcome fast = runWith(source, [&](Grammar& g) { return (g.*entry.rule)(); });
@@ -141,7 +171,8 @@ void expectAlikeWithoutShortCuts(std::initializer_list<RuleEntry> entries, std::
       EXPECT_EQ(fast.run.matched, expression.run.matched) << source;
       EXPECT_EQ(fast.run.cut, expression.run.cut) << source;
       EXPECT_EQ(fast.comments, expression.comments) << source;
-      if (!expression.run.matched) continue;
+      if (!expression.run.matched)
+        continue;
       EXPECT_EQ(fast.run.cursor, expression.run.cursor) << source;
       EXPECT_EQ(fast.run.stack, expression.run.stack) << source;
     }
@@ -152,40 +183,124 @@ TEST(PlainShortCuts, OperatorLevelsReadWhatTheirExpressionsRead) {
   // Operands with and without operators after them, the operators of every level after an
   // operand of each other level, comments and line breaks before an operator, and texts where a
   // level's operator character starts something else.
-  expectAlikeWithoutShortCuts(
-      {{"expr", &Grammar::expr},
-       {"highLevelExpr", &Grammar::highLevelExpr},
-       {"booleanOrExpr", &Grammar::booleanOrExpr},
-       {"booleanAndExpr", &Grammar::booleanAndExpr},
-       {"equalityExpr", &Grammar::equalityExpr},
-       {"relationalExpr", &Grammar::relationalExpr},
-       {"additiveExpr", &Grammar::additiveExpr},
-       {"multiplicativeExpr", &Grammar::multiplicativeExpr},
-       {"coerceExpr", &Grammar::coerceExpr}},
-      {"a", "a ", "a\n, b", "a)", "", "a + b * c", "a * b + c", "a as String + 1 == b and c or d default e",
-       "a or b and c == d < e + f * g as String", "!a + -b", "-a * 2", "a /* c */ + b", "a // d\n or b",
-       "a\n  and b", "a + ", "a ==", "a is String", "a f b", "a ++ b", "a -- b", "a $ b", "a <~ {x: 1} + b",
-       "a default b match { case x -> x }", "a update { case .x -> 1 } or b", "(a + b) * c", "a.b[0] + f(1) - g(2)",
-       "1 + 2 - 3 >> 4 << 5", "a / / b", "a // b", "a ~= b != c", "a >= b <= c > d < e", "x if y", "a orb",
-       "a andb", "a  asx", "a\tor\fb", "not a or b", "if (a) b else c + d", "a * /* x */", "a + b /",
-       "a /* c */ /* d */ or b", "a /**/ + b", "a /** e */ * b", "a // x"});
+  expectAlikeWithoutShortCuts({{"expr", &Grammar::expr},
+                               {"highLevelExpr", &Grammar::highLevelExpr},
+                               {"booleanOrExpr", &Grammar::booleanOrExpr},
+                               {"booleanAndExpr", &Grammar::booleanAndExpr},
+                               {"equalityExpr", &Grammar::equalityExpr},
+                               {"relationalExpr", &Grammar::relationalExpr},
+                               {"additiveExpr", &Grammar::additiveExpr},
+                               {"multiplicativeExpr", &Grammar::multiplicativeExpr},
+                               {"coerceExpr", &Grammar::coerceExpr}},
+                              {"a",
+                               "a ",
+                               "a\n, b",
+                               "a)",
+                               "",
+                               "a + b * c",
+                               "a * b + c",
+                               "a as String + 1 == b and c or d default e",
+                               "a or b and c == d < e + f * g as String",
+                               "!a + -b",
+                               "-a * 2",
+                               "a /* c */ + b",
+                               "a // d\n or b",
+                               "a\n  and b",
+                               "a + ",
+                               "a ==",
+                               "a is String",
+                               "a f b",
+                               "a ++ b",
+                               "a -- b",
+                               "a $ b",
+                               "a <~ {x: 1} + b",
+                               "a default b match { case x -> x }",
+                               "a update { case .x -> 1 } or b",
+                               "(a + b) * c",
+                               "a.b[0] + f(1) - g(2)",
+                               "1 + 2 - 3 >> 4 << 5",
+                               "a / / b",
+                               "a // b",
+                               "a ~= b != c",
+                               "a >= b <= c > d < e",
+                               "x if y",
+                               "a orb",
+                               "a andb",
+                               "a  asx",
+                               "a\tor\fb",
+                               "not a or b",
+                               "if (a) b else c + d",
+                               "a * /* x */",
+                               "a + b /",
+                               "a /* c */ /* d */ or b",
+                               "a /**/ + b",
+                               "a /** e */ * b",
+                               "a // x"});
 }
 
 TEST(PlainShortCuts, LambdasAndBraceLessPairsAreTriedWhereTheyMayStart) {
   // Parameter lists of every form, parenthesised texts that are none, and the keys of brace-less
   // pairs followed by comments of every kind, closed or not.
-  expectAlikeWithoutShortCuts(
-      {{"lambdaLiteral", &Grammar::lambdaLiteral},
-       {"singleKeyValuePairObj", &Grammar::singleKeyValuePairObj},
-       {"value", &Grammar::value}},
-      {"(x) -> x", "(x, y) -> x", "(x: Number) -> x", "(x = 1) -> x", "(x == 1)", "(@A x) -> x", "() -> 1",
-       "(,) -> 1", "( x ) -> x", "(/* c */ x) -> x", "(x /* c */) -> x", "(++) -> 1", "(--, x) -> 1", "(a.b)",
-       "(a + b)", "(1)", "(\"s\")", "(if (a) b else c)", "(a b)", "(", "( ", "(a", "(a ", "(\xC3\xA9) -> 1",
-       "(x\xC3\xA9) -> 1", "(a) if b", "(a: 1) if b", "(a): 2", "(x)\n-> x", "<T>(x: T) -> x", " (x) -> x",
-       "a: 1", "a /* c */: 1", "a // c\n: 1", "a /* c */ b", "0 /* c */, 1", "a /**/ : 1", "a /**/ x /* y */: 1",
-       "a /** d */ : 1", "a / b", "a /", "a /* open", "a /** open", "a // c", "a #b: 1", "a /* c */ # b: 1",
-       "\"k\" /* c */: 1", "a @(x: 1): 2", "a /* c */ @(x: 1): 2", "a /* c */ /* d */ : 1", "a /*/ : 1 */ : 2",
-       "a /* c */ / b", "a // c\n/* d */ # e: 1", "0 /* c */", "a /* c */ /* open", "\"k\" // c\n", "1 /* c */ @(x: 1): 2"});
+  expectAlikeWithoutShortCuts({{"lambdaLiteral", &Grammar::lambdaLiteral},
+                               {"singleKeyValuePairObj", &Grammar::singleKeyValuePairObj},
+                               {"value", &Grammar::value}},
+                              {"(x) -> x",
+                               "(x, y) -> x",
+                               "(x: Number) -> x",
+                               "(x = 1) -> x",
+                               "(x == 1)",
+                               "(@A x) -> x",
+                               "() -> 1",
+                               "(,) -> 1",
+                               "( x ) -> x",
+                               "(/* c */ x) -> x",
+                               "(x /* c */) -> x",
+                               "(++) -> 1",
+                               "(--, x) -> 1",
+                               "(a.b)",
+                               "(a + b)",
+                               "(1)",
+                               "(\"s\")",
+                               "(if (a) b else c)",
+                               "(a b)",
+                               "(",
+                               "( ",
+                               "(a",
+                               "(a ",
+                               "(\xC3\xA9) -> 1",
+                               "(x\xC3\xA9) -> 1",
+                               "(a) if b",
+                               "(a: 1) if b",
+                               "(a): 2",
+                               "(x)\n-> x",
+                               "<T>(x: T) -> x",
+                               " (x) -> x",
+                               "a: 1",
+                               "a /* c */: 1",
+                               "a // c\n: 1",
+                               "a /* c */ b",
+                               "0 /* c */, 1",
+                               "a /**/ : 1",
+                               "a /**/ x /* y */: 1",
+                               "a /** d */ : 1",
+                               "a / b",
+                               "a /",
+                               "a /* open",
+                               "a /** open",
+                               "a // c",
+                               "a #b: 1",
+                               "a /* c */ # b: 1",
+                               "\"k\" /* c */: 1",
+                               "a @(x: 1): 2",
+                               "a /* c */ @(x: 1): 2",
+                               "a /* c */ /* d */ : 1",
+                               "a /*/ : 1 */ : 2",
+                               "a /* c */ / b",
+                               "a // c\n/* d */ # e: 1",
+                               "0 /* c */",
+                               "a /* c */ /* open",
+                               "\"k\" // c\n",
+                               "1 /* c */ @(x: 1): 2"});
 }
 
 #undef RULE
@@ -201,10 +316,13 @@ std::string parsed(const utils::Text& text, bool module, bool shortCuts) {
   limits.plainShortCuts = shortCuts;
   g.setLimits(limits);
   const peg::ParseResult r = g.runRule(module ? &Grammar::module : &Grammar::document);
-  if (r.isSyntaxError()) return "error: " + u8(peg::ErrorFormatter().format(r.error(), input));
-  if (r.isFailure()) return "failure: " + u8(r.failure().message);
+  if (r.isSyntaxError())
+    return "error: " + u8(peg::ErrorFormatter().format(r.error(), input));
+  if (r.isFailure())
+    return "failure: " + u8(r.failure().message);
   std::string out = treeText(r.value().asNode());
-  for (const auto& [offset, comment] : g._comments) out += "\n" + std::to_string(offset) + ": " + u8(comment->text);
+  for (const auto& [offset, comment] : g._comments)
+    out += "\n" + std::to_string(offset) + ": " + u8(comment->text);
   return out;
 }
 
@@ -224,11 +342,13 @@ TEST(PlainShortCuts, DocumentsParseAlikeWithAndWithoutShortCuts) {
       "a.p#b, a.p /* c */ # b, a.\"q\", a.*p#b, a.@p#b, f`t\\`$(x)$y`, f `z`, [(a) if b, (c), d, (e) if (f)],\n"
       "{a: {b: 1} ~ c}, {(a): 1, (b: 2) if c, (d)}, privates, defaults, asy, nulls, -x]");
   EXPECT_EQ(parsed(forms, false, true).rfind("error: ", 0), std::string::npos) << parsed(forms, false, true);
-  for (size_t k = 1; k <= 16; ++k) scripts.push_back(forms.substr(0, forms.size() * k / 16));
+  for (size_t k = 1; k <= 16; ++k)
+    scripts.push_back(forms.substr(0, forms.size() * k / 16));
   size_t trees = 0;
   for (const utils::Text& script : scripts) {
     const size_t n = script.size();
-    for (const utils::Text& variant : {script, script.substr(0, n / 2), script.substr(0, n / 3) + u")" + script.substr(n / 3)}) {
+    for (const utils::Text& variant :
+         {script, script.substr(0, n / 2), script.substr(0, n / 3) + u")" + script.substr(n / 3)}) {
       const std::string fast = parsed(variant, false, true);
       EXPECT_EQ(fast, parsed(variant, false, false)) << u8(variant);
       trees += fast.rfind("error: ", 0) != 0 && fast.rfind("failure: ", 0) != 0;
@@ -243,5 +363,5 @@ TEST(PlainShortCuts, DocumentsParseAlikeWithAndWithoutShortCuts) {
   }
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

@@ -18,15 +18,16 @@ using parser::ast::CommentType;
 
 std::vector<int32_t> offsetsInOrder(const RecordedComments& recorded) {
   std::vector<int32_t> offsets;
-  for (const auto& [offset, comment] : recorded) offsets.push_back(offset);
+  for (const auto& [offset, comment] : recorded)
+    offsets.push_back(offset);
   return offsets;
 }
 
 struct RecordCase {
   const char* what;
-  std::vector<int32_t> recordedAt;  // one comment per entry, numbered by its place in this list
+  std::vector<int32_t> recordedAt; // one comment per entry, numbered by its place in this list
   std::vector<int32_t> inOrder;
-  std::vector<std::pair<int32_t, size_t>> kept;  // offset -> the entry whose comment stands there
+  std::vector<std::pair<int32_t, size_t>> kept; // offset -> the entry whose comment stands there
 };
 
 TEST(RecordedComments, KeepsTheFirstCommentAtEachOffsetAndReadsThemInOffsetOrder) {
@@ -34,7 +35,10 @@ TEST(RecordedComments, KeepsTheFirstCommentAtEachOffsetAndReadsThemInOffsetOrder
       {"in order", {3, 10, 42}, {3, 10, 42}, {{3, 0}, {10, 1}, {42, 2}}},
       {"read again after backtracking", {3, 10, 3, 10, 42, 10}, {3, 10, 42}, {{3, 0}, {10, 1}, {42, 4}}},
       {"one recorded behind the last", {3, 42, 10, 10, 50}, {3, 10, 42, 50}, {{10, 2}, {42, 1}, {50, 4}}},
-      {"several behind, one in front", {40, 50, 20, 10, 30, 20, 5}, {5, 10, 20, 30, 40, 50}, {{5, 6}, {20, 2}, {30, 4}}},
+      {"several behind, one in front",
+       {40, 50, 20, 10, 30, 20, 5},
+       {5, 10, 20, 30, 40, 50},
+       {{5, 6}, {20, 2}, {30, 4}}},
   };
   for (const RecordCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -42,7 +46,8 @@ TEST(RecordedComments, KeepsTheFirstCommentAtEachOffsetAndReadsThemInOffsetOrder
     for (size_t i = 0; i < c.recordedAt.size(); ++i)
       comments.push_back(std::make_unique<CommentNode>(utils::Text(), CommentType::LineComment));
     RecordedComments recorded;
-    for (size_t i = 0; i < c.recordedAt.size(); ++i) recorded.emplace(c.recordedAt[i], comments[i].get());
+    for (size_t i = 0; i < c.recordedAt.size(); ++i)
+      recorded.emplace(c.recordedAt[i], comments[i].get());
     EXPECT_EQ(recorded.size(), c.inOrder.size());
     for (const auto& [offset, entry] : c.kept) {
       EXPECT_TRUE(recorded.contains(offset));
@@ -50,7 +55,8 @@ TEST(RecordedComments, KeepsTheFirstCommentAtEachOffsetAndReadsThemInOffsetOrder
     }
     EXPECT_EQ(offsetsInOrder(recorded), c.inOrder);
     // Reading them in order changes no answer, and later records still land in order.
-    for (const auto& [offset, entry] : c.kept) EXPECT_EQ(recorded.at(offset), comments[entry].get()) << offset;
+    for (const auto& [offset, entry] : c.kept)
+      EXPECT_EQ(recorded.at(offset), comments[entry].get()) << offset;
     CommentNode later(utils::Text(), CommentType::BlockComment);
     recorded.emplace(c.inOrder.front() + 1, &later);
     recorded.emplace(1000, &later);
@@ -78,5 +84,5 @@ TEST(RecordedComments, AnswersForOffsetsWithoutAComment) {
   EXPECT_FALSE(recorded.contains(8));
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

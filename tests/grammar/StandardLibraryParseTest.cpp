@@ -21,12 +21,13 @@ TEST(StandardLibraryParse, ModuleTextsParse) {
       ++parsed;
       continue;
     }
-    std::string why = r.isSyntaxError() ? u8(peg::ErrorFormatter().format(r.error(), input)) : u8(r.failure().message);
+    std::string why =
+        r.isSyntaxError() ? u8(peg::ErrorFormatter().format(r.error(), input)) : u8(r.failure().message);
     failing.push_back(std::string(source.path) + ": " + why.substr(0, why.find('\n')));
   }
   EXPECT_EQ(parsed, 23u);
   EXPECT_EQ(failing, std::vector<std::string>{});
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

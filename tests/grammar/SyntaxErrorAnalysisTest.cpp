@@ -48,7 +48,8 @@ TEST(SyntaxErrorAnalysis, TextsBesideCommentsAndStrings) {
   for (const Case& c : cases) {
     for (const bool attach : {true, false}) {
       GrammarHarness h(c.script, attach);
-      EXPECT_EQ(h.syntaxError(&Grammar::document), c.error) << c.script << (attach ? "" : " (comments not recorded)");
+      EXPECT_EQ(h.syntaxError(&Grammar::document), c.error)
+          << c.script << (attach ? "" : " (comments not recorded)");
     }
   }
 }
@@ -57,13 +58,15 @@ TEST(SyntaxErrorAnalysis, TextsBesideCommentsAndStrings) {
 // first run built, about as much as the parse of the same script without its error.
 TEST(SyntaxErrorAnalysis, FailedParseKeepsNoMoreThanOneRun) {
   std::string clean = "%zr 2.0\n---\n";
-  for (int i = 0; i < 400; ++i) clean += (i > 0 ? " + [v" : "[v") + std::to_string(i) + ", 'x' /* c */]";
+  for (int i = 0; i < 400; ++i)
+    clean += (i > 0 ? " + [v" : "[v") + std::to_string(i) + ", 'x' /* c */]";
   for (const std::string& broken : {clean + " + )", clean + " + 'x' /* c */ + )"}) {
     GrammarHarness ok(clean);
     ASSERT_EQ(ok.syntaxError(&Grammar::document), "");
     GrammarHarness failed(broken);
     ASSERT_NE(failed.syntaxError(&Grammar::document), "");
-    EXPECT_LT(failed.arena().bytesAllocated(), ok.arena().bytesAllocated() * 5 / 4) << broken.substr(clean.size());
+    EXPECT_LT(failed.arena().bytesAllocated(), ok.arena().bytesAllocated() * 5 / 4)
+        << broken.substr(clean.size());
   }
 }
 
@@ -71,7 +74,7 @@ TEST(SyntaxErrorAnalysis, FailedParseKeepsNoMoreThanOneRun) {
 // the parse counted.
 struct Analysed {
   peg::ParseResult result;
-  std::string text;  // the formatted error, or the failure, or "" for a success
+  std::string text; // the formatted error, or the failure, or "" for a success
   int64_t work;
 };
 
@@ -85,8 +88,10 @@ Analysed parseDocument(const utils::Text& text, bool plainSteps) {
   g.setLimits(limits);
   peg::ParseResult r = g.runRule(&Grammar::document);
   std::string shown;
-  if (r.isSyntaxError()) shown = u8(peg::ErrorFormatter().format(r.error(), input));
-  if (r.isFailure()) shown = "failure: " + u8(r.failure().message);
+  if (r.isSyntaxError())
+    shown = u8(peg::ErrorFormatter().format(r.error(), input));
+  if (r.isFailure())
+    shown = "failure: " + u8(r.failure().message);
   return Analysed{std::move(r), std::move(shown), g.workDone()};
 }
 
@@ -94,7 +99,8 @@ Analysed parseDocument(const utils::Text& text, bool plainSteps) {
 std::vector<utils::Text> variantsOf(const utils::Text& script) {
   std::vector<utils::Text> out{script};
   const size_t n = script.size();
-  for (size_t k = 1; k < 6; ++k) out.push_back(script.substr(0, n * k / 6));
+  for (size_t k = 1; k < 6; ++k)
+    out.push_back(script.substr(0, n * k / 6));
   out.push_back(script.substr(0, n / 3) + u")" + script.substr(n / 3));
   out.push_back(script.substr(0, n / 2) + u"[" + script.substr(n / 2));
   out.push_back(script.substr(0, 2 * n / 3) + u" + ," + script.substr(2 * n / 3));
@@ -115,7 +121,8 @@ std::vector<utils::Text> generatedScripts() {
   out.push_back(u16(vars + "---\n1"));
   out.push_back(u16(objects + "]"));
   std::string nest = "%zr 2.0\n---\n";
-  for (int i = 0; i < 40; ++i) nest += i % 2 == 0 ? "[1, " : "{a: ";
+  for (int i = 0; i < 40; ++i)
+    nest += i % 2 == 0 ? "[1, " : "{a: ";
   out.push_back(u16(nest + "2"));
   return out;
 }
@@ -125,7 +132,8 @@ std::vector<utils::Text> generatedScripts() {
 // analysis reports (positions, every trace, the text, or the same failure).
 TEST(SyntaxErrorAnalysis, PlainStepsKeepEveryErrorOfTheTracedAnalysis) {
   std::vector<utils::Text> scripts = generatedScripts();
-  for (utils::Text& script : test::fuzzCorpusScripts()) scripts.push_back(std::move(script));
+  for (utils::Text& script : test::fuzzCorpusScripts())
+    scripts.push_back(std::move(script));
   ASSERT_GT(scripts.size(), 500u);
   size_t errors = 0;
   for (const utils::Text& script : scripts) {
@@ -190,5 +198,5 @@ TEST(SyntaxErrorAnalysis, WorkOfAnErrorAtTheEndStaysNearTheCleanParse) {
   }
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

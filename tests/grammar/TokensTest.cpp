@@ -11,7 +11,7 @@ struct TokenCase {
   const char* rule;
   GrammarHarness::RuleFn fn;
   const char* source;
-  const char* rest;  // the unread input after a match; null: the rule fails
+  const char* rest; // the unread input after a match; null: the rule fails
 };
 
 #define T(name) #name, &Grammar::name
@@ -25,7 +25,7 @@ void checkTokens(std::initializer_list<TokenCase> cases) {
     if (c.rest != nullptr && r.matched) {
       EXPECT_EQ(r.rest, c.rest) << what;
     }
-    EXPECT_EQ(r.stack, "[]") << what;  // tokens push nothing, matching or not
+    EXPECT_EQ(r.stack, "[]") << what; // tokens push nothing, matching or not
   }
 }
 
@@ -74,9 +74,10 @@ TEST(Tokens, Punctuation) {
 }
 
 TEST(Tokens, EveryTokenFailsAtTheEndOfTheInput) {
-  for (GrammarHarness::RuleFn fn : {&Grammar::dot, &Grammar::headerSeparator, &Grammar::parenEnd, &Grammar::commaSep,
-                                    &Grammar::assignment, &Grammar::lambdaMark, &Grammar::lessThan, &Grammar::minus,
-                                    &Grammar::exclamationMark, &Grammar::curlyBracketsEnd}) {
+  for (GrammarHarness::RuleFn fn :
+       {&Grammar::dot, &Grammar::headerSeparator, &Grammar::parenEnd, &Grammar::commaSep,
+        &Grammar::assignment, &Grammar::lambdaMark, &Grammar::lessThan, &Grammar::minus,
+        &Grammar::exclamationMark, &Grammar::curlyBracketsEnd}) {
     EXPECT_FALSE(GrammarHarness("  ").run(fn).matched);
   }
 }
@@ -328,8 +329,8 @@ TEST(Tokens, DisplayNamesInSyntaxErrors) {
       {T(versionDirectiveName), "zr"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(GrammarHarness("x").syntaxError(c.fn), std::string("Invalid input 'x', expected ") + c.name +
-                                                         " (line 1, column 1):\n")
+    EXPECT_EQ(GrammarHarness("x").syntaxError(c.fn),
+              std::string("Invalid input 'x', expected ") + c.name + " (line 1, column 1):\n")
         << c.rule;
   }
 }
@@ -355,10 +356,11 @@ TEST(Tokens, MismatchesInsideAtomicTokensAreReportedAtTheirStart) {
       // Only the '}' is atomic, not the white space before it.
       {T(curlyBracketsEnd), "  x", "Invalid input 'x', expected '}' (line 1, column 3):\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(GrammarHarness(c.source).syntaxError(c.fn), c.error) << c.rule;
+  for (const Case& c : cases)
+    EXPECT_EQ(GrammarHarness(c.source).syntaxError(c.fn), c.error) << c.rule;
 }
 
 #undef T
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

@@ -20,8 +20,10 @@ namespace korvane::test {
 
 inline std::string treeText(const parser::ast::AstNode* node, int depth = 0) {
   using namespace parser::ast;
-  if (node == nullptr) return "null";
-  if (depth > 200) return "...";
+  if (node == nullptr)
+    return "null";
+  if (depth > 200)
+    return "...";
   std::string label;
   bool leaf = false;
   if (const auto* ref = dyn_cast<VariableReferenceNode>(node)) {
@@ -42,7 +44,8 @@ inline std::string treeText(const parser::ast::AstNode* node, int depth = 0) {
     label = node->className();
   }
   if (const auto* loc = node->storedLocation())
-    label += "@" + std::to_string(loc->startPosition.index()) + "-" + std::to_string(loc->endPosition.index());
+    label +=
+        "@" + std::to_string(loc->startPosition.index()) + "-" + std::to_string(loc->endPosition.index());
   const auto enclosed = node->annotationsBy<parser::annotation::EnclosedMarkAnnotation>();
   if (!enclosed.empty()) {
     label += "^";
@@ -51,9 +54,11 @@ inline std::string treeText(const parser::ast::AstNode* node, int depth = 0) {
                std::to_string(mark->location.endPosition.index()) + ")";
   }
   const NodeList children = node->children();
-  if (leaf || children.empty()) return label;
+  if (leaf || children.empty())
+    return label;
   label += "(";
-  for (size_t i = 0; i < children.size(); ++i) label += (i > 0 ? ", " : "") + treeText(children[i], depth + 1);
+  for (size_t i = 0; i < children.size(); ++i)
+    label += (i > 0 ? ", " : "") + treeText(children[i], depth + 1);
   return label + ")";
 }
 
@@ -62,16 +67,22 @@ inline std::string treeText(const parser::ast::AstNode* node, int depth = 0) {
 inline std::string parseTree(std::string_view source, GrammarHarness::RuleFn rule = &grammar::Grammar::expr) {
   GrammarHarness h(source);
   RuleRun r = h.run(rule);
-  if (r.cut) return "cut";
-  if (!r.matched) return "no match";
-  if (r.stack.rfind("failure", 0) == 0) return r.stack;
+  if (r.cut)
+    return "cut";
+  if (!r.matched)
+    return "no match";
+  if (r.stack.rfind("failure", 0) == 0)
+    return r.stack;
   std::string out;
   for (const peg::Value& v : r.values) {
-    if (!out.empty()) out += " ; ";
-    out += v.kind() == peg::Value::Kind::Node && !v.isOptional() ? treeText(v.asNode()) : GrammarHarness::show(v);
+    if (!out.empty())
+      out += " ; ";
+    out += v.kind() == peg::Value::Kind::Node && !v.isOptional() ? treeText(v.asNode())
+                                                                 : GrammarHarness::show(v);
   }
-  if (!r.rest.empty()) out += " |" + r.rest;
+  if (!r.rest.empty())
+    out += " |" + r.rest;
   return out;
 }
 
-}  // namespace korvane::test
+} // namespace korvane::test

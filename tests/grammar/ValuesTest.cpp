@@ -6,22 +6,24 @@ namespace {
 using grammar::Grammar;
 
 TEST(Values, EachKindOfPrimary) {
-  expectTrees(&Grammar::value,
-              {
-                  {"a", "VariableReferenceNode@0-1(NameIdentifier:a@0-1)"},
-                  // A brace-less pair is an object, never the reference a.
-                  {"a: 1", "ObjectNode@0-4+single(KeyValuePairNode@0-4(KeyNode@0-1(StringNode:a@0-1), NumberNode:1@3-4))"},
-                  // A qualified name is a reference, not a pair.
-                  {"zr::Core::upper", "VariableReferenceNode@0-15(NameIdentifier:zr::Core::upper@0-15)"},
-                  {"12", "NumberNode:12@0-2"},
-                  {"{}", "ObjectNode@0-2"},
-                  {"[]", "ArrayNode@0-2"},
-                  {"(a)", "VariableReferenceNode@1-2+enclosed[0-3](NameIdentifier:a@1-2)"},
-                  {"((a))", "VariableReferenceNode@2-3+enclosed[1-4]+enclosed[0-5](NameIdentifier:a@2-3)"},
-                  // The placeholder of an empty pair of parentheses.
-                  {"()", "MissingExpressionErrorAstNode:Missing Expression.@1-1+enclosed[0-2]+injected"},
-                  {"+", NO_MATCH},
-              });
+  expectTrees(
+      &Grammar::value,
+      {
+          {"a", "VariableReferenceNode@0-1(NameIdentifier:a@0-1)"},
+          // A brace-less pair is an object, never the reference a.
+          {"a: 1",
+           "ObjectNode@0-4+single(KeyValuePairNode@0-4(KeyNode@0-1(StringNode:a@0-1), NumberNode:1@3-4))"},
+          // A qualified name is a reference, not a pair.
+          {"zr::Core::upper", "VariableReferenceNode@0-15(NameIdentifier:zr::Core::upper@0-15)"},
+          {"12", "NumberNode:12@0-2"},
+          {"{}", "ObjectNode@0-2"},
+          {"[]", "ArrayNode@0-2"},
+          {"(a)", "VariableReferenceNode@1-2+enclosed[0-3](NameIdentifier:a@1-2)"},
+          {"((a))", "VariableReferenceNode@2-3+enclosed[1-4]+enclosed[0-5](NameIdentifier:a@2-3)"},
+          // The placeholder of an empty pair of parentheses.
+          {"()", "MissingExpressionErrorAstNode:Missing Expression.@1-1+enclosed[0-2]+injected"},
+          {"+", NO_MATCH},
+      });
 }
 
 TEST(Values, BraceLessPairsThatStartWithAParenthesis) {
@@ -45,9 +47,11 @@ TEST(Values, BraceLessPairsThatStartWithAParenthesis) {
           // No single pair in the parentheses, or no keyword "if": the enclosed value stands.
           {"(a) if c", "VariableReferenceNode@1-2+enclosed[0-3](NameIdentifier:a@1-2)", " if c"},
           {"({a: 1}) if c",
-           "ObjectNode@1-7+enclosed[0-8](KeyValuePairNode@2-6(KeyNode@2-3(StringNode:a@2-3), NumberNode:1@5-6))", " if c"},
+           "ObjectNode@1-7+enclosed[0-8](KeyValuePairNode@2-6(KeyNode@2-3(StringNode:a@2-3), NumberNode:1@5-6))",
+           " if c"},
           {"(a: 1) iffy",
-           "ObjectNode@1-5+enclosed[0-6]+single(KeyValuePairNode@1-5(KeyNode@1-2(StringNode:a@1-2), NumberNode:1@4-5))", " iffy"},
+           "ObjectNode@1-5+enclosed[0-6]+single(KeyValuePairNode@1-5(KeyNode@1-2(StringNode:a@1-2), NumberNode:1@4-5))",
+           " iffy"},
       });
 }
 
@@ -55,9 +59,10 @@ TEST(Values, AConditionalPairTakesOneCondition) {
   // "((a: 1) if c) if d" would lose c: refused where the second "if" stands.
   EXPECT_EQ(errorOf(&Grammar::value, "((a: 1) if c) if d"),
             "Invalid input 'i', expected a single condition for the key-value pair (line 1, column 15):\n");
-  expectTrees(&Grammar::value,
-              {{"((a: 1) if c)",
-                "ObjectNode@2-12+enclosed[0-13]+single(KeyValuePairNode@2-12(KeyNode@2-3(StringNode:a@2-3), NumberNode:1@5-6, VariableReferenceNode@11-12(NameIdentifier:c@11-12)))"}});
+  expectTrees(
+      &Grammar::value,
+      {{"((a: 1) if c)",
+        "ObjectNode@2-12+enclosed[0-13]+single(KeyValuePairNode@2-12(KeyNode@2-3(StringNode:a@2-3), NumberNode:1@5-6, VariableReferenceNode@11-12(NameIdentifier:c@11-12)))"}});
 }
 
 TEST(Values, WhatEndsTheParse) {
@@ -67,8 +72,10 @@ TEST(Values, WhatEndsTheParse) {
     EXPECT_TRUE(r.cut) << source;
     EXPECT_NE(errorOf(&Grammar::value, source), "") << source;
   }
-  EXPECT_EQ(errorOf(&Grammar::value, "(a: 1) if (c"), "Unexpected end of input, expected ')' for if condition. (line 1, column 13):\n");
-  EXPECT_EQ(errorOf(&Grammar::value, "(a ;)"), "Invalid input ' ', expected ')' for the enclosed expression. (line 1, column 3):\n");
+  EXPECT_EQ(errorOf(&Grammar::value, "(a: 1) if (c"),
+            "Unexpected end of input, expected ')' for if condition. (line 1, column 13):\n");
+  EXPECT_EQ(errorOf(&Grammar::value, "(a ;)"),
+            "Invalid input ' ', expected ')' for the enclosed expression. (line 1, column 3):\n");
 }
 
 TEST(Values, OneCallSuffixAfterAnyPrimary) {
@@ -77,7 +84,8 @@ TEST(Values, OneCallSuffixAfterAnyPrimary) {
       {
           {"f (1)",
            "FunctionCallNode@0-5(VariableReferenceNode@0-1(NameIdentifier:f@0-1), FunctionCallParametersNode@2-5(NumberNode:1@3-4))"},
-          {"\"s\"(1)", "FunctionCallNode@0-6(StringNode:s@0-3, FunctionCallParametersNode@3-6(NumberNode:1@4-5))"},
+          {"\"s\"(1)",
+           "FunctionCallNode@0-6(StringNode:s@0-3, FunctionCallParametersNode@3-6(NumberNode:1@4-5))"},
           {"[1](1)",
            "FunctionCallNode@0-6(ArrayNode@0-3(NumberNode:1@1-2), FunctionCallParametersNode@3-6(NumberNode:1@4-5))"},
           // The call after a selector belongs to the chain.
@@ -120,5 +128,5 @@ TEST(Values, SingleKeyValuePairTest) {
   EXPECT_FALSE(Grammar::isSingleKeyValuePair(peg::Value::integer(1)));
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

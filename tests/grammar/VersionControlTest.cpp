@@ -10,10 +10,10 @@ TEST(VersionControl, GatesOnTheDocumentVersion) {
     std::optional<utils::KorvaneVersion> document;
     bool passes;
   } cases[] = {
-      {utils::KorvaneVersion(2, 5), true},  {utils::KorvaneVersion(2, 6), true},  {utils::KorvaneVersion(3, 0), true},
-      {utils::KorvaneVersion(2, 10), true},  // minors compare as numbers
-      {utils::KorvaneVersion(2, 4), false}, {utils::KorvaneVersion(2, 0), false}, {utils::KorvaneVersion(1, 9), false},
-      {std::nullopt, false},
+      {utils::KorvaneVersion(2, 5), true},  {utils::KorvaneVersion(2, 6), true},
+      {utils::KorvaneVersion(3, 0), true},  {utils::KorvaneVersion(2, 10), true}, // minors compare as numbers
+      {utils::KorvaneVersion(2, 4), false}, {utils::KorvaneVersion(2, 0), false},
+      {utils::KorvaneVersion(1, 9), false}, {std::nullopt, false},
   };
   for (const Case& c : cases) {
     GrammarHarness h("x");
@@ -34,5 +34,5 @@ TEST(VersionControl, OnlyASetVersionIsNamedInSyntaxErrors) {
   EXPECT_EQ(unset.syntaxError(gated), "Invalid input 'x', expected ??? (line 1, column 1):\n");
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

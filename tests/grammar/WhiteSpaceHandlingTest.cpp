@@ -12,7 +12,7 @@ struct MatchCase {
   GrammarHarness::RuleFn rule;
   const char* ruleName;
   bool matched;
-  const char* rest;  // unread input after a match
+  const char* rest; // unread input after a match
 };
 
 TEST(WhiteSpaceHandling, WhatEachRuleReads) {
@@ -123,7 +123,10 @@ TEST(WhiteSpaceHandling, DocumentationTextCleanUp) {
       {"a * b", "a * b"},
       {" *", ""},
       // A vertical tab at a line start is dropped; a no-break space is kept.
-      {"a\n\v\xC2\xA0" "b", "a\n\xC2\xA0" "b"},
+      {"a\n\v\xC2\xA0"
+       "b",
+       "a\n\xC2\xA0"
+       "b"},
   };
   for (const Case& c : cases) {
     GrammarHarness h("/*" + std::string(c.body) + "*/");
@@ -134,13 +137,15 @@ TEST(WhiteSpaceHandling, DocumentationTextCleanUp) {
 }
 
 TEST(WhiteSpaceHandling, SyntaxErrorsNameTheWhiteSpaceRules) {
-  EXPECT_EQ(GrammarHarness("x").syntaxError(&Grammar::fws), "Invalid input 'x', expected fws (line 1, column 1):\n");
-  EXPECT_EQ(GrammarHarness("x").syntaxError(&Grammar::eol), "Invalid input 'x', expected eol (line 1, column 1):\n");
+  EXPECT_EQ(GrammarHarness("x").syntaxError(&Grammar::fws),
+            "Invalid input 'x', expected fws (line 1, column 1):\n");
+  EXPECT_EQ(GrammarHarness("x").syntaxError(&Grammar::eol),
+            "Invalid input 'x', expected eol (line 1, column 1):\n");
   // An unterminated comment reads to the end of the input, where the error is reported with what
   // the body loop and the closer expected there.
   EXPECT_EQ(GrammarHarness("/* open").syntaxError(&Grammar::comment),
             "Unexpected end of input, expected test, ANY or '*' (line 1, column 8):\n");
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

@@ -36,8 +36,7 @@ class MessageCatalogue : public ::testing::Test {
   const NameIdentifier* name(utils::Text text, std::optional<utils::Text> loader = std::nullopt) {
     return arena.make<NameIdentifier>(std::move(text), std::move(loader));
   }
-  template <class M, class... Args>
-  const Message* make(Args&&... args) {
+  template <class M, class... Args> const Message* make(Args&&... args) {
     return arena.make<M>(std::forward<Args>(args)...);
   }
 
@@ -59,8 +58,8 @@ TEST_F(MessageCatalogue, LocationSnippetsCountUtf16Columns) {
 
 TEST_F(MessageCatalogue, EveryClassRendersItsExactText) {
   const TarnelLocation firstA = at(5, 6), secondA = at(9, 10), array = at(19, 25);
-  auto* typeRef = arena.make<ast::TypeReferenceNode>(arena.make<NameIdentifier>(u"Pair", u"java"), std::nullopt,
-                                                     nullptr, nullptr);
+  auto* typeRef = arena.make<ast::TypeReferenceNode>(arena.make<NameIdentifier>(u"Pair", u"java"),
+                                                     std::nullopt, nullptr, nullptr);
   auto* varDirective = arena.make<ast::VarDirective>(arena.make<NameIdentifier>(u"Pair"), nullptr, nullptr,
                                                      ast::CodeAnnotations{});
   const ts::TarnelType* string = types.type(u"String");
@@ -71,7 +70,8 @@ TEST_F(MessageCatalogue, EveryClassRendersItsExactText) {
     utils::Text text;
   };
   const std::vector<Case> cases = {
-      {make<DefaultMessage>(u"MissingToken", u"Missing Else", MessageCategory::ParsingPhaseCategory), u"Missing Else"},
+      {make<DefaultMessage>(u"MissingToken", u"Missing Else", MessageCategory::ParsingPhaseCategory),
+       u"Missing Else"},
       // parsing and validations
       {make<InvalidSyntaxMessage>(u"Invalid input '}', expected Expression (line 1, column 3)"),
        u"Invalid input '}', expected Expression (line 1, column 3)"},
@@ -79,18 +79,23 @@ TEST_F(MessageCatalogue, EveryClassRendersItsExactText) {
       {make<DuplicatedParameterMessage>(u"p"), u"Duplicated parameter `p` name."},
       {make<DuplicatedSyntaxDirective>(), u"Duplicated syntax directive"},
       {make<DuplicatedVariableMessage>(u"a"), u"Duplicated variable: `a`."},
-      {make<FunctionInvalidDefaultValueMessage>(), u"Functions can only have head or tail default function values."},
+      {make<FunctionInvalidDefaultValueMessage>(),
+       u"Functions can only have head or tail default function values."},
       {make<FunctionNameClashedWithVariableMessage>(u"f"), u"Function `f` is already used by a variable."},
-      {make<InvalidDirectiveInDoBlock>(std::vector<utils::Text>{u"var", u"fun", u"ns", u"type", u"import"}, u"input"),
+      {make<InvalidDirectiveInDoBlock>(std::vector<utils::Text>{u"var", u"fun", u"ns", u"type", u"import"},
+                                       u"input"),
        u"Invalid `input` directive in do block. Expected directives are: `var, fun, ns, type, import``"},
       {make<InvalidSyntaxDirectivePlacement>(), u"Syntax directive must be at the top of the script"},
       {make<OnlyOneDefaultPattern>(), u"Default can be only one."},
       // versions, modules, canonical transformations
-      {make<InvalidTarnelVersion>(u"2.0", u"3.0"), u"Invalid tarnel version `3.0`. Supported version is `2.0``"},
-      {make<CyclicTarnelImport>(name(u"a::A", u"loader"), std::vector{name(u"b::B"), name(u"a::A", u"loader")}),
+      {make<InvalidTarnelVersion>(u"2.0", u"3.0"),
+       u"Invalid tarnel version `3.0`. Supported version is `2.0``"},
+      {make<CyclicTarnelImport>(name(u"a::A", u"loader"),
+                                std::vector{name(u"b::B"), name(u"a::A", u"loader")}),
        u"ImportError: Cyclic import `a::A`.\nPath is:\n- b::B is imported by: \n- a::A"},
       {make<SelfImportingModule>(name(u"m::Self", u"java")), u"ImportError: Module `m::Self` imports itself"},
-      {make<UnableToResolveModule>(name(u"x::Missing", u"java")), u"Unable to resolve module with identifier x::Missing."},
+      {make<UnableToResolveModule>(name(u"x::Missing", u"java")),
+       u"Unable to resolve module with identifier x::Missing."},
       {make<ArrayFunctionInjectionNotPossible>(u"map"),
        u"Unable to inject function as there is an overload of the function `map` that its second argument is Array "
        u"but not Array<Function>."},
@@ -105,18 +110,22 @@ TEST_F(MessageCatalogue, EveryClassRendersItsExactText) {
        u"`match` was introduced on version `2.6`, but your version level is `2.4`.`"},
       // streaming and materialization reasons
       {make<VariableReferencedMoreThanOnce>(name(u"x"), std::vector{firstA, secondA}),
-       u"Variable x is referenced more than once. Locations: " + kSeparator + kFirstA + kSeparator + kSecondA},
+       u"Variable x is referenced more than once. Locations: " + kSeparator + kFirstA + kSeparator +
+           kSecondA},
       {make<VariableReferencedMoreThanOnce>(name(u"x"), std::vector<TarnelLocation>{}),
        u"Variable x is referenced more than once. Locations: " + kSeparator},
       {make<VariableReferencedInOtherScope>(name(u"x", u"java"), std::vector{array}),
-       u"Variable x is referenced in a different scope from where it was defined. Locations: " + kSeparator + kArray},
+       u"Variable x is referenced in a different scope from where it was defined. Locations: " + kSeparator +
+           kArray},
       {make<VariableModuleOpenAccess>(name(u"a")),
        u"Module variable a is publicly accessible so there is no way to verify its access."},
       {make<ComplexType>(), u"Complex type operation requires value to be materialized."},
       {make<DynamicAccess>(), u"Dynamic access."},
       {make<DynamicFunctionsCanNotBeChecked>(), u"Invoking dynamic functions can not be validated."},
-      {make<ExpressionPatternForceMaterialize>(), u"Expression pattern node requires value to be materialized."},
-      {make<NativeFunctionParameterNotAnnotated>(), u"Native function parameter is not annotated as StreamCapable"},
+      {make<ExpressionPatternForceMaterialize>(),
+       u"Expression pattern node requires value to be materialized."},
+      {make<NativeFunctionParameterNotAnnotated>(),
+       u"Native function parameter is not annotated as StreamCapable"},
       {make<NegativeIndexAccess>(u"-1"), u"Negative index '-1' access."},
       {make<NegativeIndexAccess>(u"1.5"), u"Negative index '1.5' access."},
       {make<NonStreamableParameter>(), u"Invoking a function whose parameter is not StreamCapable."},
@@ -125,7 +134,8 @@ TEST_F(MessageCatalogue, EveryClassRendersItsExactText) {
       {make<RevertSelection>(), u"Range selector is inverted (from bigger than to) so it breaks streaming."},
       {make<UsingUpsert>(), u"Using upsert expression."},
       // scope phases
-      {make<InvalidReferenceMessage>(arena.make<ast::VariableReferenceNode>(arena.make<NameIdentifier>(u"f", u"java"))),
+      {make<InvalidReferenceMessage>(
+           arena.make<ast::VariableReferenceNode>(arena.make<NameIdentifier>(u"f", u"java"))),
        u"Unable to resolve reference of: `f`."},
       {make<InvalidReferenceMessage>(typeRef), u"Unable to resolve reference of: `Pair`."},
       {make<ForwardReference>(name(u"b")), u"Variable: `b` is not yet initialized."},
@@ -133,16 +143,20 @@ TEST_F(MessageCatalogue, EveryClassRendersItsExactText) {
        u"Type Reference `Pair` should reference a Type Directive but got: `VarDirective`."},
       {make<InvalidTypeParameterCall>(u"Pair", 1, 2),
        u"Not enough type parameters specified for `Pair` expecting 2 but was 1."},
-      {make<InvalidTypeParameterCall>(u"Box", 2, 0), u"Too many type parameters specified for `Box` expecting 0 but was 2."},
-      {make<InvalidTypeParameterCall>(u"Box", 1, 1), u"Not enough type parameters specified for `Box` expecting 1 but was 1."},
+      {make<InvalidTypeParameterCall>(u"Box", 2, 0),
+       u"Too many type parameters specified for `Box` expecting 0 but was 2."},
+      {make<InvalidTypeParameterCall>(u"Box", 1, 1),
+       u"Not enough type parameters specified for `Box` expecting 1 but was 1."},
       {make<InvalidAnnotationTarget>(std::vector<utils::Text>{u"Function", u"Variable"}),
        u"Annotation is only valid on: `Function`, `Variable` targets."},
       {make<InvalidAnnotationTarget>(std::vector<utils::Text>{}), u"Annotation is only valid on:  targets."},
       {make<FunctionIsNotTailRecCapable>(name(u"fact")), u"Function `fact` is not tail recursive."},
-      {make<ParameterIsNotStreamCapable>(name(u"p"), std::vector<MessageEntry>{}), u"Parameter `p` is not stream capable."},
+      {make<ParameterIsNotStreamCapable>(name(u"p"), std::vector<MessageEntry>{}),
+       u"Parameter `p` is not stream capable."},
       {make<ParameterIsNotStreamCapable>(
-           name(u"p"), std::vector<MessageEntry>{{array, make<DynamicAccess>()},
-                                                 {TarnelLocation::unknown(), make<NegativeIndexAccess>(u"-2")}}),
+           name(u"p"),
+           std::vector<MessageEntry>{{array, make<DynamicAccess>()},
+                                     {TarnelLocation::unknown(), make<NegativeIndexAccess>(u"-2")}}),
        u"Parameter `p` is not stream capable.\nReasons:\n - Dynamic access. at " + kArray +
            u"\n - Negative index '-2' access. at Unknown location"},
       {make<AccessViolation>(name(u"f"), u"anonymous", std::vector<utils::Text>{u"zr::", u"pim::"}),
@@ -158,12 +172,13 @@ TEST_F(MessageCatalogue, EveryClassRendersItsExactText) {
        u"`f` is experimental this means that it may change or even be removed in the future. Use it at your own risk."},
       {make<IncorrectTypeForTypeSelection>(string), u"Type selection is not allowed on type: `String`."},
       {make<InterpolationInTypeSelector>(), u"String interpolation is not supported for type selectors."},
-      {make<TypeSelectorKeyNotFound>(u"nme", object), u"Key with name `nme` was not found on type: `{name: String}`."},
+      {make<TypeSelectorKeyNotFound>(u"nme", object),
+       u"Key with name `nme` was not found on type: `{name: String}`."},
       // the type system (its full table is in TypeMessagesTest)
       {make<TypeMismatch>(string, object, ts::ObjectSelectionPath::empty()->field(u"a")),
        u"Expecting Type: `String`, but got: `{name: String}` at `a`."},
-      {make<CloseDoesNotAllowExtraProperties>(ts::ObjectSelectionPath::empty(), types.property(u"x", u"age: Number"),
-                                              object, object),
+      {make<CloseDoesNotAllowExtraProperties>(ts::ObjectSelectionPath::empty(),
+                                              types.property(u"x", u"age: Number"), object, object),
        u"Property: `age: Number` was not defined in: `{name: String}`. No additional properties is allowed."},
       {make<CloseDoesNotAllowOpen>(object, object),
        u"Closed object (``{name: String}``) does not allow assignment of open object (``{name: String}``)"},
@@ -171,18 +186,23 @@ TEST_F(MessageCatalogue, EveryClassRendersItsExactText) {
        u"Missing required property: `name` required by `{name: String}`."},
       {make<RepeatedFieldNotSupported>(ts::ObjectSelectionPath::empty()->field(u"name"), object, object),
        u"Repeated field: `name` is not supported by: `{name: String}`."},
-      {make<InvalidMethodTypesMessage>(u"f", std::vector{string}, std::vector<InvalidMethodTypesMessage::Option>{}),
+      {make<InvalidMethodTypesMessage>(u"f", std::vector{string},
+                                       std::vector<InvalidMethodTypesMessage::Option>{}),
        u"Unable to call: `f` with arguments: (`String`).\n \t"},
-      {make<NotEnoughArgumentMessage>(std::vector{string}, std::vector<const ts::TarnelType*>{}, string, string),
+      {make<NotEnoughArgumentMessage>(std::vector{string}, std::vector<const ts::TarnelType*>{}, string,
+                                      string),
        u"Expects `1` argument but got `0`. Expecting: (String), but got: ()."},
-      {make<TooManyArgumentMessage>(std::vector<const ts::TarnelType*>{}, std::vector{string}, string, string),
+      {make<TooManyArgumentMessage>(std::vector<const ts::TarnelType*>{}, std::vector{string}, string,
+                                    string),
        u"Expects `0` argument but got `1`. Expecting: , but got: (String)."},
-      {make<InvalidAmountTypeParametersMessage>(1, 3, string, string), u"Function expects 1 type parameters but got 3"},
+      {make<InvalidAmountTypeParametersMessage>(1, 3, string, string),
+       u"Function expects 1 type parameters but got 3"},
       {make<UnfulfilledConstraint>(arena.make<CloseDoesNotAllowOpen>(object, string)),
        u"`String` does not satisfy `{name: String}` constraint. \t\n\t- Closed object (``{name: String}``) does not "
        u"allow assignment of open object (``String``)"},
       {make<InvalidDynamicReturnMessage>(make<DynamicAccess>(), array), kArray + u"\n\t- Dynamic access."},
-      {make<NestedTypeMessage>(types.typeParameter(u"T"), object), u"Type: T. Is nested inside: {name: String}"},
+      {make<NestedTypeMessage>(types.typeParameter(u"T"), object),
+       u"Type: T. Is nested inside: {name: String}"},
       {make<NoCoercionAvailableMessage>(object, string),
        u"No coercion available from: `{name: String}` to: `String`."},
       {make<MultipleValidFunctions>(std::vector{string}, std::vector{object, string}),
@@ -227,7 +247,8 @@ TEST_F(MessageCatalogue, KindIdentifiersAndCategories) {
       {MessageKind::INVALID_INPUT_DIRECTIVE_IN_MODULE_MESSAGE_KIND, u"InvalidInputDirectiveInModule",
        CanonicalPhaseCategory},
       {MessageKind::INVALID_REGEX_MESSAGE_KIND, u"InvalidRegex", CanonicalPhaseCategory},
-      {MessageKind::INVALID_OVERLOADED_FUNCTION_TYPE_MESSAGE_KIND, u"InvalidOverloadedFunctionType", TypePhaseCategory},
+      {MessageKind::INVALID_OVERLOADED_FUNCTION_TYPE_MESSAGE_KIND, u"InvalidOverloadedFunctionType",
+       TypePhaseCategory},
       {MessageKind::INVALID_TYPE_DECLARATION_MESSAGE_KIND, u"InvalidTypeDeclaration", TypePhaseCategory},
       {MessageKind::INVALID_URI_MESSAGE_KIND, u"InvalidUri", ParsingPhaseCategory},
       {MessageKind::MISSING_VERSION_MINOR_MESSAGE_KIND, u"MissingVersionMinor", ParsingPhaseCategory},
@@ -248,5 +269,5 @@ TEST_F(MessageCatalogue, FixedTextsOfOtherProducers) {
   EXPECT_EQ(formatMessage(u"a{0}b{1}", {u"{1}"}), u"a{1}b");
 }
 
-}  // namespace
-}  // namespace korvane::parser
+} // namespace
+} // namespace korvane::parser

@@ -45,7 +45,8 @@ const std::vector<std::string>& catalogue() {
 
 // What a message stands for in this walk: a DefaultMessage by its kind, any other by its class.
 std::string nameOf(const Message& message) {
-  if (const auto* plain = dyn_cast<DefaultMessage>(&message)) return u8(plain->kind);
+  if (const auto* plain = dyn_cast<DefaultMessage>(&message))
+    return u8(plain->kind);
   return message.className();
 }
 
@@ -55,13 +56,16 @@ void collectNames(const Message* message, std::set<std::string>& out) {
   while (!pending.empty()) {
     const Message* m = pending.back();
     pending.pop_back();
-    if (m == nullptr) continue;
+    if (m == nullptr)
+      continue;
     out.insert(nameOf(*m));
     if (const auto* stream = dyn_cast<ParameterIsNotStreamCapable>(m)) {
-      for (const MessageEntry& reason : stream->reasons) pending.push_back(reason.second);
+      for (const MessageEntry& reason : stream->reasons)
+        pending.push_back(reason.second);
     } else if (const auto* call = dyn_cast<InvalidMethodTypesMessage>(m)) {
       for (const auto& option : call->problems)
-        for (const MessageEntry& reason : option.second) pending.push_back(reason.second);
+        for (const MessageEntry& reason : option.second)
+          pending.push_back(reason.second);
     } else if (const auto* constraint = dyn_cast<UnfulfilledConstraint>(m)) {
       pending.push_back(constraint->reason);
     } else if (const auto* dynamicReturn = dyn_cast<InvalidDynamicReturnMessage>(m)) {
@@ -100,8 +104,8 @@ Outcome runRequest(phase::RuntimeContext& context, const std::string& script, co
       std::set<std::string> names;
       collectNames(entry.second, names);
       outcome.names.insert(names.begin(), names.end());
-      outcome.listing += (list == &collector.errorMessages() ? "error " : "warning ") + nameOf(*entry.second) +
-                         ": " + u8(entry.second->message()) + "\n";
+      outcome.listing += (list == &collector.errorMessages() ? "error " : "warning ") +
+                         nameOf(*entry.second) + ": " + u8(entry.second->message()) + "\n";
     }
   }
   return outcome;
@@ -124,7 +128,10 @@ const std::vector<ScriptCase>& scriptCases() {
       {"missing-expression", "payload ==", "payload", {"MissingExpression"}},
       {"missing-else", "if (true) 1", "", {"MissingToken"}},
       {"missing-function-body", "fun f\n---\n1", "", {"MissingFunctionDefinition"}},
-      {"missing-update-selector", "payload update {\n  case x at -> 1\n}", "payload", {"MissingSelectorExpression"}},
+      {"missing-update-selector",
+       "payload update {\n  case x at -> 1\n}",
+       "payload",
+       {"MissingSelectorExpression"}},
       {"missing-field-name", "payload.", "payload", {"MissingKeySelector"}},
       {"missing-variable-name", "var = 1\n---\n1", "", {"MissingNameIdentifier"}},
       {"incomplete-qualified-name", "zr::Core::\n", "", {"InvalidNameIdentifier"}},
@@ -144,10 +151,18 @@ const std::vector<ScriptCase>& scriptCases() {
       {"duplicated-namespace", "ns a http://a\nns a http://b\n---\n1", "", {"DuplicatedNamespaceMessage"}},
       {"duplicated-parameter", "fun f(a, a) = a\n---\n1", "", {"DuplicatedParameterMessage"}},
       {"duplicated-variable", "var a = 1\nvar a = 2\n---\na", "", {"DuplicatedVariableMessage"}},
-      {"default-in-the-middle", "fun f(a = 1, b, c = 2) = a\n---\n1", "", {"FunctionInvalidDefaultValueMessage"}},
-      {"function-named-like-a-variable", "var f = 1\nfun f() = 2\n---\n1", "",
+      {"default-in-the-middle",
+       "fun f(a = 1, b, c = 2) = a\n---\n1",
+       "",
+       {"FunctionInvalidDefaultValueMessage"}},
+      {"function-named-like-a-variable",
+       "var f = 1\nfun f() = 2\n---\n1",
+       "",
        {"FunctionNameClashedWithVariableMessage"}},
-      {"input-in-a-do-block", "do {\n  input x application/json\n  ---\n  1\n}", "", {"InvalidDirectiveInDoBlock"}},
+      {"input-in-a-do-block",
+       "do {\n  input x application/json\n  ---\n  1\n}",
+       "",
+       {"InvalidDirectiveInDoBlock"}},
       {"two-version-directives", "%zr 2.0\n%zr 2.0\n---\n1", "", {"DuplicatedSyntaxDirective"}},
       {"version-directive-not-first", "var a = 1\n%zr 2.0\n---\na", "", {"InvalidSyntaxDirectivePlacement"}},
       {"two-default-patterns", "1 match {\n  else -> 1\n  else -> 2\n}", "", {"OnlyOneDefaultPattern"}},
@@ -157,46 +172,75 @@ const std::vector<ScriptCase>& scriptCases() {
       {"script-imports-itself", "import * from anonymous\n---\n1", "", {"SelfImportingModule"}},
       {"overload-not-a-function",
        "fun pick(items, f: (a: Any, b: Any) -> Any) = items\nfun pick(items, f: String) = items\n---\n[1] pick $.name",
-       "", {"FunctionInjectionNotPossible"}},
+       "",
+       {"FunctionInjectionNotPossible"}},
       {"overload-not-an-array-of-functions",
        "fun pick(items, f: Array<(item: Any) -> Any>) = items\nfun pick(items, f: Array<String>) = items\n---\n"
        "[1] pick [1, 2]",
-       "", {"ArrayFunctionInjectionNotPossible"}},
-      {"variable-named-like-an-input", "var payload = 1\n---\npayload", "payload",
+       "",
+       {"ArrayFunctionInjectionNotPossible"}},
+      {"variable-named-like-an-input",
+       "var payload = 1\n---\npayload",
+       "payload",
        {"VariableNameClashedWithImplicitInputMessage"}},
       // ---- the scope phases ----
       {"unresolved-reference", "[nope1, nope2]", "", {"InvalidReferenceMessage"}},
       {"forward-reference", "var a = a\n---\na", "", {"ForwardReference"}},
       {"type-reference-to-a-variable", "%zr 2.0\nvar x = 1\nfun f(a: x) = a\n---\n1", "", {"InvalidTypeRef"}},
       {"too-many-type-arguments", "1 as Array<String, Number>", "", {"InvalidTypeParameterCall"}},
-      {"annotation-on-a-wrong-target", "%zr 2.0\n@TailRec\ntype T = String\n---\n1", "", {"InvalidAnnotationTarget"}},
-      {"not-tail-recursive", "%zr 2.0\n@TailRec\nfun f(n) = if (n > 0) 1 + f(n - 1) else 0\n---\n1", "",
+      {"annotation-on-a-wrong-target",
+       "%zr 2.0\n@TailRec\ntype T = String\n---\n1",
+       "",
+       {"InvalidAnnotationTarget"}},
+      {"not-tail-recursive",
+       "%zr 2.0\n@TailRec\nfun f(n) = if (n > 0) 1 + f(n - 1) else 0\n---\n1",
+       "",
        {"FunctionIsNotTailRecCapable"}},
       {"internal-function", "native(\"x\")", "", {"AccessViolation"}},
       {"deprecated-function", "import * from zr::core::Objects\n---\nnameSet({})", "", {"DeprecatedFeature"}},
       {"experimental-type", "import * from zr::Runtime\n---\n1 as MimeType", "", {"ExperimentalFeature"}},
-      {"type-selection-on-a-string", "type S = String\ntype X = S.a\n---\n1", "", {"IncorrectTypeForTypeSelection"}},
-      {"interpolated-type-selector", "type User = {name: String}\ntype A = User.\"n$(1)\"\n---\n1", "",
+      {"type-selection-on-a-string",
+       "type S = String\ntype X = S.a\n---\n1",
+       "",
+       {"IncorrectTypeForTypeSelection"}},
+      {"interpolated-type-selector",
+       "type User = {name: String}\ntype A = User.\"n$(1)\"\n---\n1",
+       "",
        {"InterpolationInTypeSelector"}},
-      {"missing-type-selector-key", "type User = {name: String}\ntype A = User.age\n---\n1", "",
+      {"missing-type-selector-key",
+       "type User = {name: String}\ntype A = User.age\n---\n1",
+       "",
        {"TypeSelectorKeyNotFound"}},
       // ---- why an input cannot be read as a stream ----
-      {"negative-index", kStreamInput + "---\npayload[-1]", "payload",
+      {"negative-index",
+       kStreamInput + "---\npayload[-1]",
+       "payload",
        {"ParameterIsNotStreamCapable", "NegativeIndexAccess"}},
       {"greater-than", kStreamInput + "---\npayload > 1", "payload", {"NotStreamableOperator"}},
       {"read-twice", kStreamInput + "---\npayload ++ payload", "payload", {"VariableReferencedMoreThanOnce"}},
-      {"read-in-a-function", kStreamInput + "---\n(() -> payload)()", "payload", {"VariableReferencedInOtherScope"}},
-      {"parameter-of-the-callee", kStreamInput + "fun f(a) = a[-1]\n---\nf(payload)", "payload",
+      {"read-in-a-function",
+       kStreamInput + "---\n(() -> payload)()",
+       "payload",
+       {"VariableReferencedInOtherScope"}},
+      {"parameter-of-the-callee",
+       kStreamInput + "fun f(a) = a[-1]\n---\nf(payload)",
+       "payload",
        {"NonStreamableParameter"}},
-      {"dynamic-function", kStreamInput + "var g = (x) -> x\n---\ng(payload)", "payload",
+      {"dynamic-function",
+       kStreamInput + "var g = (x) -> x\n---\ng(payload)",
+       "payload",
        {"DynamicFunctionsCanNotBeChecked"}},
       {"dynamic-index", kStreamInput + "var i = 1\n---\npayload[i]", "payload", {"DynamicAccess"}},
       {"inverted-range", kStreamInput + "---\npayload[3 to 1]", "payload", {"RevertSelection"}},
       {"object-type-test", kStreamInput + "---\npayload is {a: String}", "payload", {"ComplexType"}},
-      {"literal-pattern", kStreamInput + "---\npayload match {\n  case 1 -> 2\n  else -> 3\n}", "payload",
+      {"literal-pattern",
+       kStreamInput + "---\npayload match {\n  case 1 -> 2\n  else -> 3\n}",
+       "payload",
        {"ExpressionPatternForceMaterialize"}},
       {"upsert", kStreamInput + "---\npayload update {\n  case x at .a! -> 1\n}", "payload", {"UsingUpsert"}},
-      {"native-parameter", "%zr 2.0\nfun f(@zr::Core::StreamCapable a) = native(\"x\")\n---\n1", "",
+      {"native-parameter",
+       "%zr 2.0\nfun f(@zr::Core::StreamCapable a) = native(\"x\")\n---\n1",
+       "",
        {"NativeFunctionParameterNotAnnotated"}},
   };
   return cases;
@@ -226,8 +270,10 @@ const std::vector<Unreachable>& unreachable() {
       {"VariableModuleOpenAccess",
        "the reason a module's variable is held whole; it stays in that variable's mark, and no check reports the "
        "mark of a variable"},
-      {"IncompatibleRuntimeVersion", "checked only against a language level, which no context of the library sets"},
-      {"LanguageFeatureNotAvailable", "checked only against a language level, which no context of the library sets"},
+      {"IncompatibleRuntimeVersion",
+       "checked only against a language level, which no context of the library sets"},
+      {"LanguageFeatureNotAvailable",
+       "checked only against a language level, which no context of the library sets"},
       {"TypeMismatch", kTypeChecking},
       {"CloseDoesNotAllowExtraProperties", kTypeChecking},
       {"CloseDoesNotAllowOpen", kTypeChecking},
@@ -256,7 +302,8 @@ class MessageCatalogueWalk : public ::testing::Test {
   static void SetUpTestSuite() {
     context_ = new phase::RuntimeContext();
     outcomes_ = new std::map<std::string, Outcome>();
-    for (const ScriptCase& c : scriptCases()) (*outcomes_)[c.name] = runRequest(*context_, c.script, c.inputs);
+    for (const ScriptCase& c : scriptCases())
+      (*outcomes_)[c.name] = runRequest(*context_, c.script, c.inputs);
   }
   static void TearDownTestSuite() {
     delete outcomes_;
@@ -290,14 +337,18 @@ TEST_F(MessageCatalogueWalk, EveryMessageIsProducedOrListedUnreachable) {
   for (const ScriptCase& c : scriptCases()) {
     const std::set<std::string>& produced = outcomes_->at(c.name).names;
     for (const std::string& name : c.produces) {
-      EXPECT_TRUE(catalogued.count(name)) << c.name << " claims " << name << ", which is not in the catalogue";
-      if (produced.count(name)) claimedBy.emplace(name, c.name);
+      EXPECT_TRUE(catalogued.count(name))
+          << c.name << " claims " << name << ", which is not in the catalogue";
+      if (produced.count(name))
+        claimedBy.emplace(name, c.name);
     }
-    for (const std::string& name : produced) producedBy.emplace(name, c.name);
+    for (const std::string& name : produced)
+      producedBy.emplace(name, c.name);
   }
   std::map<std::string, std::string> unreachableBecause;
   for (const Unreachable& u : unreachable()) {
-    EXPECT_TRUE(catalogued.count(u.name)) << u.name << " is listed as unreachable but is not in the catalogue";
+    EXPECT_TRUE(catalogued.count(u.name))
+        << u.name << " is listed as unreachable but is not in the catalogue";
     EXPECT_TRUE(unreachableBecause.emplace(u.name, u.reason).second) << u.name << " is listed twice";
   }
 
@@ -312,5 +363,5 @@ TEST_F(MessageCatalogueWalk, EveryMessageIsProducedOrListedUnreachable) {
   }
 }
 
-}  // namespace
-}  // namespace korvane::parser
+} // namespace
+} // namespace korvane::parser

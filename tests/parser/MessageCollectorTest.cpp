@@ -16,12 +16,15 @@ using location::TarnelLocation;
 class Collector : public ::testing::Test {
  protected:
   TarnelLocation at(int32_t start, int32_t end, const SafeStringBasedParserInput* in = nullptr) const {
-    if (in == nullptr) in = &input;
-    return TarnelLocation(Position::indexed(start, in), Position::indexed(end, in), NameIdentifier::ANONYMOUS_NAME());
+    if (in == nullptr)
+      in = &input;
+    return TarnelLocation(Position::indexed(start, in), Position::indexed(end, in),
+                          NameIdentifier::ANONYMOUS_NAME());
   }
   std::vector<utils::Text> texts(const std::vector<MessageEntry>& entries) const {
     std::vector<utils::Text> out;
-    for (const auto& [loc, m] : entries) out.push_back(m->message() + u"@" + utils::toText(loc.startPosition.index()));
+    for (const auto& [loc, m] : entries)
+      out.push_back(m->message() + u"@" + utils::toText(loc.startPosition.index()));
     return out;
   }
 
@@ -50,7 +53,8 @@ TEST_F(Collector, RecordsInOrderAndSkipsEqualPairs) {
 TEST_F(Collector, GenericMessagesAreDistinctDiagnostics) {
   MessageCollector c;
   const auto make = [&] {
-    return arena.make<DefaultMessage>(u"MissingExpression", u"Missing Expression", MessageCategory::ParsingPhaseCategory);
+    return arena.make<DefaultMessage>(u"MissingExpression", u"Missing Expression",
+                                      MessageCategory::ParsingPhaseCategory);
   };
   const DefaultMessage* once = make();
   c.error(once, at(3, 3)).error(make(), at(3, 3)).error(once, at(3, 3));
@@ -78,9 +82,9 @@ TEST_F(Collector, MergingKeepsOrderAndSkipsWhatIsThere) {
   b.error(arena.make<DuplicatedVariableMessage>(u"e2"), at(0, 1)).error(e3, at(0, 1)).warning(w1, at(2, 3));
 
   a.mergeWith(b).mergeWith(b).mergeWith(a);
-  EXPECT_EQ(texts(a.errorMessages()), (std::vector<utils::Text>{u"Duplicated variable: `e1`.@0",
-                                                                 u"Duplicated variable: `e2`.@0",
-                                                                 u"Duplicated variable: `e3`.@0"}));
+  EXPECT_EQ(texts(a.errorMessages()),
+            (std::vector<utils::Text>{u"Duplicated variable: `e1`.@0", u"Duplicated variable: `e2`.@0",
+                                      u"Duplicated variable: `e3`.@0"}));
   EXPECT_EQ(texts(a.warningMessages()), (std::vector<utils::Text>{u"Dynamic access.@2"}));
   EXPECT_EQ(b.errorMessages().size(), 2u);
   EXPECT_EQ(b.warningMessages().size(), 1u);
@@ -120,5 +124,5 @@ TEST_F(Collector, ManyPairsStayInOrderWithoutDuplicates) {
   }
 }
 
-}  // namespace
-}  // namespace korvane::parser
+} // namespace
+} // namespace korvane::parser

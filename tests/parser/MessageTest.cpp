@@ -19,10 +19,12 @@ using Shape = MessageTypeSupport::Shape;
 TEST(MessageEquality, ValueRecordsCompareClassAndFields) {
   NameIdentifier plain(u"x::Missing"), loaded(u"x::Missing", u"java"), samePlain(u"x::Missing");
   SafeStringBasedParserInput in(u"a + a"), sameText(u"a + a");
-  const TarnelLocation l1(Position::indexed(0, &in), Position::indexed(1, &in), NameIdentifier::ANONYMOUS_NAME());
+  const TarnelLocation l1(Position::indexed(0, &in), Position::indexed(1, &in),
+                          NameIdentifier::ANONYMOUS_NAME());
   const TarnelLocation l1again(Position::indexed(0, &sameText), Position::indexed(1, &sameText),
                                NameIdentifier::ANONYMOUS_NAME());
-  const TarnelLocation l2(Position::indexed(4, &in), Position::indexed(5, &in), NameIdentifier::ANONYMOUS_NAME());
+  const TarnelLocation l2(Position::indexed(4, &in), Position::indexed(5, &in),
+                          NameIdentifier::ANONYMOUS_NAME());
 
   struct Case {
     const Message& a;
@@ -37,21 +39,23 @@ TEST(MessageEquality, ValueRecordsCompareClassAndFields) {
   const InterpolationInTypeSelector interpolation1, interpolation2;
   const NegativeIndexAccess minusOne(u"-1"), minusOneAgain(u"-1"), minusTwo(u"-2");
   const NameIdentifier x(u"x");
-  const VariableReferencedMoreThanOnce twice(&x, {l1, l2}), twiceAgain(&x, {l1again, l2}), twiceReversed(&x, {l2, l1});
+  const VariableReferencedMoreThanOnce twice(&x, {l1, l2}), twiceAgain(&x, {l1again, l2}),
+      twiceReversed(&x, {l2, l1});
   // The same reasons kept as the read nodes: their locations are made when compared.
   NameIdentifier read1(u"a"), read2(u"a");
   read1.setLocation(&l1);
   read2.setLocation(&l2);
   const ast::AstNode* reads[] = {&read1, &read2};
   const ast::AstNode* readsReversed[] = {&read2, &read1};
-  const VariableReferencedMoreThanOnce twiceAtNodes(&x, std::span<const ast::AstNode* const>(reads)),
-      twiceAtNodesReversed(&x, std::span<const ast::AstNode* const>(readsReversed));
+  const VariableReferencedMoreThanOnce twiceAtNodes(&x, std::span<const ast::AstNode*const>(reads)),
+      twiceAtNodesReversed(&x, std::span<const ast::AstNode*const>(readsReversed));
   const VariableReferencedInOtherScope inLiteral(&x, {l1}),
-      inLiteralAtNode(&x, std::span<const ast::AstNode* const>(reads, 1));
+      inLiteralAtNode(&x, std::span<const ast::AstNode*const>(reads, 1));
   const InvalidTypeParameterCall call(u"T", 1, 2), swapped(u"T", 2, 1);
   const DeprecatedFeature none(&x, u"1", std::nullopt), blank(&x, u"1", u" ");
   const DynamicAccess reason;
-  const ParameterIsNotStreamCapable p1(&x, {{l1, &reason}}), p2(&x, {{l1again, &access1}}), p3(&x, {{l2, &reason}});
+  const ParameterIsNotStreamCapable p1(&x, {{l1, &reason}}), p2(&x, {{l1again, &access1}}),
+      p3(&x, {{l2, &reason}});
 
   const Case cases[] = {
       {dupA, dupA2, true},
@@ -112,15 +116,19 @@ TEST(MessageText, TextFormIsClassAndFields) {
       {DuplicatedNamespaceMessage(u"ns0").toString(), u"DuplicatedNamespaceMessage(ns0)"},
       {DynamicAccess().toString(), u"DynamicAccess()"},
       {InvalidTypeParameterCall(u"T", 1, 2).toString(), u"InvalidTypeParameterCall(T,1,2)"},
-      {InvalidDirectiveInDoBlock({u"var", u"fun"}, u"input").toString(), u"InvalidDirectiveInDoBlock(List(var,fun),input)"},
+      {InvalidDirectiveInDoBlock({u"var", u"fun"}, u"input").toString(),
+       u"InvalidDirectiveInDoBlock(List(var,fun),input)"},
       {DeprecatedFeature(&x, u"2.4", std::nullopt).toString(), u"DeprecatedFeature(x,2.4,None)"},
       {DeprecatedFeature(&x, u"2.4", u"y").toString(), u"DeprecatedFeature(x,2.4,Some(y))"},
       {ParameterIsNotStreamCapable(&x, {{TarnelLocation::unknown(), &reason}}).toString(),
-       u"ParameterIsNotStreamCapable(x,List((" + TarnelLocation::unknown().toString() + u",DynamicAccess())))"},
-      {DefaultMessage(u"InvalidRegex", u"Invalid Regex: x", MessageCategory::CanonicalPhaseCategory).toString(),
+       u"ParameterIsNotStreamCapable(x,List((" + TarnelLocation::unknown().toString() +
+           u",DynamicAccess())))"},
+      {DefaultMessage(u"InvalidRegex", u"Invalid Regex: x", MessageCategory::CanonicalPhaseCategory)
+           .toString(),
        u"DefaultMessage(InvalidRegex,Invalid Regex: x,CanonicalPhaseCategory)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(korvane::test::u8(c.actual), korvane::test::u8(c.expected));
+  for (const auto& c : cases)
+    EXPECT_EQ(korvane::test::u8(c.actual), korvane::test::u8(c.expected));
 }
 
 TEST(MessageTypes, TypesInsideTexts) {
@@ -152,8 +160,7 @@ TEST(MessageTypes, TypesInsideTexts) {
       {types.intersection({types.type(member23), types.type(member24)}), u"`", u"`",
        u"`" + member23 + u" & " + utils::Text(10, u'p') + u"..." + utils::Text(10, u'q') + u"`"},
       // a function member shows bare, flattened and shortened like any member
-      {types.intersection({fn, types.type(u"String")}), u"", u"",
-       u"(a: String...e a <: Any & String"},
+      {types.intersection({fn, types.type(u"String")}), u"", u"", u"(a: String...e a <: Any & String"},
       // five members: width 8, so up to 11 units whole
       {types.intersection({types.type(u"Aaaaaaaaaaa"), types.type(u"Bbbbbbbbbbbb"), types.type(u"C"),
                            types.type(u"D"), types.type(u"E")}),
@@ -161,7 +168,8 @@ TEST(MessageTypes, TypesInsideTexts) {
       {nullptr, u"`", u"`", u"``"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(korvane::test::u8(Message::typeToString(c.type, c.prefix, c.suffix)), korvane::test::u8(c.expected));
+    EXPECT_EQ(korvane::test::u8(Message::typeToString(c.type, c.prefix, c.suffix)),
+              korvane::test::u8(c.expected));
   }
   EXPECT_EQ(Message::typeToString(types.type(u"String")), u"`String`");
 }
@@ -171,25 +179,29 @@ TEST(MessageTypes, ManyMembersStillRender) {
   // accepts; members then keep that narrowest width (4) instead of failing.
   fake::ScopedFakeTypes types;
   std::vector<const ts::TarnelType*> members;
-  for (int i = 0; i < 12; ++i) members.push_back(types.type(u"Member" + utils::toText(i)));
+  for (int i = 0; i < 12; ++i)
+    members.push_back(types.type(u"Member" + utils::toText(i)));
   utils::Text expected = u"`";
   for (int i = 0; i < 12; ++i) {
-    if (i > 0) expected += u" & ";
+    if (i > 0)
+      expected += u" & ";
     expected += i < 10 ? u"Member" + utils::toText(i) : u"Me..." + utils::toText(i);
   }
   expected += u"`";
-  EXPECT_EQ(korvane::test::u8(Message::typeToString(types.intersection(members))), korvane::test::u8(expected));
+  EXPECT_EQ(korvane::test::u8(Message::typeToString(types.intersection(members))),
+            korvane::test::u8(expected));
   EXPECT_EQ(Message::typeToString(types.intersection({})), u"``");
 }
 
 TEST(MessageTypes, TypeFieldsCompareThroughTheTypeModel) {
   fake::ScopedFakeTypes types;
-  const IncorrectTypeForTypeSelection a(types.type(u"String")), b(types.type(u"String")), c(types.type(u"Number"));
+  const IncorrectTypeForTypeSelection a(types.type(u"String")), b(types.type(u"String")),
+      c(types.type(u"Number"));
   EXPECT_TRUE(a.equals(b));
   EXPECT_EQ(a.hash(), b.hash());
   EXPECT_FALSE(a.equals(c));
   EXPECT_EQ(a.toString(), u"IncorrectTypeForTypeSelection(String)");
 }
 
-}  // namespace
-}  // namespace korvane::parser
+} // namespace
+} // namespace korvane::parser

@@ -11,28 +11,34 @@ namespace korvane::parser::fake {
 
 struct FakeType {
   MessageTypeSupport::Shape shape = MessageTypeSupport::Shape::Other;
-  utils::Text text;                        // printed under the message configuration
-  utils::Text functionText;                // printed under the function-type configuration
-  std::vector<const FakeType*> members;    // of an intersection
-  utils::Text name;                        // of a type parameter
-  utils::Text propertyText;                // printed as a property by its key
+  utils::Text text;                     // printed under the message configuration
+  utils::Text functionText;             // printed under the function-type configuration
+  std::vector<const FakeType*> members; // of an intersection
+  utils::Text name;                     // of a type parameter
+  utils::Text propertyText;             // printed as a property by its key
 };
 
 // Messages hold types only by pointer and hand them back to the installed support, so a fake
 // travels through them under the type model's name and is turned back here.
-inline const ts::TarnelType* asType(const FakeType* fake) { return reinterpret_cast<const ts::TarnelType*>(fake); }
-inline const FakeType& fakeOf(const ts::TarnelType& type) { return *reinterpret_cast<const FakeType*>(&type); }
+inline const ts::TarnelType* asType(const FakeType* fake) {
+  return reinterpret_cast<const ts::TarnelType*>(fake);
+}
+inline const FakeType& fakeOf(const ts::TarnelType& type) {
+  return *reinterpret_cast<const FakeType*>(&type);
+}
 
 class FakeTypeSupport final : public MessageTypeSupport {
  public:
   Shape shapeOf(const ts::TarnelType& type) const override { return fakeOf(type).shape; }
   std::vector<const ts::TarnelType*> intersectionMembers(const ts::TarnelType& type) const override {
     std::vector<const ts::TarnelType*> out;
-    for (const FakeType* m : fakeOf(type).members) out.push_back(asType(m));
+    for (const FakeType* m : fakeOf(type).members)
+      out.push_back(asType(m));
     return out;
   }
   utils::Text print(const ts::TarnelType& type, Config config) const override {
-    if (config == Config::Property) return fakeOf(type).propertyText;
+    if (config == Config::Property)
+      return fakeOf(type).propertyText;
     return config == Config::FunctionType ? fakeOf(type).functionText : fakeOf(type).text;
   }
   utils::Text toString(const ts::TarnelType& type) const override { return fakeOf(type).text; }
@@ -59,7 +65,8 @@ class ScopedFakeTypes {
   ScopedFakeTypes() : previous_(MessageTypeSupport::installed()) { MessageTypeSupport::install(&support_); }
   ~ScopedFakeTypes() { MessageTypeSupport::install(previous_); }
 
-  const ts::TarnelType* type(utils::Text text, MessageTypeSupport::Shape shape = MessageTypeSupport::Shape::Other) {
+  const ts::TarnelType* type(utils::Text text,
+                             MessageTypeSupport::Shape shape = MessageTypeSupport::Shape::Other) {
     auto t = std::make_unique<FakeType>();
     t->shape = shape;
     t->text = std::move(text);
@@ -75,7 +82,8 @@ class ScopedFakeTypes {
   const ts::TarnelType* intersection(const std::vector<const ts::TarnelType*>& members) {
     auto t = std::make_unique<FakeType>();
     t->shape = MessageTypeSupport::Shape::Intersection;
-    for (const ts::TarnelType* m : members) t->members.push_back(&fakeOf(*m));
+    for (const ts::TarnelType* m : members)
+      t->members.push_back(&fakeOf(*m));
     return keep(std::move(t));
   }
   const ts::TarnelType* typeParameter(utils::Text name) {
@@ -103,4 +111,4 @@ class ScopedFakeTypes {
   std::vector<std::unique_ptr<FakeType>> types_;
 };
 
-}  // namespace korvane::parser::fake
+} // namespace korvane::parser::fake

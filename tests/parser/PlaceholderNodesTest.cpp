@@ -42,13 +42,15 @@ TEST_F(Placeholders, EachReportsItsKindAndTextInTheParsingCategory) {
        u"Missing Else"},
       {arena.make<MissingExpressionErrorAstNode>(u"Missing Boolean Expression"), u"MissingExpression",
        u"Missing Boolean Expression", u"Missing Boolean Expression"},
-      {arena.make<MissingFunctionDefinitionErrorAstNode>(u"Missing Function Body. e.g fun test(name: String) = name"),
+      {arena.make<MissingFunctionDefinitionErrorAstNode>(
+           u"Missing Function Body. e.g fun test(name: String) = name"),
        u"MissingFunctionDefinition", u"Missing Function Body. e.g fun test(name: String) = name",
        u"Missing Function Body. e.g fun test(name: String) = name"},
       {arena.make<MissingSelectorExpressionErrorAstNode>(u"Missing selector"), u"MissingSelectorExpression",
        u"Missing selector", u"Missing selector"},
-      {arena.make<MissingNameIdentifierError>(u"Missing variable name. i.e var a = 1"), u"MissingNameIdentifier",
-       u"Missing variable name. i.e var a = 1", u"Missing variable name. i.e var a = 1"},
+      {arena.make<MissingNameIdentifierError>(u"Missing variable name. i.e var a = 1"),
+       u"MissingNameIdentifier", u"Missing variable name. i.e var a = 1",
+       u"Missing variable name. i.e var a = 1"},
       {arena.make<InvalidNameIdentifierError>(u"Missing Name Segment", std::vector<utils::Text>{u"a", u"b"}),
        u"InvalidNameIdentifier", u"Missing Name Segment", u"Missing Name Segment"},
       {arena.make<InvalidVariableNameIdentifierError>(u"1abc"), u"InvalidVariableNameIdentifier",
@@ -109,10 +111,13 @@ TEST_F(Placeholders, InvalidNameTextsAreMadeOnceAndSharedByAllThreads) {
     constexpr int kThreads = 8;
     const utils::Text* seen[kThreads] = {};
     std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i) threads.emplace_back([&seen, node, i] { seen[i] = node->errorMessage(); });
-    for (auto& t : threads) t.join();
+    for (int i = 0; i < kThreads; ++i)
+      threads.emplace_back([&seen, node, i] { seen[i] = node->errorMessage(); });
+    for (auto& t : threads)
+      t.join();
     ASSERT_NE(seen[0], nullptr);
-    for (const utils::Text* text : seen) EXPECT_EQ(text, seen[0]);
+    for (const utils::Text* text : seen)
+      EXPECT_EQ(text, seen[0]);
     EXPECT_EQ(node->errorMessage(), seen[0]);
     EXPECT_EQ(ErrorAstNode::message(*node, arena)->message(), *seen[0]);
   }
@@ -124,7 +129,8 @@ TEST_F(Placeholders, StandaloneOnesCompareOverTheirFields) {
   auto* otherToken = arena.make<MissingTokenErrorAstNode>(u"Missing Else", u"then");
   auto* otherClass = arena.make<MissingExpressionErrorAstNode>(u"Missing Else");
   location::TarnelLocation somewhere(location::Position::simple(3, 1, 4, nullptr),
-                                     location::Position::simple(5, 1, 6, nullptr), NameIdentifier::ANONYMOUS_NAME());
+                                     location::Position::simple(5, 1, 6, nullptr),
+                                     NameIdentifier::ANONYMOUS_NAME());
   sameFields->setLocation(&somewhere);
 
   EXPECT_TRUE(a->equals(sameFields));
@@ -143,13 +149,15 @@ TEST_F(Placeholders, NamePlaceholdersAreNamesWithTheirOwnTexts) {
   EXPECT_FALSE(missing->loader.has_value());
   EXPECT_TRUE(ast::isa<NameIdentifier>(missing));
 
-  auto* segmented = arena.make<InvalidNameIdentifierError>(u"Missing Name Segment", std::vector<utils::Text>{u"a", u"b"});
+  auto* segmented =
+      arena.make<InvalidNameIdentifierError>(u"Missing Name Segment", std::vector<utils::Text>{u"a", u"b"});
   EXPECT_EQ(segmented->name, u"a::b::" + fake);
   auto* empty = arena.make<InvalidNameIdentifierError>(u"Missing Name Segment", std::vector<utils::Text>{});
   EXPECT_EQ(empty->name, u"::" + fake);
 
   auto* field = arena.make<InvalidFieldNameIdentifierError>(u"if");
-  EXPECT_EQ(field->reason(), u"The name `if` is a reserved word. List of reserved words: \n - " + kReservedList);
+  EXPECT_EQ(field->reason(),
+            u"The name `if` is a reserved word. List of reserved words: \n - " + kReservedList);
 
   // Equality, hash and text form are those of a plain name with the same name and no loader.
   NameIdentifier plainFake(fake);
@@ -168,7 +176,8 @@ TEST_F(Placeholders, CloningANamePlaceholderGivesAPlainName) {
   auto* mark = arena.make<annotation::InjectedNodeAnnotation>();
   missing->annotate(mark);
   location::TarnelLocation somewhere(location::Position::simple(1, 1, 2, nullptr),
-                                     location::Position::simple(1, 1, 2, nullptr), NameIdentifier::ANONYMOUS_NAME());
+                                     location::Position::simple(1, 1, 2, nullptr),
+                                     NameIdentifier::ANONYMOUS_NAME());
   missing->setLocation(&somewhere);
 
   NameIdentifier* copy = missing->cloneAst(arena);
@@ -193,16 +202,19 @@ TEST_F(Placeholders, PlaceholdersOfOtherNodeKindsReportTheCatalogueTexts) {
        MessageText::MISSING_FUNCTION_PARAMETER},
       {arena.make<ast::MissingKeySelector>(u"Missing Field Name for Selector Expression."),
        MessageKind::MISSING_KEY_SELECTOR_MESSAGE_KIND, u"Missing Field Name for Selector Expression."},
-      {arena.make<ast::MissingSchemaNode>(), MessageKind::MISSING_SCHEMA_MESSAGE_KIND, MessageText::MISSING_SCHEMA},
+      {arena.make<ast::MissingSchemaNode>(), MessageKind::MISSING_SCHEMA_MESSAGE_KIND,
+       MessageText::MISSING_SCHEMA},
       {arena.make<ast::MissingUri>(), MessageKind::INVALID_URI_MESSAGE_KIND, MessageText::MISSING_URI},
       {arena.make<ast::MissingVersionMajor>(), MessageKind::MISSING_VERSION_MAJOR_MESSAGE_KIND,
        MessageText::MISSING_VERSION_MAJOR},
       {arena.make<ast::MissingVersionMinor>(), MessageKind::MISSING_VERSION_MINOR_MESSAGE_KIND,
        MessageText::MISSING_VERSION_MINOR},
-      {arena.make<ast::MissingFormatDefinition>(u"Missing output definition i.e. output application/json or output json"),
+      {arena.make<ast::MissingFormatDefinition>(
+           u"Missing output definition i.e. output application/json or output json"),
        MessageKind::MISSING_FORMAT_DEFINITION_MESSAGE_KIND,
        u"Missing output definition i.e. output application/json or output json"},
-      {arena.make<ast::MissingDataFormatDefinition>(u"Missing output definition i.e. output application/csv with octet-stream"),
+      {arena.make<ast::MissingDataFormatDefinition>(
+           u"Missing output definition i.e. output application/csv with octet-stream"),
        MessageKind::MISSING_DATA_FORMAT_DEFINITION_MESSAGE_KIND,
        u"Missing output definition i.e. output application/csv with octet-stream"},
       {arena.make<ast::ErrorDirectiveNode>(ast::NodeList{separator}, ast::CodeAnnotations{}),
@@ -229,5 +241,5 @@ TEST_F(Placeholders, KindIdentifiersOfEveryPlaceholderClass) {
   EXPECT_EQ(ErrorAstNode::kindIdentifier(ast::Kind::ErrorDirectiveNode), u"ErrorDirective");
 }
 
-}  // namespace
-}  // namespace korvane::parser
+} // namespace
+} // namespace korvane::parser

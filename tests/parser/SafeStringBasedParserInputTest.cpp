@@ -23,9 +23,9 @@ TEST(ParserInput, EmptyText) {
 
 TEST(ParserInput, LinesAndColumnsOfTwoLines) {
   SafeStringBasedParserInput in(u"a\nb");
-  EXPECT_EQ(in.getLineAndColumn(1), LC(1, 2));  // the '\n' belongs to the line it ends
+  EXPECT_EQ(in.getLineAndColumn(1), LC(1, 2)); // the '\n' belongs to the line it ends
   EXPECT_EQ(in.getLineAndColumn(2), LC(2, 1));
-  EXPECT_EQ(in.getLineAndColumn(3), LC(2, 2));  // the end of the text
+  EXPECT_EQ(in.getLineAndColumn(3), LC(2, 2)); // the end of the text
   EXPECT_EQ(in.getLine(1), u"a\n");
   EXPECT_EQ(in.getLine(2), u"b");
   EXPECT_EQ(in.getLine(0), u"");
@@ -67,7 +67,8 @@ TEST(ParserInput, NonBmpCharactersCountTwoUnits) {
 
 TEST(ParserInput, ManyLinesBisect) {
   utils::Text text;
-  for (int i = 0; i < 1000; ++i) text += u"ab\n";
+  for (int i = 0; i < 1000; ++i)
+    text += u"ab\n";
   SafeStringBasedParserInput in(text);
   for (int line = 1; line <= 1000; line += 37) {
     EXPECT_EQ(in.getLineAndColumn((line - 1) * 3 + 1), LC(line, 2));
@@ -85,5 +86,5 @@ TEST(ParserInput, EqualityFollowsTheText) {
   EXPECT_FALSE(a == SafeStringBasedParserInput(u"ab"));
 }
 
-}  // namespace
-}  // namespace korvane::parser
+} // namespace
+} // namespace korvane::parser

@@ -19,8 +19,7 @@ using Option = InvalidMethodTypesMessage::Option;
 
 class TypeMessages : public ::testing::Test {
  protected:
-  template <class M, class... Args>
-  const M* make(Args&&... args) {
+  template <class M, class... Args> const M* make(Args&&... args) {
     return arena.make<M>(std::forward<Args>(args)...);
   }
   const Message* reason(utils::Text text) {
@@ -51,11 +50,13 @@ TEST_F(TypeMessages, ExactTexts) {
   } cases[] = {
       // assignment
       {make<TypeMismatch>(string, number, empty), u"Expecting Type: `String`, but got: `Number`."},
-      {make<TypeMismatch>(string, number, abItems), u"Expecting Type: `String`, but got: `Number` at `a.b[*]`."},
-      {make<CloseDoesNotAllowExtraProperties>(empty, types.property(u"{c: Number}", u"c: Number"), object, object),
-       u"Property: `c: Number` was not defined in: `{a: String}`. No additional properties is allowed."},
-      {make<CloseDoesNotAllowExtraProperties>(empty->field(u"c"), types.property(u"{c: Number}", u"c: Number"), object,
+      {make<TypeMismatch>(string, number, abItems),
+       u"Expecting Type: `String`, but got: `Number` at `a.b[*]`."},
+      {make<CloseDoesNotAllowExtraProperties>(empty, types.property(u"{c: Number}", u"c: Number"), object,
                                               object),
+       u"Property: `c: Number` was not defined in: `{a: String}`. No additional properties is allowed."},
+      {make<CloseDoesNotAllowExtraProperties>(empty->field(u"c"),
+                                              types.property(u"{c: Number}", u"c: Number"), object, object),
        u"Property: `c` was not defined in: `{a: String}`. No additional properties are allowed."},
       {make<CloseDoesNotAllowOpen>(object, types.type(u"{a: String, ...}")),
        u"Closed object (``{a: String}``) does not allow assignment of open object (``{a: String, ...}``)"},
@@ -70,9 +71,11 @@ TEST_F(TypeMessages, ExactTexts) {
        u"Expects `2` argument but got `1`. Expecting: (String, String), but got: (String)."},
       {make<TooManyArgumentMessage>(std::vector<const ts::TarnelType*>{}, std::vector{fn, number}, fn, fn),
        u"Expects `0` argument but got `2`. Expecting: , but got: ((x: String) -> Number, Number)."},
-      {make<InvalidAmountTypeParametersMessage>(2, 1, fn, fn), u"Function expects 2 type parameters but got 1"},
+      {make<InvalidAmountTypeParametersMessage>(2, 1, fn, fn),
+       u"Function expects 2 type parameters but got 1"},
       // a failed call: one option shows its reasons alone
-      {make<InvalidMethodTypesMessage>(u"f", std::vector{number}, std::vector<Option>{{fn, {unknownAt(u"r1")}}}),
+      {make<InvalidMethodTypesMessage>(u"f", std::vector{number},
+                                       std::vector<Option>{{fn, {unknownAt(u"r1")}}}),
        u"r1"},
       {make<InvalidMethodTypesMessage>(
            u"f", std::vector{number},
@@ -82,32 +85,37 @@ TEST_F(TypeMessages, ExactTexts) {
       {make<InvalidMethodTypesMessage>(u"f", std::vector<const ts::TarnelType*>{}, std::vector<Option>{}),
        u"Unable to call: `f` with arguments: ().\n \t"},
       // several options: blocks with the function and the first reason's snippet
-      {make<InvalidMethodTypesMessage>(u"f", std::vector{number, fn2},
-                                       std::vector<Option>{{fn, {{array, reason(u"r1")}}}, {fn2, {unknownAt(u"r2")}}}),
+      {make<InvalidMethodTypesMessage>(
+           u"f", std::vector{number, fn2},
+           std::vector<Option>{{fn, {{array, reason(u"r1")}}}, {fn2, {unknownAt(u"r2")}}}),
        u"Unable to call: `f` with arguments: (`Number`, (x: Number) -> Number).\n Reasons:\n"
        u"\t- r1\t\n\t\t|- From: f(x: String) -> Number\t\t\n\t\t\t1| var b = [1, 2]\n\t\t\t           ^^^^^^\n"
-       u"\t- r2\t\n\t\t|- From: f(x: Number) -> Number" + kUnknown},
+       u"\t- r2\t\n\t\t|- From: f(x: Number) -> Number" +
+           kUnknown},
       // 2, 1 and 1 reasons: the two with one reason, in order, then the rest counted
       {make<InvalidMethodTypesMessage>(u"f", std::vector{number},
                                        std::vector<Option>{{fn, {unknownAt(u"a1"), unknownAt(u"a2")}},
                                                            {fn2, {unknownAt(u"b1")}},
                                                            {fn, {unknownAt(u"c1")}}}),
        u"Unable to call: `f` with arguments: (`Number`).\n Reasons:\n"
-       u"\t- b1\t\n\t\t|- From: f(x: Number) -> Number" + kUnknown +
-           u"\n\t- c1\t\n\t\t|- From: f(x: String) -> Number" + kUnknown + u"\n\t- 1 more options ..."},
+       u"\t- b1\t\n\t\t|- From: f(x: Number) -> Number" +
+           kUnknown + u"\n\t- c1\t\n\t\t|- From: f(x: String) -> Number" + kUnknown +
+           u"\n\t- 1 more options ..."},
       {make<InvalidMethodTypesMessage>(u"f", std::vector{number},
                                        std::vector<Option>{{fn, {unknownAt(u"a1")}},
                                                            {fn2, {unknownAt(u"b1")}},
                                                            {fn, {unknownAt(u"c1")}},
                                                            {fn2, {unknownAt(u"d1")}}}),
        u"Unable to call: `f` with arguments: (`Number`).\n Reasons:\n"
-       u"\t- a1\t\n\t\t|- From: f(x: String) -> Number" + kUnknown +
-           u"\n\t- b1\t\n\t\t|- From: f(x: Number) -> Number" + kUnknown + u"\n\t- 2 more options ..."},
+       u"\t- a1\t\n\t\t|- From: f(x: String) -> Number" +
+           kUnknown + u"\n\t- b1\t\n\t\t|- From: f(x: Number) -> Number" + kUnknown +
+           u"\n\t- 2 more options ..."},
       // an option without reasons among several prints no location
       {make<InvalidMethodTypesMessage>(u"f", std::vector{number},
                                        std::vector<Option>{{fn, {}}, {fn2, {unknownAt(u"b1")}}}),
        u"Unable to call: `f` with arguments: (`Number`).\n Reasons:\n"
-       u"\t- \t\n\t\t|- From: f(x: String) -> Number\n\t- b1\t\n\t\t|- From: f(x: Number) -> Number" + kUnknown},
+       u"\t- \t\n\t\t|- From: f(x: String) -> Number\n\t- b1\t\n\t\t|- From: f(x: Number) -> Number" +
+           kUnknown},
       // a constraint restating a type message of two lines
       {make<UnfulfilledConstraint>(&make<TypeMismatch>(string, number, empty)->addTrace(object)),
        u"`Number` does not satisfy `String` constraint. \t\n\t- Expecting Type: `String`, but got: `Number`.\n\t\t|-- "
@@ -117,7 +125,8 @@ TEST_F(TypeMessages, ExactTexts) {
        u"Unknown location\n\t- bad body"},
       {make<NestedTypeMessage>(types.typeParameter(u"T"), types.type(u"Array<T>")),
        u"Type: T. Is nested inside: Array<T>"},
-      {make<NoCoercionAvailableMessage>(string, number), u"No coercion available from: `String` to: `Number`."},
+      {make<NoCoercionAvailableMessage>(string, number),
+       u"No coercion available from: `String` to: `Number`."},
       {make<TypeCoercedMessage>(number, string), u"Auto-Coercing type from: `String` to: `Number`."},
       {make<MultipleValidFunctions>(std::vector{string}, std::vector{fn}),
        u"Multiple valid coercion functions: \n<message config must not be used for functions>\nArguments: String.\n"
@@ -145,15 +154,19 @@ TEST_F(TypeMessages, TraceRendersEnclosingTypesAtEveryRendering) {
             test::u8(error + u"\n\t|-- From: `{a: String}`\n\t|---- From: f(x: String) -> Number"));
   // Entries added after a rendering appear in the next one.
   mismatch->addTrace(string);
-  EXPECT_EQ(test::u8(mismatch->message()),
-            test::u8(error + u"\n\t|-- From: `{a: String}`\n\t|---- From: f(x: String) -> Number\n\t|------ From: `String`"));
+  EXPECT_EQ(
+      test::u8(mismatch->message()),
+      test::u8(
+          error +
+          u"\n\t|-- From: `{a: String}`\n\t|---- From: f(x: String) -> Number\n\t|------ From: `String`"));
   EXPECT_EQ(mismatch->errorMessage(), error);
   EXPECT_EQ(mismatch->tip(), u"");
 }
 
 TEST_F(TypeMessages, EqualityIgnoresTheTraceAndCollectorsKeepOne) {
   const TypeMismatch* first = make<TypeMismatch>(string, number, abItems);
-  const TypeMismatch* second = make<TypeMismatch>(string, number, empty->field(u"a")->field(u"b")->itemArray());
+  const TypeMismatch* second =
+      make<TypeMismatch>(string, number, empty->field(u"a")->field(u"b")->itemArray());
   second->addTrace(object);
   EXPECT_TRUE(first->equals(*second));
   EXPECT_EQ(first->hash(), second->hash());
@@ -166,8 +179,10 @@ TEST_F(TypeMessages, EqualityIgnoresTheTraceAndCollectorsKeepOne) {
   EXPECT_EQ(collector.errorMessages().front().second, first);
 
   // The two count kinds read alike but are different messages.
-  const auto* notEnough = make<NotEnoughArgumentMessage>(std::vector{string}, std::vector<const ts::TarnelType*>{}, fn, fn);
-  const auto* tooMany = make<TooManyArgumentMessage>(std::vector{string}, std::vector<const ts::TarnelType*>{}, fn, fn);
+  const auto* notEnough =
+      make<NotEnoughArgumentMessage>(std::vector{string}, std::vector<const ts::TarnelType*>{}, fn, fn);
+  const auto* tooMany =
+      make<TooManyArgumentMessage>(std::vector{string}, std::vector<const ts::TarnelType*>{}, fn, fn);
   EXPECT_EQ(notEnough->message(), tooMany->message());
   EXPECT_FALSE(notEnough->equals(*tooMany));
   EXPECT_TRUE(isa<TypeMessage>(notEnough));
@@ -192,15 +207,21 @@ TEST_F(TypeMessages, MissingPropertySuggestsTheNearestNames) {
     utils::Text text;
   } cases[] = {
       // distances 2, 3, 3: the tie keeps the given order
-      {u"nmae", {u"name", u"age", u"email"}, u"Property: `nmae` was not found. Similar options are: \n\t- name\n\t- age\n\t- email"},
+      {u"nmae",
+       {u"name", u"age", u"email"},
+       u"Property: `nmae` was not found. Similar options are: \n\t- name\n\t- age\n\t- email"},
       // seven options: the five nearest; at the tie across the cut the first given
       {u"ab",
        {u"zzzzz", u"ab", u"xb", u"abc", u"qqqq", u"yb", u"abcd"},
        u"Property: `ab` was not found. Similar options are: \n\t- ab\n\t- xb\n\t- abc\n\t- yb\n\t- abcd"},
       {u"nmae", {}, u"Property: `nmae` was not found."},
-      {u"x", {u"completelyDifferent"}, u"Property: `x` was not found. Similar options are: \n\t- completelyDifferent"},
+      {u"x",
+       {u"completelyDifferent"},
+       u"Property: `x` was not found. Similar options are: \n\t- completelyDifferent"},
       // case matters: "name" is one edit away from "Name", "Nam" too, and both keep their order
-      {u"Name", {u"name", u"Name2", u"Nam"}, u"Property: `Name` was not found. Similar options are: \n\t- name\n\t- Name2\n\t- Nam"},
+      {u"Name",
+       {u"name", u"Name2", u"Nam"},
+       u"Property: `Name` was not found. Similar options are: \n\t- name\n\t- Name2\n\t- Nam"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(test::u8(c.name));
@@ -208,5 +229,5 @@ TEST_F(TypeMessages, MissingPropertySuggestsTheNearestNames) {
   }
 }
 
-}  // namespace
-}  // namespace korvane::parser
+} // namespace
+} // namespace korvane::parser

@@ -11,19 +11,24 @@ namespace korvane::test {
 
 class CalcGrammar : public peg::Parser {
  public:
-  CalcGrammar(const parser::SafeStringBasedParserInput& input, utils::Arena& arena) : Parser(input, arena, 16, 1024) {}
+  CalcGrammar(const parser::SafeStringBasedParserInput& input, utils::Arena& arena)
+      : Parser(input, arena, 16, 1024) {}
 
   peg::ParseResult parse() { return runRule(&CalcGrammar::expr); }
 
 #define CALL KORVANE_PEG_CALL
-  bool expr() { return rule(u"Expr", peg::seq(CALL(ws), CALL(sum), peg::EOI)); }
+  bool expr() {
+    return rule(u"Expr", peg::seq(CALL(ws), CALL(sum), peg::EOI));
+  }
 
   bool sum() {
     using namespace peg;
-    return rule(u"Sum", seq(CALL(product),
-                            zeroOrMore(firstOf(
-                                seq('+', CALL(ws), CALL(product), action([](int64_t a, int64_t b) { return a + b; })),
-                                seq('-', CALL(ws), CALL(product), action([](int64_t a, int64_t b) { return a - b; }))))));
+    return rule(
+        u"Sum",
+        seq(CALL(product),
+            zeroOrMore(firstOf(
+                seq('+', CALL(ws), CALL(product), action([](int64_t a, int64_t b) { return a + b; })),
+                seq('-', CALL(ws), CALL(product), action([](int64_t a, int64_t b) { return a - b; }))))));
   }
 
   bool product() {
@@ -33,7 +38,8 @@ class CalcGrammar : public peg::Parser {
                     zeroOrMore(firstOf(
                         seq('*', CALL(ws), CALL(factor), action([](int64_t a, int64_t b) { return a * b; })),
                         seq('/', CALL(ws), CALL(factor), action([](int64_t a, int64_t b) {
-                              if (b == 0) throw parser::exception::ParseException(u"a divisor other than zero", {});
+                              if (b == 0)
+                                throw parser::exception::ParseException(u"a divisor other than zero", {});
                               return a / b;
                             }))))));
   }
@@ -55,15 +61,15 @@ class CalcGrammar : public peg::Parser {
 
   bool number() {
     using namespace peg;
-    return rule(u"Number",
-                seq(atomic(seq(capture(oneOrMore(cls(CharPredicate::Digit(), u"Digit"))),
-                               notPredicate(cls(CharPredicate::Alpha())))),
-                    action([](utils::TextView digits) {
-                      int64_t v = 0;
-                      for (char16_t c : digits) v = v * 10 + (c - u'0');
-                      return v;
-                    }),
-                    CALL(ws)));
+    return rule(u"Number", seq(atomic(seq(capture(oneOrMore(cls(CharPredicate::Digit(), u"Digit"))),
+                                          notPredicate(cls(CharPredicate::Alpha())))),
+                               action([](utils::TextView digits) {
+                                 int64_t v = 0;
+                                 for (char16_t c : digits)
+                                   v = v * 10 + (c - u'0');
+                                 return v;
+                               }),
+                               CALL(ws)));
   }
 
   bool factorial() {
@@ -78,4 +84,4 @@ class CalcGrammar : public peg::Parser {
 #undef CALL
 };
 
-}  // namespace korvane::test
+} // namespace korvane::test

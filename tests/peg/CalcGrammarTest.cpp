@@ -8,7 +8,7 @@ namespace {
 
 struct Outcome {
   peg::ParseResult result;
-  std::string text;  // the value or the formatted error
+  std::string text; // the value or the formatted error
 };
 
 Outcome parseCalc(const std::string& source) {
@@ -17,9 +17,12 @@ Outcome parseCalc(const std::string& source) {
   CalcGrammar g(input, arena);
   peg::ParseResult r = g.parse();
   std::string text;
-  if (r.succeeded()) text = std::to_string(r.value().asInt());
-  else if (r.isSyntaxError()) text = u8(peg::ErrorFormatter().format(r.error(), input));
-  else text = u8(r.failure().message);
+  if (r.succeeded())
+    text = std::to_string(r.value().asInt());
+  else if (r.isSyntaxError())
+    text = u8(peg::ErrorFormatter().format(r.error(), input));
+  else
+    text = u8(r.failure().message);
   return Outcome{std::move(r), std::move(text)};
 }
 
@@ -28,7 +31,8 @@ TEST(CalcGrammarTest, ParsesAndBuildsValues) {
     const char* source;
     int64_t value;
   } cases[] = {
-      {"1", 1}, {" 1 + 2 * 3 ", 7}, {"(1 + 2) * 3", 9}, {"10 - 4 - 3", 3}, {"--5", 5}, {"((((7))))", 7}, {"8 / 2 / 2", 2},
+      {"1", 1},   {" 1 + 2 * 3 ", 7}, {"(1 + 2) * 3", 9}, {"10 - 4 - 3", 3},
+      {"--5", 5}, {"((((7))))", 7},   {"8 / 2 / 2", 2},
   };
   for (const auto& c : cases) {
     Outcome o = parseCalc(c.source);
@@ -58,5 +62,5 @@ TEST(CalcGrammarTest, SyntaxErrorTexts) {
   }
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

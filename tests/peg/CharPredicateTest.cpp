@@ -11,12 +11,15 @@ using Kind = CharPredicate::Kind;
 
 TEST(CharPredicateTest, NamedClassesAreMasks) {
   uint64_t digits = 0;
-  for (int c = '0'; c <= '9'; ++c) digits |= uint64_t(1) << c;
+  for (int c = '0'; c <= '9'; ++c)
+    digits |= uint64_t(1) << c;
   EXPECT_EQ(CharPredicate::Digit().lowMask(), digits);
   EXPECT_EQ(CharPredicate::Digit().highMask(), 0u);
   uint64_t alphaHigh = 0;
-  for (int b = 1; b <= 26; ++b) alphaHigh |= uint64_t(1) << b;
-  for (int b = 33; b <= 58; ++b) alphaHigh |= uint64_t(1) << b;
+  for (int b = 1; b <= 26; ++b)
+    alphaHigh |= uint64_t(1) << b;
+  for (int b = 33; b <= 58; ++b)
+    alphaHigh |= uint64_t(1) << b;
   EXPECT_EQ(CharPredicate::Alpha().lowMask(), 0u);
   EXPECT_EQ(CharPredicate::Alpha().highMask(), alphaHigh);
   EXPECT_EQ(CharPredicate::HexDigit().size(), 22);
@@ -30,7 +33,8 @@ TEST(CharPredicateTest, ConstructionPicksTheCheapestKind) {
   EXPECT_TRUE(CharPredicate::of(u"").isEmptyMask());
 
   utils::Text list127;
-  for (char16_t c = 0; c < 127; ++c) list127 += c;
+  for (char16_t c = 0; c < 127; ++c)
+    list127 += c;
   EXPECT_EQ(CharPredicate::fromChars(list127).kind(), Kind::MaskBased);
 
   const CharPredicate range = CharPredicate::fromChars(CharRange{u'\0', u'\x7f'});
@@ -101,5 +105,5 @@ TEST(CharPredicateTest, EndOfInputAndMatchesAny) {
   EXPECT_EQ(calls, 2);
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

@@ -10,8 +10,9 @@ using namespace peg;
 using parser::SafeStringBasedParserInput;
 
 RuleTrace namedTrace(const char16_t* name, char16_t c = u'x') {
-  return RuleTrace({NonTerminal{NonTerminalKey::named(name), 0}, NonTerminal{NonTerminalKey::of(FrameKind::RuleCall), 0}},
-                   Terminal::charMatch(c));
+  return RuleTrace(
+      {NonTerminal{NonTerminalKey::named(name), 0}, NonTerminal{NonTerminalKey::of(FrameKind::RuleCall), 0}},
+      Terminal::charMatch(c));
 }
 
 std::string formatError(const std::string& source, int32_t reported, int32_t principal,
@@ -29,7 +30,8 @@ TEST(PositionTest, LineAndColumnCountOnlyLineFeeds) {
     const SafeStringBasedParserInput* input;
     int32_t index, line, column;
   } cases[] = {
-      {&lf, 0, 1, 1}, {&lf, 2, 1, 3}, {&lf, 3, 2, 1}, {&crlf, 2, 1, 3}, {&crlf, 3, 1, 4}, {&crlf, 4, 2, 1}, {&two, 3, 1, 4},
+      {&lf, 0, 1, 1},   {&lf, 2, 1, 3},   {&lf, 3, 2, 1},  {&crlf, 2, 1, 3},
+      {&crlf, 3, 1, 4}, {&crlf, 4, 2, 1}, {&two, 3, 1, 4},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Position::apply(c.index, *c.input), (Position{c.index, c.line, c.column})) << c.index;
@@ -76,7 +78,10 @@ TEST(ErrorFormatterTest, Problems) {
       {"line feed", "a\nb", 1, 1, "Invalid input '\\n', expected a (line 1, column 2):\n"},
       {"four characters", "abcdef", 1, 4, "Invalid input \"bcde\", expected a (line 1, column 2):\n"},
       {"clamped slice", "abc", 2, 3, "Invalid input \"c\", expected a (line 1, column 3):\n"},
-      {"escape character", "a\x1b" "bc", 0, 2, "Invalid input \"a\\u001bb\", expected a (line 1, column 1):\n"},
+      {"escape character",
+       "a\x1b"
+       "bc",
+       0, 2, "Invalid input \"a\\u001bb\", expected a (line 1, column 1):\n"},
       {"carriage return", "a\r\rb", 3, 3, "Invalid input 'b', expected a (line 1, column 4):\n"},
   };
   for (const auto& c : cases) {
@@ -114,26 +119,33 @@ TEST(ErrorFormatterTest, TerminalAndFrameTexts) {
       {Terminal::notPredicate(NotPredicateBase::named(u"\"*/\""), 2), "!\"*/\""},
       {Terminal::notPredicate(NotPredicateBase::anonymous(), 2), "!<anon>"},
   };
-  for (const auto& c : cases) EXPECT_EQ(u8(fmt.formatTerminal(c.terminal)), c.text);
-  EXPECT_EQ(u8(fmt.formatNonTerminal(NonTerminal{NonTerminalKey::stringMatch(u"a\nb"), -1}, false)), "\"a\\nb\"");
-  EXPECT_EQ(u8(fmt.formatNonTerminal(NonTerminal{NonTerminalKey::of(FrameKind::ZeroOrMore), -1}, true)), "*:-1");
+  for (const auto& c : cases)
+    EXPECT_EQ(u8(fmt.formatTerminal(c.terminal)), c.text);
+  EXPECT_EQ(u8(fmt.formatNonTerminal(NonTerminal{NonTerminalKey::stringMatch(u"a\nb"), -1}, false)),
+            "\"a\\nb\"");
+  EXPECT_EQ(u8(fmt.formatNonTerminal(NonTerminal{NonTerminalKey::of(FrameKind::ZeroOrMore), -1}, true)),
+            "*:-1");
   EXPECT_EQ(u8(fmt.formatNonTerminal(NonTerminal{NonTerminalKey::times(2, 3), 0}, true)), "times");
 }
 
 TEST(ErrorFormatterTest, MismatchLengthOfAFailedNegativeLookAhead) {
   // The forbidden part matched 5 characters from 1 after the atomic start: all of it is shown.
-  RuleTrace keyword({NonTerminal{NonTerminalKey::named(u"name"), 0}, NonTerminal{NonTerminalKey::of(FrameKind::Atomic), 0},
+  RuleTrace keyword({NonTerminal{NonTerminalKey::named(u"name"), 0},
+                     NonTerminal{NonTerminalKey::of(FrameKind::Atomic), 0},
                      NonTerminal{NonTerminalKey::of(FrameKind::Sequence), 0}},
                     Terminal::notPredicate(NotPredicateBase::ruleCall(u"keyword"), 5));
-  EXPECT_EQ(formatError("match x", 0, 0, {keyword}), "Invalid input \"match\", expected name (line 1, column 1):\n");
+  EXPECT_EQ(formatError("match x", 0, 0, {keyword}),
+            "Invalid input \"match\", expected name (line 1, column 1):\n");
 }
 
 TEST(ErrorFormatterTest, TraceListing) {
   ErrorFormatter::Settings settings;
   settings.showTraces = true;
   SafeStringBasedParserInput input(u"1+");
-  RuleTrace t({NonTerminal{NonTerminalKey::named(u"Expr"), -2}, NonTerminal{NonTerminalKey::of(FrameKind::RuleCall), -2},
-               NonTerminal{NonTerminalKey::of(FrameKind::Sequence), -2}, NonTerminal{NonTerminalKey::named(u"Digit"), 0}},
+  RuleTrace t({NonTerminal{NonTerminalKey::named(u"Expr"), -2},
+               NonTerminal{NonTerminalKey::of(FrameKind::RuleCall), -2},
+               NonTerminal{NonTerminalKey::of(FrameKind::Sequence), -2},
+               NonTerminal{NonTerminalKey::named(u"Digit"), 0}},
               Terminal::charPredicateMatch(CharPredicate::Digit()));
   ParseError error(Position::apply(2, input), Position::apply(2, input), {t});
   EXPECT_EQ(u8(ErrorFormatter(settings).format(error, input)),
@@ -150,5 +162,5 @@ TEST(CharUtilsTest, Escapes) {
   EXPECT_EQ(u8(CharUtils::escape(utils::TextView(u"plain"))), "plain");
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

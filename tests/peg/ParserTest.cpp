@@ -35,7 +35,8 @@ ParseResult probe(const std::u16string& text, std::function<bool(Probe&)> body, 
   Probe p(input, arena);
   p.body = std::move(body);
   ParseResult r = p.runRule(&Probe::start);
-  if (runs != nullptr) *runs = p.runs;
+  if (runs != nullptr)
+    *runs = p.runs;
   return r;
 }
 
@@ -53,13 +54,16 @@ TEST(ParserTest, ConstructorRefusesHugeStacks) {
 
 TEST(ParserTest, AMatchingRunDeliversTheBottomValueOnce) {
   int runs = 0;
-  ParseResult r = probe(u"", [](Probe& p) {
-    EXPECT_EQ(p.cursor(), 0);
-    EXPECT_EQ(p.cursorChar(), 0xFFFF);
-    p.pushValue(Value::integer(1));
-    p.pushValue(Value::integer(2));
-    return true;
-  }, &runs);
+  ParseResult r = probe(
+      u"",
+      [](Probe& p) {
+        EXPECT_EQ(p.cursor(), 0);
+        EXPECT_EQ(p.cursorChar(), 0xFFFF);
+        p.pushValue(Value::integer(1));
+        p.pushValue(Value::integer(2));
+        return true;
+      },
+      &runs);
   ASSERT_TRUE(r.succeeded());
   EXPECT_EQ(r.value().asInt(), 1);
   EXPECT_EQ(runs, 1);
@@ -67,11 +71,13 @@ TEST(ParserTest, AMatchingRunDeliversTheBottomValueOnce) {
 
 TEST(ParserTest, MarksRestoreCursorCharacterAndStackSize) {
   probe(u"abx", [](Probe& p) {
-    for (int i = 0; i < 3; ++i) p.pushValue(Value::integer(i));
+    for (int i = 0; i < 3; ++i)
+      p.pushValue(Value::integer(i));
     const Mark start = p.saveState();
     EXPECT_FALSE(p.matchString(u"abc"));
     EXPECT_EQ(p.cursor(), 2);
-    for (int i = 0; i < 5; ++i) p.pushValue(Value::integer(i));
+    for (int i = 0; i < 5; ++i)
+      p.pushValue(Value::integer(i));
     p.restoreState(start);
     EXPECT_EQ(p.cursor(), 0);
     EXPECT_EQ(p.cursorChar(), u'a');
@@ -137,8 +143,9 @@ TEST(ParserTest, UFFFFInsideTheTextIsAnOrdinaryCharacter) {
 
 TEST(ParserTest, StringBuilderIsNotPartOfTheBacktrackingState) {
   ParseResult r = probe(u"\\n", [](Probe& p) {
-    bool ok = seq(clearSB(), firstOf(seq('\\', appendSB(), 'x'), seq('\\', 'n', appendSB(-2), appendSB(), appendSB(u'!'),
-                                                                     appendSB(utils::TextView(u"")), appendSB(0))))
+    bool ok = seq(clearSB(),
+                  firstOf(seq('\\', appendSB(), 'x'), seq('\\', 'n', appendSB(-2), appendSB(), appendSB(u'!'),
+                                                          appendSB(utils::TextView(u"")), appendSB(0))))
                   .parse<Plain>(p);
     EXPECT_TRUE(ok);
     EXPECT_EQ(p.sb(), std::u16string(u"\\\\n!") + char16_t(0xFFFF));
@@ -154,8 +161,8 @@ TEST(ParserTest, CollectingRepetitionsAndOptionalValues) {
     using Parser::Parser;
     bool item() { return rule(u"item", capture(oneOrMore(cls(CharPredicate::Alpha())))); }
     bool start() {
-      return rule(u"start", seq(zeroOrMoreValues(KORVANE_PEG_CALL(item), ','), optionalValue(seq(';', capture(ANY))),
-                                optional(','), EOI));
+      return rule(u"start", seq(zeroOrMoreValues(KORVANE_PEG_CALL(item), ','),
+                                optionalValue(seq(';', capture(ANY))), optional(','), EOI));
     }
   };
   SafeStringBasedParserInput input(u"ab,c,de;!,");
@@ -178,8 +185,9 @@ TEST(ParserTest, EmptyCollectedListsTakeNoArenaMemory) {
     bool items() { return rule(u"items", zeroOrMoreValues(KORVANE_PEG_CALL(item), ',')); }
     bool start() {
       auto dropList = action([](const ValueList*) {});
-      return rule(u"start", seq(zeroOrMore(seq(KORVANE_PEG_CALL(items), dropList, cls(CharPredicate::Digit()))),
-                                KORVANE_PEG_CALL(items), EOI));
+      return rule(u"start",
+                  seq(zeroOrMore(seq(KORVANE_PEG_CALL(items), dropList, cls(CharPredicate::Digit()))),
+                      KORVANE_PEG_CALL(items), EOI));
     }
   };
   struct Case {
@@ -187,7 +195,8 @@ TEST(ParserTest, EmptyCollectedListsTakeNoArenaMemory) {
     std::vector<utils::Text> items;
     bool arenaUsed;
   };
-  for (const Case& c : {Case{u"", {}, false}, Case{u"0123456789", {}, false}, Case{u"42ab,c", {u"ab", u"c"}, true}}) {
+  for (const Case& c :
+       {Case{u"", {}, false}, Case{u"0123456789", {}, false}, Case{u"42ab,c", {u"ab", u"c"}, true}}) {
     SafeStringBasedParserInput input(c.text);
     utils::Arena arena;
     Lists p(input, arena);
@@ -200,7 +209,8 @@ TEST(ParserTest, EmptyCollectedListsTakeNoArenaMemory) {
 
 TEST(ParserTest, FailEndsTheParseWithoutErrorAnalysis) {
   int runs = 0;
-  ParseResult r = probe(u"ab", [](Probe& p) { return seq('a', fail(u"something else")).parse<Plain>(p); }, &runs);
+  ParseResult r = probe(
+      u"ab", [](Probe& p) { return seq('a', fail(u"something else")).parse<Plain>(p); }, &runs);
   ASSERT_TRUE(r.isSyntaxError());
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(r.error().position(), (Position{1, 1, 2}));
@@ -221,8 +231,12 @@ class Analysed : public Parser {
   bool seven() { return (++runs, rule(u"start", seq('a', firstOf('b', 'c', 'd', 'e', 'f', 'g', 'h')))); }
   bool two() { return (++runs, rule(u"start", firstOf(seq('a', 'b'), seq('a', 'c')))); }
   bool keyword() { return rule(u"Keyword", seq(str(u"if"), notPredicate(cls(CharPredicate::AlphaNum())))); }
-  bool notKeyword() { return (++runs, rule(u"start", seq('a', notPredicate(KORVANE_PEG_CALL(keyword)), ANY))); }
-  bool letters() { return (++runs, rule(u"start", seq('a', oneOrMore(cls(CharPredicate::Alpha(), u"Letter")), EOI))); }
+  bool notKeyword() {
+    return (++runs, rule(u"start", seq('a', notPredicate(KORVANE_PEG_CALL(keyword)), ANY)));
+  }
+  bool letters() {
+    return (++runs, rule(u"start", seq('a', oneOrMore(cls(CharPredicate::Alpha(), u"Letter")), EOI)));
+  }
 };
 
 struct Analysis {
@@ -257,10 +271,12 @@ TEST(ErrorAnalysisTest, SyntaxErrorTexts) {
        "Invalid input \"bcx\", expected ~ (line 1, column 2):\n"},
       {"nothing inside a negation is observed", &Analysed::negated, u"ac",
        "Invalid input 'a', expected start (line 1, column 1):\n"},
-      {"two alternatives", &Analysed::two, u"ax", "Invalid input 'x', expected 'b' or 'c' (line 1, column 2):\n"},
+      {"two alternatives", &Analysed::two, u"ax",
+       "Invalid input 'x', expected 'b' or 'c' (line 1, column 2):\n"},
       {"a forbidden rule shows its whole match", &Analysed::notKeyword, u"aif",
        "Invalid input \"if\", expected !keyword (line 1, column 2):\n"},
-      {"a named class", &Analysed::letters, u"a1", "Invalid input '1', expected Letter (line 1, column 2):\n"},
+      {"a named class", &Analysed::letters, u"a1",
+       "Invalid input '1', expected Letter (line 1, column 2):\n"},
   };
   for (const auto& c : cases) {
     Analysis a = analyse(c.text, c.start);
@@ -278,20 +294,24 @@ TEST(ErrorAnalysisTest, TraceRunsStopAtTheLimitOrWhenNoMismatchIsLeft) {
 
   Analysis seven = analyse(u"ax", &Analysed::seven);
   EXPECT_EQ(seven.result.error().traces().size(), 5u);
-  EXPECT_EQ(seven.runs, 1 + 2);  // the collecting run ends at the fifth trace
+  EXPECT_EQ(seven.runs, 1 + 2); // the collecting run ends at the fifth trace
 
   Analysis none = analyse(u"ax", &Analysed::seven, 0);
   EXPECT_TRUE(none.result.error().traces().empty());
-  EXPECT_EQ(none.runs, 1 + 1);  // nothing to collect
+  EXPECT_EQ(none.runs, 1 + 1); // nothing to collect
   EXPECT_EQ(none.text, "Invalid input 'x', expected ??? (line 1, column 2):\n");
 }
 
 TEST(ErrorAnalysisTest, ValueStackOverflowIsAFailureWithoutAnalysis) {
   int runs = 0;
-  ParseResult r = probe(u"", [](Probe& p) {
-    for (int i = 0; i < 2000; ++i) p.pushValue(Value::integer(i));
-    return true;
-  }, &runs);
+  ParseResult r = probe(
+      u"",
+      [](Probe& p) {
+        for (int i = 0; i < 2000; ++i)
+          p.pushValue(Value::integer(i));
+        return true;
+      },
+      &runs);
   ASSERT_TRUE(r.isFailure());
   EXPECT_EQ(r.failure().kind, ParseFailureKind::ValueStackOverflow);
   EXPECT_EQ(runs, 1);
@@ -307,12 +327,14 @@ TEST(ErrorAnalysisTest, ValueStackOverflowIsAFailureWithoutAnalysis) {
 
 ParseResult parseCalcOnSmallStack(const std::string& source, size_t stackBytes = 512 * 1024) {
   std::optional<ParseResult> result;
-  test::runOnSmallStack([&] {
-    SafeStringBasedParserInput input(u16(source));
-    utils::Arena arena;
-    CalcGrammar g(input, arena);
-    result = g.parse();
-  }, stackBytes);
+  test::runOnSmallStack(
+      [&] {
+        SafeStringBasedParserInput input(u16(source));
+        utils::Arena arena;
+        CalcGrammar g(input, arena);
+        result = g.parse();
+      },
+      stackBytes);
   return *result;
 }
 
@@ -332,7 +354,8 @@ TEST(GuardTest, DeepNestingFailsCleanlyOnA512KiBStack) {
   constexpr size_t kShallowStack = 512 * 1024;
 #endif
   constexpr size_t kFits = 30;
-  ParseResult ok = parseCalcOnSmallStack(std::string(kFits, '(') + "1" + std::string(kFits, ')'), kShallowStack);
+  ParseResult ok =
+      parseCalcOnSmallStack(std::string(kFits, '(') + "1" + std::string(kFits, ')'), kShallowStack);
   ASSERT_TRUE(ok.succeeded()) << u8(ok.failure().message);
   EXPECT_EQ(ok.value().asInt(), 1);
   // A nesting error in a shallower text is still a syntax error, found by the error analysis.
@@ -347,8 +370,10 @@ class Exponential : public Parser {
   bool memo = false;
   bool start() { return rule(u"start", seq(KORVANE_PEG_CALL(a), EOI)); }
   bool a() {
-    return memo ? rule(u"a", firstOf(seq(KORVANE_PEG_MEMO(b), 'x'), seq(KORVANE_PEG_MEMO(b), 'y'), KORVANE_PEG_MEMO(b)))
-                : rule(u"a", firstOf(seq(KORVANE_PEG_CALL(b), 'x'), seq(KORVANE_PEG_CALL(b), 'y'), KORVANE_PEG_CALL(b)));
+    return memo ? rule(u"a", firstOf(seq(KORVANE_PEG_MEMO(b), 'x'), seq(KORVANE_PEG_MEMO(b), 'y'),
+                                     KORVANE_PEG_MEMO(b)))
+                : rule(u"a", firstOf(seq(KORVANE_PEG_CALL(b), 'x'), seq(KORVANE_PEG_CALL(b), 'y'),
+                                     KORVANE_PEG_CALL(b)));
   }
   bool b() {
     return rule(u"b", firstOf(seq('(', KORVANE_PEG_CALL(a), ')', action([](int64_t v) { return v + 1; })),
@@ -400,5 +425,5 @@ TEST(GuardTest, MemoisationMakesTheSameGrammarLinear) {
   }
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

@@ -16,9 +16,10 @@ class WordGrammar : public peg::Parser {
 
   bool start() {
     using namespace peg;
-    return rule(u"start", seq(firstOf(KORVANE_PEG_CALL_WITH(keyword, u"let"), KORVANE_PEG_CALL_WITH(keyword, u"var")),
-                              ch('='), notPredicate(KORVANE_PEG_CALL_WITH(keyword, u"end")),
-                              capture(oneOrMore(cls(CharPredicate::Alpha()))), EOI));
+    return rule(u"start",
+                seq(firstOf(KORVANE_PEG_CALL_WITH(keyword, u"let"), KORVANE_PEG_CALL_WITH(keyword, u"var")),
+                    ch('='), notPredicate(KORVANE_PEG_CALL_WITH(keyword, u"end")),
+                    capture(oneOrMore(cls(CharPredicate::Alpha()))), EOI));
   }
 };
 
@@ -27,8 +28,10 @@ std::string parse(const std::string& source) {
   utils::Arena arena;
   WordGrammar g(input, arena);
   peg::ParseResult r = g.runStart([&g] { return g.start(); });
-  if (r.succeeded()) return "value " + u8(r.value().asText());
-  if (r.isSyntaxError()) return u8(peg::ErrorFormatter().format(r.error(), input));
+  if (r.succeeded())
+    return "value " + u8(r.value().asText());
+  if (r.isSyntaxError())
+    return u8(peg::ErrorFormatter().format(r.error(), input));
   return "failure " + u8(r.failure().message);
 }
 
@@ -41,5 +44,5 @@ TEST(RuleCallWithArguments, PassesTheArgumentsAndReportsTheRule) {
   EXPECT_EQ(parse("let=endx"), "Invalid input \"end\", expected !keyword (line 1, column 5):\n");
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

@@ -10,7 +10,8 @@ using peg::ValueStack;
 
 TEST(ValueStackTest, GrowsByDoublingUpToItsMaximum) {
   ValueStack s(16, 1024);
-  for (int i = 0; i < 1024; ++i) s.push(Value::integer(i));
+  for (int i = 0; i < 1024; ++i)
+    s.push(Value::integer(i));
   EXPECT_EQ(s.capacity(), 1024);
   EXPECT_THROW(s.push(Value::integer(1024)), peg::ValueStackOverflowException);
   EXPECT_EQ(s.size(), 1024);
@@ -42,7 +43,8 @@ TEST(ValueStackTest, PushAllKeepsOrderAndListsAreBottomFirst) {
 
 TEST(ValueStackTest, RestoringASmallerSizeDropsTheEntriesAbove) {
   ValueStack s(16, 1024);
-  for (int i = 1; i <= 5; ++i) s.push(Value::integer(i));
+  for (int i = 1; i <= 5; ++i)
+    s.push(Value::integer(i));
   s.restore(2, s.journalSize());
   EXPECT_EQ(s.pop().asInt(), 2);
 }
@@ -79,5 +81,5 @@ TEST(ValueTest, TypedAccessChecksTheKind) {
   EXPECT_EQ(u8(Value::integer(3).present().toString()), "Some(3)");
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

@@ -14,11 +14,13 @@ using parser::phase::ModuleManagerSetup;
 using parser::phase::RuntimeContext;
 
 const ModuleManagerSetup* currentSetup = nullptr;
-void installTestManager(RuntimeContext& context) { installModuleManager(context, *currentSetup); }
+void installTestManager(RuntimeContext& context) {
+  installModuleManager(context, *currentSetup);
+}
 
 struct Outcome {
   bool success;
-  std::vector<std::string> texts;  // the QXL text, or every error's message in order
+  std::vector<std::string> texts; // the QXL text, or every error's message in order
 
   bool operator==(const Outcome&) const = default;
 };
@@ -39,11 +41,13 @@ class CompileToQxl : public parser::phase::test::ModuleLoadingFixture {
 
   Outcome compile(const std::string& script, const std::string& mappings, const std::string& inputs) {
     utils::Arena requestArena;
-    const IsmeralCompilationResult result =
-        getIsmeralCompilationResult(*context_, requestArena, script.c_str(), mappings.c_str(), inputs.c_str());
-    if (result.success()) return {true, {test::u8(result.qxlExpression())}};
+    const IsmeralCompilationResult result = getIsmeralCompilationResult(
+        *context_, requestArena, script.c_str(), mappings.c_str(), inputs.c_str());
+    if (result.success())
+      return {true, {test::u8(result.qxlExpression())}};
     Outcome failure{false, {}};
-    for (const CompilationError& e : result.errors()) failure.texts.push_back(test::u8(e.message));
+    for (const CompilationError& e : result.errors())
+      failure.texts.push_back(test::u8(e.message));
     return failure;
   }
 
@@ -55,12 +59,15 @@ TEST_F(CompileToQxl, AnInputOfTheListIsAReferenceAndItsInjectedDirectivePassesTh
   EXPECT_EQ(compile("---\npayload", ",", " payload , attributes"),
             (Outcome{true, {R"([":ref", "4-11", "payload"])"}}));
   // Without the input the name does not resolve: the pipeline's error, without snippet.
-  EXPECT_EQ(compile("---\npayload", ",", "other"), (Outcome{false, {"Unable to resolve reference of: `payload`."}}));
+  EXPECT_EQ(compile("---\npayload", ",", "other"),
+            (Outcome{false, {"Unable to resolve reference of: `payload`."}}));
 }
 
 TEST_F(CompileToQxl, EveryErrorOfTheCollectorInRecordingOrder) {
-  EXPECT_EQ(compile("var x = first\nvar y = second\n---\n1", ",", ""),
-            (Outcome{false, {"Unable to resolve reference of: `first`.", "Unable to resolve reference of: `second`."}}));
+  EXPECT_EQ(
+      compile("var x = first\nvar y = second\n---\n1", ",", ""),
+      (Outcome{false,
+               {"Unable to resolve reference of: `first`.", "Unable to resolve reference of: `second`."}}));
 }
 
 TEST_F(CompileToQxl, AnErrorOfAnImportedModuleFailsTheScript) {
@@ -104,8 +111,9 @@ TEST(CompileToQxlWithoutGrammar, AContextWithoutModuleManagerIsAnInternalError) 
   utils::Arena requestArena;
   const IsmeralCompilationResult result = getIsmeralCompilationResult(context, requestArena, "1", ",", "");
   ASSERT_FALSE(result.success());
-  EXPECT_EQ(result.errors().front().message, u"Internal compiler error: the runtime context has no module manager.");
+  EXPECT_EQ(result.errors().front().message,
+            u"Internal compiler error: the runtime context has no module manager.");
 }
 
-}  // namespace
-}  // namespace korvane::qxl
+} // namespace
+} // namespace korvane::qxl

@@ -57,7 +57,8 @@ struct TwoErrors {
                          parser::ast::NameIdentifier::ANONYMOUS_NAME()};
   parser::DefaultMessage first{u"MissingExpression", u"Missing expression",
                                parser::MessageCategory::ParsingPhaseCategory};
-  parser::DefaultMessage second{u"InvalidSyntax", u"Invalid syntax", parser::MessageCategory::ParsingPhaseCategory};
+  parser::DefaultMessage second{u"InvalidSyntax", u"Invalid syntax",
+                                parser::MessageCategory::ParsingPhaseCategory};
 };
 
 TEST(IsmeralCompilationResult, AFailureOfThePipelineHasOneErrorPerRecordedErrorWithoutSnippet) {
@@ -67,13 +68,14 @@ TEST(IsmeralCompilationResult, AFailureOfThePipelineHasOneErrorPerRecordedErrorW
       FailureIsmeralCompilationResult::fromErrors({{located, &two.first}, {TarnelLocation(), &two.second}});
   EXPECT_FALSE(result.success());
   EXPECT_EQ(result.errors(), (std::vector<CompilationError>{{u"Missing expression", located},
-                                                             {u"Invalid syntax", TarnelLocation()}}));
+                                                            {u"Invalid syntax", TarnelLocation()}}));
 }
 
 TEST(IsmeralCompilationResult, AFailureOverACollectorReadsItsErrorsWhenAsked) {
   const TwoErrors two;
   const TarnelLocation& located = two.located;
-  const parser::DefaultMessage warning(u"Dynamic", u"Dynamic access", parser::MessageCategory::ParsingPhaseCategory);
+  const parser::DefaultMessage warning(u"Dynamic", u"Dynamic access",
+                                       parser::MessageCategory::ParsingPhaseCategory);
   parser::MessageCollector collector;
   collector.error(&two.first, located).warning(&warning, located).error(&two.second, TarnelLocation());
   const IsmeralCompilationResult result = FailureIsmeralCompilationResult::fromCollector(collector);
@@ -81,7 +83,7 @@ TEST(IsmeralCompilationResult, AFailureOverACollectorReadsItsErrorsWhenAsked) {
   // The same errors as a failure made from the list at once; warnings are no errors.
   EXPECT_EQ(result.errors(), FailureIsmeralCompilationResult::fromErrors(collector.errorMessages()).errors());
   EXPECT_EQ(result.errors(), (std::vector<CompilationError>{{u"Missing expression", located},
-                                                             {u"Invalid syntax", TarnelLocation()}}));
+                                                            {u"Invalid syntax", TarnelLocation()}}));
   EXPECT_EQ(result.firstErrorMessage(), u"Missing expression");
   try {
     (void)result.qxlUtf8();
@@ -104,12 +106,14 @@ TEST(IsmeralCompilationResult, TheFirstErrorMessageIsTheFirstOfTheErrors) {
   const Case cases[] = {
       {SuccessIsmeralCompilationResult(u"1"), u""},
       {FailureIsmeralCompilationResult(u"bad"), u"bad"},
-      {FailureIsmeralCompilationResult({{u"first", TarnelLocation()}, {u"second", TarnelLocation()}}), u"first"},
+      {FailureIsmeralCompilationResult({{u"first", TarnelLocation()}, {u"second", TarnelLocation()}}),
+       u"first"},
       {FailureIsmeralCompilationResult(std::vector<CompilationError>{}),
        u"The compilation failed without an error message."},
       {FailureIsmeralCompilationResult::fromCollector(collector), u"Invalid syntax"},
       // A collector without errors still makes a failure, with the same text as an empty list.
-      {FailureIsmeralCompilationResult::fromCollector(empty), u"The compilation failed without an error message."},
+      {FailureIsmeralCompilationResult::fromCollector(empty),
+       u"The compilation failed without an error message."},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.result.firstErrorMessage(), c.first);
@@ -125,7 +129,8 @@ TEST(IsmeralCompilationResult, TheFirstErrorMessageIsTheFirstOfTheErrors) {
 TEST(IsmeralCompilationResult, MadeTextsOutliveTheCollectorAndItsMessages) {
   using Texts = IsmeralCompilationResult::ErrorTexts;
   const TwoErrors two;
-  const std::vector<CompilationError> both{{u"Missing expression", two.located}, {u"Invalid syntax", TarnelLocation()}};
+  const std::vector<CompilationError> both{{u"Missing expression", two.located},
+                                           {u"Invalid syntax", TarnelLocation()}};
   struct Case {
     Texts which;
     std::vector<CompilationError> errors;
@@ -161,5 +166,5 @@ TEST(CompilationException, CarriesItsMessageAlsoAsUtf8) {
   EXPECT_STREQ(e.what(), "Function `f\xC3\xA9` is not allowed.");
 }
 
-}  // namespace
-}  // namespace korvane::qxl
+} // namespace
+} // namespace korvane::qxl

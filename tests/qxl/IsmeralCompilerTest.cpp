@@ -26,22 +26,21 @@ using parser::MissingExpressionErrorAstNode;
 class IsmeralCompilerTest : public scope::test::ScopeFixture {
  protected:
   IsmeralCompilerTest() {
-    modules.define(u"zr::Core", {coreFunction(u"upper", 1), coreFunction(u"lower", 1), coreFunction(u"now", 0)});
+    modules.define(u"zr::Core",
+                   {coreFunction(u"upper", 1), coreFunction(u"lower", 1), coreFunction(u"now", 0)});
     mappings.put(u"zr::Core::upper", u"toUpper");
     mappings.put(u"zr::Core::now", u"qxlNow");
   }
 
   FunctionDirectiveNode* coreFunction(const char16_t* text, int arity) {
     std::vector<FunctionParameter*> params;
-    if (arity > 0) params.push_back(param(u"s"));
+    if (arity > 0)
+      params.push_back(param(u"s"));
     return fun(text, lambda(std::move(params), arity > 0 ? static_cast<AstNode*>(ref(u"s")) : lit(u"0")));
   }
 
   // ---- located builders ----
-  template <class T>
-  T* at(T* node, int32_t start, int32_t end) {
-    return located(node, start, end);
-  }
+  template <class T> T* at(T* node, int32_t start, int32_t end) { return located(node, start, end); }
   VariableReferenceNode* ref(const char16_t* text, int32_t start, int32_t end) {
     return at(make<VariableReferenceNode>(name(text)), start, end);
   }
@@ -74,12 +73,12 @@ class IsmeralCompilerTest : public scope::test::ScopeFixture {
     return make<KeyValuePairNode>(make<KeyNode>(make<StringNode>(key), nullptr, nullptr), value);
   }
   InputDirective* input(const char16_t* text, int32_t start, int32_t end) {
-    return at(make<InputDirective>(name(text), nullptr, nullptr, std::nullopt, nullptr, CodeAnnotations{}), start, end);
+    return at(make<InputDirective>(name(text), nullptr, nullptr, std::nullopt, nullptr, CodeAnnotations{}),
+              start, end);
   }
 
   // Written in parentheses spanning start..end.
-  template <class T>
-  T* enclosed(T* node, int32_t start, int32_t end) {
+  template <class T> T* enclosed(T* node, int32_t start, int32_t end) {
     node->annotate(make<marks::EnclosedMarkAnnotation>(*loc(start, end)));
     return node;
   }
@@ -114,28 +113,41 @@ class IsmeralCompilerTest : public scope::test::ScopeFixture {
 TEST_F(IsmeralCompilerTest, OperatorTable) {
   struct BinaryCase {
     const BinaryOpIdentifier& id;
-    const char* qxl;  // null: not allowed
+    const char* qxl; // null: not allowed
   };
   const BinaryCase binaries[] = {
-      {AdditionOpId, nullptr},         {SubtractionOpId, nullptr},
-      {MultiplicationOpId, nullptr},   {DivisionOpId, nullptr},
-      {RightShiftOpId, nullptr},       {LeftShiftOpId, nullptr},
-      {EqOpId, "=="},                  {NotEqOpId, "!="},
-      {SimilarOpId, nullptr},          {GreaterThanOpId, ">"},
-      {LessThanOpId, "<"},             {GreaterOrEqualThanOpId, ">="},
-      {LessOrEqualThanOpId, "<="},     {IsOpId, nullptr},
-      {AsOpId, nullptr},               {MetadataInjectorOpId, nullptr},
-      {ValueSelectorOpId, "."},        {MultiValueSelectorOpId, nullptr},
-      {AttributeValueSelectorOpId, nullptr}, {MultiAttributeValueSelectorOpId, nullptr},
-      {SchemaValueSelectorOpId, nullptr},    {ObjectKeyValueSelectorOpId, nullptr},
-      {DynamicSelectorOpId, "."},      {FilterSelectorOpId, nullptr},
+      {AdditionOpId, nullptr},
+      {SubtractionOpId, nullptr},
+      {MultiplicationOpId, nullptr},
+      {DivisionOpId, nullptr},
+      {RightShiftOpId, nullptr},
+      {LeftShiftOpId, nullptr},
+      {EqOpId, "=="},
+      {NotEqOpId, "!="},
+      {SimilarOpId, nullptr},
+      {GreaterThanOpId, ">"},
+      {LessThanOpId, "<"},
+      {GreaterOrEqualThanOpId, ">="},
+      {LessOrEqualThanOpId, "<="},
+      {IsOpId, nullptr},
+      {AsOpId, nullptr},
+      {MetadataInjectorOpId, nullptr},
+      {ValueSelectorOpId, "."},
+      {MultiValueSelectorOpId, nullptr},
+      {AttributeValueSelectorOpId, nullptr},
+      {MultiAttributeValueSelectorOpId, nullptr},
+      {SchemaValueSelectorOpId, nullptr},
+      {ObjectKeyValueSelectorOpId, nullptr},
+      {DynamicSelectorOpId, "."},
+      {FilterSelectorOpId, nullptr},
       {RangeSelectorOpId, nullptr},
   };
   for (const BinaryCase& c : binaries) {
     SCOPED_TRACE(u8(c.id.name()));
     AstNode* node = bin(c.id, ref(u"payload", 0, 7), ref(u"b", 11, 12), 0, 12);
     if (c.qxl != nullptr) {
-      expectQxl(node, "[\"" + std::string(c.qxl) + R"(", "0-12", [":ref", "0-7", "payload"], [":ref", "11-12", "b"]])");
+      expectQxl(node, "[\"" + std::string(c.qxl) +
+                          R"(", "0-12", [":ref", "0-7", "payload"], [":ref", "11-12", "b"]])");
     } else {
       expectFailure(node, "Operation `" + u8(c.id.name()) + "` is not allowed. Error at location 0-12");
     }
@@ -146,9 +158,12 @@ TEST_F(IsmeralCompilerTest, OperatorTable) {
     const char* qxl;
   };
   const UnaryCase unaries[] = {
-      {MinusOpId, nullptr},       {NotOpId, "!"},
-      {AllAttributesSelectorOpId, nullptr}, {AllSchemaSelectorOpId, nullptr},
-      {NamespaceSelectorOpId, nullptr},     {DescendantsSelectorOpId, nullptr},
+      {MinusOpId, nullptr},
+      {NotOpId, "!"},
+      {AllAttributesSelectorOpId, nullptr},
+      {AllSchemaSelectorOpId, nullptr},
+      {NamespaceSelectorOpId, nullptr},
+      {DescendantsSelectorOpId, nullptr},
   };
   for (const UnaryCase& c : unaries) {
     SCOPED_TRACE(u8(c.id.name()));
@@ -168,7 +183,7 @@ TEST_F(IsmeralCompilerTest, IdentityQueries) {
   EXPECT_EQ(u8(IsmeralCompiler::qxlOperationId(u">=")), ">=");
   EXPECT_EQ(u8(IsmeralCompiler::qxlOperationId(u"+")), "+");
   EXPECT_TRUE(IsmeralCompiler::isAllowedOperation(u"<="));
-  EXPECT_FALSE(IsmeralCompiler::isAllowedOperation(u"Not"));  // exact, case-sensitive
+  EXPECT_FALSE(IsmeralCompiler::isAllowedOperation(u"Not")); // exact, case-sensitive
   EXPECT_FALSE(IsmeralCompiler::isAllowedOperation(u"."));
 }
 
@@ -202,7 +217,8 @@ TEST_F(IsmeralCompilerTest, LiteralsAndReferences) {
       {"escaped double quote stays escaped", str(u"a\\\"b", 0, 6), R"([":str", "0-6", "a\"b"])"},
       {"bare double quote in single quotes", str(u"a\"b", 0, 5, u'\''), R"([":str", "0-5", "a\"b"])"},
       {"escaped single quote loses its backslash", str(u"a\\'b", 0, 6, u'\''), R"([":str", "0-6", "a'b"])"},
-      {"backslash before a single quote in double quotes", str(u"a\\'b", 0, 6), R"([":str", "0-6", "a\\'b"])"},
+      {"backslash before a single quote in double quotes", str(u"a\\'b", 0, 6),
+       R"([":str", "0-6", "a\\'b"])"},
       {"invisible character by escape", str(u"\\u00AD", 0, 8), R"([":str", "0-8", "\u00ad"])"},
       {"printable character by escape", str(u"\\u0041", 0, 8), R"([":str", "0-8", "A"])"},
   };
@@ -244,14 +260,16 @@ TEST_F(IsmeralCompilerTest, OperatorsMetAgainInOneTranslation) {
                                               at(make<UnaryOpNode>(NotOpId, ref(u"c", 18, 19)), 17, 19),
                                               at(make<UnaryOpNode>(NotOpId, ref(u"d", 22, 23)), 21, 23)}),
                      0, 24);
-  expectQxl(allowed,
-            R"([":array", "0-24", ["==", "1-7", [":ref", "1-2", "a"], [":nbr", "6-7", "1"]], )"
-            R"(["==", "9-15", [":ref", "9-10", "b"], [":nbr", "14-15", "2"]], ["!", "17-19", [":ref", "18-19", "c"]], )"
-            R"(["!", "21-23", [":ref", "22-23", "d"]]])");
-  auto* refused = at(make<ArrayNode>(NodeList{bin(EqOpId, ref(u"a", 1, 2), num(u"1", 6, 7), 1, 7),
-                                              bin(AdditionOpId, ref(u"b", 9, 10), num(u"2", 13, 14), 9, 14),
-                                              bin(AdditionOpId, ref(u"c", 16, 17), num(u"3", 20, 21), 16, 21)}),
-                     0, 22);
+  expectQxl(
+      allowed,
+      R"([":array", "0-24", ["==", "1-7", [":ref", "1-2", "a"], [":nbr", "6-7", "1"]], )"
+      R"(["==", "9-15", [":ref", "9-10", "b"], [":nbr", "14-15", "2"]], ["!", "17-19", [":ref", "18-19", "c"]], )"
+      R"(["!", "21-23", [":ref", "22-23", "d"]]])");
+  auto* refused =
+      at(make<ArrayNode>(NodeList{bin(EqOpId, ref(u"a", 1, 2), num(u"1", 6, 7), 1, 7),
+                                  bin(AdditionOpId, ref(u"b", 9, 10), num(u"2", 13, 14), 9, 14),
+                                  bin(AdditionOpId, ref(u"c", 16, 17), num(u"3", 20, 21), 16, 21)}),
+         0, 22);
   expectFailure(refused, "Operation `+` is not allowed. Error at location 9-14");
 }
 
@@ -265,7 +283,8 @@ TEST_F(IsmeralCompilerTest, RefusedOperatorsFailAfterTheirOperands) {
     const char* message;
   };
   AstNode* longLine = num(u"0", 0, 1);
-  for (int32_t i = 1; i <= 10000; ++i) longLine = bin(AdditionOpId, longLine, num(u"1", 4 * i, 4 * i + 1), 0, 4 * i + 1);
+  for (int32_t i = 1; i <= 10000; ++i)
+    longLine = bin(AdditionOpId, longLine, num(u"1", 4 * i, 4 * i + 1), 0, 4 * i + 1);
   const Case cases[] = {
       {"conditionals in both operands",
        bin(AdditionOpId, at(make<IfNode>(str(u"a", 7, 10), ref(u"c", 4, 5), str(u"b", 16, 19)), 0, 19),
@@ -277,7 +296,9 @@ TEST_F(IsmeralCompilerTest, RefusedOperatorsFailAfterTheirOperands) {
        bin(AdditionOpId, call(ref(u"lower", 0, 5), {str(u"x", 6, 9)}, 0, 10), num(u"1", 13, 14), 0, 14),
        "Function `lower` is not allowed. Error at location 0-5"},
       {"the inner refused operator first",
-       at(make<UnaryOpNode>(MinusOpId, enclosed(bin(AdditionOpId, ref(u"a", 2, 3), ref(u"b", 6, 7), 2, 7), 1, 8)), 0, 8),
+       at(make<UnaryOpNode>(MinusOpId,
+                            enclosed(bin(AdditionOpId, ref(u"a", 2, 3), ref(u"b", 6, 7), 2, 7), 1, 8)),
+          0, 8),
        "Operation `+` is not allowed. Error at location 2-7"},
       {"in the branch of a conditional",
        at(make<IfNode>(bin(MultiplicationOpId, ref(u"a", 7, 8), num(u"2", 11, 12), 7, 12), ref(u"c", 4, 5),
@@ -285,8 +306,9 @@ TEST_F(IsmeralCompilerTest, RefusedOperatorsFailAfterTheirOperands) {
           0, 19),
        "Operation `*` is not allowed. Error at location 7-12"},
       {"after an allowed sibling, in an array",
-       at(make<ArrayNode>(NodeList{at(make<IfNode>(num(u"1", 7, 8), ref(u"c", 4, 5), num(u"2", 14, 15)), 1, 15),
-                                   bin(SubtractionOpId, str(u"s", 17, 20), num(u"1", 23, 24), 17, 24)}),
+       at(make<ArrayNode>(
+              NodeList{at(make<IfNode>(num(u"1", 7, 8), ref(u"c", 4, 5), num(u"2", 14, 15)), 1, 15),
+                       bin(SubtractionOpId, str(u"s", 17, 20), num(u"1", 23, 24), 17, 24)}),
           0, 25),
        "Operation `-` is not allowed. Error at location 17-24"},
       {"the first of a long line", longLine, "Operation `+` is not allowed. Error at location 0-5"},
@@ -298,7 +320,8 @@ TEST_F(IsmeralCompilerTest, RefusedOperatorsFailAfterTheirOperands) {
 }
 
 TEST_F(IsmeralCompilerTest, MalformedUnicodeEscapeFailsWithTheEscapeMessage) {
-  expectFailure(str(u"ab\\uzz12", 0, 10), "Invalid 'Unicode' escape expression `\\uzz12` at text `ab\\uzz12`.");
+  expectFailure(str(u"ab\\uzz12", 0, 10),
+                "Invalid 'Unicode' escape expression `\\uzz12` at text `ab\\uzz12`.");
   // Inside an array it is a failure of an operand: the same one message.
   expectFailure(at(make<ArrayNode>(NodeList{num(u"1", 1, 2), str(u"\\ug", 4, 8)}), 0, 9),
                 "Invalid 'Unicode' escape expression `\\ug` at text `\\ug`.");
@@ -310,10 +333,11 @@ TEST_F(IsmeralCompilerTest, ConnectivesConditionalsDefaultAndArrays) {
     AstNode* node;
     const char* qxl;
   };
-  auto* nestedIf = at(make<IfNode>(at(make<IfNode>(ref(u"x", 20, 21), ref(u"c2", 15, 17), ref(u"y", 27, 28)), 11, 28),
-                                   ref(u"c1", 4, 6),
-                                   at(make<IfNode>(num(u"1", 45, 46), ref(u"c3", 40, 42), num(u"2", 52, 53)), 36, 53)),
-                      0, 53);
+  auto* nestedIf =
+      at(make<IfNode>(at(make<IfNode>(ref(u"x", 20, 21), ref(u"c2", 15, 17), ref(u"y", 27, 28)), 11, 28),
+                      ref(u"c1", 4, 6),
+                      at(make<IfNode>(num(u"1", 45, 46), ref(u"c3", 40, 42), num(u"2", 52, 53)), 36, 53)),
+         0, 53);
   const Case cases[] = {
       {"and", at(make<AndNode>(ref(u"a", 0, 1), ref(u"b", 6, 7)), 0, 7),
        R"(["&&", "0-7", [":ref", "0-1", "a"], [":ref", "6-7", "b"]])"},
@@ -321,13 +345,15 @@ TEST_F(IsmeralCompilerTest, ConnectivesConditionalsDefaultAndArrays) {
        R"(["||", "0-6", [":ref", "0-1", "a"], [":ref", "5-6", "b"]])"},
       {"default", at(make<DefaultNode>(ref(u"a", 0, 1), num(u"1", 10, 11)), 0, 11),
        R"([":default", "0-11", [":ref", "0-1", "a"], [":nbr", "10-11", "1"]])"},
-      {"if lists the condition first", at(make<IfNode>(ref(u"b", 7, 8), ref(u"a", 4, 5), ref(u"c", 14, 15)), 0, 15),
+      {"if lists the condition first",
+       at(make<IfNode>(ref(u"b", 7, 8), ref(u"a", 4, 5), ref(u"c", 14, 15)), 0, 15),
        R"([":if", "0-15", [":ref", "4-5", "a"], [":ref", "7-8", "b"], [":ref", "14-15", "c"]])"},
       {"ifs nested in both branches", nestedIf,
        R"([":if", "0-53", [":ref", "4-6", "c1"], [":if", "11-28", [":ref", "15-17", "c2"], [":ref", "20-21", "x"], )"
        R"([":ref", "27-28", "y"]], [":if", "36-53", [":ref", "40-42", "c3"], [":nbr", "45-46", "1"], [":nbr", "52-53", "2"]]])"},
       {"empty array", at(make<ArrayNode>(NodeList{}), 0, 2), R"([":array", "0-2"])"},
-      {"array", at(make<ArrayNode>(NodeList{num(u"1", 1, 2), str(u"x", 4, 7), make<ArrayNode>(NodeList{})}), 0, 12),
+      {"array",
+       at(make<ArrayNode>(NodeList{num(u"1", 1, 2), str(u"x", 4, 7), make<ArrayNode>(NodeList{})}), 0, 12),
        R"([":array", "0-12", [":nbr", "1-2", "1"], [":str", "4-7", "x"], [":array", "0-0"]])"},
       {"not over a comparison",
        at(make<UnaryOpNode>(NotOpId, bin(EqOpId, ref(u"a", 4, 5), num(u"1", 9, 10), 4, 10)), 0, 10),
@@ -346,8 +372,9 @@ TEST_F(IsmeralCompilerTest, Selections) {
     const char* qxl;
   };
   // payload.a.b: the chain nests to the left, the wrapper closes it once.
-  auto* chain = make<NullSafeNode>(
-      bin(ValueSelectorOpId, bin(ValueSelectorOpId, ref(u"payload", 0, 7), field(u"a", 8, 9), 0, 9), field(u"b", 10, 11), 0, 11));
+  auto* chain = make<NullSafeNode>(bin(ValueSelectorOpId,
+                                       bin(ValueSelectorOpId, ref(u"payload", 0, 7), field(u"a", 8, 9), 0, 9),
+                                       field(u"b", 10, 11), 0, 11));
   auto* namespaced = make<NameNode>(at(make<StringNode>(u"a"), 11, 12), make<NamespaceNode>(name(u"ns")));
   const Case cases[] = {
       {"field", select(ValueSelectorOpId, ref(u"payload", 0, 7), field(u"a", 8, 9), 0, 9),
@@ -358,11 +385,13 @@ TEST_F(IsmeralCompilerTest, Selections) {
        R"([".", "0-4", [":ref", "0-1", "a"], [":nbr", "2-3", "0"]])"},
       {"index by expression", select(DynamicSelectorOpId, ref(u"a", 0, 1), ref(u"i", 2, 3), 0, 4),
        R"([".", "0-4", [":ref", "0-1", "a"], [":ref", "2-3", "i"]])"},
-      {"chain ending in !", make<NullUnSafeNode>(bin(ValueSelectorOpId, ref(u"a", 0, 1), field(u"b", 2, 3), 0, 3)),
+      {"chain ending in !",
+       make<NullUnSafeNode>(bin(ValueSelectorOpId, ref(u"a", 0, 1), field(u"b", 2, 3), 0, 3)),
        R"([".", "0-3", [":ref", "0-1", "a"], [":str", "2-3", "b"]])"},
       {"namespace prefix ignored", select(ValueSelectorOpId, ref(u"a", 0, 1), namespaced, 0, 12),
        R"([".", "0-12", [":ref", "0-1", "a"], [":str", "11-12", "a"]])"},
-      {"missing field name", select(ValueSelectorOpId, ref(u"a", 0, 1), make<MissingKeySelector>(u"Missing key"), 0, 2),
+      {"missing field name",
+       select(ValueSelectorOpId, ref(u"a", 0, 1), make<MissingKeySelector>(u"Missing key"), 0, 2),
        R"([".", "0-2", [":ref", "0-1", "a"], [":str", "0-0", ""]])"},
   };
   for (const Case& c : cases) {
@@ -372,7 +401,7 @@ TEST_F(IsmeralCompilerTest, Selections) {
 }
 
 TEST_F(IsmeralCompilerTest, Calls) {
-  mappings.put(u"upper", u"byWrittenName");  // never matches: keys are fully qualified names
+  mappings.put(u"upper", u"byWrittenName"); // never matches: keys are fully qualified names
   mappings.put(u"zr::Core::lower", u"to\"Lower\\");
   struct Case {
     const char* label;
@@ -389,7 +418,8 @@ TEST_F(IsmeralCompilerTest, Calls) {
        R"([":apply", "0-24", [":ref", "0-15", "toUpper"], [":ref", "16-23", "payload"]])"},
       {"mapped name written as stored, escaped", call(ref(u"lower", 0, 5), {str(u"x", 6, 9)}, 0, 10),
        R"([":apply", "0-10", [":ref", "0-5", "to\"Lower\\"], [":str", "6-9", "x"]])"},
-      {"type arguments ignored", typed, R"([":apply", "0-16", [":ref", "0-5", "toUpper"], [":str", "12-15", "x"]])"},
+      {"type arguments ignored", typed,
+       R"([":apply", "0-16", [":ref", "0-5", "toUpper"], [":str", "12-15", "x"]])"},
       {"nested calls", call(ref(u"upper", 0, 5), {call(ref(u"now", 6, 9), {}, 6, 11)}, 0, 12),
        R"([":apply", "0-12", [":ref", "0-5", "toUpper"], [":apply", "6-11", [":ref", "6-9", "qxlNow"]]])"},
   };
@@ -406,12 +436,13 @@ TEST_F(IsmeralCompilerTest, ACallAddedAfterTheScopeMapWasBuiltResolves) {
   DocumentNode* document = doc({importStar(u"zr::Core")}, comparison);
   scope::VariableScope* root = scope::ScopeFactory(script, arena).create(document);
   const scope::ScopesNavigator navigator(*root);
-  ASSERT_NE(navigator.scopeOf(comparison), nullptr);  // the map is built now
+  ASSERT_NE(navigator.scopeOf(comparison), nullptr); // the map is built now
   comparison->rhs = call(ref(u"upper", 5, 10), {str(u"x", 11, 14)}, 5, 15);
   IsmeralCompilationResult result = translateScript(*document, mappings, inputs, navigator);
   ASSERT_TRUE(result.success()) << u8(result.errors().front().message);
-  EXPECT_EQ(u8(result.qxlExpression()),
-            R"(["==", "0-6", [":nbr", "0-1", "1"], [":apply", "5-15", [":ref", "5-10", "toUpper"], [":str", "11-14", "x"]]])");
+  EXPECT_EQ(
+      u8(result.qxlExpression()),
+      R"(["==", "0-6", [":nbr", "0-1", "1"], [":apply", "5-15", [":ref", "5-10", "toUpper"], [":str", "11-14", "x"]]])");
 }
 
 TEST_F(IsmeralCompilerTest, CallFailures) {
@@ -432,13 +463,14 @@ TEST_F(IsmeralCompilerTest, CallFailures) {
       {"callee before arguments", call(ref(u"nope", 0, 4), {object({}, 5, 7)}, 0, 8),
        "Unable to resolve reference of: `nope`. Error at location 0-4"},
       // ...and the arguments, once it passed, left to right.
-      {"first bad argument", call(ref(u"upper", 0, 5), {ref(u"a", 6, 7), object({}, 9, 11), make<NullNode>()}, 0, 18),
+      {"first bad argument",
+       call(ref(u"upper", 0, 5), {ref(u"a", 6, 7), object({}, 9, 11), make<NullNode>()}, 0, 18),
        "Unable to compile: {} to QXL. Error at location 9-11"},
       {"callee that is a selection",
        call(select(ValueSelectorOpId, ref(u"m", 0, 1), field(u"f", 2, 3), 0, 3), {num(u"1", 4, 5)}, 0, 6),
        "Unable to compile: m.f(1) to QXL. Error at location 0-6"},
-      {"callee that is a lambda in parentheses", call(enclosed(at(lambda({param(u"x")}, ref(u"x")), 1, 9), 0, 10),
-                                                      {num(u"1", 11, 12)}, 0, 13),
+      {"callee that is a lambda in parentheses",
+       call(enclosed(at(lambda({param(u"x")}, ref(u"x")), 1, 9), 0, 10), {num(u"1", 11, 12)}, 0, 13),
        "Unable to compile: ((x) -> x)(1) to QXL. Error at location 0-13"},
   };
   for (const Case& c : cases) {
@@ -449,9 +481,10 @@ TEST_F(IsmeralCompilerTest, CallFailures) {
 
 // Constructs QXL has no form for fail quoting the fragment as the source printer writes it.
 TEST_F(IsmeralCompilerTest, UntranslatableConstructsQuoteTheirSource) {
-  auto* interpolated = at(make<StringInterpolationNode>(NodeList{
-                              make<StringNode>(u"a"), ref(u"b")->annotate(make<marks::InterpolationExpressionAnnotation>(true))}),
-                          0, 7);
+  auto* interpolated = at(
+      make<StringInterpolationNode>(NodeList{
+          make<StringNode>(u"a"), ref(u"b")->annotate(make<marks::InterpolationExpressionAnnotation>(true))}),
+      0, 7);
   interpolated->annotate(make<marks::QuotedStringAnnotation>(u'"'));
   auto* backTick = at(make<StringInterpolationNode>(NodeList{make<StringNode>(u"x")}), 0, 3);
   backTick->annotate(make<marks::QuotedStringAnnotation>(u'`'));
@@ -464,19 +497,24 @@ TEST_F(IsmeralCompilerTest, UntranslatableConstructsQuoteTheirSource) {
       {"null", at(make<NullNode>(), 3, 7), "Unable to compile: null to QXL. Error at location 3-7"},
       {"object", object({pair(u"a", num(u"1", 4, 5))}, 0, 6),
        "Unable to compile: {\n  a: 1\n} to QXL. Error at location 0-6"},
-      {"lambda", at(lambda({param(u"x")}, bin(AdditionOpId, ref(u"x", 7, 8), num(u"1", 11, 12), 7, 12)), 0, 12),
+      {"lambda",
+       at(lambda({param(u"x")}, bin(AdditionOpId, ref(u"x", 7, 8), num(u"1", 11, 12), 7, 12)), 0, 12),
        "Unable to compile: (x) -> x + 1 to QXL. Error at location 0-12"},
       {"unless", at(make<UnlessNode>(num(u"1", 12, 13), ref(u"c", 8, 9), num(u"2", 19, 20)), 0, 20),
        "Unable to compile: unless (c)\n\n  1\nelse\n  2 to QXL. Error at location 0-20"},
       {"interpolation", interpolated, "Unable to compile: \"a$(b)\" to QXL. Error at location 0-7"},
       {"back-tick string", backTick, "Unable to compile: `x` to QXL. Error at location 0-3"},
-      {"time zone", at(make<TimeZoneNode>(u"-03:00"), 0, 8), "Unable to compile: |-03:00| to QXL. Error at location 0-8"},
-      {"period", at(make<PeriodNode>(u"P1D"), 0, 5), "Unable to compile: |P1D| to QXL. Error at location 0-5"},
+      {"time zone", at(make<TimeZoneNode>(u"-03:00"), 0, 8),
+       "Unable to compile: |-03:00| to QXL. Error at location 0-8"},
+      {"period", at(make<PeriodNode>(u"P1D"), 0, 5),
+       "Unable to compile: |P1D| to QXL. Error at location 0-5"},
       {"regex", at(make<RegexNode>(u"a+"), 0, 4), "Unable to compile: /a+/ to QXL. Error at location 0-4"},
       {"chain ending in ?",
        at(make<ExistsSelectorNode>(bin(ValueSelectorOpId, ref(u"a", 0, 1), field(u"b", 2, 3), 0, 3)), 0, 4),
        "Unable to compile: a.b? to QXL. Error at location 0-4"},
-      {"conditional element", at(make<ArrayNode>(NodeList{at(make<ConditionalNode>(num(u"1", 2, 3), ref(u"c", 9, 10)), 1, 11)}), 0, 12),
+      {"conditional element",
+       at(make<ArrayNode>(NodeList{at(make<ConditionalNode>(num(u"1", 2, 3), ref(u"c", 9, 10)), 1, 11)}), 0,
+          12),
        "Unable to compile: (1) if (c) to QXL. Error at location 1-11"},
       {"placeholder of a missing expression",
        at(make<MissingExpressionErrorAstNode>(u"Missing expression"), 5, 5),
@@ -485,7 +523,8 @@ TEST_F(IsmeralCompilerTest, UntranslatableConstructsQuoteTheirSource) {
       {"operand before operator", bin(AdditionOpId, ref(u"x", 0, 1), object({}, 4, 6), 0, 6),
        "Unable to compile: {} to QXL. Error at location 4-6"},
       // The branch is translated before the condition.
-      {"branch before condition", at(make<IfNode>(at(make<NullNode>(), 7, 11), object({}, 4, 6), num(u"1", 17, 18)), 0, 18),
+      {"branch before condition",
+       at(make<IfNode>(at(make<NullNode>(), 7, 11), object({}, 4, 6), num(u"1", 17, 18)), 0, 18),
        "Unable to compile: null to QXL. Error at location 7-11"},
       {"no location", make<NullNode>(), "Unable to compile: null to QXL. Error at location 0-0"},
   };
@@ -497,7 +536,8 @@ TEST_F(IsmeralCompilerTest, UntranslatableConstructsQuoteTheirSource) {
 
 TEST_F(IsmeralCompilerTest, HeaderDirectives) {
   auto version = [&] {
-    return at(make<VersionDirective>(make<VersionMajor>(u"2"), make<VersionMinor>(u"0"), CodeAnnotations{}), 0, 7);
+    return at(make<VersionDirective>(make<VersionMajor>(u"2"), make<VersionMinor>(u"0"), CodeAnnotations{}),
+              0, 7);
   };
   auto varDirective = [&](int32_t start, int32_t end) { return at(var(u"v", lit(u"1")), start, end); };
   auto* body = ref(u"payload", 60, 67);
@@ -514,24 +554,32 @@ TEST_F(IsmeralCompilerTest, HeaderDirectives) {
   };
   const Case cases[] = {
       {"var", {version(), varDirective(8, 17)}, "var. Invalid directive at location 8-17."},
-      {"input the host does not provide", {input(u"other", 8, 19)}, "input. Invalid directive at location 8-19."},
+      {"input the host does not provide",
+       {input(u"other", 8, 19)},
+       "input. Invalid directive at location 8-19."},
       {"fun", {at(fun(u"f", lambda({}, lit(u"1"))), 0, 12)}, "fun. Invalid directive at location 0-12."},
-      {"type", {at(make<TypeDirective>(name(u"T"), nullptr, typeRef(u"String"), CodeAnnotations{}), 0, 15)},
+      {"type",
+       {at(make<TypeDirective>(name(u"T"), nullptr, typeRef(u"String"), CodeAnnotations{}), 0, 15)},
        "type. Invalid directive at location 0-15."},
-      {"ns", {at(make<NamespaceDirective>(name(u"x"), make<UriNode>(u"http://x"), CodeAnnotations{}), 0, 14)},
+      {"ns",
+       {at(make<NamespaceDirective>(name(u"x"), make<UriNode>(u"http://x"), CodeAnnotations{}), 0, 14)},
        "ns. Invalid directive at location 0-14."},
-      {"output", {at(make<OutputDirective>(nullptr, nullptr, std::nullopt, nullptr, CodeAnnotations{}), 0, 6)},
+      {"output",
+       {at(make<OutputDirective>(nullptr, nullptr, std::nullopt, nullptr, CodeAnnotations{}), 0, 6)},
        "output. Invalid directive at location 0-6."},
       {"annotation",
-       {at(make<AnnotationDirectiveNode>(name(u"A"), make<AnnotationParametersNode>(std::vector<AnnotationParameterNode*>{}),
-                                         CodeAnnotations{}),
+       {at(make<AnnotationDirectiveNode>(
+               name(u"A"), make<AnnotationParametersNode>(std::vector<AnnotationParameterNode*>{}),
+               CodeAnnotations{}),
            0, 16)},
        "annotation. Invalid directive at location 0-16."},
-      {"error directive of error recovery", {at(make<ErrorDirectiveNode>(NodeList{}, CodeAnnotations{}), 3, 9)},
+      {"error directive of error recovery",
+       {at(make<ErrorDirectiveNode>(NodeList{}, CodeAnnotations{}), 3, 9)},
        "Error directive node. Invalid directive at location 3-9."},
       {"directive without location", {var(u"v", lit(u"1"))}, "var. Invalid directive at location 0-0."},
       {"every invalid one in header order",
-       {version(), varDirective(8, 17), input(u"payload", 18, 31), input(u"other", 32, 43), varDirective(44, 53)},
+       {version(), varDirective(8, 17), input(u"payload", 18, 31), input(u"other", 32, 43),
+        varDirective(44, 53)},
        "var. Invalid directive at location 8-17.\ninput. Invalid directive at location 32-43.\n"
        "var. Invalid directive at location 44-53."},
   };
@@ -540,8 +588,8 @@ TEST_F(IsmeralCompilerTest, HeaderDirectives) {
     expectFailure(body, prefix + c.lines, c.directives);
   }
   // The header is checked before the body is looked at.
-  expectFailure(at(make<NullNode>(), 60, 64), std::string(prefix) + "var. Invalid directive at location 8-17.",
-                {varDirective(8, 17)});
+  expectFailure(at(make<NullNode>(), 60, 64),
+                std::string(prefix) + "var. Invalid directive at location 8-17.", {varDirective(8, 17)});
 }
 
 TEST_F(IsmeralCompilerTest, InputNamesCompareExactly) {
@@ -559,7 +607,8 @@ TEST_F(IsmeralCompilerTest, InputListsOfEveryLengthCompareExactly) {
   for (const size_t length : {size_t{1}, size_t{16}, size_t{17}, size_t{64}}) {
     SCOPED_TRACE(length);
     inputs.clear();
-    for (size_t i = 1; i < length; ++i) inputs.push_back(u"in" + utils::toText(static_cast<int64_t>(i)));
+    for (size_t i = 1; i < length; ++i)
+      inputs.push_back(u"in" + utils::toText(static_cast<int64_t>(i)));
     inputs.push_back(u"payload");
     expectQxl(ref(u"payload", 40, 47), R"([":ref", "40-47", "payload"])", {input(u"payload", 0, 13)});
     expectFailure(ref(u"payload", 40, 47),
@@ -572,7 +621,7 @@ TEST_F(IsmeralCompilerTest, InputListsOfEveryLengthCompareExactly) {
 // The node translation starts from fails by returning; a failure below one of its operands is
 // thrown, carrying the one message to the driver.
 TEST_F(IsmeralCompilerTest, OwnFailureReturnsOperandFailureThrows) {
-  auto* ownFailure = make<NullSafeNode>(at(make<NullNode>(), 0, 4));  // reached through a wrapper
+  auto* ownFailure = make<NullSafeNode>(at(make<NullNode>(), 0, 4)); // reached through a wrapper
   auto* operandFailure = at(make<ArrayNode>(NodeList{at(make<NullNode>(), 1, 5)}), 0, 6);
   auto* fine = at(make<ArrayNode>(NodeList{num(u"1", 1, 2)}), 0, 3);
   ArrayNode* all = make<ArrayNode>(NodeList{ownFailure, operandFailure, fine});
@@ -596,7 +645,8 @@ TEST_F(IsmeralCompilerTest, OwnFailureReturnsOperandFailureThrows) {
   } catch (const CompilationException& e) {
     EXPECT_EQ(u8(e.message()), "Unable to compile: null to QXL. Error at location 0-4");
   }
-  EXPECT_EQ(u8(compiler.compileUnsafe(*fine, mappings, inputs, *navigator)), R"([":array", "0-3", [":nbr", "1-2", "1"]])");
+  EXPECT_EQ(u8(compiler.compileUnsafe(*fine, mappings, inputs, *navigator)),
+            R"([":array", "0-3", [":nbr", "1-2", "1"]])");
 }
 
 using korvane::test::runOnSmallStack;
@@ -608,26 +658,32 @@ TEST_F(IsmeralCompilerTest, DeepTreesOnASmallStack) {
   struct Shape {
     const char* what;
     std::function<AstNode*(AstNode*)> wrap;
-    std::string open;  // what each level writes before its operand
+    std::string open; // what each level writes before its operand
     std::string close;
   };
   const Shape shapes[] = {
       {"not", [&](AstNode* inner) { return make<UnaryOpNode>(NotOpId, inner); }, R"(["!", "0-0", )", "]"},
-      {"arrays", [&](AstNode* inner) { return make<ArrayNode>(NodeList{inner}); }, R"([":array", "0-0", )", "]"},
+      {"arrays", [&](AstNode* inner) { return make<ArrayNode>(NodeList{inner}); }, R"([":array", "0-0", )",
+       "]"},
       {"else-if chain", [&](AstNode* inner) { return make<IfNode>(lit(u"1"), ref(u"c"), inner); },
        R"([":if", "0-0", [":ref", "0-0", "c"], [":nbr", "0-0", "1"], )", "]"},
       {"selection chain",
-       [&](AstNode* inner) { return make<BinaryOpNode>(ValueSelectorOpId, inner, make<NameNode>(make<StringNode>(u"f"), nullptr)); },
+       [&](AstNode* inner) {
+         return make<BinaryOpNode>(ValueSelectorOpId, inner, make<NameNode>(make<StringNode>(u"f"), nullptr));
+       },
        R"([".", "0-0", )", R"(, [":str", "0-0", "f"]])"},
   };
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(shape.what);
     AstNode* tree = ref(u"payload");
-    for (int i = 0; i < kDepth; ++i) tree = shape.wrap(tree);
+    for (int i = 0; i < kDepth; ++i)
+      tree = shape.wrap(tree);
     std::string expected;
-    for (int i = 0; i < kDepth; ++i) expected += shape.open;
+    for (int i = 0; i < kDepth; ++i)
+      expected += shape.open;
     expected += R"([":ref", "0-0", "payload"])";
-    for (int i = 0; i < kDepth; ++i) expected += shape.close;
+    for (int i = 0; i < kDepth; ++i)
+      expected += shape.close;
     runOnSmallStack([&] {
       IsmeralCompilationResult result = translate(tree);
       ASSERT_TRUE(result.success()) << u8(result.errors().front().message);
@@ -637,21 +693,24 @@ TEST_F(IsmeralCompilerTest, DeepTreesOnASmallStack) {
 
   // A failure at the bottom of a deep tree.
   AstNode* failing = at(make<NullNode>(), 3, 7);
-  for (int i = 0; i < kDepth; ++i) failing = make<ArrayNode>(NodeList{failing});
+  for (int i = 0; i < kDepth; ++i)
+    failing = make<ArrayNode>(NodeList{failing});
   runOnSmallStack([&] { expectFailure(failing, "Unable to compile: null to QXL. Error at location 3-7"); });
 }
 
 // A fragment deeper than the source printer's bound still fails cleanly, naming its location.
 TEST_F(IsmeralCompilerTest, FragmentTooDeepToPrint) {
   AstNode* inner = lit(u"1");
-  for (int i = 0; i < codegen::CodeGenerator::MAX_NESTING_DEPTH + 5; ++i) inner = make<ArrayNode>(NodeList{inner});
+  for (int i = 0; i < codegen::CodeGenerator::MAX_NESTING_DEPTH + 5; ++i)
+    inner = make<ArrayNode>(NodeList{inner});
   IsmeralCompilationResult result = translate(object({pair(u"a", inner)}, 2, 9));
   ASSERT_FALSE(result.success());
   ASSERT_EQ(result.errors().size(), 1u);
-  EXPECT_EQ(u8(result.errors()[0].message),
-            "Unable to compile the construct at location 2-9 to QXL: The tree is nested too deeply to be printed as "
-            "source (more than 1000 levels)");
+  EXPECT_EQ(
+      u8(result.errors()[0].message),
+      "Unable to compile the construct at location 2-9 to QXL: The tree is nested too deeply to be printed as "
+      "source (more than 1000 levels)");
 }
 
-}  // namespace
-}  // namespace korvane::qxl
+} // namespace
+} // namespace korvane::qxl

@@ -16,14 +16,22 @@ namespace {
 // short JSON escapes first, else the "\u" form for the control and invisible ranges.
 std::optional<utils::Text> expectedReplacement(unsigned unit) {
   switch (unit) {
-    case 0x22: return utils::Text(u"\\\"");
-    case 0x5C: return utils::Text(u"\\\\");
-    case 0x09: return utils::Text(u"\\t");
-    case 0x08: return utils::Text(u"\\b");
-    case 0x0A: return utils::Text(u"\\n");
-    case 0x0D: return utils::Text(u"\\r");
-    case 0x0C: return utils::Text(u"\\f");
-    default: break;
+  case 0x22:
+    return utils::Text(u"\\\"");
+  case 0x5C:
+    return utils::Text(u"\\\\");
+  case 0x09:
+    return utils::Text(u"\\t");
+  case 0x08:
+    return utils::Text(u"\\b");
+  case 0x0A:
+    return utils::Text(u"\\n");
+  case 0x0D:
+    return utils::Text(u"\\r");
+  case 0x0C:
+    return utils::Text(u"\\f");
+  default:
+    break;
   }
   static const std::pair<unsigned, unsigned> kRanges[] = {
       {0x0000, 0x001F}, {0x007F, 0x009F}, {0x00AD, 0x00AD}, {0x0600, 0x0604}, {0x070F, 0x070F},
@@ -57,7 +65,9 @@ struct EscapeCase {
   std::u16string expected;
 };
 
-void PrintTo(const EscapeCase& c, std::ostream* os) { *os << ::testing::PrintToString(test::u8(c.input)); }
+void PrintTo(const EscapeCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(test::u8(c.input));
+}
 
 class QxlEscapeString : public ::testing::TestWithParam<EscapeCase> {};
 
@@ -74,43 +84,48 @@ TEST_P(QxlEscapeString, AppendedAsUtf8AfterTheBlocksText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QxlEscapeString,
-    ::testing::Values(
-        EscapeCase{u"", u""}, EscapeCase{u"plain text", u"plain text"},
-        EscapeCase{u"say \"hi\"", u"say \\\"hi\\\""},              // double quote
-        EscapeCase{u"a\\'b", u"a\\\\'b"},                          // backslash doubled, single quote kept
-        EscapeCase{u"'`$/", u"'`$/"},                              // no entry for these
-        EscapeCase{u"\t\b\n\r\f", u"\\t\\b\\n\\r\\f"},             // short escapes
-        EscapeCase{std::u16string(u"\u000B\u0000\u001F", 3), u"\\u000b\\u0000\\u001f"},  // other control characters
-        EscapeCase{u"x\u00ADy", u"x\\u00ady"},                     // soft hyphen, lower-case digits
-        EscapeCase{u"\uFEFF\uFFFF", u"\\ufeff\\uffff"},            // byte-order mark, non-character
-        EscapeCase{u"\u2028\u2029\u2010", u"\u2028\u2029\u2010"},  // line separators pass
-        EscapeCase{u"caf\u00E9", u"caf\u00E9"},                    // accented letters pass
-        EscapeCase{u"\U0001F600", u"\U0001F600"},                  // surrogate pair passes
-        EscapeCase{std::u16string(1, char16_t(0xD800)) + u"x", std::u16string(1, char16_t(0xD800)) + u"x"},
-        EscapeCase{u"ab\ncd\"ef", u"ab\\ncd\\\"ef"}),              // runs between replacements
+    ::testing::Values(EscapeCase{u"", u""}, EscapeCase{u"plain text", u"plain text"},
+                      EscapeCase{u"say \"hi\"", u"say \\\"hi\\\""},  // double quote
+                      EscapeCase{u"a\\'b", u"a\\\\'b"},              // backslash doubled, single quote kept
+                      EscapeCase{u"'`$/", u"'`$/"},                  // no entry for these
+                      EscapeCase{u"\t\b\n\r\f", u"\\t\\b\\n\\r\\f"}, // short escapes
+                      EscapeCase{std::u16string(u"\u000B\u0000\u001F", 3),
+                                 u"\\u000b\\u0000\\u001f"},           // other control characters
+                      EscapeCase{u"x\u00ADy", u"x\\u00ady"},          // soft hyphen, lower-case digits
+                      EscapeCase{u"\uFEFF\uFFFF", u"\\ufeff\\uffff"}, // byte-order mark, non-character
+                      EscapeCase{u"\u2028\u2029\u2010", u"\u2028\u2029\u2010"}, // line separators pass
+                      EscapeCase{u"caf\u00E9", u"caf\u00E9"},                   // accented letters pass
+                      EscapeCase{u"\U0001F600", u"\U0001F600"},                 // surrogate pair passes
+                      EscapeCase{std::u16string(1, char16_t(0xD800)) + u"x",
+                                 std::u16string(1, char16_t(0xD800)) + u"x"},
+                      EscapeCase{u"ab\ncd\"ef", u"ab\\ncd\\\"ef"}), // runs between replacements
     [](const ::testing::TestParamInfo<EscapeCase>& info) { return std::to_string(info.index); });
 
 struct LiteralCase {
-  std::u16string written;  // the text between the quotes, as written
+  std::u16string written; // the text between the quotes, as written
   std::optional<char16_t> quote;
   std::u16string expected;
 };
 
-void PrintTo(const LiteralCase& c, std::ostream* os) { *os << ::testing::PrintToString(test::u8(c.written)); }
+void PrintTo(const LiteralCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(test::u8(c.written));
+}
 
 class QxlReEscape : public ::testing::TestWithParam<LiteralCase> {};
 
 TEST_P(QxlReEscape, DecodesByTheLanguageAndEncodesForQxl) {
   utils::Arena arena;
   auto* node = arena.make<parser::ast::StringNode>(GetParam().written);
-  if (GetParam().quote) node->annotate(arena.make<parser::annotation::QuotedStringAnnotation>(*GetParam().quote));
+  if (GetParam().quote)
+    node->annotate(arena.make<parser::annotation::QuotedStringAnnotation>(*GetParam().quote));
   EXPECT_EQ(reEscape(*node), GetParam().expected);
 }
 
 TEST_P(QxlReEscape, AppendedAsUtf8AfterTheBlocksText) {
   utils::Arena arena;
   auto* node = arena.make<parser::ast::StringNode>(GetParam().written);
-  if (GetParam().quote) node->annotate(arena.make<parser::annotation::QuotedStringAnnotation>(*GetParam().quote));
+  if (GetParam().quote)
+    node->annotate(arena.make<parser::annotation::QuotedStringAnnotation>(*GetParam().quote));
   utils::Utf8Buffer out("[\"");
   appendReEscaped(out, *node);
   EXPECT_EQ(std::string(out.view()), "[\"" + test::u8(GetParam().expected));
@@ -121,15 +136,17 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, QxlReEscape,
     ::testing::Values(
         LiteralCase{u"", u'"', u""},
-        LiteralCase{uR"(a\"b)", u'"', uR"(a\"b)"},          // escaped double quote stays escaped
-        LiteralCase{uR"(a"b)", u'\'', uR"(a\"b)"},          // bare double quote in single quotes gains one
-        LiteralCase{uR"(it\'s)", u'\'', uR"(it's)"},        // escaped single quote loses its backslash
-        LiteralCase{uR"(it\'s)", u'"', uR"(it\\'s)"},       // kept backslash is doubled
-        LiteralCase{uR"(\$\/)", u'"', uR"($/)"},            // escapes with no QXL entry disappear
-        LiteralCase{uR"(\t|)" u"\t", u'"', uR"(\t|\t)"},   // written escape and typed tab agree
+        LiteralCase{uR"(a\"b)", u'"', uR"(a\"b)"},    // escaped double quote stays escaped
+        LiteralCase{uR"(a"b)", u'\'', uR"(a\"b)"},    // bare double quote in single quotes gains one
+        LiteralCase{uR"(it\'s)", u'\'', uR"(it's)"},  // escaped single quote loses its backslash
+        LiteralCase{uR"(it\'s)", u'"', uR"(it\\'s)"}, // kept backslash is doubled
+        LiteralCase{uR"(\$\/)", u'"', uR"($/)"},      // escapes with no QXL entry disappear
+        LiteralCase{uR"(\t|)"
+                    u"\t",
+                    u'"', uR"(\t|\t)"}, // written escape and typed tab agree
         LiteralCase{uR"(\u0041\u00AD)", u'"', uR"(A\u00ad)"},
         LiteralCase{u"\u00E9\u2028", u'"', u"\u00E9\u2028"},
-        LiteralCase{uR"(x\")", std::nullopt, uR"(x\")"}),  // no quote mark reads as double quotes
+        LiteralCase{uR"(x\")", std::nullopt, uR"(x\")"}), // no quote mark reads as double quotes
     [](const ::testing::TestParamInfo<LiteralCase>& info) { return std::to_string(info.index); });
 
 TEST(QxlReEscape, AMalformedUnicodeEscapeFailsWithTheEscapeMessage) {
@@ -150,5 +167,5 @@ TEST(QxlReEscape, AMalformedUnicodeEscapeFailsWithTheEscapeMessage) {
   }
 }
 
-}  // namespace
-}  // namespace korvane::qxl
+} // namespace
+} // namespace korvane::qxl

@@ -14,11 +14,12 @@ namespace {
 
 using Pieces = std::vector<std::u16string>;
 
-Pieces toTexts(const std::vector<utils::TextView>& views) { return Pieces(views.begin(), views.end()); }
+Pieces toTexts(const std::vector<utils::TextView>& views) {
+  return Pieces(views.begin(), views.end());
+}
 
-const utils::Text kMappingSyntax =
-    u"The string of ZR to Qxl function mappings needs to follow the syntax: "
-    u"\"FullyQualifiedNameOfZRFunction -> QxlFunction\" but was \"";
+const utils::Text kMappingSyntax = u"The string of ZR to Qxl function mappings needs to follow the syntax: "
+                                   u"\"FullyQualifiedNameOfZRFunction -> QxlFunction\" but was \"";
 
 TEST(SplitText, CutsEverywhereAndDropsOnlyTrailingEmptyPieces) {
   EXPECT_EQ(toTexts(splitText(u"", u",")), Pieces{u""});
@@ -40,7 +41,8 @@ using Entries = std::vector<std::pair<std::u16string, std::u16string>>;
 
 Entries entriesOf(const FunctionMappings& mappings) {
   Entries out;
-  for (const auto& entry : mappings.entries()) out.emplace_back(entry.key, entry.escapedQxlName);
+  for (const auto& entry : mappings.entries())
+    out.emplace_back(entry.key, entry.escapedQxlName);
   return out;
 }
 
@@ -49,7 +51,9 @@ struct MappingCase {
   Entries entries;
 };
 
-void PrintTo(const MappingCase& c, std::ostream* os) { *os << ::testing::PrintToString(test::u8(c.list)); }
+void PrintTo(const MappingCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(test::u8(c.list));
+}
 
 class ParseMappingList : public ::testing::TestWithParam<MappingCase> {};
 
@@ -61,25 +65,26 @@ TEST_P(ParseMappingList, GivesTrimmedEntriesInListOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseMappingList,
-    ::testing::Values(
-        MappingCase{u"zr::Core::upper -> toUpper, zr::Core::lower->toLower",
-                    {{u"zr::Core::upper", u"toUpper"}, {u"zr::Core::lower", u"toLower"}}},
-        MappingCase{u",", {}},
-        MappingCase{u"a->b,", {{u"a", u"b"}}},     // a trailing comma is ignored
-        MappingCase{u"a->b->", {{u"a", u"b"}}},    // so is a trailing arrow after a value
-        MappingCase{u"->b", {{u"", u"b"}}}, MappingCase{u" -> ", {{u"", u""}}},
-        MappingCase{u"a->x, b->y, a->z", {{u"a", u"z"}, {u"b", u"y"}}},  // replaced in place
-        // The QXL name is host input: it is kept escaped, so it cannot close its quoted item.
-        MappingCase{u"f -> x\"] [\"y\\", {{u"f", u"x\\\"] [\\\"y\\\\"}}},
-        MappingCase{u"f -> a\u0001b", {{u"f", u"a\\u0001b"}}}),
+    ::testing::Values(MappingCase{u"zr::Core::upper -> toUpper, zr::Core::lower->toLower",
+                                  {{u"zr::Core::upper", u"toUpper"}, {u"zr::Core::lower", u"toLower"}}},
+                      MappingCase{u",", {}},
+                      MappingCase{u"a->b,", {{u"a", u"b"}}},  // a trailing comma is ignored
+                      MappingCase{u"a->b->", {{u"a", u"b"}}}, // so is a trailing arrow after a value
+                      MappingCase{u"->b", {{u"", u"b"}}}, MappingCase{u" -> ", {{u"", u""}}},
+                      MappingCase{u"a->x, b->y, a->z", {{u"a", u"z"}, {u"b", u"y"}}}, // replaced in place
+                      // The QXL name is host input: it is kept escaped, so it cannot close its quoted item.
+                      MappingCase{u"f -> x\"] [\"y\\", {{u"f", u"x\\\"] [\\\"y\\\\"}}},
+                      MappingCase{u"f -> a\u0001b", {{u"f", u"a\\u0001b"}}}),
     [](const ::testing::TestParamInfo<MappingCase>& info) { return std::to_string(info.index); });
 
 struct MalformedCase {
   std::u16string list;
-  std::u16string piece;  // the entry the message quotes, as it stood in the list
+  std::u16string piece; // the entry the message quotes, as it stood in the list
 };
 
-void PrintTo(const MalformedCase& c, std::ostream* os) { *os << ::testing::PrintToString(test::u8(c.list)); }
+void PrintTo(const MalformedCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(test::u8(c.list));
+}
 
 class MalformedMappingList : public ::testing::TestWithParam<MalformedCase> {};
 
@@ -132,9 +137,10 @@ TEST(DecodeRequestText, RefusesNullAndTooLongTexts) {
   EXPECT_EQ(failureMessage(decodeRequestText(nullptr, "input list")),
             u"The input list must not be a null pointer.");
   EXPECT_TRUE(std::holds_alternative<utils::Text>(decodeRequestText("abc", "script", 3)));
-  const utils::Text tooLong = u"The script is longer than 3 UTF-16 code units, the most the compiler accepts.";
+  const utils::Text tooLong =
+      u"The script is longer than 3 UTF-16 code units, the most the compiler accepts.";
   EXPECT_EQ(failureMessage(decodeRequestText("abcd", "script", 3)), tooLong);
-  EXPECT_EQ(failureMessage(decodeRequestText("abcdefghijkl", "script", 3)), tooLong);  // refused unread
+  EXPECT_EQ(failureMessage(decodeRequestText("abcdefghijkl", "script", 3)), tooLong); // refused unread
   // A character outside the basic plane counts as two units.
   EXPECT_EQ(failureMessage(decodeRequestText("ab\xF0\x9F\x98\x80", "script", 3)), tooLong);
 }
@@ -175,5 +181,5 @@ TEST(CurrentExceptionMessage, NamesWhatWasThrown) {
   }
 }
 
-}  // namespace
-}  // namespace korvane::qxl
+} // namespace
+} // namespace korvane::qxl

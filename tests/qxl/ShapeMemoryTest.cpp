@@ -32,8 +32,8 @@ TEST(ShapeMemory, RequestArenaPerByteIsBoundedAndFlat) {
   struct Case {
     const char* name;
     ScriptShape shape;
-    int64_t count;  // the smaller size; the larger is twice it
-    double bound;   // bytes per byte
+    int64_t count; // the smaller size; the larger is twice it
+    double bound;  // bytes per byte
   };
   const Case cases[] = {
       {"number array", ScriptShape::NumberArray, 20'000, kBytesPerByte},
@@ -60,5 +60,5 @@ TEST(ShapeMemory, RequestArenaPerByteIsBoundedAndFlat) {
   }
 }
 
-}  // namespace
-}  // namespace korvane::qxl
+} // namespace
+} // namespace korvane::qxl

@@ -6,7 +6,9 @@
 namespace korvane::scope::test {
 namespace {
 
-NodeList listOf(AstNavigator::NodeSpan nodes) { return NodeList(nodes.begin(), nodes.end()); }
+NodeList listOf(AstNavigator::NodeSpan nodes) {
+  return NodeList(nodes.begin(), nodes.end());
+}
 
 class AstNavigatorTest : public ScopeFixture {
  protected:
@@ -41,7 +43,7 @@ TEST_F(AstNavigatorTest, ParentsAndGrandParents) {
   EXPECT_EQ(nav.parentOf(root->header), root);
   EXPECT_EQ(nav.granParentOf(f), root);
   EXPECT_EQ(nav.parentOf(innerRef), innerCall->args);
-  EXPECT_EQ(nav.parentOf(ref(u"q")), nullptr);  // another tree
+  EXPECT_EQ(nav.parentOf(ref(u"q")), nullptr); // another tree
   // A document or module node has no parent, wherever it stands.
   auto* nestedModule = make<ModuleNode>(name(u"n"), std::vector<DirectiveNode*>{});
   AstNavigator wrapping(make<ArrayNode>(NodeList{nestedModule}));
@@ -55,9 +57,9 @@ TEST_F(AstNavigatorTest, ParentsAndGrandParents) {
 TEST_F(AstNavigatorTest, AncestorsByKind) {
   AstNavigator nav(root);
   EXPECT_EQ(nav.parentWithType<FunctionDirectiveNode>(innerRef), f);
-  EXPECT_EQ(nav.parentWithType<DirectiveNode>(innerRef), f);  // a family
+  EXPECT_EQ(nav.parentWithType<DirectiveNode>(innerRef), f); // a family
   EXPECT_EQ(nav.parentWithType<FunctionNode>(innerRef), inner);
-  EXPECT_EQ(nav.parentWithType<FunctionNode>(inner), outer);  // the node itself is not tested
+  EXPECT_EQ(nav.parentWithType<FunctionNode>(inner), outer); // the node itself is not tested
   EXPECT_EQ(nav.parentWithType<ImportDirective>(innerRef), nullptr);
 
   // Only ancestors below `until`, and never `until` itself.
@@ -75,7 +77,7 @@ TEST_F(AstNavigatorTest, AllOfAKind) {
   AstNavigator nav(root);
   EXPECT_EQ(listOf(nav.allWithType<FunctionCallNode>()), (NodeList{bodyCall, innerCall}));
   EXPECT_EQ(listOf(nav.allWithType<FunctionNode>()), (NodeList{outer, inner}));
-  EXPECT_TRUE(nav.allWithType<DirectiveNode>().empty());  // a family, not a class
+  EXPECT_TRUE(nav.allWithType<DirectiveNode>().empty()); // a family, not a class
   EXPECT_TRUE(nav.allWithType<UsingNode>().empty());
 }
 
@@ -99,7 +101,8 @@ TEST_F(AstNavigatorTest, KindListsDoNotDependOnWhatWasAskedFirst) {
     AstNavigator nav(root);
     for (size_t i = 0; i < cases.size(); ++i) {
       const Case& c = cases[forward ? i : cases.size() - 1 - i];
-      EXPECT_EQ(listOf(nav.allWithType(c.kind)), c.expected) << kindName(c.kind) << (forward ? " first pass" : " reversed");
+      EXPECT_EQ(listOf(nav.allWithType(c.kind)), c.expected)
+          << kindName(c.kind) << (forward ? " first pass" : " reversed");
     }
   }
 }
@@ -124,5 +127,5 @@ TEST_F(AstNavigatorTest, DiscoveryOrderAndSharedNodes) {
   EXPECT_EQ(AstNavigator(top).parentOf(shared), second);
 }
 
-}  // namespace
-}  // namespace korvane::scope::test
+} // namespace
+} // namespace korvane::scope::test

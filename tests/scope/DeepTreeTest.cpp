@@ -80,5 +80,5 @@ TEST_F(DeepTreeTest, DeepTreesScopeAndNavigate) {
   }
 }
 
-}  // namespace
-}  // namespace korvane::scope::test
+} // namespace
+} // namespace korvane::scope::test

@@ -31,7 +31,7 @@ TEST_F(ScopeConcurrencyTest, ThreadsResolveThroughOneSharedModule) {
   modules.define(u"m", {importStar(u"zr::Core"), x, helper});
   const ScopesNavigator* shared = script.getScopeGraphForModule(*name(u"m"));
   ASSERT_NE(shared, nullptr);
-  modules.scopeGraphForModule(*name(u"zr::Core"))->prepare();  // as the module manager publishes it
+  modules.scopeGraphForModule(*name(u"zr::Core"))->prepare(); // as the module manager publishes it
   const VariableScope& moduleRoot = shared->rootScope();
   const VariableScope* helperBody = moduleRoot.children()[0]->children()[0];
 
@@ -66,7 +66,7 @@ TEST_F(ScopeConcurrencyTest, ThreadsResolveThroughOneSharedModule) {
       utils::Arena requestArena;
       ScopeContext context(*NameIdentifier::ANONYMOUS_NAME(), &modules);
       const Script& s = scripts[t];
-      const NameIdentifier qualifiedVersion(u"zr::Core::version");  // not in the shared arena
+      const NameIdentifier qualifiedVersion(u"zr::Core::version"); // not in the shared arena
       start.arrive_and_wait();
       for (int round = 0; round < kRounds; ++round) {
         ScopesNavigator nav(*ScopeFactory(context, requestArena).create(s.root));
@@ -96,5 +96,5 @@ TEST_F(ScopeConcurrencyTest, ThreadsResolveThroughOneSharedModule) {
   EXPECT_EQ(failures.load(), 0);
 }
 
-}  // namespace
-}  // namespace korvane::scope::test
+} // namespace
+} // namespace korvane::scope::test

@@ -23,17 +23,21 @@ using korvane::test::u8;
 std::string describe(const VariableScope& scope) {
   auto names = [](const std::vector<NameIdentifier*>& list) {
     std::string out;
-    for (size_t i = 0; i < list.size(); ++i) out += (i > 0 ? "," : "") + u8(list[i]->name);
+    for (size_t i = 0; i < list.size(); ++i)
+      out += (i > 0 ? "," : "") + u8(list[i]->name);
     return out;
   };
   std::string out = scope.astNode()->className();
   std::string inner;
-  if (!scope.declarations().empty()) inner += "d:" + names(scope.declarations());
-  if (!scope.references().empty()) inner += (inner.empty() ? "r:" : " r:") + names(scope.references());
+  if (!scope.declarations().empty())
+    inner += "d:" + names(scope.declarations());
+  if (!scope.references().empty())
+    inner += (inner.empty() ? "r:" : " r:") + names(scope.references());
   out += "(" + inner + ")";
   if (!scope.children().empty()) {
     out += "{";
-    for (size_t i = 0; i < scope.children().size(); ++i) out += (i > 0 ? "," : "") + describe(*scope.children()[i]);
+    for (size_t i = 0; i < scope.children().size(); ++i)
+      out += (i > 0 ? "," : "") + describe(*scope.children()[i]);
     out += "}";
   }
   return out;
@@ -43,13 +47,14 @@ class ScopeFactoryTest : public ScopeFixture {
  protected:
   std::string scoped(AstNode* root) { return describe(*ScopeFactory(script, arena).create(root)); }
   TypeParametersListNode* typeParams(const char16_t* param, const char16_t* bound = nullptr) {
-    return make<TypeParametersListNode>(
-        std::vector<TypeParameterNode*>{make<TypeParameterNode>(name(param), bound ? typeRef(bound) : nullptr)});
+    return make<TypeParametersListNode>(std::vector<TypeParameterNode*>{
+        make<TypeParameterNode>(name(param), bound ? typeRef(bound) : nullptr)});
   }
   AnnotationNode* annotation(const char16_t* text, AstNode* argument = nullptr) {
     AnnotationArgumentsNode* args = nullptr;
     if (argument != nullptr)
-      args = make<AnnotationArgumentsNode>(std::vector<AnnotationArgumentNode*>{make<AnnotationArgumentNode>(name(u"arg"), argument)});
+      args = make<AnnotationArgumentsNode>(
+          std::vector<AnnotationArgumentNode*>{make<AnnotationArgumentNode>(name(u"arg"), argument)});
     return make<AnnotationNode>(name(text), args);
   }
 };
@@ -71,17 +76,21 @@ TEST_F(ScopeFactoryTest, ScopesDeclarationsAndReferencesPerConstruct) {
                  }));
   auto* update = make<UpdateNode>(
       ref(u"u"), make<UpdateExpressionsNode>(std::vector<UpdateExpressionNode*>{make<UpdateExpressionNode>(
-                     name(u"x"), name(u"$$"), make<FieldNameUpdateSelectorNode>(ref(u"notRecorded")), false, ref(u"c"),
-                     plus(ref(u"x"), lit(u"1")))}));
-  auto* usingBlock = make<UsingNode>(
-      make<UsingVariableAssignments>(std::vector<UsingVariableAssignment*>{
-          make<UsingVariableAssignment>(name(u"a"), lit(u"1")), make<UsingVariableAssignment>(name(u"b"), ref(u"a"))}),
-      plus(ref(u"a"), ref(u"b")));
-  auto* emptyUsing = make<UsingNode>(make<UsingVariableAssignments>(std::vector<UsingVariableAssignment*>{}), ref(u"x"));
-  auto* annotated = make<FunctionDirectiveNode>(name(u"h"), lambda({}, lit(u"1")), CodeAnnotations{annotation(u"Ann", ref(u"z"))});
-  auto* selfImport = make<ImportDirective>(element(u"anonymous"), make<ImportedElements>(std::vector<ImportedElement*>{element(u"x")}),
-                                           CodeAnnotations{annotation(u"Self")});
-  auto* input = make<InputDirective>(name(u"in"), nullptr, nullptr, std::nullopt, typeRef(u"T"), CodeAnnotations{});
+                     name(u"x"), name(u"$$"), make<FieldNameUpdateSelectorNode>(ref(u"notRecorded")), false,
+                     ref(u"c"), plus(ref(u"x"), lit(u"1")))}));
+  auto* usingBlock = make<UsingNode>(make<UsingVariableAssignments>(std::vector<UsingVariableAssignment*>{
+                                         make<UsingVariableAssignment>(name(u"a"), lit(u"1")),
+                                         make<UsingVariableAssignment>(name(u"b"), ref(u"a"))}),
+                                     plus(ref(u"a"), ref(u"b")));
+  auto* emptyUsing =
+      make<UsingNode>(make<UsingVariableAssignments>(std::vector<UsingVariableAssignment*>{}), ref(u"x"));
+  auto* annotated = make<FunctionDirectiveNode>(name(u"h"), lambda({}, lit(u"1")),
+                                                CodeAnnotations{annotation(u"Ann", ref(u"z"))});
+  auto* selfImport = make<ImportDirective>(
+      element(u"anonymous"), make<ImportedElements>(std::vector<ImportedElement*>{element(u"x")}),
+      CodeAnnotations{annotation(u"Self")});
+  auto* input =
+      make<InputDirective>(name(u"in"), nullptr, nullptr, std::nullopt, typeRef(u"T"), CodeAnnotations{});
   auto* ns = make<NamespaceDirective>(name(u"ns"), make<UriNode>(u"http://x"), CodeAnnotations{});
 
   struct Case {
@@ -93,24 +102,27 @@ TEST_F(ScopeFactoryTest, ScopesDeclarationsAndReferencesPerConstruct) {
       {"a header with only the version declares nothing in the root",
        doc({VersionDirective::createDefault(arena)}, lambda({param(u"a")}, ref(u"a"))),
        "DocumentNode(){FunctionNode(){VariableReferenceNode(d:a r:a)}}"},
-      {"var x = x + 1 records x where it declares it", doc({var(u"x", plus(ref(u"x"), lit(u"1")))}, lit(u"0")),
-       "DocumentNode(d:x r:x)"},
+      {"var x = x + 1 records x where it declares it",
+       doc({var(u"x", plus(ref(u"x"), lit(u"1")))}, lit(u"0")), "DocumentNode(d:x r:x)"},
       {"default values live in the signature scope and do not see the parameters",
        doc({fun(u"f", lambda({param(u"a", ref(u"b")), param(u"b")}, ref(u"a")))}, lit(u"0")),
        "DocumentNode(d:f){FunctionNode(r:b){VariableReferenceNode(d:a,b r:a)}}"},
       {"type parameters are declared in the signature scope; their bounds are not walked",
-       doc({fun(u"f", lambda({param(u"x", nullptr, typeRef(u"T"))}, ref(u"x"), typeRef(u"T"), typeParams(u"T", u"U")))},
+       doc({fun(u"f", lambda({param(u"x", nullptr, typeRef(u"T"))}, ref(u"x"), typeRef(u"T"),
+                             typeParams(u"T", u"U")))},
            lit(u"0")),
        "DocumentNode(d:f){FunctionNode(d:T r:T,T){VariableReferenceNode(d:x r:x)}}"},
       {"a type directive's parameters belong to its type expression; bounds to the enclosing scope",
-       doc({make<TypeDirective>(name(u"Box"), typeParams(u"T", u"U"),
-                                make<UnionTypeNode>(TypeNodeList{typeRef(u"T"), typeRef(u"String")}, nullptr, nullptr),
-                                CodeAnnotations{})},
+       doc({make<TypeDirective>(
+               name(u"Box"), typeParams(u"T", u"U"),
+               make<UnionTypeNode>(TypeNodeList{typeRef(u"T"), typeRef(u"String")}, nullptr, nullptr),
+               CodeAnnotations{})},
            lit(u"0")),
        "DocumentNode(d:Box r:U){UnionTypeNode(d:T r:T,String)}"},
       {"using assignments nest, the body below the last", doc({}, usingBlock),
        "DocumentNode(){UsingVariableAssignment(d:a){UsingVariableAssignment(d:b r:a){BinaryOpNode(r:a,b)}}}"},
-      {"a using block without assignments", doc({}, emptyUsing), "DocumentNode(){VariableReferenceNode(r:x)}"},
+      {"a using block without assignments", doc({}, emptyUsing),
+       "DocumentNode(){VariableReferenceNode(r:x)}"},
       {"listed names are recorded, aliases and stars are not",
        doc({importStar(u"zr::core::Strings"),
             importFrom(u"zr::core::Strings", {element(u"upper"), element(u"lower", u"low")})},
@@ -120,8 +132,7 @@ TEST_F(ScopeFactoryTest, ScopesDeclarationsAndReferencesPerConstruct) {
        "DocumentNode(r:Self)"},
       {"an import of a missing module still records its names",
        doc({importFrom(u"nope", {element(u"p"), element(u"q")})}, lit(u"0")), "DocumentNode(r:p,q)"},
-      {"every match case opens its own scope",
-       doc({}, matcher),
+      {"every match case opens its own scope", doc({}, matcher),
        "DocumentNode(r:s){EmptyObjectPatternNode(r:e),DeconstructArrayPatternNode(d:h,t r:h,t),"
        "TypePatternNode(d:n r:String,n),ExpressionPatternNode(d:g r:g,g),RegexPatternNode(d:r r:r),"
        "DeconstructObjectPatternNode(d:k,v,o r:v),DefaultPatternNode(d:d r:d)}"},
@@ -135,11 +146,11 @@ TEST_F(ScopeFactoryTest, ScopesDeclarationsAndReferencesPerConstruct) {
       {"a do block holds its directives and body", doc({}, doBlock({var(u"v", lit(u"1"))}, ref(u"v"))),
        "DocumentNode(){DoBlockNode(d:v r:v)}"},
       {"annotations, inputs and namespaces",
-       doc({annotated, input, ns},
-           make<NameNode>(make<StringNode>(u"k"), make<NamespaceNode>(name(u"ns")))),
+       doc({annotated, input, ns}, make<NameNode>(make<StringNode>(u"k"), make<NamespaceNode>(name(u"ns")))),
        "DocumentNode(d:h,in,ns r:Ann,z,T,ns){FunctionNode(){NumberNode()}}"},
   };
-  for (const Case& c : cases) EXPECT_EQ(scoped(c.tree), c.expected) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(scoped(c.tree), c.expected) << c.what;
 }
 
 TEST_F(ScopeFactoryTest, ImportsAttachModulesInOrder) {
@@ -170,5 +181,5 @@ TEST_F(ScopeFactoryTest, ModuleRootIsNamedAndHoldsTheElements) {
   EXPECT_EQ(u8(hit->fqnReferenceName()), "my::Mod::x");
 }
 
-}  // namespace
-}  // namespace korvane::scope::test
+} // namespace
+} // namespace korvane::scope::test

@@ -46,7 +46,8 @@ class FakeModules : public ModuleScopeProvider {
   const ScopesNavigator* scopeGraphForModule(const NameIdentifier& module) override {
     ++requests;
     auto it = modules_.find(module.fullQualifiedName());
-    if (it == modules_.end()) return nullptr;
+    if (it == modules_.end())
+      return nullptr;
     Entry& e = it->second;
     if (e.navigator == nullptr) {
       // Like the module manager: the module's scopes carry a context named after the module.
@@ -76,12 +77,13 @@ class ScopeFixture : public parser::ast::test::NodeFixture {
   }
   // import m [as alias]
   ImportDirective* importModule(const char16_t* module, const char16_t* alias = nullptr) {
-    return make<ImportDirective>(element(module, alias), make<ImportedElements>(std::vector<ImportedElement*>{}),
-                                 CodeAnnotations{});
+    return make<ImportDirective>(element(module, alias),
+                                 make<ImportedElements>(std::vector<ImportedElement*>{}), CodeAnnotations{});
   }
   // import a, b as c from m
   ImportDirective* importFrom(const char16_t* module, std::vector<ImportedElement*> elements) {
-    return make<ImportDirective>(element(module), make<ImportedElements>(std::move(elements)), CodeAnnotations{});
+    return make<ImportDirective>(element(module), make<ImportedElements>(std::move(elements)),
+                                 CodeAnnotations{});
   }
   ImportDirective* importStar(const char16_t* module) { return importFrom(module, {element(u"*")}); }
   VarDirective* var(const char16_t* text, AstNode* value) {
@@ -102,11 +104,15 @@ class ScopeFixture : public parser::ast::test::NodeFixture {
   FunctionCallNode* call(AstNode* function, NodeList args = {}) {
     return make<FunctionCallNode>(function, make<FunctionCallParametersNode>(std::move(args)));
   }
-  BinaryOpNode* plus(AstNode* lhs, AstNode* rhs) { return make<BinaryOpNode>(grammar::AdditionOpId, lhs, rhs); }
+  BinaryOpNode* plus(AstNode* lhs, AstNode* rhs) {
+    return make<BinaryOpNode>(grammar::AdditionOpId, lhs, rhs);
+  }
   TypeReferenceNode* typeRef(const char16_t* text) {
     return make<TypeReferenceNode>(name(text), std::nullopt, nullptr, nullptr);
   }
-  HeaderNode* header(std::vector<DirectiveNode*> directives) { return make<HeaderNode>(std::move(directives)); }
+  HeaderNode* header(std::vector<DirectiveNode*> directives) {
+    return make<HeaderNode>(std::move(directives));
+  }
   DocumentNode* doc(std::vector<DirectiveNode*> directives, AstNode* body) {
     return make<DocumentNode>(header(std::move(directives)), body);
   }
@@ -130,4 +136,4 @@ class ScopeFixture : public parser::ast::test::NodeFixture {
   ScopeContext script{*NameIdentifier::ANONYMOUS_NAME(), &modules};
 };
 
-}  // namespace korvane::scope::test
+} // namespace korvane::scope::test

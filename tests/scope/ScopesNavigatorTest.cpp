@@ -39,7 +39,7 @@ TEST_F(ScopesNavigatorTest, EveryNodeBelongsToTheInnermostScopeOpenedAboveIt) {
   EXPECT_EQ(nav->scopeOf(directive), &rootScope);
   EXPECT_EQ(nav->scopeOf(directive->variable), &rootScope);
   EXPECT_EQ(nav->scopeOf(f), fSignature);
-  EXPECT_EQ(nav->scopeOf(x->variable), fSignature);  // the parameter list belongs to the signature
+  EXPECT_EQ(nav->scopeOf(x->variable), fSignature); // the parameter list belongs to the signature
   EXPECT_EQ(nav->scopeOf(bodyX), fBody);
   EXPECT_EQ(nav->scopeOf(bodyX->variable), fBody);
   EXPECT_EQ(target(*nav, bodyX->variable), x->variable);
@@ -64,7 +64,7 @@ TEST_F(ScopesNavigatorTest, ResolveReferenceGivesTheDeclaringName) {
   FunctionDirectiveNode* f = fun(u"f", lambda({}, lit(u"1")));
   ScopesNavigator* nav = scopes(doc({f}, this->call(call)));
   EXPECT_EQ(nav->resolveReference(*call), f->variable);
-  EXPECT_EQ(nav->resolveReference(*ref(u"f")), nullptr);  // not in the tree
+  EXPECT_EQ(nav->resolveReference(*ref(u"f")), nullptr); // not in the tree
 }
 
 TEST_F(ScopesNavigatorTest, InvalidRefsInBuilderOrder) {
@@ -157,7 +157,7 @@ TEST_F(ScopesNavigatorTest, TheFirstScopeQueryLeavesTheTreeNavigatorsParentIndex
     ++checked;
     node->appendChildren(stack);
   }
-  EXPECT_EQ(checked, expected.size() + 2);  // the root, and the shared node reached twice
+  EXPECT_EQ(checked, expected.size() + 2); // the root, and the shared node reached twice
   EXPECT_EQ(tree.parentOf(shared), inner->body);
 }
 
@@ -183,7 +183,8 @@ TEST_F(ScopesNavigatorTest, DroppedPhaseIndexesAreBuiltAgainWithTheSameAnswers) 
   };
   auto uses = [](const std::vector<Reference>& found) {
     std::vector<std::pair<const NameIdentifier*, const AstNode*>> out;
-    for (const Reference& use : found) out.emplace_back(use.referencedNode, use.scope->astNode());
+    for (const Reference& use : found)
+      out.emplace_back(use.referencedNode, use.scope->astNode());
     return out;
   };
   auto ask = [&](const ScopesNavigator& nav) {
@@ -224,8 +225,10 @@ TEST_F(ScopesNavigatorTest, ARecordedReferenceHasTheScopeTheMapGivesIt) {
     utils::Arena treeArena;
     const NameIdentifier resource(u"test");
     grammar::Grammar g(input, treeArena, &resource);
-    const peg::ParseResult parsed = g.runRule(module ? &grammar::Grammar::module : &grammar::Grammar::document);
-    if (!parsed.succeeded() || parsed.value().asNode() == nullptr) return;
+    const peg::ParseResult parsed =
+        g.runRule(module ? &grammar::Grammar::module : &grammar::Grammar::document);
+    if (!parsed.succeeded() || parsed.value().asNode() == nullptr)
+      return;
     ++trees;
     ScopesNavigator* nav = scopes(parsed.value().asNode());
     const ScopesNavigator::NodeScopeMap map = ScopesNavigator::resolveAstNodeToScope(nav->rootScope());
@@ -234,17 +237,20 @@ TEST_F(ScopesNavigatorTest, ARecordedReferenceHasTheScopeTheMapGivesIt) {
       const VariableScope* s = stack.back();
       stack.pop_back();
       for (size_t i = 0; i < s->references().size(); ++i) {
-        if (s->isListedInImport(i)) continue;
+        if (s->isListedInImport(i))
+          continue;
         const NameIdentifier* reference = s->references()[i];
         EXPECT_EQ(nav->scopeOf(reference), map.get(reference)) << what << ": " << u8(reference->name);
         ++checked;
       }
-      for (const VariableScope* child : s->children()) stack.push_back(child);
+      for (const VariableScope* child : s->children())
+        stack.push_back(child);
     }
     EXPECT_FALSE(nav->rootScope().astNavigator().hasChildParent()) << what;
   };
   const std::vector<utils::Text> scripts = korvane::test::fuzzCorpusScripts();
-  for (size_t i = 0; i < scripts.size(); ++i) check(scripts[i], false, "seed script " + std::to_string(i));
+  for (size_t i = 0; i < scripts.size(); ++i)
+    check(scripts[i], false, "seed script " + std::to_string(i));
   for (const auto& source : sdk::embeddedModuleSources())
     check(utils::utf8ToUtf16(source.text()), true, std::string(source.path));
   EXPECT_GT(trees, 100u);
@@ -286,9 +292,9 @@ TEST_F(ScopesNavigatorTest, ServesTheTreeQueries) {
   EXPECT_FALSE(AstNodeHelper::isNativeCall(selfCall, resolver));
   EXPECT_TRUE(AstNodeHelper::isRecursiveFunctionCall(*g->variable, *selfCall, resolver));
   EXPECT_FALSE(
-      AstNodeHelper::isRecursiveFunctionCall(*g->variable, *otherCall, resolver));  // g is h's parameter
+      AstNodeHelper::isRecursiveFunctionCall(*g->variable, *otherCall, resolver)); // g is h's parameter
   EXPECT_EQ(resolver.resolveVariable(*name(u"g")), nullptr);
 }
 
-}  // namespace
-}  // namespace korvane::scope::test
+} // namespace
+} // namespace korvane::scope::test

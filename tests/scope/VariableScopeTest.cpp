@@ -10,7 +10,8 @@ using korvane::test::u8;
 class VariableScopeTest : public ScopeFixture {
  protected:
   // Declares `names` as vars of a module and returns the declaring name nodes by text.
-  std::map<utils::Text, NameIdentifier*> defineVars(const char16_t* module, std::vector<const char16_t*> names,
+  std::map<utils::Text, NameIdentifier*> defineVars(const char16_t* module,
+                                                    std::vector<const char16_t*> names,
                                                     std::vector<DirectiveNode*> extra = {}) {
     std::map<utils::Text, NameIdentifier*> out;
     for (const char16_t* n : names) {
@@ -36,16 +37,17 @@ TEST_F(VariableScopeTest, NameFormsResolveFromTheRootInOrder) {
   defineVars(u"p", {u"q"}, {importStar(u"r")});
 
   VarDirective* own = var(u"own", lit(u"1"));
-  DocumentNode* root = doc({importStar(u"zr::Core"), importStar(u"m"), importStar(u"n"), importModule(u"n", u"N"),
-                            importModule(u"a::b"), importFrom(u"zr::core::Strings", {element(u"lower", u"low")}),
-                            importStar(u"p"), own},
-                           lit(u"0"));
+  DocumentNode* root =
+      doc({importStar(u"zr::Core"), importStar(u"m"), importStar(u"n"), importModule(u"n", u"N"),
+           importModule(u"a::b"), importFrom(u"zr::core::Strings", {element(u"lower", u"low")}),
+           importStar(u"p"), own},
+          lit(u"0"));
   const VariableScope& scope = scopes(root)->rootScope();
 
   struct Case {
     const char16_t* name;
-    const NameIdentifier* declaration;  // null: does not resolve
-    const char* moduleSource;           // null: none
+    const NameIdentifier* declaration; // null: does not resolve
+    const char* moduleSource;          // null: none
     const char* fqn;
   };
   const Case cases[] = {
@@ -55,17 +57,17 @@ TEST_F(VariableScopeTest, NameFormsResolveFromTheRootInOrder) {
       {u"zr::Core::upper", core[u"upper"], "zr::Core", "zr::Core::upper"},
       {u"zr::core::Strings::upper", strings[u"upper"], "zr::core::Strings", "zr::core::Strings::upper"},
       {u"low", strings[u"lower"], "zr::core::Strings", "zr::core::Strings::lower"},
-      {u"lower", nullptr, nullptr, nullptr},            // listed under its alias only
-      {u"x", m[u"x"], "m", "m::x"},                     // the first star import that has it
-      {u"N::w", n[u"w"], "n", "n::w"},                  // whole module under its alias
-      {u"n::w", n[u"w"], "n", "n::w"},                  // not through the aliased import: fully qualified
-      {u"b::x", ab[u"x"], "a::b", "a::b::x"},           // whole module by its last segment
+      {u"lower", nullptr, nullptr, nullptr},  // listed under its alias only
+      {u"x", m[u"x"], "m", "m::x"},           // the first star import that has it
+      {u"N::w", n[u"w"], "n", "n::w"},        // whole module under its alias
+      {u"n::w", n[u"w"], "n", "n::w"},        // not through the aliased import: fully qualified
+      {u"b::x", ab[u"x"], "a::b", "a::b::x"}, // whole module by its last segment
       {u"a::b::x", ab[u"x"], "a::b", "a::b::x"},
       {u"c::x", nullptr, nullptr, nullptr},
       {u"nope::x", nullptr, nullptr, nullptr},
-      {u"hidden", nullptr, nullptr, nullptr},           // what p imports is not re-exported
-      {u"p::hidden", r[u"hidden"], "p", "p::hidden"},   // but p's full resolution applies
-      {u"anonymous::x", nullptr, nullptr, nullptr},     // the own module's names are its declarations only
+      {u"hidden", nullptr, nullptr, nullptr},         // what p imports is not re-exported
+      {u"p::hidden", r[u"hidden"], "p", "p::hidden"}, // but p's full resolution applies
+      {u"anonymous::x", nullptr, nullptr, nullptr},   // the own module's names are its declarations only
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(u8(c.name));
@@ -97,7 +99,7 @@ TEST_F(VariableScopeTest, LocalChainBeforeImports) {
   VariableReferenceNode* bodyX = ref(u"x");
   ScopesNavigator* nav = scopes(doc({importStar(u"m"), rootX, f}, bodyX));
 
-  EXPECT_EQ(target(*nav, bodyX->variable), rootX->variable);  // the import is listed first, yet loses
+  EXPECT_EQ(target(*nav, bodyX->variable), rootX->variable); // the import is listed first, yet loses
   EXPECT_EQ(target(*nav, innerX->variable), cast<FunctionNode>(f->literal)->params->paramList[0]->variable);
   auto y = nav->resolveVariable(*innerY->variable);
   ASSERT_TRUE(y.has_value());
@@ -115,9 +117,9 @@ TEST_F(VariableScopeTest, OwnImportsThenRootImportsOnly) {
   VariableReferenceNode* blockW = ref(u"w");
   VariableReferenceNode* nestedW = ref(u"w");
   VariableReferenceNode* nestedX = ref(u"x");
-  ScopesNavigator* nav = scopes(doc(
-      {importStar(u"m")},
-      doBlock({importStar(u"n")}, plus(plus(blockX, blockW), lambda({}, plus(nestedW, nestedX))))));
+  ScopesNavigator* nav = scopes(
+      doc({importStar(u"m")},
+          doBlock({importStar(u"n")}, plus(plus(blockX, blockW), lambda({}, plus(nestedW, nestedX))))));
 
   EXPECT_EQ(target(*nav, blockX->variable), n[u"x"]);
   EXPECT_EQ(target(*nav, blockW->variable), n[u"w"]);
@@ -168,14 +170,16 @@ TEST_F(VariableScopeTest, LocalLookupsIgnoreTheLoader) {
   ASSERT_TRUE(hit.has_value());
   EXPECT_EQ(hit->referencedNode, own->variable);
   // A loader on the qualifier makes it another module name: zr!anonymous is not the script.
-  EXPECT_FALSE(scope.resolveVariable(*make<NameIdentifier>(u"anonymous::own", utils::Text(u"zr"))).has_value());
+  EXPECT_FALSE(
+      scope.resolveVariable(*make<NameIdentifier>(u"anonymous::own", utils::Text(u"zr"))).has_value());
 }
 
 TEST_F(VariableScopeTest, UnknownModuleNeverResolves) {
   const VariableScope& scope = scopes(doc({}, lit(u"0")))->rootScope();
   const int before = modules.requests;
-  for (int i = 0; i < 2; ++i) EXPECT_FALSE(scope.resolveVariable(*name(u"nope::x")).has_value());
-  EXPECT_EQ(modules.requests - before, 2);  // asked each time; the module manager caches the miss
+  for (int i = 0; i < 2; ++i)
+    EXPECT_FALSE(scope.resolveVariable(*name(u"nope::x")).has_value());
+  EXPECT_EQ(modules.requests - before, 2); // asked each time; the module manager caches the miss
 }
 
 // Two modules that import each other: building the first asks for the second, whose import of the
@@ -205,9 +209,10 @@ TEST_F(VariableScopeTest, ReverseLookupsListReferencesInScopeOrder) {
   VariableReferenceNode* rootY = ref(u"y");
   VariableReferenceNode* lambdaY = ref(u"y");
   VariableReferenceNode* qualifiedX = ref(u"anonymous::x");
-  ScopesNavigator* nav = scopes(doc({importStar(u"m"), x, f},
-                                    plus(plus(plus(rootX, lambda({param(u"x")}, shadowed)), plus(rootY, lambda({}, lambdaY))),
-                                         qualifiedX)));
+  ScopesNavigator* nav =
+      scopes(doc({importStar(u"m"), x, f},
+                 plus(plus(plus(rootX, lambda({param(u"x")}, shadowed)), plus(rootY, lambda({}, lambdaY))),
+                      qualifiedX)));
   const VariableScope& root = nav->rootScope();
 
   auto refs = root.resolveReferenceTo(*x->variable);
@@ -240,7 +245,7 @@ TEST_F(VariableScopeTest, ReverseLookupsListReferencesInScopeOrder) {
   ASSERT_EQ(localX.size(), 2u);
   EXPECT_EQ(localX[0].referencedNode, rootX->variable);
   EXPECT_EQ(localX[1].referencedNode, inF->variable);
-  EXPECT_TRUE(root.resolveReferenceTo(*name(u"x")).empty());  // an equal but other node
+  EXPECT_TRUE(root.resolveReferenceTo(*name(u"x")).empty()); // an equal but other node
 }
 
 // The walk for the unresolved references leaves what it resolved to the reverse index: the
@@ -255,28 +260,32 @@ TEST_F(VariableScopeTest, ReverseLookupsReuseTheUnresolvedReferenceWalk) {
   };
   auto build = [&] {
     VarDirective* x = var(u"x", ref(u"m::y"));
-    ScopesNavigator* nav = scopes(doc({importFrom(u"m", {element(u"y")}), x},
-                                      plus(plus(ref(u"x"), ref(u"nope::z")), lambda({param(u"p")}, plus(ref(u"y"), ref(u"m::y"))))));
+    ScopesNavigator* nav = scopes(
+        doc({importFrom(u"m", {element(u"y")}), x},
+            plus(plus(ref(u"x"), ref(u"nope::z")), lambda({param(u"p")}, plus(ref(u"y"), ref(u"m::y"))))));
     return Tree{nav, x};
   };
   auto texts = [](const std::vector<Reference>& found) {
     std::vector<std::string> out;
-    for (const Reference& r : found) out.push_back(u8(r.referencedNode->name) + "@" + std::to_string(r.scope->index()));
+    for (const Reference& r : found)
+      out.push_back(u8(r.referencedNode->name) + "@" + std::to_string(r.scope->index()));
     return out;
   };
   const std::vector<std::string> toY = {"y@0", "m::y@0", "y@2", "m::y@2"};
 
   Tree walkedFirst = build();
-  ASSERT_EQ(walkedFirst.nav->invalidRefs().size(), 1u);  // nope::z
+  ASSERT_EQ(walkedFirst.nav->invalidRefs().size(), 1u); // nope::z
   const int afterWalk = modules.requests.load();
   EXPECT_EQ(texts(walkedFirst.nav->rootScope().resolveReferenceTo(y)), toY);
-  EXPECT_EQ(texts(walkedFirst.nav->rootScope().resolveReferenceTo(*walkedFirst.x->variable)), std::vector<std::string>{"x@0"});
+  EXPECT_EQ(texts(walkedFirst.nav->rootScope().resolveReferenceTo(*walkedFirst.x->variable)),
+            std::vector<std::string>{"x@0"});
   EXPECT_EQ(modules.requests.load(), afterWalk);
 
   Tree alone = build();
   const int before = modules.requests.load();
   EXPECT_EQ(texts(alone.nav->rootScope().resolveReferenceTo(y)), toY);
-  EXPECT_EQ(texts(alone.nav->rootScope().resolveReferenceTo(*alone.x->variable)), std::vector<std::string>{"x@0"});
+  EXPECT_EQ(texts(alone.nav->rootScope().resolveReferenceTo(*alone.x->variable)),
+            std::vector<std::string>{"x@0"});
   EXPECT_GT(modules.requests.load(), before);
 }
 
@@ -309,7 +318,7 @@ TEST_F(VariableScopeTest, ReferenceEqualityHashAndText) {
   NameIdentifier* m = name(u"m");
 
   const Reference plain(x->variable, &root);
-  EXPECT_EQ(plain, Reference(name(u"x"), &root));  // names compare by text and loader
+  EXPECT_EQ(plain, Reference(name(u"x"), &root)); // names compare by text and loader
   EXPECT_EQ(plain.hash(), Reference(name(u"x"), &root).hash());
   EXPECT_FALSE(plain == Reference(x->variable, other));
   EXPECT_FALSE(plain == Reference(make<NameIdentifier>(u"x", utils::Text(u"l")), &root));
@@ -319,5 +328,5 @@ TEST_F(VariableScopeTest, ReferenceEqualityHashAndText) {
   EXPECT_EQ(u8(plain.withModule(m).toString()), "Reference(x,VariableScope(DocumentNode,0),m)");
 }
 
-}  // namespace
-}  // namespace korvane::scope::test
+} // namespace
+} // namespace korvane::scope::test

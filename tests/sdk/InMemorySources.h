@@ -22,7 +22,8 @@ class InMemorySources final : public ModuleSourceProvider {
   }
   std::optional<StoredSource> lookup(std::string_view path) const override {
     auto found = texts_.find(std::string(path));
-    if (found == texts_.end()) return std::nullopt;
+    if (found == texts_.end())
+      return std::nullopt;
     return StoredSource{"memory:/" + found->first, found->second};
   }
 
@@ -30,4 +31,4 @@ class InMemorySources final : public ModuleSourceProvider {
   std::map<std::string, std::string> texts_;
 };
 
-}  // namespace korvane::sdk::test
+} // namespace korvane::sdk::test

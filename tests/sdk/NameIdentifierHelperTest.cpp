@@ -10,9 +10,9 @@ TEST(NameIdentifierHelper, AcceptsLetterThenLettersDigitsAndUnderscoresExceptRes
     bool valid;
   };
   const Case cases[] = {
-      {u"a", true},      {u"abc_1Z", true}, {u"If", true},    {u"_a", false},   {u"1a", false},
-      {u"a-b", false},   {u"é", false},     {u"aé", false},   {u"", false},     {u"if", false},
-      {u"---", false},   {u"async", false}, {u"null", false}, {u"a b", false},  {u"a\n", false},
+      {u"a", true},    {u"abc_1Z", true}, {u"If", true},    {u"_a", false},  {u"1a", false},
+      {u"a-b", false}, {u"é", false},     {u"aé", false},   {u"", false},    {u"if", false},
+      {u"---", false}, {u"async", false}, {u"null", false}, {u"a b", false}, {u"a\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(korvane::test::u8(c.text));
@@ -20,5 +20,5 @@ TEST(NameIdentifierHelper, AcceptsLetterThenLettersDigitsAndUnderscoresExceptRes
   }
 }
 
-}  // namespace
-}  // namespace korvane::sdk
+} // namespace
+} // namespace korvane::sdk

@@ -1,7 +1,7 @@
 // The standard-library module texts held in the library: every module loads through the library's
-// own module manager without an error and with no warning but those listed below, and declares exactly what the declaration table
-// (tests/data/stdlib/declaration-counts.tsv) says, so that a lost, doubled or misspelt declaration
-// in a text fails here.
+// own module manager without an error and with no warning but those listed below, and declares exactly what
+// the declaration table (tests/data/stdlib/declaration-counts.tsv) says, so that a lost, doubled or misspelt
+// declaration in a text fails here.
 #include <algorithm>
 #include <fstream>
 #include <map>
@@ -31,14 +31,14 @@ namespace phase = parser::phase;
 // What the table says of one module.
 struct ModuleCounts {
   std::string name;
-  std::string path;  // under resources/
+  std::string path; // under resources/
   size_t functionNames = 0;
   size_t functions = 0;
   size_t types = 0;
   size_t vars = 0;
   size_t annotations = 0;
   size_t namespaces = 0;
-  std::map<std::string, size_t> overloads;  // function name -> declarations, when more than one
+  std::map<std::string, size_t> overloads; // function name -> declarations, when more than one
 
   bool operator==(const ModuleCounts&) const = default;
 };
@@ -47,7 +47,8 @@ std::ostream& operator<<(std::ostream& out, const ModuleCounts& c) {
   out << c.name << " (" << c.path << "): " << c.functionNames << " function names, " << c.functions
       << " functions, " << c.types << " types, " << c.vars << " vars, " << c.annotations << " annotations, "
       << c.namespaces << " namespaces; overloads:";
-  for (const auto& [name, n] : c.overloads) out << " " << name << "=" << n;
+  for (const auto& [name, n] : c.overloads)
+    out << " " << name << "=" << n;
   return out;
 }
 
@@ -67,13 +68,22 @@ std::vector<ModuleCounts> declarationTable() {
   std::vector<ModuleCounts> table;
   std::string line;
   while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
+    if (line.empty() || line[0] == '#')
+      continue;
     const std::vector<std::string> f = splitTabs(line);
     if (f[0] == "module" && f.size() == 9) {
-      table.push_back({f[1], f[2], std::stoul(f[3]), std::stoul(f[4]), std::stoul(f[5]), std::stoul(f[6]),
-                       std::stoul(f[7]), std::stoul(f[8]), {}});
+      table.push_back({f[1],
+                       f[2],
+                       std::stoul(f[3]),
+                       std::stoul(f[4]),
+                       std::stoul(f[5]),
+                       std::stoul(f[6]),
+                       std::stoul(f[7]),
+                       std::stoul(f[8]),
+                       {}});
     } else if (f[0] == "overloads" && f.size() == 4) {
-      auto it = std::find_if(table.begin(), table.end(), [&](const ModuleCounts& c) { return c.name == f[1]; });
+      auto it =
+          std::find_if(table.begin(), table.end(), [&](const ModuleCounts& c) { return c.name == f[1]; });
       if (it == table.end()) {
         ADD_FAILURE() << "overloads line before its module: " << line;
         continue;
@@ -112,14 +122,17 @@ ModuleCounts countDeclarations(const ModuleCounts& expected, const ast::ModuleNo
   }
   c.functionNames = perName.size();
   for (const auto& [name, n] : perName)
-    if (n > 1) c.overloads[name] = n;
+    if (n > 1)
+      c.overloads[name] = n;
   return c;
 }
 
 TEST(StandardLibrary, TheTableListsEveryModuleTextOnce) {
   std::vector<std::string> listed, held;
-  for (const ModuleCounts& c : table()) listed.push_back(c.path);
-  for (const EmbeddedModuleSource& s : embeddedModuleSources()) held.emplace_back(s.path);
+  for (const ModuleCounts& c : table())
+    listed.push_back(c.path);
+  for (const EmbeddedModuleSource& s : embeddedModuleSources())
+    held.emplace_back(s.path);
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed.size(), 23u);
   EXPECT_EQ(listed, held);
@@ -131,7 +144,8 @@ TEST(StandardLibrary, ModuleTextsDeclareWhatTheTableSays) {
     SCOPED_TRACE(expected.name);
     const EmbeddedModuleSource* source = nullptr;
     for (const EmbeddedModuleSource& s : embeddedModuleSources())
-      if (s.path == expected.path) source = &s;
+      if (s.path == expected.path)
+        source = &s;
     ASSERT_NE(source, nullptr) << "no module text at " << expected.path;
 
     const parser::SafeStringBasedParserInput input(u16(source->text()));
@@ -171,17 +185,19 @@ TEST(StandardLibrary, EveryModuleLoadsWithoutAnyMessageButTheListedWarnings) {
   for (const ModuleCounts& module : table()) {
     SCOPED_TRACE(module.name);
     utils::Arena arena;
-    phase::ParsingContext& ctx = *phase::ParsingContext::apply(arena, *ast::NameIdentifier::ANONYMOUS_NAME(), manager);
+    phase::ParsingContext& ctx =
+        *phase::ParsingContext::apply(arena, *ast::NameIdentifier::ANONYMOUS_NAME(), manager);
     auto scoped = manager->scopeCheckModule(ast::NameIdentifier(u16(module.name)), ctx);
     ASSERT_TRUE(scoped.has_value()) << "module not found";
     std::vector<std::string> messages = phase::test::recorded(*scoped->messageCollector());
     for (const std::string& m : phase::test::recorded(ctx.messageCollector())) {
-      if (std::find(messages.begin(), messages.end(), m) == messages.end()) messages.push_back(m);
+      if (std::find(messages.begin(), messages.end(), m) == messages.end())
+        messages.push_back(m);
     }
     EXPECT_EQ(messages, expectedLoadWarnings(module.name));
     EXPECT_TRUE(scoped->hasResult());
   }
 }
 
-}  // namespace
-}  // namespace korvane::sdk::test
+} // namespace
+} // namespace korvane::sdk::test

@@ -18,7 +18,8 @@ using korvane::test::u8;
 using parser::ast::NameIdentifier;
 
 std::string readResource(std::string_view path) {
-  std::ifstream in(std::string(KORVANE_TEST_DATA_DIR) + "/../../resources/" + std::string(path), std::ios::binary);
+  std::ifstream in(std::string(KORVANE_TEST_DATA_DIR) + "/../../resources/" + std::string(path),
+                   std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
@@ -53,7 +54,8 @@ TEST(ModuleSources, TheLibraryHoldsTheTwentyThreeTextsByteForByte) {
     EXPECT_EQ(source.bytes[source.size], 0);
     // An ASCII text is held as UTF-16 too, unit for byte; any other is decoded when read.
     const std::string_view text = source.text();
-    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     EXPECT_EQ(source.units != nullptr, ascii);
     if (ascii) {
       EXPECT_EQ(source.utf16(), u16(readResource(source.path)));
@@ -91,9 +93,9 @@ TEST(ClassLoaderTarnelResourceResolver, ResolvesNamesExactlyAndCaseSensitively) 
   };
   const Case cases[] = {
       {NameIdentifier(u"zr::Core"), true},
-      {NameIdentifier(u"zr::core::strings"), false},  // the lookup is case-sensitive
-      {NameIdentifier(u"zr::Core", u"zr"), false},    // looked for as zr/Core.zr
-      {NameIdentifier(u"zr::module::Mime"), false},   // held for the start-up only
+      {NameIdentifier(u"zr::core::strings"), false}, // the lookup is case-sensitive
+      {NameIdentifier(u"zr::Core", u"zr"), false},   // looked for as zr/Core.zr
+      {NameIdentifier(u"zr::module::Mime"), false},  // held for the start-up only
       {NameIdentifier(u"zr::..::Core"), false},
       {NameIdentifier(u"zr::core::Strings::leftPad"), false},
   };
@@ -107,7 +109,8 @@ TEST(ClassLoaderTarnelResourceResolver, ResolvesNamesExactlyAndCaseSensitively) 
 TEST(ClassLoaderTarnelResourceResolver, TheFirstProviderHoldingAPathGivesTheText) {
   auto first = std::make_shared<test::InMemorySources>(
       test::InMemorySources{{"zr/A.zrl", "first"}, {"zr/Bad.zrl", "caf\xC3\xA9 \xFF!"}});
-  auto second = std::make_shared<test::InMemorySources>(test::InMemorySources{{"zr/A.zrl", "second"}, {"zr/B.zrl", "b"}});
+  auto second = std::make_shared<test::InMemorySources>(
+      test::InMemorySources{{"zr/A.zrl", "second"}, {"zr/B.zrl", "b"}});
   ClassLoaderTarnelResourceResolver resolver({first, second});
   EXPECT_EQ(resolver.resolvePath(u"/zr/A.zrl")->content, u"first");
   EXPECT_EQ(resolver.resolvePath(u"zr/B.zrl")->url, u"memory:/zr/B.zrl");
@@ -116,5 +119,5 @@ TEST(ClassLoaderTarnelResourceResolver, TheFirstProviderHoldingAPathGivesTheText
   EXPECT_FALSE(resolver.resolvePath(u"zr/C.zrl").has_value());
 }
 
-}  // namespace
-}  // namespace korvane::sdk
+} // namespace
+} // namespace korvane::sdk

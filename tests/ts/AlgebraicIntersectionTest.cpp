@@ -15,8 +15,11 @@ class AlgebraicIntersectionTest : public test::TypeWalkTest {
  protected:
   const TypeHelper& helper = TypeHelper::instance();
 
-  ObjectType* closed(PropertyList properties) { return ObjectType::create(std::move(properties), true, false); }
-  KeyValuePairType* withAttribute(const char16_t* text, const char16_t* attribute, TarnelType* attributeType) {
+  ObjectType* closed(PropertyList properties) {
+    return ObjectType::create(std::move(properties), true, false);
+  }
+  KeyValuePairType* withAttribute(const char16_t* text, const char16_t* attribute,
+                                  TarnelType* attributeType) {
     names.emplace_back(attribute, std::nullopt);
     auto* a = NameValuePairType::create(NameType::create(&names.back()), attributeType, false);
     return KeyValuePairType::create(key(text, {a}), StringType::create(), false, false);
@@ -28,15 +31,17 @@ TEST_F(AlgebraicIntersectionTest, AContradictionInAnyPropertyMakesTheObjectNothi
     const char* what;
     TarnelType* left;
     TarnelType* right;
-    const char16_t* printed;  // null: Nothing
+    const char16_t* printed; // null: Nothing
   };
   const Case cases[] = {
-      {"a literal narrows its base", obj({prop(u"a", StringType::create())}), obj({prop(u"a", StringType::create(u"x"))}),
-       u"{ a: \"x\" }"},
-      {"disjoint values", obj({prop(u"a", StringType::create())}), obj({prop(u"a", NumberType::create())}), nullptr},
+      {"a literal narrows its base", obj({prop(u"a", StringType::create())}),
+       obj({prop(u"a", StringType::create(u"x"))}), u"{ a: \"x\" }"},
+      {"disjoint values", obj({prop(u"a", StringType::create())}), obj({prop(u"a", NumberType::create())}),
+       nullptr},
       {"disjoint optional values stay as an optional Nothing", obj({prop(u"a", StringType::create(), true)}),
        obj({prop(u"a", NumberType::create(), true)}), u"{ a?: Nothing }"},
-      {"a required property the closed side lacks", obj({prop(u"a", StringType::create())}), closed({}), nullptr},
+      {"a required property the closed side lacks", obj({prop(u"a", StringType::create())}), closed({}),
+       nullptr},
       {"a required property the open side lacks", obj({prop(u"a", StringType::create())}), obj({}),
        u"{ a: String }"},
       {"required attributes of disjoint types", obj({withAttribute(u"a", u"x", StringType::create())}),
@@ -58,9 +63,9 @@ TEST_F(AlgebraicIntersectionTest, AnyClosedOperandClosesTheObjectWhichIsNeverOrd
   for (const bool leftClosed : {false, true}) {
     for (const bool rightClosed : {false, true}) {
       SCOPED_TRACE(testing::Message() << leftClosed << rightClosed);
-      auto* result = dyn_cast<ObjectType>(
-          helper.resolveAlgebraicIntersection(ObjectType::create({prop(u"a", StringType::create())}, leftClosed, true),
-                                              ObjectType::create({prop(u"a", StringType::create())}, rightClosed, true)));
+      auto* result = dyn_cast<ObjectType>(helper.resolveAlgebraicIntersection(
+          ObjectType::create({prop(u"a", StringType::create())}, leftClosed, true),
+          ObjectType::create({prop(u"a", StringType::create())}, rightClosed, true)));
       ASSERT_NE(result, nullptr);
       EXPECT_EQ(result->close, leftClosed || rightClosed);
       EXPECT_FALSE(result->ordered);
@@ -71,8 +76,8 @@ TEST_F(AlgebraicIntersectionTest, AnyClosedOperandClosesTheObjectWhichIsNeverOrd
 TEST_F(AlgebraicIntersectionTest, PropertiesComeOutOnePerPairInPairOrder) {
   KeyValuePairType* a = prop(u"a", StringType::create());
   KeyValuePairType* b = prop(u"b", NumberType::create(), true);
-  const TypeList open = helper.intersectPropertiesAlgebraically({a, b}, {prop(u"b", NumberType::create(u"1"))}, false,
-                                                                false);
+  const TypeList open =
+      helper.intersectPropertiesAlgebraically({a, b}, {prop(u"b", NumberType::create(u"1"))}, false, false);
   ASSERT_EQ(open.size(), 2u);
   const auto* first = dyn_cast<KeyValuePairType>(open[0]);
   ASSERT_NE(first, nullptr);
@@ -87,7 +92,7 @@ TEST_F(AlgebraicIntersectionTest, PropertiesComeOutOnePerPairInPairOrder) {
 
   const TypeList closedRight = helper.intersectPropertiesAlgebraically({a, b}, {}, false, true);
   ASSERT_EQ(closedRight.size(), 2u);
-  EXPECT_TRUE(isa<NothingType>(closedRight[0]));  // required against the closed default
+  EXPECT_TRUE(isa<NothingType>(closedRight[0])); // required against the closed default
   const auto* optional = dyn_cast<KeyValuePairType>(closedRight[1]);
   ASSERT_NE(optional, nullptr);
   EXPECT_TRUE(optional->optional);
@@ -110,5 +115,5 @@ TEST_F(AlgebraicIntersectionTest, AnObjectReachingItselfThroughAReferenceTermina
   EXPECT_TRUE(isa<NothingType>(helper.resolveAlgebraicIntersection(ref(u"S"), ref(u"T"))));
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

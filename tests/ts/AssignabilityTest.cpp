@@ -27,17 +27,19 @@ class AssignabilityTest : public test::TypeWalkTest {
   static utils::Text errorTexts(const MessageCollector& collector) {
     utils::Text out;
     for (const parser::MessageEntry& e : collector.errorMessages()) {
-      if (!out.empty()) out += u"\n";
+      if (!out.empty())
+        out += u"\n";
       out += e.second->message();
     }
     return out;
   }
-  template <class T>
-  T* located(T* type, int32_t start) {
+  template <class T> T* located(T* type, int32_t start) {
     type->withLocation(at(start, start + 1));
     return type;
   }
-  ObjectType* closed(PropertyList properties) { return ObjectType::create(std::move(properties), true, false); }
+  ObjectType* closed(PropertyList properties) {
+    return ObjectType::create(std::move(properties), true, false);
+  }
   KeyValuePairType* repeated(const char16_t* text, TarnelType* value) {
     return KeyValuePairType::create(key(text), value, false, true);
   }
@@ -50,14 +52,16 @@ class AssignabilityTest : public test::TypeWalkTest {
   }
   TarnelType* str(const char16_t* value) { return StringType::create(utils::Text(value)); }
   TarnelType* num(const char16_t* value) { return NumberType::create(utils::Text(value)); }
-  TarnelType* boolean(std::optional<bool> value) { return BooleanType::create(value, VariableConstraints::createEmpty()); }
+  TarnelType* boolean(std::optional<bool> value) {
+    return BooleanType::create(value, VariableConstraints::createEmpty());
+  }
 
   struct Case {
     const char* what;
     TarnelType* actual;
     TarnelType* expected;
     bool assignable;
-    utils::Text errors;  // every error's text, one per line; empty: nothing recorded
+    utils::Text errors; // every error's text, one per line; empty: nothing recorded
   };
   void expectTable(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
@@ -79,13 +83,15 @@ TEST_F(AssignabilityTest, ScalarsLiteralsAndSimpleKinds) {
       {"string to any", StringType::create(), AnyType::create(), true, u""},
       {"object to any", obj({prop(u"a", StringType::create())}), AnyType::create(), true, u""},
       {"a literal to its kind", str(u"a"), StringType::create(), true, u""},
-      {"a kind to a literal", StringType::create(), str(u"a"), false, u"Expecting Type: `\"a\"`, but got: `String`."},
+      {"a kind to a literal", StringType::create(), str(u"a"), false,
+       u"Expecting Type: `\"a\"`, but got: `String`."},
       {"equal literals", str(u"a"), str(u"a"), true, u""},
       {"other literals", str(u"a"), str(u"b"), false, u"Expecting Type: `\"b\"`, but got: `\"a\"`."},
       {"numbers by their text", num(u"1.0"), num(u"1"), false, u"Expecting Type: `1`, but got: `1.0`."},
       {"a number literal to its kind", num(u"1.0"), NumberType::create(), true, u""},
       {"true to boolean", boolean(true), boolean(std::nullopt), true, u""},
-      {"boolean to true", boolean(std::nullopt), boolean(true), false, u"Expecting Type: `true`, but got: `Boolean`."},
+      {"boolean to true", boolean(std::nullopt), boolean(true), false,
+       u"Expecting Type: `true`, but got: `Boolean`."},
       {"true to false", boolean(true), boolean(false), false, u"Expecting Type: `false`, but got: `true`."},
       {"nothing to string", NothingType::create(), StringType::create(), true, u""},
       {"nothing to an object", NothingType::create(), closed({prop(u"a", StringType::create())}), true, u""},
@@ -131,7 +137,8 @@ TEST_F(AssignabilityTest, ACollectorHoldingAnErrorGetsNoGenericMismatch) {
   EXPECT_FALSE(helper.canBeAssignedTo(NumberType::create(), StringType::create(), nullptr, false, collector));
   EXPECT_EQ(collector.errorMessages().size(), 1u);
   // Rows that record their own message still record it.
-  EXPECT_FALSE(helper.canBeAssignedTo(obj({}), obj({prop(u"a", StringType::create())}), nullptr, false, collector));
+  EXPECT_FALSE(
+      helper.canBeAssignedTo(obj({}), obj({prop(u"a", StringType::create())}), nullptr, false, collector));
   ASSERT_EQ(collector.errorMessages().size(), 2u);
   EXPECT_TRUE(isa<parser::MissingRequiredProperty>(collector.errorMessages()[1].second));
 }
@@ -142,21 +149,23 @@ TEST_F(AssignabilityTest, Objects) {
       {"a missing required property", obj({}), obj({prop(u"a", string)}), false,
        u"Missing required property: `a` required by `{ a: String }`."},
       {"a missing optional property", obj({}), obj({prop(u"a", string, true)}), true, u""},
-      {"an extra property of a closed object",
-       closed({prop(u"a", string), prop(u"b", NumberType::create())}), closed({prop(u"a", string)}), false,
+      {"an extra property of a closed object", closed({prop(u"a", string), prop(u"b", NumberType::create())}),
+       closed({prop(u"a", string)}), false,
        u"Property: `b: Number` was not defined in: `{| a: String |}`. No additional properties is allowed."},
       {"an open object accepts extra properties", obj({prop(u"a", string), prop(u"b", string)}),
        obj({prop(u"a", string)}), true, u""},
-      {"open against closed: only that", obj({prop(u"b", NumberType::create())}), closed({prop(u"a", string)}), false,
+      {"open against closed: only that", obj({prop(u"b", NumberType::create())}),
+       closed({prop(u"a", string)}), false,
        u"Closed object (``{| a: String |}``) does not allow assignment of open object (``{ b: Number }``)"},
       {"a repeated actual property", obj({repeated(u"a", string)}), obj({prop(u"a", string)}), false,
        u"Repeated field: `a` is not supported by: `{ a: String }`."},
-      {"an expected repeated property accepts a single one", obj({prop(u"a", string)}), obj({repeated(u"a", string)}),
-       true, u""},
+      {"an expected repeated property accepts a single one", obj({prop(u"a", string)}),
+       obj({repeated(u"a", string)}), true, u""},
       {"a value mismatch has two steps for the property", obj({prop(u"a", NumberType::create())}),
        obj({prop(u"a", string)}), false, u"Expecting Type: `String`, but got: `Number` at `a.a`."},
       {"nested objects", obj({prop(u"a", obj({prop(u"b", NullType::create())}))}),
-       obj({prop(u"a", obj({prop(u"b", string)}))}), false, u"Expecting Type: `String`, but got: `Null` at `a.a.b.b`."},
+       obj({prop(u"a", obj({prop(u"b", string)}))}), false,
+       u"Expecting Type: `String`, but got: `Null` at `a.a.b.b`."},
       {"open empty objects", obj({}), obj({}), true, u""},
       {"closed empty objects", closed({}), closed({}), true, u""},
       {"an open empty object against a closed one", obj({}), closed({}), false,
@@ -168,7 +177,8 @@ TEST_F(AssignabilityTest, ExtraPropertiesAreReportedAtTheirOwnLocation) {
   KeyValuePairType* extra = located(prop(u"b", NumberType::create()), 30);
   ObjectType* actual = located(closed({prop(u"a", StringType::create()), extra}), 3);
   MessageCollector collector;
-  EXPECT_FALSE(helper.canBeAssignedTo(actual, closed({prop(u"a", StringType::create())}), nullptr, false, collector));
+  EXPECT_FALSE(
+      helper.canBeAssignedTo(actual, closed({prop(u"a", StringType::create())}), nullptr, false, collector));
   ASSERT_EQ(collector.errorMessages().size(), 1u);
   EXPECT_EQ(collector.errorMessages()[0].first, extra->location());
 }
@@ -179,15 +189,19 @@ TEST_F(AssignabilityTest, KeysAttributesAndNames) {
     return obj({KeyValuePairType::create(key(name, std::move(attrs)), StringType::create(), false, false)});
   };
   const auto anyName = [&](TarnelType* value) {
-    return obj({KeyValuePairType::create(KeyType::create(NameType::create(nullptr), {}), value, true, false)});
+    return obj(
+        {KeyValuePairType::create(KeyType::create(NameType::create(nullptr), {}), value, true, false)});
   };
   expectTable({
       {"a missing required attribute", attributed(u"a", {}), attributed(u"a", {attr(u"x", string)}), false,
        u"Missing required property: `a.a.@x` required by `Key`."},
-      {"a missing optional attribute", attributed(u"a", {}), attributed(u"a", {attr(u"x", string, true)}), true, u""},
-      {"no expected attributes accept any", attributed(u"a", {attr(u"x", string)}), attributed(u"a", {}), true, u""},
+      {"a missing optional attribute", attributed(u"a", {}), attributed(u"a", {attr(u"x", string, true)}),
+       true, u""},
+      {"no expected attributes accept any", attributed(u"a", {attr(u"x", string)}), attributed(u"a", {}),
+       true, u""},
       {"an attribute value mismatch", attributed(u"a", {attr(u"x", NumberType::create())}),
-       attributed(u"a", {attr(u"x", string)}), false, u"Expecting Type: `String`, but got: `Number` at `a.a.@x`."},
+       attributed(u"a", {attr(u"x", string)}), false,
+       u"Expecting Type: `String`, but got: `Number` at `a.a.@x`."},
       {"the name of any name takes every name", obj({prop(u"q", string)}), anyName(string), true, u""},
   });
   // Names alone: the expected name is the receiver of the selection.
@@ -225,13 +239,14 @@ TEST_F(AssignabilityTest, UnionsAndArrays) {
        u"Expecting Type: `String | Boolean`, but got: `Number`."},
       {"every actual member must fit", UnionType::create({string, NullType::create()}),
        UnionType::create({string, number}), false, u"Expecting Type: `String | Number`, but got: `Null`."},
-      {"actual members in any order", UnionType::create({number, string}), UnionType::create({string, number}), true,
-       u""},
+      {"actual members in any order", UnionType::create({number, string}),
+       UnionType::create({string, number}), true, u""},
       {"an object against a union of objects: the reasons of both members",
        obj({prop(u"a", NullType::create())}),
        UnionType::create({obj({prop(u"a", string)}), obj({prop(u"a", number)})}), false,
-       u"Expecting Type: `String`, but got: `Null` at `a.a`." + traceLine + u"`{ a: String } | { a: Number }`\n" +
-           u"Expecting Type: `Number`, but got: `Null` at `a.a`." + traceLine + u"`{ a: String } | { a: Number }`"},
+       u"Expecting Type: `String`, but got: `Null` at `a.a`." + traceLine +
+           u"`{ a: String } | { a: Number }`\n" + u"Expecting Type: `Number`, but got: `Null` at `a.a`." +
+           traceLine + u"`{ a: String } | { a: Number }`"},
       {"arrays of arrays: the innermost mismatch traced with the expected arrays",
        ArrayType::create(ArrayType::create(number)), ArrayType::create(ArrayType::create(string)), false,
        u"Expecting Type: `String`, but got: `Number` at `[*][*]`." + traceLine + u"`Array<String>`" +
@@ -256,7 +271,8 @@ TEST_F(AssignabilityTest, Intersections) {
       {"but accepts Nothing", NothingType::create(), empty, true, u""},
       {"an actual intersection of objects is their merge", IntersectionType::create({a, b}), a, true, u""},
       {"an expected intersection of objects needs both", a, IntersectionType::create({a, b}), false,
-       u"Missing required property: `b` required by `{a: String, b: Number}`." u"\n\t|-- From: `{ a: String } & "
+       u"Missing required property: `b` required by `{a: String, b: Number}`."
+       u"\n\t|-- From: `{ a: String } & "
        u"{ b: Number }`"},
   });
 }
@@ -266,12 +282,12 @@ TEST_F(AssignabilityTest, AnActualIntersectionThatStaysOneMatchesMembersWithoutL
   TypeParameter* t = tp(u"T");
   TypeParameter* u = tp(u"U");
   MessageCollector collector;
-  EXPECT_TRUE(helper.canBeAssignedTo(IntersectionType::create({t, u}), IntersectionType::create({u, t}), nullptr,
-                                     false, collector));
+  EXPECT_TRUE(helper.canBeAssignedTo(IntersectionType::create({t, u}), IntersectionType::create({u, t}),
+                                     nullptr, false, collector));
   EXPECT_FALSE(collector.hasErrors());
   // Member counts must agree.
-  EXPECT_FALSE(helper.canBeAssignedTo(IntersectionType::create({t, u}), IntersectionType::create({t, u, tp(u"V")}),
-                                      nullptr, false, collector));
+  EXPECT_FALSE(helper.canBeAssignedTo(IntersectionType::create({t, u}),
+                                      IntersectionType::create({t, u, tp(u"V")}), nullptr, false, collector));
 }
 
 TEST_F(AssignabilityTest, Functions) {
@@ -279,33 +295,36 @@ TEST_F(AssignabilityTest, Functions) {
   TarnelType* number = NumberType::create();
   TarnelType* any = AnyType::create();
   TarnelType* either = UnionType::create({string, number});
-  FunctionType* overloaded = fn({named(u"x", boolean(std::nullopt)), named(u"y", boolean(std::nullopt))}, any, {},
-                                {fn({named(u"x", number)}, any), fn({named(u"x", string)}, any)});
+  FunctionType* overloaded = fn({named(u"x", boolean(std::nullopt)), named(u"y", boolean(std::nullopt))}, any,
+                                {}, {fn({named(u"x", number)}, any), fn({named(u"x", string)}, any)});
   expectTable({
-      {"fewer parameters", fn({named(u"a", string)}, any), fn({named(u"a", string), named(u"b", string)}, any), false,
+      {"fewer parameters", fn({named(u"a", string)}, any),
+       fn({named(u"a", string), named(u"b", string)}, any), false,
        u"Expects `2` argument but got `1`. Expecting: (String, String), but got: (String)."},
       {"a wider parameter", fn({named(u"a", either)}, string), fn({named(u"a", string)}, any), true, u""},
       {"a narrower parameter", fn({named(u"a", string)}, any), fn({named(u"b", either)}, any), false,
        u"Expecting Type: `String`, but got: `Number` at `(argument = b)`."},
-      {"the implicit parameter names the step", fn({named(u"$", string)}, any), fn({named(u"b", either)}, any), false,
+      {"the implicit parameter names the step", fn({named(u"$", string)}, any),
+       fn({named(u"b", either)}, any), false,
        u"Expecting Type: `String`, but got: `Number` at `(argument = $)`."},
       {"a return mismatch", fn({}, number), fn({}, string), false,
        u"Expecting Type: `String`, but got: `Number` at `() -> <ReturnType>`."},
       {"an optional surplus parameter at the back", fn({named(u"a", string), named(u"b", number, true)}, any),
        fn({named(u"x", string)}, any), true, u""},
-      {"an optional surplus parameter at the front", fn({named(u"a", number, true), named(u"b", string)}, any),
-       fn({named(u"x", string)}, any), true, u""},
+      {"an optional surplus parameter at the front",
+       fn({named(u"a", number, true), named(u"b", string)}, any), fn({named(u"x", string)}, any), true, u""},
       {"the front parameter is the one dropped", fn({named(u"a", string, true), named(u"b", number)}, any),
-       fn({named(u"x", string)}, any), false, u"Expecting Type: `Number`, but got: `String` at `(argument = x)`."},
-      {"a required surplus parameter",
-       fn({named(u"a", string), named(u"b", number)}, any), fn({named(u"x", string)}, any), false,
+       fn({named(u"x", string)}, any), false,
+       u"Expecting Type: `Number`, but got: `String` at `(argument = x)`."},
+      {"a required surplus parameter", fn({named(u"a", string), named(u"b", number)}, any),
+       fn({named(u"x", string)}, any), false,
        u"Expects `1` argument but got `2`. Expecting: (String), but got: (String, Number)."},
       {"a parameter without declared type accepts anything",
-       fn({named(u"a", FunctionTypeHelper::createDynamicParameter(0))}, any), fn({named(u"x", number)}, any), true,
-       u""},
+       fn({named(u"a", FunctionTypeHelper::createDynamicParameter(0))}, any), fn({named(u"x", number)}, any),
+       true, u""},
       {"an overload that fits", overloaded, fn({named(u"x", string)}, any), true, u""},
-      {"no overload fits: each overload's parameter reasons", overloaded, fn({named(u"x", NullType::create())}, any),
-       false,
+      {"no overload fits: each overload's parameter reasons", overloaded,
+       fn({named(u"x", NullType::create())}, any), false,
        u"Expecting Type: `Number`, but got: `Null` at `(argument = x)`.\n"
        u"Expecting Type: `String`, but got: `Null` at `(argument = x)`."},
       {"a function to a non-function", string, fn({}, any), false,
@@ -317,8 +336,8 @@ TEST_F(AssignabilityTest, ParameterReasonsLieAtTheOfferedParameterType) {
   TarnelType* offered = located(StringType::create(), 12);
   MessageCollector collector;
   EXPECT_FALSE(helper.canBeAssignedTo(located(fn({named(u"a", offered)}, AnyType::create()), 2),
-                                      fn({named(u"b", NumberType::create())}, AnyType::create()), nullptr, false,
-                                      collector));
+                                      fn({named(u"b", NumberType::create())}, AnyType::create()), nullptr,
+                                      false, collector));
   ASSERT_EQ(collector.errorMessages().size(), 1u);
   EXPECT_EQ(collector.errorMessages()[0].first, offered->location());
 }
@@ -330,14 +349,15 @@ TEST_F(AssignabilityTest, ADynamicReturnTypeIsAssignableToAnyExpectedReturn) {
   FunctionType* typedLiteral = fn({named(u"a", string)}, dynamicReturn({named(u"a", string)}));
   FunctionType* untypedLiteral = fn({named(u"a", untyped)}, dynamicReturn({named(u"a", untyped)}));
   FunctionType* expectsNumber = fn({named(u"x", string)}, NumberType::create());
-  FunctionType* untypedExpected = fn({named(u"x", FunctionTypeHelper::createDynamicParameter(0))}, NumberType::create());
+  FunctionType* untypedExpected =
+      fn({named(u"x", FunctionTypeHelper::createDynamicParameter(0))}, NumberType::create());
   for (TarnelTypeResolutionContext* ctx : {static_cast<TarnelTypeResolutionContext*>(nullptr), &context}) {
     MessageCollector collector;
     EXPECT_TRUE(helper.canBeAssignedTo(typedLiteral, expectsNumber, ctx, false, collector));
     EXPECT_TRUE(helper.canBeAssignedTo(untypedLiteral, untypedExpected, ctx, false, collector));
     // The parameters are still checked first.
-    EXPECT_FALSE(helper.canBeAssignedTo(typedLiteral, fn({named(u"x", NumberType::create())}, string), ctx, false,
-                                        collector));
+    EXPECT_FALSE(helper.canBeAssignedTo(typedLiteral, fn({named(u"x", NumberType::create())}, string), ctx,
+                                        false, collector));
     EXPECT_EQ(collector.errorMessages().size(), 1u);
   }
 }
@@ -356,7 +376,8 @@ TEST_F(AssignabilityTest, TypeParameters) {
   expectTable({
       {"outside substitution a type parameter needs a type parameter", number, boundedByNumber, false,
        u"Expecting Type: `T`, but got: `Number`."},
-      {"an actual bounded by a type sharing values", tp(u"A", UnionType::create({string, number})), string, true, u""},
+      {"an actual bounded by a type sharing values", tp(u"A", UnionType::create({string, number})), string,
+       true, u""},
       {"an actual bounded by a disjoint type", tp(u"B", number), string, false,
        u"Expecting Type: `String`, but got: `B`."},
       {"an actual bounded below", tp(u"C", nullptr, number), string, false,
@@ -375,7 +396,8 @@ TEST_F(AssignabilityTest, AbstractTypeParameters) {
   TypeParameter* t = tp(u"T");
   TypeParameter* instance = TypeParameter::create(u"I", nullptr, nullptr, 3, false);
   EXPECT_EQ(helper.collectAbstractTypeParameters(ArrayType::create(t)), TypeParameterList{t});
-  EXPECT_EQ(helper.collectAbstractTypeParameters(obj({prop(u"a", t), prop(u"b", t)})), (TypeParameterList{t, t}));
+  EXPECT_EQ(helper.collectAbstractTypeParameters(obj({prop(u"a", t), prop(u"b", t)})),
+            (TypeParameterList{t, t}));
   EXPECT_TRUE(helper.collectAbstractTypeParameters(StringType::create()).empty());
   EXPECT_TRUE(helper.collectAbstractTypeParameters(ArrayType::create(instance)).empty());
 }
@@ -410,8 +432,10 @@ TEST_F(AssignabilityTest, ThreadsCheckTheirOwnTypesAtOnce) {
       for (int round = 0; round < 50; ++round) {
         names.emplace_back(u"a", std::nullopt);
         auto* k = KeyType::create(NameType::create(&names.back()), {});
-        auto* expected = ObjectType::create({KeyValuePairType::create(k, StringType::create(), false, false)}, false, false);
-        auto* actual = ObjectType::create({KeyValuePairType::create(k, NumberType::create(), false, false)}, false, false);
+        auto* expected = ObjectType::create({KeyValuePairType::create(k, StringType::create(), false, false)},
+                                            false, false);
+        auto* actual = ObjectType::create({KeyValuePairType::create(k, NumberType::create(), false, false)},
+                                          false, false);
         MessageCollector collector;
         if (TypeHelper::instance().canBeAssignedTo(actual, expected, nullptr, false, collector) ||
             collector.errorMessages().size() != 1)
@@ -419,9 +443,10 @@ TEST_F(AssignabilityTest, ThreadsCheckTheirOwnTypesAtOnce) {
       }
     });
   }
-  for (std::thread& t : threads) t.join();
+  for (std::thread& t : threads)
+    t.join();
   EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

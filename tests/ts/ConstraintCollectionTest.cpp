@@ -22,7 +22,9 @@ namespace {
 
 using test::u8;
 
-std::string text(const ConstraintSet* set) { return u8(set->toString()); }
+std::string text(const ConstraintSet* set) {
+  return u8(set->toString());
+}
 
 // The text of the last line of a message: its last trace entry when it has one.
 std::string lastLine(const parser::Message* message) {
@@ -36,7 +38,8 @@ DynamicReturnType* dynamicReturn() {
 
 class ConstraintCollectionTest : public test::TypeTest {
  protected:
-  const ConstraintSet* collect(TarnelType* expected, TarnelType* actual, int32_t kind = Constraint::ASSIGNMENT) {
+  const ConstraintSet* collect(TarnelType* expected, TarnelType* actual,
+                               int32_t kind = Constraint::ASSIGNMENT) {
     auto guard = Constraint::collectionGuard();
     return Constraint::collectConstrains(expected, actual, &context, guard, kind);
   }
@@ -110,11 +113,12 @@ TEST_F(ConstraintCollectionTest, ParametersCompareWithTheRolesSwapped) {
 }
 
 TEST_F(ConstraintCollectionTest, FailuresCarryTheirProblemsTracedOutwards) {
-  test::TypeTexts table({"Array<T>", "String", "String | Null", "Number", "T", "\"a\""}, "", "T <: Number, U");
+  test::TypeTexts table({"Array<T>", "String", "String | Null", "Number", "T", "\"a\""}, "",
+                        "T <: Number, U");
   struct Case {
     const char* expected;
     const char* actual;
-    const char* lastTrace;  // the last trace entry of every type message among the problems
+    const char* lastTrace; // the last trace entry of every type message among the problems
   };
   const std::vector<Case> cases = {
       {"Array<T>", "String", "Array<T>"},
@@ -128,7 +132,8 @@ TEST_F(ConstraintCollectionTest, FailuresCarryTheirProblemsTracedOutwards) {
     ASSERT_FALSE(none->problems().empty());
     for (const parser::MessageEntry& problem : none->problems()) {
       ASSERT_TRUE(isa<parser::TypeMessage>(problem.second));
-      EXPECT_NE(lastLine(problem.second).find(k.lastTrace), std::string::npos) << u8(problem.second->message());
+      EXPECT_NE(lastLine(problem.second).find(k.lastTrace), std::string::npos)
+          << u8(problem.second->message());
     }
   }
   // The Null member of a union adds no problem of its own.
@@ -137,18 +142,20 @@ TEST_F(ConstraintCollectionTest, FailuresCarryTheirProblemsTracedOutwards) {
 }
 
 TEST_F(ConstraintCollectionTest, KeysAndSignaturesThatDoNotFitGiveOneProblem) {
-  const char* const texts[] = {"{a: String}", "{a @(x: String): String}", "(a: T) -> T", "(a: String, b: Number) -> String",
-                               "(a: T, b: T) -> T", "(a: String) -> String", "(a: Number) -> T"};
+  const char* const texts[] = {
+      "{a: String}",       "{a @(x: String): String}", "(a: T) -> T",     "(a: String, b: Number) -> String",
+      "(a: T, b: T) -> T", "(a: String) -> String",    "(a: Number) -> T"};
   test::TypeTexts table(std::vector<std::string>(std::begin(texts), std::end(texts)));
   struct Case {
     const char* expected;
     const char* actual;
     parser::MessageClass message;
-    const char* expectedType;  // the message's expected type
+    const char* expectedType; // the message's expected type
   };
   const std::vector<Case> cases = {
       {"{a: String}", "{a @(x: String): String}", parser::MessageClass::TypeMismatch, nullptr},
-      {"(a: T) -> T", "(a: String, b: Number) -> String", parser::MessageClass::TooManyArgumentMessage, nullptr},
+      {"(a: T) -> T", "(a: String, b: Number) -> String", parser::MessageClass::TooManyArgumentMessage,
+       nullptr},
       {"(a: T, b: T) -> T", "(a: String) -> String", parser::MessageClass::NotEnoughArgumentMessage, nullptr},
       {"(a: Number) -> T", "(a: String) -> String", parser::MessageClass::TypeMismatch, "Number"},
   };
@@ -164,8 +171,11 @@ TEST_F(ConstraintCollectionTest, KeysAndSignaturesThatDoNotFitGiveOneProblem) {
     }
   }
   // The keys themselves: an attribute the expected key does not declare.
-  const auto keyOf = [&](const char* object) { return cast<ObjectType>(table.typeOf(object))->properties[0]->key; };
-  const auto* undeclared = dyn_cast<NoSolutionSet>(collect(keyOf("{a: String}"), keyOf("{a @(x: String): String}")));
+  const auto keyOf = [&](const char* object) {
+    return cast<ObjectType>(table.typeOf(object))->properties[0]->key;
+  };
+  const auto* undeclared =
+      dyn_cast<NoSolutionSet>(collect(keyOf("{a: String}"), keyOf("{a @(x: String): String}")));
   ASSERT_NE(undeclared, nullptr);
   ASSERT_EQ(undeclared->problems().size(), 1u);
   const auto* keys = static_cast<const parser::TypeMessage*>(undeclared->problems()[0].second);
@@ -179,7 +189,8 @@ TEST_F(ConstraintCollectionTest, KeysAndSignaturesThatDoNotFitGiveOneProblem) {
 // An overloaded supplied function is compared overload by overload: one plain set is the result,
 // several are alternatives in overload order.
 TEST_F(ConstraintCollectionTest, OverloadsGiveTheirPlainSets) {
-  test::TypeTexts table({"(a: String) -> T", "(a: String) -> String", "(a: String) -> Number", "(a: String, b: String) -> String"});
+  test::TypeTexts table({"(a: String) -> T", "(a: String) -> String", "(a: String) -> Number",
+                         "(a: String, b: String) -> String"});
   auto* f = cast<FunctionType>(table.typeOf("(a: String) -> T"));
   auto* s = cast<FunctionType>(table.typeOf("(a: String) -> String"));
   auto* n = cast<FunctionType>(table.typeOf("(a: String) -> Number"));
@@ -223,7 +234,9 @@ TEST_F(ConstraintCollectionTest, ADynamicReturnTypeIsOneConstraintWhateverTheLow
 }
 
 TEST_F(ConstraintCollectionTest, RecursiveNamedTypesEndWithoutAConstraintForTheInnerOccurrence) {
-  test::TypeTexts table({"L", "M", "A", "Array<T>"}, "type L = {next?: L, v: String}\ntype M = {next?: M, v: String}\ntype A = B\ntype B = A");
+  test::TypeTexts table(
+      {"L", "M", "A", "Array<T>"},
+      "type L = {next?: L, v: String}\ntype M = {next?: M, v: String}\ntype A = B\ntype B = A");
   EXPECT_EQ(text(collect(table, "L", "L")), P(""));
   EXPECT_EQ(text(collect(table, "L", "M")), P(""));
   // An alias cycle against anything ends too.
@@ -257,5 +270,5 @@ TEST_F(ConstraintCollectionTest, DeepTypesAreNestedTooDeeply) {
 
 #undef P
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

@@ -39,15 +39,16 @@ class ConstraintSolverTest : public test::TypeTest {
   }
   // The solution's bindings, or the first problem's text.
   static std::string outcome(const ConstraintResult* result) {
-    if (const auto* solved = dyn_cast<SolutionResult>(result)) return u8(solved->substitution().toString());
+    if (const auto* solved = dyn_cast<SolutionResult>(result))
+      return u8(solved->substitution().toString());
     const auto* failed = static_cast<const ErrorResult*>(result);
     return failed->problems().empty() ? "no problem" : u8(failed->problems()[0].second->message());
   }
   TypeParameter* param(const char* name) { return cast<TypeParameter>(types.typeOf(name)); }
 
   TarnelTypeResolutionContext context;
-  test::TypeTexts types{{"T", "U", "String", "Number", "Boolean", "Array<T>", "Array<String>", "T | String", "T | T",
-                         "\"a\"", "\"b\"", "Nothing", "Any"}};
+  test::TypeTexts types{{"T", "U", "String", "Number", "Boolean", "Array<T>", "Array<String>", "T | String",
+                         "T | T", "\"a\"", "\"b\"", "Nothing", "Any"}};
 };
 
 TEST_F(ConstraintSolverTest, SetsSolveIntoTheirBindings) {
@@ -62,11 +63,14 @@ TEST_F(ConstraintSolverTest, SetsSolveIntoTheirBindings) {
       {"a union holding the parameter", {c("T", "T | String")}, "Substitution({T -> String})"},
       {"a union of the parameter alone", {c("T", "T | T")}, "Substitution({})"},
       {"a bound binds the literal's kind", {c("T", "\"a\"", Constraint::TOP)}, "Substitution({T -> String})"},
-      {"two literals unify, the first first", {c("T", "\"a\""), c("T", "\"b\"")}, "Substitution({T -> \"a\" | \"b\"})"},
+      {"two literals unify, the first first",
+       {c("T", "\"a\""), c("T", "\"b\"")},
+       "Substitution({T -> \"a\" | \"b\"})"},
       {"a wider second solution", {c("T", "\"a\""), c("T", "String")}, "Substitution({T -> String})"},
       {"a check that holds", {c("Array<String>", "Array<String>")}, "Substitution({})"},
       {"the occurs check", {c("T", "Array<T>")}, "Type: T. Is nested inside: Array<T>"},
-      {"two unrelated solutions", {c("T", "String"), c("T", "Number")},
+      {"two unrelated solutions",
+       {c("T", "String"), c("T", "Number")},
        "Expecting Type: `String`, but got: `Number`."},
   };
   for (const Case& k : cases) {
@@ -87,15 +91,17 @@ TEST_F(ConstraintSolverTest, TheOccursCheckFailsAtTheParameter) {
 
 TEST_F(ConstraintSolverTest, AnEmptySetAnswersTheGivenSubstitutionAndWarnings) {
   Substitution given(Substitution::Solutions{{param("T"), types.typeOf("String")}});
-  const parser::Message* warnings[] = {arena.make<parser::TypeCoercedMessage>(types.typeOf("String"),
-                                                                               types.typeOf("Number"))};
-  const auto* solved = dyn_cast<SolutionResult>(ConstrainProblem::empty()->resolve(context, false, {}, &given, warnings));
+  const parser::Message* warnings[] = {
+      arena.make<parser::TypeCoercedMessage>(types.typeOf("String"), types.typeOf("Number"))};
+  const auto* solved =
+      dyn_cast<SolutionResult>(ConstrainProblem::empty()->resolve(context, false, {}, &given, warnings));
   ASSERT_NE(solved, nullptr);
   EXPECT_EQ(&solved->substitution(), &given);
   ASSERT_EQ(solved->warnings().size(), 1u);
   EXPECT_EQ(solved->warnings()[0], warnings[0]);
   // A solution so far is composed with what the set binds.
-  const auto* more = dyn_cast<SolutionResult>(ConstrainProblem::create({c("U", "Array<T>")})->resolve(context, false, {}, &given));
+  const auto* more = dyn_cast<SolutionResult>(
+      ConstrainProblem::create({c("U", "Array<T>")})->resolve(context, false, {}, &given));
   EXPECT_EQ(u8(more->substitution().toString()), "Substitution({U -> Array<String>, T -> String})");
 }
 
@@ -114,7 +120,9 @@ TEST_F(ConstraintSolverTest, AFunctionsOwnParameterBindsBothWays) {
   TypeParameter* u = param("U");
   const auto* twin = dyn_cast<SolutionResult>(ConstraintSolver::buildSubstitution(t, u, {u}, context));
   EXPECT_EQ(u8(twin->substitution().toString()), "Substitution({T -> U, U -> T})");
-  EXPECT_EQ(u8(dyn_cast<SolutionResult>(ConstraintSolver::buildSubstitution(t, u, {}, context))->substitution().toString()),
+  EXPECT_EQ(u8(dyn_cast<SolutionResult>(ConstraintSolver::buildSubstitution(t, u, {}, context))
+                   ->substitution()
+                   .toString()),
             "Substitution({T -> U})");
   TypeParameter* dynamic = FunctionTypeHelper::createDynamicParameter(1);
   const auto* one = dyn_cast<SolutionResult>(ConstraintSolver::buildSubstitution(dynamic, u, {u}, context));
@@ -130,14 +138,19 @@ TEST_F(ConstraintSolverTest, ConstraintsAreSolvedInTheOrderOfTheirKeys) {
   const Constraint* byKey[] = {make("T", "String"), make("String", "T"), make("Array<T>", "Array<String>"),
                                make("T", "U"), make("T", "String", Constraint::TOP)};
   const int32_t keys[] = {1, 4, 10, 12, 41};
-  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(ConstraintSolver::priorityKey(*byKey[i]), keys[i]) << i;
+  for (size_t i = 0; i < 5; ++i)
+    EXPECT_EQ(ConstraintSolver::priorityKey(*byKey[i]), keys[i]) << i;
   EXPECT_EQ(ConstraintSolver::priorityKey(*Constraint::create(table.typeOf("T"), dynamicReturn(), 0)), 101);
-  EXPECT_EQ(ConstraintSolver::priorityKey(*Constraint::create(table.typeOf("String"), ArrayType::create(dynamicReturn()), 0)),
+  EXPECT_EQ(ConstraintSolver::priorityKey(
+                *Constraint::create(table.typeOf("String"), ArrayType::create(dynamicReturn()), 0)),
             60);
-  EXPECT_EQ(ConstraintSolver::priorityKey(*Constraint::create(table.typeOf("String"), NothingType::create(), 0)), 35);
+  EXPECT_EQ(
+      ConstraintSolver::priorityKey(*Constraint::create(table.typeOf("String"), NothingType::create(), 0)),
+      35);
 
   const std::vector<const Constraint*> shuffled = {byKey[4], byKey[2], byKey[0], byKey[3], byKey[1]};
-  EXPECT_EQ(ConstraintSolver::sortConstraints(shuffled), std::vector<const Constraint*>(std::begin(byKey), std::end(byKey)));
+  EXPECT_EQ(ConstraintSolver::sortConstraints(shuffled),
+            std::vector<const Constraint*>(std::begin(byKey), std::end(byKey)));
   // Equal keys keep their order.
   const Constraint* other = make("U", "String");
   EXPECT_EQ(ConstraintSolver::sortConstraints(std::vector<const Constraint*>{other, byKey[0]}),
@@ -149,7 +162,8 @@ TEST_F(ConstraintSolverTest, TwoSolutionsForOneParameterUnify) {
   TypeParameter* u = param("U");
   const auto solutions = [&](TarnelType* forT, TarnelType* forU = nullptr) {
     Substitution::Solutions map{{t, forT}};
-    if (forU != nullptr) map.insertOrAssign(u, forU);
+    if (forU != nullptr)
+      map.insertOrAssign(u, forU);
     return ConstraintSolver::newSubstitution(std::move(map));
   };
   const Substitution* first = solutions(types.typeOf("\"a\""), types.typeOf("Number"));
@@ -158,20 +172,24 @@ TEST_F(ConstraintSolverTest, TwoSolutionsForOneParameterUnify) {
   EXPECT_EQ(u8(ConstraintSolver::unifyForSameParameter(first, second, t, context)->toString()),
             "Substitution({T -> \"a\" | \"b\"})");
   // Against a dynamic return type: the first's base type alone.
-  EXPECT_EQ(u8(ConstraintSolver::unifyForSameParameter(first, solutions(dynamicReturn()), t, context)->toString()),
-            "Substitution({T -> String})");
+  EXPECT_EQ(
+      u8(ConstraintSolver::unifyForSameParameter(first, solutions(dynamicReturn()), t, context)->toString()),
+      "Substitution({T -> String})");
   // The wider one, whole.
   const Substitution* wider = solutions(types.typeOf("String"), types.typeOf("Boolean"));
   EXPECT_EQ(ConstraintSolver::unifyForSameParameter(first, wider, t, context), wider);
   EXPECT_EQ(ConstraintSolver::unifyForSameParameter(wider, first, t, context), wider);
   // Unrelated: the first.
-  EXPECT_EQ(ConstraintSolver::unifyForSameParameter(first, solutions(types.typeOf("Number")), t, context), first);
+  EXPECT_EQ(ConstraintSolver::unifyForSameParameter(first, solutions(types.typeOf("Number")), t, context),
+            first);
 }
 
 TEST_F(ConstraintSolverTest, AlternativesAnswerTheFirstSolutionOrEveryProblemOnce) {
-  const parser::MessageEntry problem(at(2, 3), arena.make<parser::TypeMismatch>(types.typeOf("String"), types.typeOf("Number"),
-                                                                                ObjectSelectionPath::empty()));
-  const parser::MessageEntry same(at(2, 3), arena.make<parser::TypeMismatch>(types.typeOf("String"), types.typeOf("Number"),
+  const parser::MessageEntry problem(
+      at(2, 3), arena.make<parser::TypeMismatch>(types.typeOf("String"), types.typeOf("Number"),
+                                                 ObjectSelectionPath::empty()));
+  const parser::MessageEntry same(at(2, 3), arena.make<parser::TypeMismatch>(types.typeOf("String"),
+                                                                             types.typeOf("Number"),
                                                                              ObjectSelectionPath::empty()));
   const parser::MessageEntry other(at(4, 1), problem.second);
   const ConstraintSet* failing = NoSolutionSet::create(Problems(&problem, 1));
@@ -179,30 +197,38 @@ TEST_F(ConstraintSolverTest, AlternativesAnswerTheFirstSolutionOrEveryProblemOnc
   const ConstraintSet* binding = ConstrainProblem::create({c("T", "String")});
   const ConstraintSet* bindingOther = ConstrainProblem::create({c("T", "Number")});
 
-  const auto* first = dyn_cast<SolutionResult>(MultiOptionConstrainProblem::create({failing, binding, bindingOther})->resolve(context, false, {}));
+  const auto* first = dyn_cast<SolutionResult>(
+      MultiOptionConstrainProblem::create({failing, binding, bindingOther})->resolve(context, false, {}));
   EXPECT_EQ(u8(first->substitution().toString()), "Substitution({T -> String})");
 
-  const auto* none = dyn_cast<ErrorResult>(MultiOptionConstrainProblem::create({failing, failingAgain})->resolve(context, false, {}));
+  const auto* none = dyn_cast<ErrorResult>(
+      MultiOptionConstrainProblem::create({failing, failingAgain})->resolve(context, false, {}));
   ASSERT_EQ(none->problems().size(), 2u);
   EXPECT_EQ(none->problems()[0].second, problem.second);
   EXPECT_EQ(none->problems()[1].first, at(4, 1));
 
-  EXPECT_TRUE(dyn_cast<ErrorResult>(MultiOptionConstrainProblem::create({})->resolve(context, false, {}))->problems().empty());
-  EXPECT_TRUE(dyn_cast<ErrorResult>(NoSolutionSet::create({})->resolve(context, false, {}))->problems().empty());
+  EXPECT_TRUE(dyn_cast<ErrorResult>(MultiOptionConstrainProblem::create({})->resolve(context, false, {}))
+                  ->problems()
+                  .empty());
+  EXPECT_TRUE(
+      dyn_cast<ErrorResult>(NoSolutionSet::create({})->resolve(context, false, {}))->problems().empty());
 }
 
 // A constraint whose actual side is a dynamic return type is followed by what a new collection
 // finds between its new sides, without a second copy of itself.
 TEST_F(ConstraintSolverTest, UpdateCollectsAgainForDynamicReturnTypes) {
   test::TypeTexts table({"V", "Number", "String"}, "", "V <: Number");
-  const Constraint* constraint = Constraint::create(table.typeOf("V"), dynamicReturn(), Constraint::ASSIGNMENT);
-  const Constraint* plain = Constraint::create(table.typeOf("String"), table.typeOf("String"), Constraint::ASSIGNMENT);
-  const std::vector<const Constraint*> updated = Substitution().update(context, std::vector<const Constraint*>{constraint, plain});
+  const Constraint* constraint =
+      Constraint::create(table.typeOf("V"), dynamicReturn(), Constraint::ASSIGNMENT);
+  const Constraint* plain =
+      Constraint::create(table.typeOf("String"), table.typeOf("String"), Constraint::ASSIGNMENT);
+  const std::vector<const Constraint*> updated =
+      Substitution().update(context, std::vector<const Constraint*>{constraint, plain});
   ASSERT_EQ(updated.size(), 3u);
   EXPECT_TRUE(updated[0]->equals(*constraint));
-  EXPECT_NE(updated[0], constraint);  // the dynamic return type is rebuilt
+  EXPECT_NE(updated[0], constraint); // the dynamic return type is rebuilt
   EXPECT_EQ(u8(updated[1]->toString()), "Number = ?");
-  EXPECT_EQ(updated[2], plain);  // an unchanged constraint is the same object
+  EXPECT_EQ(updated[2], plain); // an unchanged constraint is the same object
 }
 
 // Bounded parameters against dynamic return types: every step collects the bounds again, so the
@@ -211,13 +237,15 @@ TEST_F(ConstraintSolverTest, BoundedParametersAgainstDynamicReturnTypesEnd) {
   std::vector<const Constraint*> constraints;
   std::vector<TypeParameter*> parameters;
   for (int i = 0; i < 4; ++i) {
-    parameters.push_back(TypeParameter::create(u"P" + utils::ascii(std::to_string(i)), AnyType::create(), nullptr, std::nullopt, false));
+    parameters.push_back(TypeParameter::create(u"P" + utils::ascii(std::to_string(i)), AnyType::create(),
+                                               nullptr, std::nullopt, false));
     constraints.push_back(Constraint::create(parameters.back(), dynamicReturn(), Constraint::ASSIGNMENT));
   }
   const auto* solved = dyn_cast<SolutionResult>(solve(constraints));
   ASSERT_NE(solved, nullptr);
   EXPECT_EQ(solved->substitution().solutions().size(), 4u);
-  for (TypeParameter* p : parameters) EXPECT_TRUE(isa<DynamicReturnType>(*solved->substitution().solutions().find(p)));
+  for (TypeParameter* p : parameters)
+    EXPECT_TRUE(isa<DynamicReturnType>(*solved->substitution().solutions().find(p)));
 }
 
 TEST_F(ConstraintSolverTest, ASetThatKeepsGrowingIsTooComplex) {
@@ -225,7 +253,8 @@ TEST_F(ConstraintSolverTest, ASetThatKeepsGrowingIsTooComplex) {
   // the checks of the bounds come last.
   std::vector<const Constraint*> constraints;
   for (int i = 0; i < 60; ++i) {
-    TypeParameter* p = TypeParameter::create(u"P" + utils::ascii(std::to_string(i)), AnyType::create(), nullptr, std::nullopt, false);
+    TypeParameter* p = TypeParameter::create(u"P" + utils::ascii(std::to_string(i)), AnyType::create(),
+                                             nullptr, std::nullopt, false);
     constraints.push_back(Constraint::create(p, dynamicReturn(), Constraint::ASSIGNMENT));
   }
   std::string failure;
@@ -237,5 +266,5 @@ TEST_F(ConstraintSolverTest, ASetThatKeepsGrowingIsTooComplex) {
   EXPECT_EQ(failure, "The types of the script are too complex to compile.");
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

@@ -23,7 +23,9 @@ namespace {
 
 using test::u8;
 
-std::string text(const ConstraintSet* set) { return u8(set->toString()); }
+std::string text(const ConstraintSet* set) {
+  return u8(set->toString());
+}
 
 class ConstraintTest : public test::TypeTest {
  protected:
@@ -39,7 +41,9 @@ class ConstraintTest : public test::TypeTest {
                                                            ObjectSelectionPath::empty());
     return {at(3, 4), message};
   }
-  const NoSolutionSet* unsolvable(std::vector<parser::MessageEntry> problems) { return NoSolutionSet::create(problems); }
+  const NoSolutionSet* unsolvable(std::vector<parser::MessageEntry> problems) {
+    return NoSolutionSet::create(problems);
+  }
 
   test::TypeTexts types{{"String", "Number", "Boolean", "T", "U", "Array<T>", "String | Boolean", "{a: T}"}};
 };
@@ -63,7 +67,8 @@ TEST_F(ConstraintTest, ConstraintsAreEqualOverTheirTwoTypesAndTheirKind) {
     bool equal;
   };
   const std::vector<Case> cases = {
-      {"equal but distinct types", Constraint::create(StringType::create(), types.typeOf("T"), Constraint::TOP), true},
+      {"equal but distinct types",
+       Constraint::create(StringType::create(), types.typeOf("T"), Constraint::TOP), true},
       {"another kind", c("String", "T", Constraint::ASSIGNMENT), false},
       {"another actual type", c("String", "U", Constraint::TOP), false},
       {"the sides swapped", c("T", "String", Constraint::TOP), false},
@@ -99,16 +104,20 @@ TEST_F(ConstraintTest, MergeConjoinsEveryPairOfKinds) {
     const char* what;
     const ConstraintSet* left;
     const ConstraintSet* right;
-    const ConstraintSet* expected;  // compared with equals
-    const ConstraintSet* same;      // or: the very operand answered
+    const ConstraintSet* expected; // compared with equals
+    const ConstraintSet* same;     // or: the very operand answered
   };
   const std::vector<Case> cases = {
       {"plain with plain", plain({a1, a2}), plain({b1}), plain({a1, a2, b1}), nullptr},
       {"empty with plain", empty, C, plain({k}), nullptr},
       {"alternatives with alternatives", As, Bs,
-       MultiOptionConstrainProblem::create({plain({a1, b1}), plain({a1, b2}), plain({a2, b1}), plain({a2, b2})}), nullptr},
-      {"alternatives with plain", As, C, MultiOptionConstrainProblem::create({plain({a1, k}), plain({a2, k})}), nullptr},
-      {"plain with alternatives", C, As, MultiOptionConstrainProblem::create({plain({a1, k}), plain({a2, k})}), nullptr},
+       MultiOptionConstrainProblem::create(
+           {plain({a1, b1}), plain({a1, b2}), plain({a2, b1}), plain({a2, b2})}),
+       nullptr},
+      {"alternatives with plain", As, C,
+       MultiOptionConstrainProblem::create({plain({a1, k}), plain({a2, k})}), nullptr},
+      {"plain with alternatives", C, As,
+       MultiOptionConstrainProblem::create({plain({a1, k}), plain({a2, k})}), nullptr},
       {"an alternative without solution stays", MultiOptionConstrainProblem::create({p1, A2}), C,
        MultiOptionConstrainProblem::create({p1, plain({a2, k})}), nullptr},
       {"no solution with no solution", p1, p2,
@@ -164,8 +173,10 @@ TEST_F(ConstraintTest, SetsSharingAListKeepTheirOwnConstraints) {
   const ConstraintSet* right = folded->merge([&] { return plain({c("U", "Number")}); });
   const ConstraintSet* older = middle->merge([&] { return plain({c("U", "Boolean")}); });
   const ConstraintSet* twice = left->merge([left] { return left; });
-  EXPECT_EQ(cast<ConstrainProblem>(left)->constraints().data(), cast<ConstrainProblem>(folded)->constraints().data());
-  EXPECT_NE(cast<ConstrainProblem>(right)->constraints().data(), cast<ConstrainProblem>(folded)->constraints().data());
+  EXPECT_EQ(cast<ConstrainProblem>(left)->constraints().data(),
+            cast<ConstrainProblem>(folded)->constraints().data());
+  EXPECT_NE(cast<ConstrainProblem>(right)->constraints().data(),
+            cast<ConstrainProblem>(folded)->constraints().data());
   std::vector<const Constraint*> ten(all.begin(), all.begin() + 10);
   auto with = [&](std::vector<const Constraint*> head, std::vector<const Constraint*> tail) {
     head.insert(head.end(), tail.begin(), tail.end());
@@ -175,7 +186,8 @@ TEST_F(ConstraintTest, SetsSharingAListKeepTheirOwnConstraints) {
   EXPECT_TRUE(left->equals(*leftExpected)) << text(left);
   EXPECT_TRUE(right->equals(*with(all, {c("U", "Number")}))) << text(right);
   EXPECT_TRUE(older->equals(*with(ten, {c("U", "Boolean")}))) << text(older);
-  std::vector<const Constraint*> leftList(leftExpected->constraints().begin(), leftExpected->constraints().end());
+  std::vector<const Constraint*> leftList(leftExpected->constraints().begin(),
+                                          leftExpected->constraints().end());
   EXPECT_TRUE(twice->equals(*with(leftList, leftList))) << text(twice);
   EXPECT_TRUE(middle->equals(*ConstrainProblem::create(ten)));
   EXPECT_TRUE(folded->equals(*ConstrainProblem::create(all)));
@@ -185,8 +197,9 @@ TEST_F(ConstraintTest, SetsPrintTheirContents) {
   const ConstraintSet* two = plain({c("T", "String"), c("U", "Number", Constraint::TOP)});
   EXPECT_EQ(text(two), "ConstrainProblem{\n\tT = String,\n\tU < Number\n})");
   EXPECT_EQ(text(ConstrainProblem::empty()), "ConstrainProblem{\n\t\n})");
-  EXPECT_EQ(text(MultiOptionConstrainProblem::create({two, unsolvable({})})),
-            "MultiOptionConstrainProblem(\n\t- ConstrainProblem{\n\tT = String,\n\tU < Number\n})\n\t- NoSolutionSet - \n)");
+  EXPECT_EQ(
+      text(MultiOptionConstrainProblem::create({two, unsolvable({})})),
+      "MultiOptionConstrainProblem(\n\t- ConstrainProblem{\n\tT = String,\n\tU < Number\n})\n\t- NoSolutionSet - \n)");
   EXPECT_EQ(text(unsolvable({})), "NoSolutionSet - ");
   EXPECT_EQ(text(unsolvable({problem("String", "Number"), problem("T", "U")})),
             "NoSolutionSet - Expecting Type: `String`, but got: `Number`.");
@@ -194,15 +207,17 @@ TEST_F(ConstraintTest, SetsPrintTheirContents) {
 
 TEST_F(ConstraintTest, AlternativesPastTheirLimitAreTooComplex) {
   std::vector<const ConstraintSet*> many;
-  for (int i = 0; i < 200; ++i) many.push_back(plain({c("T", "String")}));
+  for (int i = 0; i < 200; ++i)
+    many.push_back(plain({c("T", "String")}));
   const ConstraintSet* alternatives = MultiOptionConstrainProblem::create(many);
-  EXPECT_THROW(alternatives->merge([&] { return alternatives; }), TypeTooComplex);  // 40,000 of them
+  EXPECT_THROW(alternatives->merge([&] { return alternatives; }), TypeTooComplex); // 40,000 of them
 }
 
 TEST_F(ConstraintTest, ResultsCompareTheirSubstitutionByIdentity) {
   Substitution one;
   Substitution other;
-  const parser::Message* warning = arena.make<parser::TypeCoercedMessage>(types.typeOf("String"), types.typeOf("Number"));
+  const parser::Message* warning =
+      arena.make<parser::TypeCoercedMessage>(types.typeOf("String"), types.typeOf("Number"));
   const parser::Message* warnings[] = {warning};
   const SolutionResult* solved = SolutionResult::create(&one, warnings);
   EXPECT_TRUE(solved->equals(*SolutionResult::create(&one, warnings)));
@@ -223,7 +238,8 @@ TEST_F(ConstraintTest, IsNestedInLooksForTheVeryParameterObject) {
   test::TypeTexts table({"T", "Array<T>", "{a: String | Array<T>}", "L", "Array<String>"},
                         "type L = {next?: L, items: Array<L>}");
   auto* t = cast<TypeParameter>(table.typeOf("T"));
-  TypeParameter* twin = TypeParameter::create(t->name, t->top, t->bottom, t->instanceId, t->noImplicitBounds());
+  TypeParameter* twin =
+      TypeParameter::create(t->name, t->top, t->bottom, t->instanceId, t->noImplicitBounds());
   ASSERT_TRUE(twin->equals(t));
   struct Case {
     const char* what;
@@ -260,11 +276,12 @@ TEST_F(ConstraintTest, GroupingFoldsTheConstraintsOfOneExpectedTypeInOrderOfFirs
       {"the first kind also for other groups",
        plain({c("U", "Number", Constraint::BOTTOM), c("T", "String", Constraint::TOP)}),
        "ConstrainProblem{\n\tU > Number,\n\tT > String\n})"},
-      {"repeats unified away", plain({c("T", "String"), c("T", "String")}), "ConstrainProblem{\n\tT = String\n})"},
+      {"repeats unified away", plain({c("T", "String"), c("T", "String")}),
+       "ConstrainProblem{\n\tT = String\n})"},
       {"empty", ConstrainProblem::empty(), "ConstrainProblem{\n\t\n})"},
       {"alternatives one by one",
-       MultiOptionConstrainProblem::create(
-           {plain({c("T", "String"), c("T", "Number")}), plain({c("U", "String"), c("T", "Number"), c("U", "Boolean")})}),
+       MultiOptionConstrainProblem::create({plain({c("T", "String"), c("T", "Number")}),
+                                            plain({c("U", "String"), c("T", "Number"), c("U", "Boolean")})}),
        "MultiOptionConstrainProblem(\n\t- ConstrainProblem{\n\tT = String | Number\n})\n\t- "
        "ConstrainProblem{\n\tU = String | Boolean,\n\tT = Number\n})\n)"},
   };
@@ -281,9 +298,10 @@ TEST_F(ConstraintTest, GroupingFoldsTheConstraintsOfOneExpectedTypeInOrderOfFirs
   // Groups are keyed by the expected object, and keep it.
   TarnelType* first = types.typeOf("String");
   TarnelType* equalOther = StringType::create();
-  const auto* byIdentity = cast<ConstrainProblem>(Constraint::groupByExpected(
-      plain({Constraint::create(first, types.typeOf("T"), 0), Constraint::create(equalOther, types.typeOf("U"), 0)}),
-      nullptr));
+  const auto* byIdentity = cast<ConstrainProblem>(
+      Constraint::groupByExpected(plain({Constraint::create(first, types.typeOf("T"), 0),
+                                         Constraint::create(equalOther, types.typeOf("U"), 0)}),
+                                  nullptr));
   ASSERT_EQ(byIdentity->constraints().size(), 2u);
   EXPECT_EQ(byIdentity->constraints()[0]->expectedType, first);
   EXPECT_EQ(byIdentity->constraints()[1]->expectedType, equalOther);
@@ -376,10 +394,11 @@ TEST_F(ConstraintTest, DeepTypesAreNestedTooDeeply) {
     TypeStoreScope open(types.store());
     for (int operation = 0; operation < 2; ++operation) {
       try {
-        if (operation == 0) (void)Constraint::isNestedIn(cast<TypeParameter>(t), deep);
+        if (operation == 0)
+          (void)Constraint::isNestedIn(cast<TypeParameter>(t), deep);
         if (operation == 1)
-          (void)Constraint::groupByExpected(plain({Constraint::create(t, deep, 0), Constraint::create(t, deepOther, 0)}),
-                                            nullptr);
+          (void)Constraint::groupByExpected(
+              plain({Constraint::create(t, deep, 0), Constraint::create(t, deepOther, 0)}), nullptr);
         failures.push_back("none");
       } catch (const TypeNestingTooDeep& e) {
         failures.push_back(e.what());
@@ -389,5 +408,5 @@ TEST_F(ConstraintTest, DeepTypesAreNestedTooDeeply) {
   EXPECT_EQ(failures, (std::vector<std::string>{TypeNestingTooDeep::MESSAGE, TypeNestingTooDeep::MESSAGE}));
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

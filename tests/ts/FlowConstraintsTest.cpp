@@ -30,7 +30,8 @@ class FlowConstraintsTest : public test::TypeTest {
   }
   const ConstraintMap* map(std::vector<std::pair<scope::Reference, VariableConstraintList>> entries) {
     auto* m = store.make<ConstraintMap>();
-    for (auto& [r, l] : entries) m->put(r, list(std::move(l)));
+    for (auto& [r, l] : entries)
+      m->put(r, list(std::move(l)));
     return m;
   }
   const VariableConstraint* is(TarnelType* t) { return IsConstraint::create(t); }
@@ -38,11 +39,13 @@ class FlowConstraintsTest : public test::TypeTest {
   // The single constraint the map holds for x.
   const VariableConstraint* only(const ConstraintMap* m) {
     EXPECT_NE(m, nullptr);
-    if (m == nullptr) return nullptr;
+    if (m == nullptr)
+      return nullptr;
     EXPECT_EQ(m->size(), 1u);
     const VariableConstraintList* l = m->find(x);
     EXPECT_NE(l, nullptr);
-    if (l == nullptr || l->size() != 1) return nullptr;
+    if (l == nullptr || l->size() != 1)
+      return nullptr;
     return l->front();
   }
   // The context is only passed on; the conditions of these tests never read it.
@@ -91,8 +94,8 @@ TEST_F(FlowConstraintsTest, BooleanBaseAndClone) {
 }
 
 TEST_F(FlowConstraintsTest, Merge) {
-  const ConstraintMap* merged = VariableConstraints::mergeConstraints(map({{x, {is(A)}}}),
-                                                                      map({{x, {is(B)}}, {y, {isNot(C)}}}));
+  const ConstraintMap* merged =
+      VariableConstraints::mergeConstraints(map({{x, {is(A)}}}), map({{x, {is(B)}}, {y, {isNot(C)}}}));
   ASSERT_NE(merged, nullptr);
   ASSERT_EQ(merged->size(), 2u);
   const VariableConstraintList* forX = merged->find(x);
@@ -120,8 +123,8 @@ TEST_F(FlowConstraintsTest, Merge) {
 
 TEST_F(FlowConstraintsTest, UnifyTheSameVariable) {
   {
-    const auto* c = dyn_cast<IsConstraint>(only(VariableConstraints::unifyConstraint(map({{x, {is(A)}}}),
-                                                                                      map({{x, {is(B)}}}))));
+    const auto* c = dyn_cast<IsConstraint>(
+        only(VariableConstraints::unifyConstraint(map({{x, {is(A)}}}), map({{x, {is(B)}}}))));
     ASSERT_NE(c, nullptr);
     auto* u = dyn_cast<UnionType>(c->typ);
     ASSERT_NE(u, nullptr);
@@ -130,16 +133,16 @@ TEST_F(FlowConstraintsTest, UnifyTheSameVariable) {
     EXPECT_EQ(cast<IntersectionType>(u->of[1])->of, TypeList{B});
   }
   {
-    const auto* c = dyn_cast<IsConstraint>(only(VariableConstraints::unifyConstraint(map({{x, {is(A), is(B)}}}),
-                                                                                      map({{x, {is(C)}}}))));
+    const auto* c = dyn_cast<IsConstraint>(
+        only(VariableConstraints::unifyConstraint(map({{x, {is(A), is(B)}}}), map({{x, {is(C)}}}))));
     ASSERT_NE(c, nullptr);
     auto* u = cast<UnionType>(c->typ);
     EXPECT_EQ(cast<IntersectionType>(u->of[0])->of, (TypeList{A, B}));
     EXPECT_EQ(cast<IntersectionType>(u->of[1])->of, TypeList{C});
   }
   {
-    const auto* c = dyn_cast<NotConstraint>(only(VariableConstraints::unifyConstraint(map({{x, {isNot(A)}}}),
-                                                                                       map({{x, {isNot(B)}}}))));
+    const auto* c = dyn_cast<NotConstraint>(
+        only(VariableConstraints::unifyConstraint(map({{x, {isNot(A)}}}), map({{x, {isNot(B)}}}))));
     ASSERT_NE(c, nullptr);
     auto* i = dyn_cast<IntersectionType>(c->typ);
     ASSERT_NE(i, nullptr);
@@ -172,9 +175,11 @@ TEST_F(FlowConstraintsTest, UnifyGivesAbsent) {
       {"an empty map", map({}), map({{x, {is(A)}}})},
       {"an absent side", map({{x, {is(A)}}}), nullptr},
       {"the other absent side", nullptr, map({{x, {is(A)}}})},
-      {"a conditional constraint", map({{x, {ConditionalConstraint::create(is(A), &yes)}}}), map({{x, {is(B)}}})},
+      {"a conditional constraint", map({{x, {ConditionalConstraint::create(is(A), &yes)}}}),
+       map({{x, {is(B)}}})},
   };
-  for (const auto& c : cases) EXPECT_EQ(VariableConstraints::unifyConstraint(c.a, c.b), nullptr) << c.what;
+  for (const auto& c : cases)
+    EXPECT_EQ(VariableConstraints::unifyConstraint(c.a, c.b), nullptr) << c.what;
 }
 
 TEST_F(FlowConstraintsTest, ValidateAndConditionalEquality) {
@@ -182,16 +187,19 @@ TEST_F(FlowConstraintsTest, ValidateAndConditionalEquality) {
   Answer no(false);
   Answer alsoYes(true);
   const VariableConstraint* inner = is(A);
-  EXPECT_EQ(VariableConstraints::validateConstraint(x, A, ConditionalConstraint::create(inner, &no), context()),
-            nullptr);
-  const VariableConstraint* nested = ConditionalConstraint::create(ConditionalConstraint::create(inner, &yes), &yes);
+  EXPECT_EQ(
+      VariableConstraints::validateConstraint(x, A, ConditionalConstraint::create(inner, &no), context()),
+      nullptr);
+  const VariableConstraint* nested =
+      ConditionalConstraint::create(ConditionalConstraint::create(inner, &yes), &yes);
   EXPECT_EQ(VariableConstraints::validateConstraint(x, A, nested, context()), inner);
   const int callsBefore = yes.calls;
   const VariableConstraint* plain = isNot(B);
   EXPECT_EQ(VariableConstraints::validateConstraint(x, A, plain, context()), plain);
   EXPECT_EQ(yes.calls, callsBefore);
 
-  EXPECT_FALSE(ConditionalConstraint::create(inner, &yes)->equals(ConditionalConstraint::create(is(A), &alsoYes)));
+  EXPECT_FALSE(
+      ConditionalConstraint::create(inner, &yes)->equals(ConditionalConstraint::create(is(A), &alsoYes)));
   EXPECT_TRUE(ConditionalConstraint::create(inner, &yes)->equals(ConditionalConstraint::create(is(A), &yes)));
   EXPECT_EQ(ConditionalConstraint::create(inner, &yes)->hashCode(),
             ConditionalConstraint::create(is(A), &yes)->hashCode());
@@ -199,5 +207,5 @@ TEST_F(FlowConstraintsTest, ValidateAndConditionalEquality) {
   EXPECT_FALSE(is(A)->equals(isNot(A)));
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

@@ -17,7 +17,8 @@ class FunctionTypesTest : public test::TypeTest {
  protected:
   FunctionType* function(TarnelType* result, std::optional<utils::Text> name = std::nullopt,
                          const CustomTypeResolver* custom = nullptr, FunctionTypeList overloads = {}) {
-    return FunctionType::create({}, {FunctionTypeParameter::create(u"a", StringType::create(), false, nullptr)},
+    return FunctionType::create({},
+                                {FunctionTypeParameter::create(u"a", StringType::create(), false, nullptr)},
                                 result, std::move(overloads), std::move(name), custom);
   }
   TypeParameter* param(const char16_t* name, std::optional<int32_t> id = std::nullopt) {
@@ -41,8 +42,9 @@ TEST_F(FunctionTypesTest, DynamicParameters) {
     bool dynamic;
   };
   const std::vector<Case> cases = {
-      {param(u"Undefined"), true},   {param(u"Undefined7"), true},         {param(u"UndefinedX"), true},
-      {param(u"undefined1"), false}, {param(u"T"), false},                 {StringType::create(u"Undefined"), false},
+      {param(u"Undefined"), true},   {param(u"Undefined7"), true},
+      {param(u"UndefinedX"), true},  {param(u"undefined1"), false},
+      {param(u"T"), false},          {StringType::create(u"Undefined"), false},
       {StringType::create(), false}, {param(u"Undefined", 3), true},
   };
   for (const auto& c : cases)
@@ -56,7 +58,8 @@ TEST_F(FunctionTypesTest, TypeParameterIdentityAndFlag) {
   EXPECT_FALSE(param(u"T", 1)->equals(param(u"T", 2)));
   EXPECT_FALSE(param(u"T")->equals(param(u"T", 1)));
   EXPECT_FALSE(param(u"T")->equals(param(u"t")));
-  EXPECT_FALSE(TypeParameter::create(u"T", AnyType::create(), nullptr, std::nullopt, false)->equals(param(u"T")));
+  EXPECT_FALSE(
+      TypeParameter::create(u"T", AnyType::create(), nullptr, std::nullopt, false)->equals(param(u"T")));
 
   TypeParameter* twin = param(u"T");
   EXPECT_TRUE(t->equals(twin));
@@ -71,7 +74,8 @@ TEST_F(FunctionTypesTest, TypeParameterIdentityAndFlag) {
 
   // A value over a type parameter follows the flag too: its hash is never stale.
   FunctionType* over = FunctionType::create({t}, {}, ArrayType::create(t), {}, std::nullopt, nullptr);
-  FunctionType* overTwin = FunctionType::create({twin}, {}, ArrayType::create(twin), {}, std::nullopt, nullptr);
+  FunctionType* overTwin =
+      FunctionType::create({twin}, {}, ArrayType::create(twin), {}, std::nullopt, nullptr);
   EXPECT_EQ(over->hashCode(), overTwin->hashCode());
   t->setNoImplicitBounds(true);
   EXPECT_FALSE(over->equals(overTwin));
@@ -117,8 +121,8 @@ TEST_F(FunctionTypesTest, DynamicReturnTypesCompareGraphsByIdentity) {
   const auto* g1 = reinterpret_cast<const TypeGraph*>(&arena);
   const auto* g2 = reinterpret_cast<const TypeGraph*>(&store);
   auto make = [&](const TypeGraph* g) {
-    return DynamicReturnType::create({FunctionTypeParameter::create(u"x", AnyType::create(), false, nullptr)}, nullptr,
-                                     g, nullptr, u"f", nullptr, nullptr);
+    return DynamicReturnType::create({FunctionTypeParameter::create(u"x", AnyType::create(), false, nullptr)},
+                                     nullptr, g, nullptr, u"f", nullptr, nullptr);
   };
   EXPECT_TRUE(make(g1)->equals(make(g1)));
   EXPECT_EQ(make(g1)->hashCode(), make(g1)->hashCode());
@@ -133,11 +137,12 @@ TEST_F(FunctionTypesTest, FunctionTypeParameterRecord) {
   const auto* a = FunctionTypeParameter::create(u"a", StringType::create(), false, nullptr);
   EXPECT_TRUE(a->equals(FunctionTypeParameter::create(u"a", StringType::create(), false, nullptr)));
   EXPECT_FALSE(a->equals(FunctionTypeParameter::create(u"a", StringType::create(), true, nullptr)));
-  EXPECT_FALSE(a->equals(FunctionTypeParameter::create(u"a", StringType::create(), false, AnyType::create())));
+  EXPECT_FALSE(
+      a->equals(FunctionTypeParameter::create(u"a", StringType::create(), false, AnyType::create())));
   EXPECT_EQ(a->productArity(), 4);
   EXPECT_EQ(std::get<bool>(a->productElement(2)), false);
   test::expectProductIndexFailure(a, 4);
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

@@ -21,28 +21,34 @@ TEST_F(MetadataTest, ValueEqualityAndHash) {
   const MetadataValue* a1 = LiteralMetadataValue::create(u"a", StringType::create(), here);
   const KeyValuePairMetadataValue* kv = KeyValuePairMetadataValue::create(u"k", a1, here);
   const std::vector<test::EqualityCase<MetadataValue>> cases = {
-      {"literals at equal locations", a1, LiteralMetadataValue::create(u"a", StringType::create(), hereAgain), true},
-      {"literals at different locations", a1, LiteralMetadataValue::create(u"a", StringType::create(), there), false},
-      {"decorated and plain literal types", a1, LiteralMetadataValue::create(u"a", decoratedString, here), true},
+      {"literals at equal locations", a1, LiteralMetadataValue::create(u"a", StringType::create(), hereAgain),
+       true},
+      {"literals at different locations", a1, LiteralMetadataValue::create(u"a", StringType::create(), there),
+       false},
+      {"decorated and plain literal types", a1, LiteralMetadataValue::create(u"a", decoratedString, here),
+       true},
       {"present and absent literal type", a1, LiteralMetadataValue::create(u"a", nullptr, here), false},
       {"literal texts differ", a1, LiteralMetadataValue::create(u"b", StringType::create(), here), false},
-      {"empty array and empty object", ArrayMetadataValue::create({}, here), ObjectMetadataValue::create({}, here),
-       false},
-      {"two empty objects", ObjectMetadataValue::create({}, here), ObjectMetadataValue::create({}, hereAgain), true},
-      {"arrays in two orders", ArrayMetadataValue::create({a1, kv}, here), ArrayMetadataValue::create({kv, a1}, here),
-       false},
-      {"equal arrays", ArrayMetadataValue::create({a1, kv}, here), ArrayMetadataValue::create({a1, kv}, hereAgain),
+      {"empty array and empty object", ArrayMetadataValue::create({}, here),
+       ObjectMetadataValue::create({}, here), false},
+      {"two empty objects", ObjectMetadataValue::create({}, here), ObjectMetadataValue::create({}, hereAgain),
        true},
-      {"arrays of other lengths", ArrayMetadataValue::create({a1}, here), ArrayMetadataValue::create({a1, a1}, here),
-       false},
+      {"arrays in two orders", ArrayMetadataValue::create({a1, kv}, here),
+       ArrayMetadataValue::create({kv, a1}, here), false},
+      {"equal arrays", ArrayMetadataValue::create({a1, kv}, here),
+       ArrayMetadataValue::create({a1, kv}, hereAgain), true},
+      {"arrays of other lengths", ArrayMetadataValue::create({a1}, here),
+       ArrayMetadataValue::create({a1, a1}, here), false},
       {"equal objects", ObjectMetadataValue::create({kv}, here),
        ObjectMetadataValue::create({KeyValuePairMetadataValue::create(u"k", a1, hereAgain)}, here), true},
       {"variable references", VariableReferenceMetadataValue::create(u"m::x", here),
        VariableReferenceMetadataValue::create(u"m::x", hereAgain), true},
       {"variable references by name", VariableReferenceMetadataValue::create(u"m::x", here),
        VariableReferenceMetadataValue::create(u"m::y", here), false},
-      {"unknowns at one place", UnknownMetadataValue::create(here), UnknownMetadataValue::create(hereAgain), true},
-      {"unknowns at two places", UnknownMetadataValue::create(here), UnknownMetadataValue::create(there), false},
+      {"unknowns at one place", UnknownMetadataValue::create(here), UnknownMetadataValue::create(hereAgain),
+       true},
+      {"unknowns at two places", UnknownMetadataValue::create(here), UnknownMetadataValue::create(there),
+       false},
   };
   test::expectEqualityTable(cases);
   EXPECT_FALSE(a1->equals(nullptr));
@@ -100,5 +106,5 @@ TEST_F(MetadataTest, ProductView) {
   EXPECT_EQ(std::get<utils::Text>(c->productElement(1)), u"b");
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

@@ -27,21 +27,24 @@ class NodeMessagesTest : public test::TypeTest {
     return arena.make<TypeNode>(ast);
   }
   const parser::Message* message(const char16_t* text) {
-    return arena.make<parser::DefaultMessage>(u"Test", utils::Text(text), parser::MessageCategory::ParsingPhaseCategory);
+    return arena.make<parser::DefaultMessage>(u"Test", utils::Text(text),
+                                              parser::MessageCategory::ParsingPhaseCategory);
   }
   static std::vector<int32_t> starts(const NodeBaseMessageCollector::EntryList& entries) {
     std::vector<int32_t> out;
-    for (const Entry& e : entries) out.push_back(e.location->startPosition.index());
+    for (const Entry& e : entries)
+      out.push_back(e.location->startPosition.index());
     return out;
   }
 };
 
 TEST_F(NodeMessagesTest, AMessageIsPlacedInsideItsNode) {
   const TarnelLocation& node = at(10, 20);
-  const TarnelLocation& unknownEqual = *arena.make<TarnelLocation>();  // equal to the unknown one, another object
+  const TarnelLocation& unknownEqual =
+      *arena.make<TarnelLocation>(); // equal to the unknown one, another object
   struct Case {
     const char* what;
-    const TarnelLocation* nodeLocation;  // null: the node has none
+    const TarnelLocation* nodeLocation; // null: the node has none
     const TarnelLocation& given;
     const TarnelLocation& expected;
   };
@@ -84,8 +87,8 @@ TEST_F(NodeMessagesTest, ListsByNodeIdentityInSourceOrder) {
 
   TypeNode* at30 = nodeAt(&at(30, 39));
   TypeNode* at10 = nodeAt(&at(10, 19));
-  TypeNode* alsoAt10 = arena.make<TypeNode>(at10->astNode());  // another graph node, same syntax node
-  TypeNode* equalElsewhere = nodeAt(&at(20, 29));                // an equal syntax node, another place
+  TypeNode* alsoAt10 = arena.make<TypeNode>(at10->astNode()); // another graph node, same syntax node
+  TypeNode* equalElsewhere = nodeAt(&at(20, 29));             // an equal syntax node, another place
   TypeNode* unlocated = nodeAt(nullptr);
   const parser::Message* first = message(u"first");
   const parser::Message* second = message(u"second");
@@ -95,7 +98,7 @@ TEST_F(NodeMessagesTest, ListsByNodeIdentityInSourceOrder) {
   collector.error(first, *at10);
   collector.error(first, *equalElsewhere);
   collector.error(second, *alsoAt10, at(10, 12));
-  collector.error(second, *alsoAt10, at(10, 12));  // kept twice
+  collector.error(second, *alsoAt10, at(10, 12)); // kept twice
   collector.error(first, *unlocated);
   collector.warning(warning, *at10);
 
@@ -121,12 +124,13 @@ TEST_F(NodeMessagesTest, TheContextAnswersAndRecordsThroughItsCurrentFrame) {
 
   NodeBaseMessageCollector collectorA;
   NodeBaseMessageCollector collectorB;
-  int handles[8] = {};  // stand-ins for the graph, propagator, navigator and parsing context
+  int handles[8] = {}; // stand-ins for the graph, propagator, navigator and parsing context
   auto frame = [&](int base, NodeBaseMessageCollector& c) {
-    return TarnelTypeResolutionContextValues{reinterpret_cast<const TypeGraph*>(&handles[base]),
-                                             reinterpret_cast<BaseTarnelTypePropagator*>(&handles[base + 1]),
-                                             reinterpret_cast<const scope::ScopesNavigator*>(&handles[base + 2]),
-                                             reinterpret_cast<TypeHelperProvider*>(&handles[base + 3]), &c};
+    return TarnelTypeResolutionContextValues{
+        reinterpret_cast<const TypeGraph*>(&handles[base]),
+        reinterpret_cast<BaseTarnelTypePropagator*>(&handles[base + 1]),
+        reinterpret_cast<const scope::ScopesNavigator*>(&handles[base + 2]),
+        reinterpret_cast<TypeHelperProvider*>(&handles[base + 3]), &c};
   };
   const TarnelTypeResolutionContextValues a = frame(0, collectorA);
   const TarnelTypeResolutionContextValues b = frame(4, collectorB);
@@ -162,9 +166,9 @@ TEST_F(NodeMessagesTest, FunctionSubGraphsComeFromTheGraphsLookupOnly) {
   };
   TarnelType* first = StringType::create();
   TarnelType* second = NumberType::create();
-  auto* function = DynamicReturnType::create(
-      {FunctionTypeParameter::create(u"a", first, false, nullptr), FunctionTypeParameter::create(u"b", second, true, nullptr)},
-      nullptr, nullptr, nullptr, std::nullopt, nullptr, nullptr);
+  auto* function = DynamicReturnType::create({FunctionTypeParameter::create(u"a", first, false, nullptr),
+                                              FunctionTypeParameter::create(u"b", second, true, nullptr)},
+                                             nullptr, nullptr, nullptr, std::nullopt, nullptr, nullptr);
 
   TarnelTypeResolutionContext withoutGraph(nullptr, lookup);
   EXPECT_EQ(FunctionTypeHelper::getFunctionSubGraphFor(*function, withoutGraph), nullptr);
@@ -174,9 +178,10 @@ TEST_F(NodeMessagesTest, FunctionSubGraphsComeFromTheGraphsLookupOnly) {
 
   TarnelTypeResolutionContext withGraph(reinterpret_cast<const TypeGraph*>(&graph), lookup);
   EXPECT_EQ(withGraph.rootGraph(), reinterpret_cast<const TypeGraph*>(&graph));
-  EXPECT_EQ(FunctionTypeHelper::getFunctionSubGraphFor(*function, withGraph), reinterpret_cast<const TypeGraph*>(&graph));
+  EXPECT_EQ(FunctionTypeHelper::getFunctionSubGraphFor(*function, withGraph),
+            reinterpret_cast<const TypeGraph*>(&graph));
   EXPECT_EQ(asked, (std::vector<TarnelType*>{first, second}));
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

@@ -23,8 +23,10 @@ class ObjectTypeHelperTest : public test::TypeWalkTest {
     qnames.back().matchesAllNs = all;
     return &qnames.back();
   }
-  KeyValuePairType* lit(const QName* name, TarnelType* value, bool optional = false, AttributeList attrs = {}) {
-    return KeyValuePairType::create(KeyType::create(NameType::create(name), std::move(attrs)), value, optional, false);
+  KeyValuePairType* lit(const QName* name, TarnelType* value, bool optional = false,
+                        AttributeList attrs = {}) {
+    return KeyValuePairType::create(KeyType::create(NameType::create(name), std::move(attrs)), value,
+                                    optional, false);
   }
   KeyValuePairType* pattern(TarnelType* value, bool optional = false) {
     return KeyValuePairType::create(KeyType::create(NameType::create(), {}), value, optional, false);
@@ -87,8 +89,8 @@ TEST_F(ObjectTypeHelperTest, SelectionTakesTheFirstLiteralMatch) {
 TEST_F(ObjectTypeHelperTest, AKeyNameMatchingEveryNamespaceIsRebuiltUnderTheSelector) {
   AttributeList attrs{attr(qn(u"x"), StringType::create())};
   TarnelType* value = NumberType::create();
-  KeyValuePairType* wild = KeyValuePairType::create(KeyType::create(NameType::create(qn(u"a", nullptr, true)), attrs),
-                                                    value, true, true);
+  KeyValuePairType* wild = KeyValuePairType::create(
+      KeyType::create(NameType::create(qn(u"a", nullptr, true)), attrs), value, true, true);
   wild->label(u"wild");
   PropertyList properties{wild};
   const QName* selector = qn(u"a", u"urn:x");
@@ -97,13 +99,13 @@ TEST_F(ObjectTypeHelperTest, AKeyNameMatchingEveryNamespaceIsRebuiltUnderTheSele
   ASSERT_NE(found, nullptr);
   ASSERT_NE(found, wild);
   const auto* key = cast<KeyType>(found->key);
-  EXPECT_EQ(cast<NameType>(key->name)->value, selector);  // the selector itself, not a copy
+  EXPECT_EQ(cast<NameType>(key->name)->value, selector); // the selector itself, not a copy
   EXPECT_EQ(key->attrs, attrs);
   EXPECT_EQ(found->value, value);
   EXPECT_TRUE(found->optional);
   EXPECT_TRUE(found->repeated);
-  EXPECT_EQ(found->rawLabel(), nullptr);   // nothing of the match's attributes
-  EXPECT_EQ(value->parentKey(), key);      // the shared value names its new key
+  EXPECT_EQ(found->rawLabel(), nullptr); // nothing of the match's attributes
+  EXPECT_EQ(value->parentKey(), key);    // the shared value names its new key
   EXPECT_EQ(properties.front(), wild);
   EXPECT_TRUE(cast<NameType>(cast<KeyType>(wild->key)->name)->value->matchesAllNs);
   EXPECT_EQ(helper.selectPropertyValue(*selector, *ObjectType::create(properties, false, false)), value);
@@ -149,8 +151,8 @@ TEST_F(ObjectTypeHelperTest, MatchingPairsNamesLeftFirstThenTheDefaults) {
   KeyValuePairType* c = lit(qn(u"c"), BinaryType::create());
   KeyValuePairType* again = lit(qn(u"a"), NullType::create());
   const PropertyPairList pairs = helper.matchAllProperties({a, leftB, again}, {rightB, c}, false, true);
-  ASSERT_EQ(pairs.size(), 3u);  // no pattern property: no default pair
-  EXPECT_EQ(pairs[0].left, a);  // the first of the two `a`
+  ASSERT_EQ(pairs.size(), 3u); // no pattern property: no default pair
+  EXPECT_EQ(pairs[0].left, a); // the first of the two `a`
   expectNewDefault(pairs[0].right, TypeKind::NothingType);
   EXPECT_EQ(pairs[1].left, leftB);
   EXPECT_EQ(pairs[1].right, rightB);
@@ -174,7 +176,7 @@ TEST_F(ObjectTypeHelperTest, ARequiredPatternPropertyStandsInAsAnOptionalCopyAnd
   EXPECT_EQ(standIn->key, anyName->key);
   EXPECT_EQ(standIn->value, anyName->value);
   EXPECT_EQ(pairs[0].right, c);
-  EXPECT_EQ(pairs[1].left, standIn);  // the default pair holds the same stand-in
+  EXPECT_EQ(pairs[1].left, standIn); // the default pair holds the same stand-in
   expectNewDefault(pairs[1].right, TypeKind::AnyType);
 
   EXPECT_FALSE(anyName->optional);
@@ -247,8 +249,16 @@ TEST_F(ObjectTypeHelperTest, MatchingLeftPairsExpectedPropertiesWithWhatTheySele
        {actualA},
        false,
        {{expectedA, actualA}, {requiredPattern, nullptr}}},
-      {"an optional pattern property adds nothing", {optionalPattern, expectedA}, {actualA}, false, {{expectedA, actualA}}},
-      {"the pattern property claims the rest", {requiredPattern}, {actualB}, false, {{requiredPattern, actualB}}},
+      {"an optional pattern property adds nothing",
+       {optionalPattern, expectedA},
+       {actualA},
+       false,
+       {{expectedA, actualA}}},
+      {"the pattern property claims the rest",
+       {requiredPattern},
+       {actualB},
+       false,
+       {{requiredPattern, actualB}}},
       {"a key that is not a KeyType, compared structurally",
        {expectedOther},
        {other(u"j", StringType::create())},
@@ -285,5 +295,5 @@ TEST_F(ObjectTypeHelperTest, MatchingLeftPairsExpectedPropertiesWithWhatTheySele
   EXPECT_EQ(twice[1].actual, wild);
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

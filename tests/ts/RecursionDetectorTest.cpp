@@ -26,10 +26,11 @@ class RecursionDetectorTest : public test::TypeTest {
     auto* typeRef = store.make<test::TargetTypeRef>(target);
     return SimpleReferenceType::create(arena.make<NameIdentifier>(utils::Text(name)), nullptr, typeRef);
   }
-  void retarget(SimpleReferenceType* ref, TarnelType* target) { static_cast<test::TargetTypeRef*>(ref->typeRef)->target = target; }
+  void retarget(SimpleReferenceType* ref, TarnelType* target) {
+    static_cast<test::TargetTypeRef*>(ref->typeRef)->target = target;
+  }
 
-  template <class Call>
-  void expectMissingResult(Call&& call, const std::string& keyText) {
+  template <class Call> void expectMissingResult(Call&& call, const std::string& keyText) {
     try {
       call();
       ADD_FAILURE() << "a missing result was answered";
@@ -43,7 +44,7 @@ class RecursionDetectorTest : public test::TypeTest {
 
 TEST_F(RecursionDetectorTest, AStoredResultIsAnsweredForEveryReferenceToTheSameTarget) {
   TarnelType* target = StringType::create();
-  TarnelType* twin = StringType::create();  // equal, but another object
+  TarnelType* twin = StringType::create(); // equal, but another object
   RecursionDetector<int> guard([](const NameIdentifier*, DeferredResult<int>) { return -1; });
   int computations = 0;
   auto count = [&](TarnelType* t) {
@@ -61,7 +62,8 @@ TEST_F(RecursionDetectorTest, AReferenceMetAgainShortCircuitsAndItsDeferredResul
   // type Node = {next: Node}
   SimpleReferenceType* node = reference(u"Node", nullptr);
   names.emplace_back(u"next", std::nullopt);
-  auto* next = KeyValuePairType::create(KeyType::create(NameType::create(&names.back()), {}), node, false, false);
+  auto* next =
+      KeyValuePairType::create(KeyType::create(NameType::create(&names.back()), {}), node, false, false);
   TarnelType* object = ObjectType::create({next}, false, false);
   retarget(node, object);
 
@@ -74,9 +76,11 @@ TEST_F(RecursionDetectorTest, AReferenceMetAgainShortCircuitsAndItsDeferredResul
   std::vector<std::string> outer;
   Result answer = guard.resolve(node, [&](TarnelType* t) {
     EXPECT_TRUE(guard.alreadyInStack(t));
-    auto* inner = cast<SimpleReferenceType>(cast<KeyValuePairType>(cast<ObjectType>(t)->properties[0])->value);
-    EXPECT_EQ(guard.resolve(inner, [](TarnelType*) -> Result { throw std::logic_error("not computed twice"); }),
-              nullptr);
+    auto* inner =
+        cast<SimpleReferenceType>(cast<KeyValuePairType>(cast<ObjectType>(t)->properties[0])->value);
+    EXPECT_EQ(
+        guard.resolve(inner, [](TarnelType*) -> Result { throw std::logic_error("not computed twice"); }),
+        nullptr);
     EXPECT_THROW(shortCircuits.at(0).second(), TypeInternalError) << "no result stored yet";
     return &outer;
   });
@@ -98,7 +102,8 @@ TEST_F(RecursionDetectorTest, ALongCycleClosesAtTheReferenceItStartedFrom) {
   // Each target's next reference, by position; the walk reads it from the table.
   auto nextOf = [&](TarnelType* t) {
     for (int i = 0; i < LENGTH; ++i)
-      if (targets[i] == t) return refs[(i + 1) % LENGTH];
+      if (targets[i] == t)
+        return refs[(i + 1) % LENGTH];
     return static_cast<SimpleReferenceType*>(nullptr);
   };
   const NameIdentifier* metAgain = nullptr;
@@ -109,7 +114,8 @@ TEST_F(RecursionDetectorTest, ALongCycleClosesAtTheReferenceItStartedFrom) {
   std::function<int(TarnelType*)> depth = [&](TarnelType* t) { return 1 + guard.resolve(nextOf(t), depth); };
   EXPECT_EQ(guard.resolve(refs[0], depth), LENGTH);
   EXPECT_EQ(metAgain, refs[0]->refName);
-  for (int i = 0; i < LENGTH; ++i) EXPECT_FALSE(guard.alreadyInStack(targets[i]));
+  for (int i = 0; i < LENGTH; ++i)
+    EXPECT_FALSE(guard.alreadyInStack(targets[i]));
   EXPECT_EQ(*guard.storedResult(targets[1]), LENGTH - 1);
 }
 
@@ -117,7 +123,8 @@ TEST_F(RecursionDetectorTest, AFailedComputationStoresNothingAndLeavesTheStack) 
   TarnelType* target = AnyType::create();
   RecursionDetector<int> guard([](const NameIdentifier*, DeferredResult<int>) { return -1; });
   SimpleReferenceType* ref = reference(u"A", target);
-  EXPECT_THROW(guard.resolve(ref, [](TarnelType*) -> int { throw std::runtime_error("fails"); }), std::runtime_error);
+  EXPECT_THROW(guard.resolve(ref, [](TarnelType*) -> int { throw std::runtime_error("fails"); }),
+               std::runtime_error);
   EXPECT_FALSE(guard.alreadyInStack(target));
   EXPECT_EQ(guard.storedResult(target), nullptr);
   EXPECT_EQ(guard.resolve(ref, [](TarnelType*) { return 7; }), 7);
@@ -139,7 +146,8 @@ TEST_F(RecursionDetectorTest, ThePairGuardKeysResolvedTargetsAndShortCircuitsWit
   bool answer = guard.resolve(leftRef, right, [&](const TarnelTypePair& key) {
     computed.push_back(key);
     // The same pair of targets, reached through other operands.
-    return !guard.resolve(left, rightRef, [](const TarnelTypePair&) -> bool { throw std::logic_error("again"); });
+    return !guard.resolve(left, rightRef,
+                          [](const TarnelTypePair&) -> bool { throw std::logic_error("again"); });
   });
   EXPECT_FALSE(answer);
   ASSERT_EQ(computed.size(), 1u);
@@ -198,5 +206,5 @@ TEST_F(RecursionDetectorTest, PairsAreKeysByTheIdentityAndOrderOfTheirMembers) {
   EXPECT_EQ(xy.toString(), u"l = String ,  r = Number");
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

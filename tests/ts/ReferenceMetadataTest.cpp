@@ -20,7 +20,9 @@ class ReferenceMetadataTest : public test::TypeTest {
     return SimpleReferenceType::create(arena.make<parser::ast::NameIdentifier>(utils::Text(u"R")), nullptr,
                                        store.make<test::TargetTypeRef>(target));
   }
-  const Metadata* entry(const char16_t* name) { return Metadata::create(name, UnknownMetadataValue::create(at(0, 1))); }
+  const Metadata* entry(const char16_t* name) {
+    return Metadata::create(name, UnknownMetadataValue::create(at(0, 1)));
+  }
 
   // References R0 -> R1 -> ... -> R(n-1); `end` points the last one at a target.
   struct Chain {
@@ -35,7 +37,8 @@ class ReferenceMetadataTest : public test::TypeTest {
       test::TargetTypeRef* next = store.make<test::TargetTypeRef>();
       out.refs.push_back(SimpleReferenceType::create(
           arena.make<parser::ast::NameIdentifier>(u"R" + test::u16(std::to_string(i))), nullptr, next));
-      if (out.last != nullptr) out.last->target = out.refs.back();
+      if (out.last != nullptr)
+        out.last->target = out.refs.back();
       out.last = next;
     }
     return out;
@@ -89,17 +92,19 @@ TEST_F(ReferenceMetadataTest, TheChainHelperAnswersTheFirstTargetThatIsNoReferen
 
   struct Cycle {
     const char* what;
-    size_t length;   // references in the chain
-    size_t backTo;   // the reference the last one leads back to
+    size_t length; // references in the chain
+    size_t backTo; // the reference the last one leads back to
   };
-  for (const Cycle& c : std::vector<Cycle>{{"A = A", 1, 0}, {"A = B, B = A", 2, 0}, {"a tail into A = B, B = C, C = A", 7, 4}}) {
+  for (const Cycle& c : std::vector<Cycle>{
+           {"A = A", 1, 0}, {"A = B, B = A", 2, 0}, {"a tail into A = B, B = C, C = A", 7, 4}}) {
     SCOPED_TRACE(c.what);
     auto refs = chain(c.length);
     refs.end(refs[c.backTo]);
-    for (SimpleReferenceType* ref : refs.refs) EXPECT_EQ(resolveReferenceChain(ref), nullptr);
+    for (SimpleReferenceType* ref : refs.refs)
+      EXPECT_EQ(resolveReferenceChain(ref), nullptr);
   }
   auto dangling = chain(2);
-  EXPECT_EQ(resolveReferenceChain(dangling[0]), nullptr);  // the last reference has no target
+  EXPECT_EQ(resolveReferenceChain(dangling[0]), nullptr); // the last reference has no target
 }
 
 TEST_F(ReferenceMetadataTest, AChainLongerThanItsLimitIsNestedTooDeeply) {
@@ -107,7 +112,7 @@ TEST_F(ReferenceMetadataTest, AChainLongerThanItsLimitIsNestedTooDeeply) {
   auto refs = chain(n);
   refs.end(AnyType::create());
   EXPECT_THROW(resolveReferenceChain(refs[0]), TypeNestingTooDeep);
-  EXPECT_TRUE(isa<AnyType>(resolveReferenceChain(refs[3])));  // exactly MAX_CHAIN references to pass
+  EXPECT_TRUE(isa<AnyType>(resolveReferenceChain(refs[3]))); // exactly MAX_CHAIN references to pass
 }
 
 TEST_F(ReferenceMetadataTest, AlongAChainTheFirstReferenceWithItsOwnHolderAnswers) {
@@ -143,12 +148,12 @@ TEST_F(ReferenceMetadataTest, AnAliasCycleHasNoMetadataAndPrintsAndCopiesWithout
       TarnelTypeCloneHelper::copyAdditionalTypeInformation(a, copy);
       a->copyMetadataConstraintsTo(copy);
     });
-    EXPECT_EQ(printed, "R0");  // the cycle printed by its name
+    EXPECT_EQ(printed, "R0"); // the cycle printed by its name
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->rawMetadata(), nullptr);
     EXPECT_EQ(copy->rawMetadataConstraints(), nullptr);
   }
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

@@ -58,11 +58,14 @@ class ReferenceTypesTest : public test::TypeTest {
   TypeSelectorType* selector(ReferenceType* of, const char16_t* property, const char16_t* prefix = nullptr,
                              const parser::location::TarnelLocation* at = nullptr) {
     const NamespaceNode* ns = prefix != nullptr ? arena.make<NamespaceNode>(name(prefix)) : nullptr;
-    return TypeSelectorType::create(ns, property, of, TypeSelectorReference::create(ns, property, of, at, &resolver));
+    return TypeSelectorType::create(ns, property, of,
+                                    TypeSelectorReference::create(ns, property, of, at, &resolver));
   }
-  KeyValuePairType* property(const char16_t* key, TarnelType* value, std::optional<utils::Text> ns = std::nullopt) {
+  KeyValuePairType* property(const char16_t* key, TarnelType* value,
+                             std::optional<utils::Text> ns = std::nullopt) {
     names.emplace_back(key, std::move(ns));
-    return KeyValuePairType::create(KeyType::create(NameType::create(&names.back()), {}), value, false, false);
+    return KeyValuePairType::create(KeyType::create(NameType::create(&names.back()), {}), value, false,
+                                    false);
   }
 
   CountingResolver resolver;
@@ -123,11 +126,13 @@ TEST_F(ReferenceTypesTest, AReferenceEqualsItsClonesButNotATwinBuiltSeparately) 
       {"clone of a clone", clone, clone->cloneType(), true},
       {"separately built twin", ref, reference(pair, args), false},
       {"same TypeRef, other arguments", ref,
-       SimpleReferenceType::create(pair, store.make<TypeList>(TypeList{StringType::create()}), ref->typeRef), false},
+       SimpleReferenceType::create(pair, store.make<TypeList>(TypeList{StringType::create()}), ref->typeRef),
+       false},
       {"same TypeRef, no arguments", ref, SimpleReferenceType::create(pair, nullptr, ref->typeRef), false},
       {"same TypeRef, equal arguments in another list", ref,
        SimpleReferenceType::create(pair, store.make<TypeList>(*args), ref->typeRef), true},
-      {"same TypeRef, other loader", ref, SimpleReferenceType::create(name(u"Pair", u"l"), args, ref->typeRef), false},
+      {"same TypeRef, other loader", ref,
+       SimpleReferenceType::create(name(u"Pair", u"l"), args, ref->typeRef), false},
   });
   EXPECT_EQ(resolver.typeQuestions, 0) << "comparing and hashing resolve nothing";
 }
@@ -180,10 +185,10 @@ TEST_F(ReferenceTypesTest, SelectionsByNameAndNamespace) {
   TarnelType* inNs = BinaryType::create();
   TarnelType* inOtherNs = RegexType::create();
   TarnelType* single = NullType::create()->label(u"Single");
-  resolver.types[u"P"] = ObjectType::create({property(u"a", first), property(u"a", second),
-                                             property(u"b", inNs, u"urn:x"), property(u"b", inOtherNs, u"urn:y"),
-                                             property(u"c", single), property(u"d", inNs, u"urn:x")},
-                                            false, false);
+  resolver.types[u"P"] = ObjectType::create(
+      {property(u"a", first), property(u"a", second), property(u"b", inNs, u"urn:x"),
+       property(u"b", inOtherNs, u"urn:y"), property(u"c", single), property(u"d", inNs, u"urn:x")},
+      false, false);
   resolver.namespaces[u"x"] = u"urn:x";
   SimpleReferenceType* p = reference(u"P");
   const auto& selectorAt = at(12, 13);
@@ -307,13 +312,15 @@ TEST_F(ReferenceTypesTest, ConcurrentFirstResolutionsAgreeOnOneTarget) {
   for (int t = 0; t < THREADS; ++t) {
     threads.emplace_back([&, t] {
       ++ready;
-      while (ready.load() < THREADS) std::this_thread::yield();
+      while (ready.load() < THREADS)
+        std::this_thread::yield();
       seen[t][0] = ref->resolveType();
       seen[t][1] = sel->resolveType();
       labels[t] = ref->label()->data();
     });
   }
-  for (auto& th : threads) th.join();
+  for (auto& th : threads)
+    th.join();
   for (int t = 0; t < THREADS; ++t) {
     EXPECT_EQ(seen[t][0], seen[0][0]);
     EXPECT_EQ(seen[t][1], seen[0][1]);
@@ -324,5 +331,5 @@ TEST_F(ReferenceTypesTest, ConcurrentFirstResolutionsAgreeOnOneTarget) {
   EXPECT_GE(resolver.typeQuestions, 1);
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

@@ -46,10 +46,12 @@ namespace phase = parser::phase;
 class Request {
  public:
   Request(phase::RuntimeContext& context, const std::string& script) {
-    ctx_ = phase::ParsingContext::apply(arena_, *ast::NameIdentifier::ANONYMOUS_NAME(), context.moduleManager());
+    ctx_ =
+        phase::ParsingContext::apply(arena_, *ast::NameIdentifier::ANONYMOUS_NAME(), context.moduleManager());
     auto* resource = arena_.make<phase::TarnelResource>(u"anonymous", u16(script));
     auto result = parser::MappingParser::parse(*context.scriptChain(), *resource, *ctx_);
-    if (result.hasResult() && !ctx_->messageCollector().hasErrors()) navigator_ = result.getResult().scope;
+    if (result.hasResult() && !ctx_->messageCollector().hasErrors())
+      navigator_ = result.getResult().scope;
   }
   bool ok() const { return navigator_ != nullptr; }
   std::string errors() const { return u8(ctx_->messageCollector().errorMessageString()); }
@@ -60,7 +62,8 @@ class Request {
   const ast::TypeDirective& directive(std::string_view name) const {
     for (ast::AstNode* node : navigator_->rootScope().astNavigator().allWithType<ast::TypeDirective>()) {
       const auto* directive = ast::cast<ast::TypeDirective>(node);
-      if (directive->variable->name == u16(name)) return *directive;
+      if (directive->variable->name == u16(name))
+        return *directive;
     }
     throw std::logic_error("no type directive " + std::string(name));
   }
@@ -78,7 +81,8 @@ class Request {
     std::vector<const ast::TypeReferenceNode*> out;
     for (ast::AstNode* node : navigator_->rootScope().astNavigator().allWithType<ast::TypeReferenceNode>()) {
       const auto* reference = ast::cast<ast::TypeReferenceNode>(node);
-      if (reference->variable->name == u16(name)) out.push_back(reference);
+      if (reference->variable->name == u16(name))
+        out.push_back(reference);
     }
     return out;
   }
@@ -129,9 +133,8 @@ TEST_F(ScopeGraphTypeReferenceResolverTest, ReferencesToOneDeclarationShareItsOn
 }
 
 TEST_F(ScopeGraphTypeReferenceResolverTest, TypeArgumentsAreSubstitutedAndListedInBodyOrder) {
-  auto r = request(
-      "type P<A, B> = {x: B, y: A}\ntype D<A> = {a: A, b: A}\ntype U<A, B> = {a: A}\n"
-      "type Q = P<String, Number>\ntype E = D<String>\ntype V = U<String, Number>\n---\n1");
+  auto r = request("type P<A, B> = {x: B, y: A}\ntype D<A> = {a: A, b: A}\ntype U<A, B> = {a: A}\n"
+                   "type Q = P<String, Number>\ntype E = D<String>\ntype V = U<String, Number>\n---\n1");
   ASSERT_TRUE(r->ok());
   struct Case {
     const char* directive;
@@ -150,7 +153,8 @@ TEST_F(ScopeGraphTypeReferenceResolverTest, TypeArgumentsAreSubstitutedAndListed
     EXPECT_EQ(u8(target->toString(false, false)), c.printed);
   }
   // The declared value itself is untouched.
-  TarnelType* declared = r->resolver().resolveType(*r->directive("P").typeExpression, std::nullopt, std::nullopt);
+  TarnelType* declared =
+      r->resolver().resolveType(*r->directive("P").typeExpression, std::nullopt, std::nullopt);
   EXPECT_EQ(declared->label(), std::optional<utils::TextView>(u"P"));
 }
 
@@ -168,14 +172,17 @@ TEST_F(ScopeGraphTypeReferenceResolverTest, NamesThatLeadToNoFittingTypeAnswerNo
 
   // Names declared by a variable or a function, and a name outside the tree.
   std::vector<const ast::NameIdentifier*> values;
-  for (ast::AstNode* node : r->navigator().rootScope().astNavigator().allWithType<ast::VariableReferenceNode>())
+  for (ast::AstNode* node :
+       r->navigator().rootScope().astNavigator().allWithType<ast::VariableReferenceNode>())
     values.push_back(ast::cast<ast::VariableReferenceNode>(node)->variable);
   ASSERT_EQ(values.size(), 2u);
-  for (const ast::NameIdentifier* name : values) EXPECT_EQ(resolver.resolveType(*name, nullptr), nullptr);
+  for (const ast::NameIdentifier* name : values)
+    EXPECT_EQ(resolver.resolveType(*name, nullptr), nullptr);
   EXPECT_EQ(resolver.resolveType(ast::NameIdentifier(u"Nope"), nullptr), nullptr);
 
   // Through a lazy reference the absent answer is Any.
-  SimpleReferenceType* lazy = SimpleReferenceType::create(&generic, &one, DefaultTypeReference::create(&generic, &one, &resolver));
+  SimpleReferenceType* lazy =
+      SimpleReferenceType::create(&generic, &one, DefaultTypeReference::create(&generic, &one, &resolver));
   EXPECT_EQ(lazy->resolveType()->kind(), TypeKind::AnyType);
 }
 
@@ -239,7 +246,9 @@ TEST_F(ScopeGraphTypeReferenceResolverTest, NamespacePrefixesResolveToTheirDirec
   auto r = request("ns a http://a.example\nvar b = 1\ntype N = {a#x: String, b#y: String}\n---\n1");
   ASSERT_TRUE(r->ok());
   const auto* object = cast<ObjectType>(r->body("N"));
-  const auto ns = [&](int i) { return cast<NameType>(cast<KeyType>(object->properties[i]->key)->name)->value->ns; };
+  const auto ns = [&](int i) {
+    return cast<NameType>(cast<KeyType>(object->properties[i]->key)->name)->value->ns;
+  };
   EXPECT_EQ(ns(0), std::optional<utils::Text>(u"http://a.example"));
   // A prefix that names no namespace directive, and one that does not resolve at all.
   EXPECT_EQ(ns(1), std::nullopt);
@@ -249,9 +258,8 @@ TEST_F(ScopeGraphTypeReferenceResolverTest, NamespacePrefixesResolveToTheirDirec
 }
 
 TEST_F(ScopeGraphTypeReferenceResolverTest, RecursiveShapesTerminate) {
-  auto r = request(
-      "type L<X> = {v: X, next?: L<X>}\ntype A = L<String>\ntype B = L<String>\n"
-      "fun f<T <: Array<T>>(x: T) = x\n---\n1");
+  auto r = request("type L<X> = {v: X, next?: L<X>}\ntype A = L<String>\ntype B = L<String>\n"
+                   "fun f<T <: Array<T>>(x: T) = x\n---\n1");
   ASSERT_TRUE(r->ok());
   // A recursive generic: every level is the same instantiation, so relations close the cycle.
   TarnelType* a = r->target("A");
@@ -274,13 +282,16 @@ TEST_F(ScopeGraphTypeReferenceResolverTest, RecursiveShapesTerminate) {
 }
 
 TEST_F(ScopeGraphTypeReferenceResolverTest, ReturnTypesResolveThroughTheConversion) {
-  auto r = request("type Label = String\nfun typed(): Label = \"a\"\nfun dynamic(): ? = 1\nfun plain() = 1\n---\n1");
+  auto r = request(
+      "type Label = String\nfun typed(): Label = \"a\"\nfun dynamic(): ? = 1\nfun plain() = 1\n---\n1");
   ASSERT_TRUE(r->ok());
   // The function literal of each declared function, by name.
   const auto literal = [&](std::string_view name) -> const ast::FunctionNode& {
-    for (ast::AstNode* node : r->navigator().rootScope().astNavigator().allWithType<ast::FunctionDirectiveNode>()) {
+    for (ast::AstNode* node :
+         r->navigator().rootScope().astNavigator().allWithType<ast::FunctionDirectiveNode>()) {
       const auto* directive = ast::cast<ast::FunctionDirectiveNode>(node);
-      if (directive->variable->name == u16(name)) return *ast::cast<ast::FunctionNode>(directive->literal);
+      if (directive->variable->name == u16(name))
+        return *ast::cast<ast::FunctionNode>(directive->literal);
     }
     throw std::logic_error("no function " + std::string(name));
   };
@@ -303,15 +314,18 @@ TEST(ScopeGraphTypeReferenceResolverThreads, EightThreadsShareOneConvertedModule
   for (int t = 0; t < THREADS; ++t) {
     threads.emplace_back([&, t] {
       Request r(context, "type R = Result\ntype S = Result<String, Number>\n---\n1");
-      if (!r.ok()) return;
+      if (!r.ok())
+        return;
       const auto names = r.referencesNamed("Result");
-      if (names.empty()) return;
+      if (names.empty())
+        return;
       seen[t] = r.resolver().resolveType(*names[0]->variable, nullptr);
       labels[t] = u8(r.target("S")->label().value_or(u""));
       (void)r.target("S")->toString();
     });
   }
-  for (std::thread& thread : threads) thread.join();
+  for (std::thread& thread : threads)
+    thread.join();
   for (int t = 0; t < THREADS; ++t) {
     SCOPED_TRACE(t);
     ASSERT_NE(seen[t], nullptr);
@@ -320,5 +334,5 @@ TEST(ScopeGraphTypeReferenceResolverThreads, EightThreadsShareOneConvertedModule
   }
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

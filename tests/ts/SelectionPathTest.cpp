@@ -23,7 +23,8 @@ const Step ret = [](const SelectionPath& p) { return p.returnType(); };
 
 SelectionPathPtr walk(const std::vector<Step>& steps) {
   SelectionPathPtr path = ObjectSelectionPath::empty();
-  for (const Step& step : steps) path = step(*path);
+  for (const Step& step : steps)
+    path = step(*path);
   return path;
 }
 
@@ -101,5 +102,5 @@ TEST(SelectionPath, EqualityFollowsStepsKindsAndArguments) {
   }
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

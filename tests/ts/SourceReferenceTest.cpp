@@ -30,7 +30,7 @@ LibraryPipeline& pipeline() {
 // The subject of a script's body expression, as text: "none", or the variable's name, then for
 // each selection ".name", with "{uri}" before a name that carries a namespace.
 class SubjectTest : public test::TypeTest {
-protected:
+ protected:
   struct Script {
     const parser::ast::AstNode* body;
     const scope::ScopesNavigator* navigator;

@@ -32,7 +32,8 @@ TEST_F(StructureTypesTest, KnownHashValues) {
   EXPECT_EQ(array->hashCode(), 729111307);
   EXPECT_EQ(typeOfAny->hashCode(), 729111307);
   EXPECT_FALSE(array->equals(typeOfAny));
-  EXPECT_EQ(KeyValuePairType::create(AnyType::create(), NothingType::create(), true, false)->hashCode(), -8021131);
+  EXPECT_EQ(KeyValuePairType::create(AnyType::create(), NothingType::create(), true, false)->hashCode(),
+            -8021131);
 
   TypeList members = {StringType::create(u"a"), NumberType::create()};
   TarnelType* u = UnionType::create(members);
@@ -49,10 +50,10 @@ TEST_F(StructureTypesTest, Equality) {
   const std::vector<test::EqualityCase<TarnelType>> cases = {
       {"objects with properties in two orders", ObjectType::create({pa, pb}, false, true),
        ObjectType::create({pb, pa}, false, true), false},
-      {"objects differing in close", ObjectType::create({pa}, true, false), ObjectType::create({pa}, false, false),
-       false},
-      {"objects differing in ordered", ObjectType::create({pa}, false, true), ObjectType::create({pa}, false, false),
-       false},
+      {"objects differing in close", ObjectType::create({pa}, true, false),
+       ObjectType::create({pa}, false, false), false},
+      {"objects differing in ordered", ObjectType::create({pa}, false, true),
+       ObjectType::create({pa}, false, false), false},
       {"decorated and plain object", ObjectType::create({pa}, false, false)->label(u"x")->markOptional(),
        ObjectType::create({property(u"a", StringType::create())}, false, false), true},
       {"properties differing in optional", property(u"a", a, true), property(u"a", a, false), false},
@@ -194,5 +195,5 @@ TEST_F(StructureTypesTest, ProductViews) {
   }
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

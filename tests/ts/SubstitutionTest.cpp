@@ -36,7 +36,7 @@ class SubstitutionTest : public test::TypeWalkTest {
 };
 
 TEST_F(SubstitutionTest, SolvedParametersAreReplacedAndParameterSolutionsAreNotSubstitutedFurther) {
-  TypeParameter* otherA = tp(u"A");  // equal to `a`, but another object
+  TypeParameter* otherA = tp(u"A"); // equal to `a`, but another object
   TarnelType* string = StringType::create();
   const Substitution chain = of({{a, b}, {b, string}});
   const Substitution nested = of({{a, ArrayType::create(b)}, {b, string}});
@@ -47,7 +47,7 @@ TEST_F(SubstitutionTest, SolvedParametersAreReplacedAndParameterSolutionsAreNotS
     const Substitution& substitution;
     TarnelType* type;
     const char16_t* printed;
-    TarnelType* same;  // the exact object expected, when it matters
+    TarnelType* same; // the exact object expected, when it matters
   };
   const std::vector<Case> cases = {
       {"a parameter solution is the result, unchanged", chain, a, u"B", b},
@@ -103,8 +103,8 @@ TEST_F(SubstitutionTest, DynamicReturnTypesAreRebuiltWithSubstitutedParameterTyp
   TarnelType* string = StringType::create();
   TarnelType* expected = ArrayType::create(a);
   auto* defaultOfA = ArrayType::create(a);
-  DynamicReturnType* drt = DynamicReturnType::create({param(a, defaultOfA), param(NumberType::create())}, nullptr,
-                                                     nullptr, nullptr, u"f", expected, nullptr);
+  DynamicReturnType* drt = DynamicReturnType::create({param(a, defaultOfA), param(NumberType::create())},
+                                                     nullptr, nullptr, nullptr, u"f", expected, nullptr);
   drt->withLocation(at(3, 9));
   ObjectType* holder = obj({prop(u"f", drt)});
   auto* rebuilt = cast<ObjectType>(apply(of({{a, string}}), holder));
@@ -176,5 +176,5 @@ TEST_F(SubstitutionTest, ComposeAppliesTheOtherToEachSolutionAndTheOthersBinding
   }
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

@@ -26,9 +26,12 @@ class SubtractionTest : public test::TypeWalkTest {
     return helper.subtractType(left, right, &context, guard);
   }
   TarnelType* boolean(std::optional<bool> value, const VariableConstraints* constraints = nullptr) {
-    return BooleanType::create(value, constraints != nullptr ? constraints : VariableConstraints::createEmpty());
+    return BooleanType::create(value,
+                               constraints != nullptr ? constraints : VariableConstraints::createEmpty());
   }
-  ObjectType* closed(PropertyList properties) { return ObjectType::create(std::move(properties), true, false); }
+  ObjectType* closed(PropertyList properties) {
+    return ObjectType::create(std::move(properties), true, false);
+  }
   static utils::Text text(TarnelType* type) { return type->toString(false, false); }
 
   TarnelTypeResolutionContext context;
@@ -55,8 +58,8 @@ TEST_F(SubtractionTest, Differences) {
        obj({prop(u"a", string)}), u"{a: Number, b: Boolean}"},
       {"a required property left empty", obj({prop(u"a", string)}), closed({prop(u"a", string)}), u"Nothing"},
       {"a closed right of one property against a left of one",
-       closed({prop(u"a", UnionType::create({string, NullType::create()}))}), closed({prop(u"a", NullType::create())}),
-       u"{| a: String |}"},
+       closed({prop(u"a", UnionType::create({string, NullType::create()}))}),
+       closed({prop(u"a", NullType::create())}), u"{| a: String |}"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -82,10 +85,12 @@ TEST_F(SubtractionTest, WhatIsAnsweredAsItIs) {
       {"a right of two properties", left, obj({prop(u"a", string), prop(u"c", string)})},
       {"a right of no property", left, closed({})},
       {"a right whose key has an attribute", left,
-       obj({KeyValuePairType::create(key(u"a", {NameValuePairType::create(NameType::create(nullptr), string, false)}),
-                                     string, false, false)})},
+       obj({KeyValuePairType::create(
+           key(u"a", {NameValuePairType::create(NameType::create(nullptr), string, false)}), string, false,
+           false)})},
       {"a right of one pattern property", twoProperties,
-       closed({KeyValuePairType::create(KeyType::create(NameType::create(nullptr), {}), string, false, false)})},
+       closed(
+           {KeyValuePairType::create(KeyType::create(NameType::create(nullptr), {}), string, false, false)})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -134,7 +139,8 @@ TEST_F(SubtractionTest, ObjectsFlagsAndProperties) {
   EXPECT_EQ(text(subtracted->value), u"Number");
   EXPECT_EQ(changed->properties[1], c);
   // A repeated left property of the name stays as it is.
-  KeyValuePairType* repeated = KeyValuePairType::create(key(u"a"), UnionType::create({string, number}), false, true);
+  KeyValuePairType* repeated =
+      KeyValuePairType::create(key(u"a"), UnionType::create({string, number}), false, true);
   auto* single = dyn_cast<ObjectType>(subtract(obj({repeated}), obj({prop(u"a", string)})));
   ASSERT_NE(single, nullptr);
   EXPECT_EQ(single->properties[0], repeated);
@@ -209,7 +215,8 @@ TEST_F(SubtractionTest, Widening) {
   TarnelType* any = AnyType::create();
   EXPECT_EQ(helper.toTopType(nul), nul);
   EXPECT_EQ(helper.toTopType(any), any);
-  auto* widened = dyn_cast<UnionType>(helper.toTopType(UnionType::create({StringType::create(u"a"), string})));
+  auto* widened =
+      dyn_cast<UnionType>(helper.toTopType(UnionType::create({StringType::create(u"a"), string})));
   ASSERT_NE(widened, nullptr);
   EXPECT_EQ(widened->of.size(), 2u);
 }
@@ -246,7 +253,7 @@ TEST_F(SubtractionTest, DeepTypesEndWithTheDepthFailureOnASmallStack) {
     SCOPED_TRACE(operation.what);
     std::string failure;
     test::runOnSmallStack([&] {
-      TypeStoreScope open(store);  // the fixture's store, while this thread is its only user
+      TypeStoreScope open(store); // the fixture's store, while this thread is its only user
       try {
         operation.run();
       } catch (const TypeNestingTooDeep& e) {
@@ -260,7 +267,9 @@ TEST_F(SubtractionTest, DeepTypesEndWithTheDepthFailureOnASmallStack) {
 class Answer final : public ConstraintCondition {
  public:
   explicit Answer(bool answer) : answer(answer) {}
-  bool holds(const scope::Reference&, const TarnelType*, TarnelTypeResolutionContext&) const override { return answer; }
+  bool holds(const scope::Reference&, const TarnelType*, TarnelTypeResolutionContext&) const override {
+    return answer;
+  }
   const bool answer;
 };
 
@@ -286,21 +295,22 @@ TEST_F(SubtractionTest, NarrowingByTheConstraintsOfABranch) {
       {"a variable the branch does not know", branch({IsConstraint::create(string)}), &y, stringOrNull,
        u"String | Null"},
       {"an invalid conditional constraint is ignored",
-       branch({ConditionalConstraint::create(NotConstraint::create(NullType::create()), &no)}), &x, stringOrNull,
-       u"String | Null"},
+       branch({ConditionalConstraint::create(NotConstraint::create(NullType::create()), &no)}), &x,
+       stringOrNull, u"String | Null"},
       {"a valid conditional constraint counts",
-       branch({ConditionalConstraint::create(NotConstraint::create(NullType::create()), &yes)}), &x, stringOrNull,
-       u"String"},
+       branch({ConditionalConstraint::create(NotConstraint::create(NullType::create()), &yes)}), &x,
+       stringOrNull, u"String"},
       {"excluded types in order, then the known ones",
-       branch({IsConstraint::create(UnionType::create({string, number})), NotConstraint::create(NullType::create()),
-               NotConstraint::create(number)}),
+       branch({IsConstraint::create(UnionType::create({string, number})),
+               NotConstraint::create(NullType::create()), NotConstraint::create(number)}),
        &x, UnionType::create({string, number, NullType::create()}), u"String"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(text(VariableConstraints::enhanceWithConstraints(*c.branch, *c.variable, c.type, context)), c.result);
+    EXPECT_EQ(text(VariableConstraints::enhanceWithConstraints(*c.branch, *c.variable, c.type, context)),
+              c.result);
   }
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

@@ -83,12 +83,18 @@ TEST_F(SystemTarnelTypesTest, LiteralTypesByNodeKind) {
     TypeKind type;
   };
   const std::vector<Case> cases = {
-      {Kind::BooleanNode, TypeKind::BooleanType},   {Kind::DateTimeNode, TypeKind::DateTimeType},
-      {Kind::LocalDateNode, TypeKind::LocalDateType}, {Kind::LocalDateTimeNode, TypeKind::LocalDateTimeType},
-      {Kind::LocalTimeNode, TypeKind::LocalTimeType}, {Kind::NullNode, TypeKind::NullType},
-      {Kind::NumberNode, TypeKind::NumberType},     {Kind::PeriodNode, TypeKind::PeriodType},
-      {Kind::RegexNode, TypeKind::RegexType},       {Kind::StringNode, TypeKind::StringType},
-      {Kind::TimeNode, TypeKind::TimeType},         {Kind::TimeZoneNode, TypeKind::TimeZoneType},
+      {Kind::BooleanNode, TypeKind::BooleanType},
+      {Kind::DateTimeNode, TypeKind::DateTimeType},
+      {Kind::LocalDateNode, TypeKind::LocalDateType},
+      {Kind::LocalDateTimeNode, TypeKind::LocalDateTimeType},
+      {Kind::LocalTimeNode, TypeKind::LocalTimeType},
+      {Kind::NullNode, TypeKind::NullType},
+      {Kind::NumberNode, TypeKind::NumberType},
+      {Kind::PeriodNode, TypeKind::PeriodType},
+      {Kind::RegexNode, TypeKind::RegexType},
+      {Kind::StringNode, TypeKind::StringType},
+      {Kind::TimeNode, TypeKind::TimeType},
+      {Kind::TimeZoneNode, TypeKind::TimeZoneType},
       {Kind::UriNode, TypeKind::UriType},
   };
   for (const auto& c : cases) {
@@ -98,7 +104,8 @@ TEST_F(SystemTarnelTypesTest, LiteralTypesByNodeKind) {
     EXPECT_EQ(SystemTarnelTypes::getLiteralTypeByNode(c.node), t);
   }
   EXPECT_FALSE(cast<StringType>(SystemTarnelTypes::getLiteralTypeByNode(Kind::StringNode))->value);
-  EXPECT_NE(SystemTarnelTypes::getLiteralTypeByNode(Kind::StringNode), SystemTarnelTypes::simpleType(u"String"));
+  EXPECT_NE(SystemTarnelTypes::getLiteralTypeByNode(Kind::StringNode),
+            SystemTarnelTypes::simpleType(u"String"));
   for (Kind other : {Kind::ObjectNode, Kind::ArrayNode, Kind::CommentNode, Kind::NameIdentifier})
     EXPECT_EQ(SystemTarnelTypes::getLiteralTypeByNode(other), nullptr);
 }
@@ -113,15 +120,20 @@ TEST_F(SystemTarnelTypesTest, ConcurrentFirstLiteralLookups) {
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([&, t] {
       ready.fetch_add(1);
-      while (ready.load() < 8) std::this_thread::yield();
-      for (Kind k : kinds) seen[t].push_back(SystemTarnelTypes::getLiteralTypeByNode(k));
+      while (ready.load() < 8)
+        std::this_thread::yield();
+      for (Kind k : kinds)
+        seen[t].push_back(SystemTarnelTypes::getLiteralTypeByNode(k));
       seen[t].push_back(SystemTarnelTypes::simpleType(u"Array"));
     });
   }
-  for (auto& th : threads) th.join();
-  for (int t = 1; t < 8; ++t) EXPECT_EQ(seen[t], seen[0]);
-  for (TarnelType* type : seen[0]) EXPECT_NE(type, nullptr);
+  for (auto& th : threads)
+    th.join();
+  for (int t = 1; t < 8; ++t)
+    EXPECT_EQ(seen[t], seen[0]);
+  for (TarnelType* type : seen[0])
+    EXPECT_NE(type, nullptr);
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

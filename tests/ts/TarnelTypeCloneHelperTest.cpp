@@ -86,5 +86,5 @@ TEST_F(CloneHelperTest, CopyMetadataCopiesConstraintsThenEntriesAndNeverMakesHol
   EXPECT_EQ(untouched->rawMetadataConstraints(), nullptr);
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

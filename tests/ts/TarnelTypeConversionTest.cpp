@@ -38,7 +38,8 @@ class NamespaceOnlyResolver final : public TarnelTypeReferenceResolver {
     return nullptr;
   }
   std::optional<utils::Text> resolveNamespace(const ast::NamespaceNode& prefix) override {
-    if (prefix.prefix->name == u"a") return utils::Text(u"http://a");
+    if (prefix.prefix->name == u"a")
+      return utils::Text(u"http://a");
     return std::nullopt;
   }
   int typeRequests = 0;
@@ -57,7 +58,8 @@ class TarnelTypeConversionTest : public test::TypeTest {
   }
   TarnelType* convert(std::string_view written) {
     ast::TarnelTypeNode* node = parse(written);
-    if (node == nullptr) throw std::logic_error("does not parse: " + std::string(written));
+    if (node == nullptr)
+      throw std::logic_error("does not parse: " + std::string(written));
     return TarnelType::apply(*node, resolver);
   }
   // The failure text of converting the node, or "converted".
@@ -131,7 +133,9 @@ TEST_F(TarnelTypeConversionTest, FieldsTheTextDoesNotShowAreSetAsWritten) {
   // A namespace prefix is resolved now: a known prefix gives its URI, an unknown one none.
   const auto* object = cast<ObjectType>(convert("{a#x: String, b#y: String}"));
   ASSERT_EQ(object->properties.size(), 2u);
-  const auto name = [](const KeyValuePairType* p) { return cast<NameType>(cast<KeyType>(p->key)->name)->value; };
+  const auto name = [](const KeyValuePairType* p) {
+    return cast<NameType>(cast<KeyType>(p->key)->name)->value;
+  };
   EXPECT_EQ(name(object->properties[0])->ns, std::optional<utils::Text>(u"http://a"));
   EXPECT_FALSE(name(object->properties[1])->matchesAllNs);
   EXPECT_EQ(name(object->properties[1])->ns, std::nullopt);
@@ -186,7 +190,8 @@ TEST_F(TarnelTypeConversionTest, SchemasBecomeConstraintsAndMetadataBeforeTheDoc
   TarnelType* type = TarnelType::apply(*node, resolver);
 
   std::vector<std::string> constraints;
-  for (const MetadataConstraint* c : type->metadataConstraints()) constraints.push_back(u8(c->toString()));
+  for (const MetadataConstraint* c : type->metadataConstraints())
+    constraints.push_back(u8(c->toString()));
   // A string value is decoded, a number kept as written, a value that is no literal skipped.
   EXPECT_EQ(constraints, (std::vector<std::string>{"MetadataConstraint(a,x\ty)", "MetadataConstraint(b,1)",
                                                    "MetadataConstraint(\\u12,q)"}));
@@ -242,5 +247,5 @@ TEST_F(TarnelTypeConversionTest, TheCompileDriverReturnsTheFailureTextUnchanged)
   }
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

@@ -23,11 +23,14 @@ class TarnelTypeMetadataAnnotatorTest : public test::TypeTest {
     auto* node = parser::ast::dyn_cast<parser::ast::TarnelTypeNodeWithSchema>(
         test::parseWith(h, &grammar::Grammar::typeExpression));
     EXPECT_NE(node, nullptr) << written;
-    if (node == nullptr || node->asTypeSchema() == nullptr) return {"no schema"};
+    if (node == nullptr || node->asTypeSchema() == nullptr)
+      return {"no schema"};
     TarnelTypeMetadataAnnotator(*node->asTypeSchema(), result, nullptr).annotate();
     std::vector<std::string> out;
-    if (result->rawMetadata() == nullptr) return {"no metadata"};
-    for (const Metadata* entry : result->metadata()) out.push_back(u8(entry->toString()));
+    if (result->rawMetadata() == nullptr)
+      return {"no metadata"};
+    for (const Metadata* entry : result->metadata())
+      out.push_back(u8(entry->toString()));
     return out;
   }
 };
@@ -71,5 +74,5 @@ TEST_F(TarnelTypeMetadataAnnotatorTest, AnEmptySchemaMarksPresentEmptyMetadataAn
   EXPECT_EQ(named->metadata()[0]->name, u"b\\n");
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

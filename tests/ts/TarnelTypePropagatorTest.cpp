@@ -17,7 +17,7 @@ using test::u16;
 using test::u8;
 
 class PropagatorTest : public test::TypeGraphTest {
-protected:
+ protected:
   std::vector<TypeNode*> due() const { return propagator.scheduledNodes(); }
 
   TarnelTypePropagator propagator{context};

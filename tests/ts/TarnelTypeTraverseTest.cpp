@@ -16,14 +16,17 @@ namespace {
 
 using test::u16;
 
-TarnelType* nowhere(TarnelType*) { return nullptr; }
+TarnelType* nowhere(TarnelType*) {
+  return nullptr;
+}
 
 class TarnelTypeTraverseTest : public test::TypeWalkTest {
  protected:
   // Optional flag, location, a constraint, a documentation entry and a label.
   TarnelType* decorate(TarnelType* t, const char16_t* text, int at) {
     const auto& location = this->at(at, at + 1);
-    t->markOptional()->withLocation(location)->withMetadataConstraint(MetadataConstraint::create(u"min", text));
+    t->markOptional()->withLocation(location)->withMetadataConstraint(
+        MetadataConstraint::create(u"min", text));
     t->withDocumentation(utils::TextView(text), location)->label(text);
     return t;
   }
@@ -32,7 +35,8 @@ class TarnelTypeTraverseTest : public test::TypeWalkTest {
     EXPECT_EQ(&to->location(), &from->location());
     ASSERT_EQ(to->metadata().size(), from->metadata().size());
     ASSERT_EQ(to->metadataConstraints().size(), from->metadataConstraints().size());
-    for (size_t i = 0; i < to->metadata().size(); ++i) EXPECT_TRUE(to->metadata()[i]->equals(from->metadata()[i]));
+    for (size_t i = 0; i < to->metadata().size(); ++i)
+      EXPECT_TRUE(to->metadata()[i]->equals(from->metadata()[i]));
     if (label) {
       EXPECT_EQ(to->label(), from->label());
     } else {
@@ -62,7 +66,7 @@ TEST_F(TarnelTypeTraverseTest, ACallbackDefinedNowhereReturnsTypesWithoutFunctio
       {"an object without properties", obj({})},
       {"a union without members", UnionType::create({})},
       {"a union and an intersection", UnionType::create({IntersectionType::create({t, NullType::create()}),
-                                                          TypeType::create(AnyType::create())})},
+                                                         TypeType::create(AnyType::create())})},
       {"a type parameter, whose bounds are not walked", t},
       {"a reference to a declaration", ref(u"Decl")},
       {"a reference with arguments that need no change", ref(u"Pair", list({NumberType::create()}))},
@@ -106,7 +110,9 @@ TEST_F(TarnelTypeTraverseTest, FunctionTypesAreRebuiltIntoAnEqualTreeThatCarries
 TEST_F(TarnelTypeTraverseTest, MappedChildrenOfTheWrongKindAreDropped) {
   // The callback turns the marked child into a String, which no object, key or function keeps.
   TarnelType* marked = nullptr;
-  const auto toString = [&marked](TarnelType* t) -> TarnelType* { return t == marked ? StringType::create() : nullptr; };
+  const auto toString = [&marked](TarnelType* t) -> TarnelType* {
+    return t == marked ? StringType::create() : nullptr;
+  };
   KeyValuePairType* first = prop(u"a", NumberType::create());
   KeyValuePairType* second = prop(u"b", NumberType::create());
   NameValuePairType* attr1 = NameValuePairType::create(NameType::create(), NumberType::create(), false);
@@ -121,13 +127,19 @@ TEST_F(TarnelTypeTraverseTest, MappedChildrenOfTheWrongKindAreDropped) {
   };
   const std::vector<Case> cases = {
       {"the second property", obj({first, second}), second,
-       [](TarnelType* t) { return std::vector<const TarnelType*>(cast<ObjectType>(t)->properties.begin(),
-                                                           cast<ObjectType>(t)->properties.end()); }},
+       [](TarnelType* t) {
+         return std::vector<const TarnelType*>(cast<ObjectType>(t)->properties.begin(),
+                                               cast<ObjectType>(t)->properties.end());
+       }},
       {"the last attribute", key(u"k", {attr1, attr2}), attr2,
-       [](TarnelType* t) { return std::vector<const TarnelType*>(cast<KeyType>(t)->attrs.begin(), cast<KeyType>(t)->attrs.end()); }},
+       [](TarnelType* t) {
+         return std::vector<const TarnelType*>(cast<KeyType>(t)->attrs.begin(),
+                                               cast<KeyType>(t)->attrs.end());
+       }},
       {"the last overload", fn({}, AnyType::create(), {}, {overload1, overload2}), overload2,
        [](TarnelType* t) {
-         return std::vector<const TarnelType*>(cast<FunctionType>(t)->overloads.begin(), cast<FunctionType>(t)->overloads.end());
+         return std::vector<const TarnelType*>(cast<FunctionType>(t)->overloads.begin(),
+                                               cast<FunctionType>(t)->overloads.end());
        }},
   };
   for (const Case& c : cases) {
@@ -189,7 +201,8 @@ TEST_F(TarnelTypeTraverseTest, AReferenceToATypeParameterBecomesItsMappingWithTh
 
   // A selection over a rebuilt reference selects from the new one; over a reference that maps to
   // something else (no longer a reference) it stays as it is.
-  TypeSelectorType* fromPair = TypeSelectorType::create(nullptr, u"x", ref(u"Pair", list({ref(u"T")})), nullptr);
+  TypeSelectorType* fromPair =
+      TypeSelectorType::create(nullptr, u"x", ref(u"Pair", list({ref(u"T")})), nullptr);
   auto* newSelector = dyn_cast<TypeSelectorType>(TarnelTypeTraverse::treeMap(fromPair, tToString));
   ASSERT_NE(newSelector, nullptr);
   EXPECT_NE(newSelector, fromPair);
@@ -332,8 +345,9 @@ TEST_F(TarnelTypeTraverseTest, ShallowCollectAllTakesANamedDeclarationAsOneLeaf)
   };
   EXPECT_EQ(TarnelTypeTraverse::shallowCollectAll<TarnelType*>(ArrayType::create(t), parameters),
             std::vector<TarnelType*>{t});
-  EXPECT_EQ(TarnelTypeTraverse::shallowCollectAll<TarnelType*>(obj({prop(u"a", t), prop(u"b", t)}), parameters),
-            (std::vector<TarnelType*>{t, t}));
+  EXPECT_EQ(
+      TarnelTypeTraverse::shallowCollectAll<TarnelType*>(obj({prop(u"a", t), prop(u"b", t)}), parameters),
+      (std::vector<TarnelType*>{t, t}));
   SimpleReferenceType* toDecl = ref(u"Decl");
   const std::vector<TarnelType*> whole = TarnelTypeTraverse::shallowCollectAll<TarnelType*>(
       toDecl, [](TarnelType* leaf) { return std::vector<TarnelType*>{leaf}; });
@@ -362,13 +376,14 @@ TEST_F(TarnelTypeTraverseTest, ExistsVisitsTheChildrenOfItsTable) {
       {"a property value that names a declaration holding a match", obj({prop(u"a", ref(u"Holder"))}), true},
       {"a declaration that refers to itself without a match", ref(u"Self"), false},
       {"an overload", fn({}, AnyType::create(), {}, {fn({}, BinaryType::create())}), true},
-      {"the parameters of a function with overloads", fn({param(BinaryType::create())}, AnyType::create(), {},
-                                                         {fn({}, StringType::create())}),
-       false},
+      {"the parameters of a function with overloads",
+       fn({param(BinaryType::create())}, AnyType::create(), {}, {fn({}, StringType::create())}), false},
       {"the parameters of a dynamic return type", dynamicReturn({param(BinaryType::create())}), true},
       {"the bound of a type parameter", tp(u"T", BinaryType::create()), false},
-      {"the bound of a function's type parameter", fn({}, AnyType::create(), {tp(u"T", BinaryType::create())}), false},
-      {"a key attribute", key(u"k", {NameValuePairType::create(NameType::create(), BinaryType::create(), false)}), true},
+      {"the bound of a function's type parameter",
+       fn({}, AnyType::create(), {tp(u"T", BinaryType::create())}), false},
+      {"a key attribute",
+       key(u"k", {NameValuePairType::create(NameType::create(), BinaryType::create(), false)}), true},
       {"the type of a type", TypeType::create(BinaryType::create()), true},
   };
   for (const Case& c : cases) {
@@ -379,14 +394,17 @@ TEST_F(TarnelTypeTraverseTest, ExistsVisitsTheChildrenOfItsTable) {
 
   int asked = 0;
   auto guard = TarnelTypeTraverse::createQueryGuard(false);
-  EXPECT_TRUE(TarnelTypeTraverse::exists(obj({prop(u"a", match)}), [&](const TarnelType*) { return ++asked > 0; }, guard));
+  EXPECT_TRUE(TarnelTypeTraverse::exists(
+      obj({prop(u"a", match)}), [&](const TarnelType*) { return ++asked > 0; }, guard));
   EXPECT_EQ(asked, 1);
 }
 
 TEST_F(TarnelTypeTraverseTest, TreeExistsStopsWhereTheCallbackAnswers) {
   const auto arraysFalseBinaryTrue = [](const TarnelType* t) -> std::optional<bool> {
-    if (isa<ArrayType>(t)) return false;
-    if (isa<BinaryType>(t)) return true;
+    if (isa<ArrayType>(t))
+      return false;
+    if (isa<BinaryType>(t))
+      return true;
     return std::nullopt;
   };
   struct Case {
@@ -422,15 +440,18 @@ TEST_F(TarnelTypeTraverseTest, ContainsTypeParameterAndTheFunctionHelpersFollowR
   };
   const std::vector<Case> cases = {
       {"a type parameter", t, true, false, false},
-      {"a union with a type-parameter member", UnionType::create({StringType::create(), t}), true, false, false},
-      {"a function whose parameter type is a type parameter", fn({param(t)}, AnyType::create()), true, false, false},
+      {"a union with a type-parameter member", UnionType::create({StringType::create(), t}), true, false,
+       false},
+      {"a function whose parameter type is a type parameter", fn({param(t)}, AnyType::create()), true, false,
+       false},
       {"a function that only declares a type parameter", fn({}, AnyType::create(), {t}), false, false, false},
       {"a reference to a declaration with a type parameter", ref(u"Generic"), true, false, false},
       {"Nothing", NothingType::create(), false, true, false},
-      {"a union holding Nothing", UnionType::create({StringType::create(), NothingType::create()}), false, true, false},
+      {"a union holding Nothing", UnionType::create({StringType::create(), NothingType::create()}), false,
+       true, false},
       {"a function resulting in Nothing", fn({}, NothingType::create()), false, true, false},
-      {"Nothing only in a bound", fn({}, AnyType::create(), {tp(u"U", nullptr, NothingType::create())}), false, false,
-       false},
+      {"Nothing only in a bound", fn({}, AnyType::create(), {tp(u"U", nullptr, NothingType::create())}),
+       false, false, false},
       {"Any", AnyType::create(), false, false, false},
       {"an array of a dynamic return", ArrayType::create(dynamic), false, false, true},
       {"a type that refers to itself", ref(u"Self"), false, false, false},
@@ -466,9 +487,11 @@ std::vector<Walk> everyWalk() {
       {"treeExists", true,
        [](TarnelType* t) {
          auto guard = TarnelTypeTraverse::createQueryGuard(true);
-         (void)TarnelTypeTraverse::treeExists(t, [](const TarnelType*) { return std::optional<bool>(); }, guard);
+         (void)TarnelTypeTraverse::treeExists(
+             t, [](const TarnelType*) { return std::optional<bool>(); }, guard);
        }},
-      {"containsTypeParameter", true, [](TarnelType* t) { (void)TarnelTypeTraverse::containsTypeParameter(t); }},
+      {"containsTypeParameter", true,
+       [](TarnelType* t) { (void)TarnelTypeTraverse::containsTypeParameter(t); }},
       {"hasNothingType", true, [](TarnelType* t) { (void)FunctionTypeHelper::hasNothingType(t); }},
       {"hasDynamicReturn", true, [](TarnelType* t) { (void)FunctionTypeHelper::hasDynamicReturn(t); }},
   };
@@ -491,12 +514,14 @@ TEST_F(TarnelTypeTraverseTest, LongChainsAndDeepTypesEndWithTheDepthFailureOnASm
   int made = 0;
   resolver.make = [&](const utils::Text& name) -> TarnelType* {
     const int index = std::stoi(test::u8(name.substr(1)));
-    if (index >= 100000) return StringType::create();
+    if (index >= 100000)
+      return StringType::create();
     ++made;
     return obj({prop(u"next", ref(u"N" + u16(std::to_string(index + 1))))});
   };
   TarnelType* deep = StringType::create();
-  for (int i = 0; i < 100000; ++i) deep = ArrayType::create(deep);
+  for (int i = 0; i < 100000; ++i)
+    deep = ArrayType::create(deep);
 
   for (const Walk& walk : everyWalk()) {
     SCOPED_TRACE(walk.what);
@@ -519,5 +544,5 @@ TEST_F(TarnelTypeTraverseTest, LongChainsAndDeepTypesEndWithTheDepthFailureOnASm
   EXPECT_LT(made, 10000);
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

@@ -24,7 +24,9 @@ namespace {
 
 using test::u8;
 
-std::string printed(const TarnelType* type) { return type == nullptr ? "no result" : u8(type->toString()); }
+std::string printed(const TarnelType* type) {
+  return type == nullptr ? "no result" : u8(type->toString());
+}
 
 // The answer a row expects: a type written as text, or one of the inputs itself.
 enum class Same { No, Expected, Actual };
@@ -32,7 +34,7 @@ enum class Same { No, Expected, Actual };
 struct Row {
   const char* expected;
   const char* actual;
-  const char* result;  // null: no result (unless the row answers an input itself)
+  const char* result; // null: no result (unless the row answers an input itself)
   Same same = Same::No;
 };
 
@@ -46,102 +48,112 @@ void expectRows(const std::vector<Row>& rows, const std::string& declarations = 
     TarnelType* actual = types.typeOf(row.actual);
     TarnelType* coerced = TypeCoercer::coerce(expected, actual, nullptr);
     switch (row.same) {
-      case Same::Expected: EXPECT_EQ(coerced, expected) << printed(coerced); break;
-      case Same::Actual: EXPECT_EQ(coerced, actual) << printed(coerced); break;
-      case Same::No:
-        if (row.result == nullptr) {
-          EXPECT_EQ(coerced, nullptr) << printed(coerced);
-          break;
-        }
-        ASSERT_NE(coerced, nullptr);
-        EXPECT_EQ(printed(coerced), printed(types.typeOf(row.result)));
-        EXPECT_EQ(coerced->kind(), types.typeOf(row.result)->kind());
-        EXPECT_NE(coerced, expected);
-        EXPECT_NE(coerced, actual);
+    case Same::Expected:
+      EXPECT_EQ(coerced, expected) << printed(coerced);
+      break;
+    case Same::Actual:
+      EXPECT_EQ(coerced, actual) << printed(coerced);
+      break;
+    case Same::No:
+      if (row.result == nullptr) {
+        EXPECT_EQ(coerced, nullptr) << printed(coerced);
         break;
+      }
+      ASSERT_NE(coerced, nullptr);
+      EXPECT_EQ(printed(coerced), printed(types.typeOf(row.result)));
+      EXPECT_EQ(coerced->kind(), types.typeOf(row.result)->kind());
+      EXPECT_NE(coerced, expected);
+      EXPECT_NE(coerced, actual);
+      break;
     }
   }
 }
 
 TEST(TypeCoercerTest, ValuesConvertBetweenKinds) {
-  expectRows({
-      // numbers from strings, compared by value, kept as written
-      {"Number", "\"12\"", "12"},
-      {"Number", "\"abc\"", nullptr},
-      {"Number", "\"1e1\"", "1e1"},
-      {"Number", "\"9e99999999999999999999\"", nullptr},
-      {"1.0", "\"1.00\"", "1.0"},
-      {"10", "\"1e1\"", "10"},
-      {"1", "\"2\"", nullptr},
-      {"Number", "String", "Number"},
-      {"Number", "DateTime", "Number"},
-      {"Number", "Boolean", nullptr},
-      // booleans from strings, in any ASCII case and nothing else
-      {"Boolean", "\"TRUE\"", "true"},
-      {"Boolean", "\"fAlSe\"", "false"},
-      {"Boolean", "\" true\"", nullptr},
-      {"Boolean", "\"yes\"", nullptr},
-      {"false", "\"True\"", nullptr},
-      {"true", "\"true\"", "true"},
-      {"true", "String", "Boolean"},
-      {"Boolean", "Number", nullptr},
-      // strings from other kinds
-      {"String", "false", "\"false\""},
-      {"\"yes\"", "Boolean", "\"yes\""},
-      {"\"yes\"", "true", nullptr},
-      {"\"true\"", "true", "\"true\""},
-      {"String", "1.0", "\"1.0\""},
-      {"\"1\"", "1.0", nullptr},
-      {"\"1\"", "Number", nullptr},
-      {"String", "Date", "String"},
-      {"\"d\"", "Binary", "\"d\""},
-      {"String", "Null", nullptr},
-      // arrays from ranges, objects from namespaces and empty open objects
-      {"Array<String>", "Range", "Array<String>"},
-      {"Array<Boolean>", "Range", nullptr},
-      {"{a: String}", "Namespace", "{prefix: String, uri: String}"},
-      {"{a: String}", "{}", nullptr, Same::Expected},
-      {"{a: String}", "{||}", nullptr},
-      {"Namespace", "{prefix: Number, uri: \"u\"}", nullptr},
-      {"Namespace", "{uri: \"u\"}", nullptr},
-      // the date, time and other scalar kinds
-      {"Date", "String", "Date"},
-      {"DateTime", "Number", "DateTime"},
-      {"LocalTime", "Time", "LocalTime"},
-      {"Time", "Period", nullptr},
-      {"TimeZone", "DateTime", "TimeZone"},
-      {"Binary", "\"x\"", "Binary"},
-      {"Regex", "String", "Regex"},
-      {"Type<String>", "String", "Type<Any>"},
-      {"Range", "String", nullptr},
-      {"Null", "String", nullptr},
-      // unions on either side, Any, references
-      {"Number", "\"3\" | Boolean", "3"},
-      {"Number", "Boolean | Null", nullptr},
-      {"Number | Boolean", "\"1\"", "1"},
-      {"Number | Boolean", "\"true\"", "true"},
-      {"Any", "Null", nullptr, Same::Actual},
-      {"String", "Any", nullptr, Same::Expected},
-      {"String | Number", "Any", nullptr, Same::Expected},
-      {"Obj", "Any", nullptr, Same::Expected},
-      {"Num", "\"3\"", "3"},
-      {"Number", "Text", "Number"},
-      {"String", "\"already a string\"", nullptr, Same::Actual},
-  }, "type Obj = {a: String}\ntype Num = Number\ntype Text = String");
+  expectRows(
+      {
+          // numbers from strings, compared by value, kept as written
+          {"Number", "\"12\"", "12"},
+          {"Number", "\"abc\"", nullptr},
+          {"Number", "\"1e1\"", "1e1"},
+          {"Number", "\"9e99999999999999999999\"", nullptr},
+          {"1.0", "\"1.00\"", "1.0"},
+          {"10", "\"1e1\"", "10"},
+          {"1", "\"2\"", nullptr},
+          {"Number", "String", "Number"},
+          {"Number", "DateTime", "Number"},
+          {"Number", "Boolean", nullptr},
+          // booleans from strings, in any ASCII case and nothing else
+          {"Boolean", "\"TRUE\"", "true"},
+          {"Boolean", "\"fAlSe\"", "false"},
+          {"Boolean", "\" true\"", nullptr},
+          {"Boolean", "\"yes\"", nullptr},
+          {"false", "\"True\"", nullptr},
+          {"true", "\"true\"", "true"},
+          {"true", "String", "Boolean"},
+          {"Boolean", "Number", nullptr},
+          // strings from other kinds
+          {"String", "false", "\"false\""},
+          {"\"yes\"", "Boolean", "\"yes\""},
+          {"\"yes\"", "true", nullptr},
+          {"\"true\"", "true", "\"true\""},
+          {"String", "1.0", "\"1.0\""},
+          {"\"1\"", "1.0", nullptr},
+          {"\"1\"", "Number", nullptr},
+          {"String", "Date", "String"},
+          {"\"d\"", "Binary", "\"d\""},
+          {"String", "Null", nullptr},
+          // arrays from ranges, objects from namespaces and empty open objects
+          {"Array<String>", "Range", "Array<String>"},
+          {"Array<Boolean>", "Range", nullptr},
+          {"{a: String}", "Namespace", "{prefix: String, uri: String}"},
+          {"{a: String}", "{}", nullptr, Same::Expected},
+          {"{a: String}", "{||}", nullptr},
+          {"Namespace", "{prefix: Number, uri: \"u\"}", nullptr},
+          {"Namespace", "{uri: \"u\"}", nullptr},
+          // the date, time and other scalar kinds
+          {"Date", "String", "Date"},
+          {"DateTime", "Number", "DateTime"},
+          {"LocalTime", "Time", "LocalTime"},
+          {"Time", "Period", nullptr},
+          {"TimeZone", "DateTime", "TimeZone"},
+          {"Binary", "\"x\"", "Binary"},
+          {"Regex", "String", "Regex"},
+          {"Type<String>", "String", "Type<Any>"},
+          {"Range", "String", nullptr},
+          {"Null", "String", nullptr},
+          // unions on either side, Any, references
+          {"Number", "\"3\" | Boolean", "3"},
+          {"Number", "Boolean | Null", nullptr},
+          {"Number | Boolean", "\"1\"", "1"},
+          {"Number | Boolean", "\"true\"", "true"},
+          {"Any", "Null", nullptr, Same::Actual},
+          {"String", "Any", nullptr, Same::Expected},
+          {"String | Number", "Any", nullptr, Same::Expected},
+          {"Obj", "Any", nullptr, Same::Expected},
+          {"Num", "\"3\"", "3"},
+          {"Number", "Text", "Number"},
+          {"String", "\"already a string\"", nullptr, Same::Actual},
+      },
+      "type Obj = {a: String}\ntype Num = Number\ntype Text = String");
 }
 
 TEST(TypeCoercerTest, AnExpectedParameterTriesItsBoundsThenTakesTheGivenType) {
-  expectRows({
-      {"T", "\"3\"", "3"},
-      {"T", "Boolean", nullptr, Same::Actual},
-      {"U", "\"x\"", nullptr, Same::Actual},
-      {"Array<T>", "Range", "Array<Number>"},
-  }, "", "T <: Number, U");
+  expectRows(
+      {
+          {"T", "\"3\"", "3"},
+          {"T", "Boolean", nullptr, Same::Actual},
+          {"U", "\"x\"", nullptr, Same::Actual},
+          {"Array<T>", "Range", "Array<Number>"},
+      },
+      "", "T <: Number, U");
 }
 
 class TypeCoercerShapesTest : public test::TypeTest {
  protected:
-  TarnelType* coerce(TarnelType* expected, TarnelType* actual) { return TypeCoercer::coerce(expected, actual, nullptr); }
+  TarnelType* coerce(TarnelType* expected, TarnelType* actual) {
+    return TypeCoercer::coerce(expected, actual, nullptr);
+  }
   NameType* name(const char16_t* local, std::optional<utils::Text> ns = std::nullopt, bool all = false) {
     auto* q = arena.make<parser::ast::QName>(local, std::move(ns));
     q->matchesAllNs = all;
@@ -165,14 +177,14 @@ TEST_F(TypeCoercerShapesTest, BuiltTypesCarryOnlyInitialAttributes) {
   EXPECT_EQ(abc->value, std::optional<utils::Text>(u"abc"));
 
   // A Boolean from a string has empty flow constraints; one from a Boolean keeps its constraints.
-  auto* fromString = cast<BooleanType>(coerce(BooleanType::create(std::nullopt, VariableConstraints::createEmpty()),
-                                              StringType::create(u"True")));
+  auto* fromString = cast<BooleanType>(coerce(
+      BooleanType::create(std::nullopt, VariableConstraints::createEmpty()), StringType::create(u"True")));
   EXPECT_EQ(fromString->value, std::optional<bool>(true));
   EXPECT_EQ(fromString->constraints->posConstraints, nullptr);
   EXPECT_EQ(fromString->constraints->negConstraints, nullptr);
   const VariableConstraints* flow = VariableConstraints::createEmpty();
-  auto* fromBoolean =
-      cast<BooleanType>(coerce(BooleanType::create(true, VariableConstraints::createEmpty()), BooleanType::create(std::nullopt, flow)));
+  auto* fromBoolean = cast<BooleanType>(coerce(BooleanType::create(true, VariableConstraints::createEmpty()),
+                                               BooleanType::create(std::nullopt, flow)));
   EXPECT_EQ(fromBoolean->value, std::optional<bool>(true));
   EXPECT_EQ(fromBoolean->constraints, flow);
 }
@@ -187,7 +199,8 @@ TEST_F(TypeCoercerShapesTest, NamesKeysAndAttributes) {
   EXPECT_EQ(cast<StringType>(coerce(StringType::create(), KeyType::create(name(u"k"), {})))->value,
             std::optional<utils::Text>(u"k"));
   auto* namespaceType = NamespaceType::create(u"p", UriType::create(u"urn:p"));
-  EXPECT_EQ(cast<StringType>(coerce(StringType::create(), namespaceType))->value, std::optional<utils::Text>(u"urn:p"));
+  EXPECT_EQ(cast<StringType>(coerce(StringType::create(), namespaceType))->value,
+            std::optional<utils::Text>(u"urn:p"));
   EXPECT_EQ(coerce(StringType::create(u"urn:q"), namespaceType), nullptr);
 
   // Names and keys from strings and numbers.
@@ -200,19 +213,23 @@ TEST_F(TypeCoercerShapesTest, NamesKeysAndAttributes) {
   auto* key = cast<KeyType>(coerce(KeyType::create(name(u"k"), {}), n));
   EXPECT_EQ(key->name, n);
   EXPECT_TRUE(key->attrs.empty());
-  EXPECT_EQ(cast<NameType>(cast<KeyType>(coerce(KeyType::create(NameType::create(), {}), StringType::create(u"s")))->name)
-                ->value->name,
-            u"s");
+  EXPECT_EQ(
+      cast<NameType>(
+          cast<KeyType>(coerce(KeyType::create(NameType::create(), {}), StringType::create(u"s")))->name)
+          ->value->name,
+      u"s");
 
   // A property from an attribute and back: the parts are the same objects.
   TarnelType* value = StringType::create();
   auto* attribute = NameValuePairType::create(n, value, true);
   auto* property = cast<KeyValuePairType>(
-      coerce(KeyValuePairType::create(KeyType::create(name(u"p"), {}), NumberType::create(), false, false), attribute));
+      coerce(KeyValuePairType::create(KeyType::create(name(u"p"), {}), NumberType::create(), false, false),
+             attribute));
   EXPECT_EQ(cast<KeyType>(property->key)->name, n);
   EXPECT_EQ(property->value, value);
   EXPECT_FALSE(property->isOptional());
-  auto* back = cast<NameValuePairType>(coerce(NameValuePairType::create(name(u"q"), NumberType::create(), false), property));
+  auto* back = cast<NameValuePairType>(
+      coerce(NameValuePairType::create(name(u"q"), NumberType::create(), false), property));
   EXPECT_EQ(back->name, n);
   EXPECT_EQ(back->value, value);
   EXPECT_FALSE(back->optional);
@@ -222,14 +239,16 @@ TEST_F(TypeCoercerShapesTest, NamesKeysAndAttributes) {
 }
 
 TEST_F(TypeCoercerShapesTest, NamespacesAndTheirObjects) {
-  test::TypeTexts types({"{prefix: \"p\", uri: \"u\"}", "{prefix: String, uri: String}", "{prefix: \"p\", uri: Number}",
-                         "Namespace"});
-  auto* fromObject = cast<NamespaceType>(coerce(types.typeOf("Namespace"), types.typeOf("{prefix: \"p\", uri: \"u\"}")));
+  test::TypeTexts types({"{prefix: \"p\", uri: \"u\"}", "{prefix: String, uri: String}",
+                         "{prefix: \"p\", uri: Number}", "Namespace"});
+  auto* fromObject =
+      cast<NamespaceType>(coerce(types.typeOf("Namespace"), types.typeOf("{prefix: \"p\", uri: \"u\"}")));
   ASSERT_NE(fromObject, nullptr);
   EXPECT_EQ(fromObject->prefix, std::optional<utils::Text>(u"p"));
   ASSERT_NE(fromObject->ns, nullptr);
   EXPECT_EQ(fromObject->ns->value, std::optional<utils::Text>(u"u"));
-  auto* open = cast<NamespaceType>(coerce(types.typeOf("Namespace"), types.typeOf("{prefix: String, uri: String}")));
+  auto* open =
+      cast<NamespaceType>(coerce(types.typeOf("Namespace"), types.typeOf("{prefix: String, uri: String}")));
   EXPECT_EQ(open->prefix, std::nullopt);
   EXPECT_EQ(open->ns, nullptr);
   EXPECT_EQ(coerce(types.typeOf("Namespace"), types.typeOf("{prefix: \"p\", uri: Number}")), nullptr);
@@ -241,7 +260,8 @@ TEST_F(TypeCoercerShapesTest, NamespacesAndTheirObjects) {
   EXPECT_NE(TypeCoercer::namespaceAsObjectType(), object);
   EXPECT_TRUE(TypeCoercer::namespaceAsObjectType()->equals(object));
   EXPECT_EQ(printed(object), printed(types.typeOf("{prefix: String, uri: String}")));
-  EXPECT_FALSE(TypeCoercer::isNamespaceObjectType(*cast<ObjectType>(types.typeOf("{prefix: \"p\", uri: Number}"))));
+  EXPECT_FALSE(
+      TypeCoercer::isNamespaceObjectType(*cast<ObjectType>(types.typeOf("{prefix: \"p\", uri: Number}"))));
 }
 
 // Alias cycles, and a reference whose target holds it again, end without a result (also on the
@@ -254,17 +274,19 @@ TEST(TypeCoercerTest, CyclesEndWithoutResultAndDeepTypesAreNestedTooDeeply) {
     const char* expected;
     const char* actual;
   };
-  const std::vector<Case> cases = {{"String", "A"}, {"A", "String"}, {"A", "B"},       {"C", "\"x\""},
-                                   {"\"x\"", "C"},  {"Any", "C"},     {"C", "Any"},     {"Array<A>", "Range"},
-                                   {"Boolean", "L"}};
+  const std::vector<Case> cases = {{"String", "A"}, {"A", "String"},       {"A", "B"},
+                                   {"C", "\"x\""},  {"\"x\"", "C"},        {"Any", "C"},
+                                   {"C", "Any"},    {"Array<A>", "Range"}, {"Boolean", "L"}};
   TarnelType* deep = types.typeOf("String");
-  for (int i = 0; i < 100000; ++i) deep = ArrayType::create(deep);
+  for (int i = 0; i < 100000; ++i)
+    deep = ArrayType::create(deep);
   std::vector<std::string> answers;
   std::string deepFailure;
   test::runOnSmallStack([&] {
     TypeStoreScope open(types.store());
     for (const Case& c : cases)
-      answers.push_back(printed(TypeCoercer::coerce(types.typeOf(c.expected), types.typeOf(c.actual), nullptr)));
+      answers.push_back(
+          printed(TypeCoercer::coerce(types.typeOf(c.expected), types.typeOf(c.actual), nullptr)));
     try {
       (void)TypeCoercer::coerce(ArrayType::create(NumberType::create()), deep, nullptr);
     } catch (const TypeNestingTooDeep& e) {
@@ -275,5 +297,5 @@ TEST(TypeCoercerTest, CyclesEndWithoutResultAndDeepTypesAreNestedTooDeeply) {
   EXPECT_EQ(deepFailure, TypeNestingTooDeep::MESSAGE);
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

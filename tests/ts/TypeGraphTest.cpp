@@ -15,7 +15,7 @@ using test::u8;
 namespace labels = EdgeLabels;
 
 class TypeGraphCoreTest : public test::TypeGraphTest {
-protected:
+ protected:
   // An executor for the edges typed outside a run.
   TarnelTypePropagator ignored{context};
 };

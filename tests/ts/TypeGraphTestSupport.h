@@ -30,26 +30,26 @@ namespace korvane::test {
 
 // A resolver whose answer a test writes as a function of the node and the context.
 class FunctionResolver final : public ts::TarnelTypeResolver {
-public:
+ public:
   using Answer = std::function<ts::TarnelType*(ts::TypeNode&, ts::TarnelTypeResolutionContext&)>;
   explicit FunctionResolver(Answer answer) : answer_(std::move(answer)) {}
   ts::TarnelType* resolveReturnType(ts::TypeNode& node, ts::TarnelTypeResolutionContext& context) override {
     return answer_(node, context);
   }
 
-private:
+ private:
   Answer answer_;
 };
 
 // The parsing context of the tests' runs: the shared type helper.
 class TestParsingContext final : public ts::TypeHelperProvider {
-public:
+ public:
   const ts::TypeHelper& typeHelper() const override { return ts::TypeHelper::instance(); }
   utils::Text toString() const override { return u"ParsingContext(test)"; }
 };
 
 class TypeGraphTest : public TypeTest {
-protected:
+ protected:
   // A name node `name` at [start, start + 1), or at a location of its own (offsets 10, 20, ...)
   // when no start is given.
   parser::ast::NameIdentifier* tree(const char* name, int32_t start = -1) {
@@ -121,7 +121,7 @@ protected:
   ts::NodeBaseMessageCollector collector;
   TestParsingContext parsingContext;
 
-private:
+ private:
   std::vector<std::unique_ptr<FunctionResolver>> resolvers_;
   int32_t trees_ = 0;
 };

@@ -30,14 +30,21 @@ class TypeHelperSelectionTest : public test::TypeWalkTest {
   }
   KeyValuePairType* nsProp(const char16_t* text, const char16_t* ns, TarnelType* value) {
     names.emplace_back(text, utils::Text(ns));
-    return KeyValuePairType::create(KeyType::create(NameType::create(&names.back()), {}), value, false, false);
+    return KeyValuePairType::create(KeyType::create(NameType::create(&names.back()), {}), value, false,
+                                    false);
   }
   KeyValuePairType* patternProp(TarnelType* value) {
     return KeyValuePairType::create(KeyType::create(NameType::create(), {}), value, false, false);
   }
-  ObjectType* closed(PropertyList properties) { return ObjectType::create(std::move(properties), true, false); }
-  TarnelType* str(const char16_t* v = nullptr) { return v ? StringType::create(utils::Text(v)) : StringType::create(); }
-  TarnelType* num(const char16_t* v = nullptr) { return v ? NumberType::create(utils::Text(v)) : NumberType::create(); }
+  ObjectType* closed(PropertyList properties) {
+    return ObjectType::create(std::move(properties), true, false);
+  }
+  TarnelType* str(const char16_t* v = nullptr) {
+    return v ? StringType::create(utils::Text(v)) : StringType::create();
+  }
+  TarnelType* num(const char16_t* v = nullptr) {
+    return v ? NumberType::create(utils::Text(v)) : NumberType::create();
+  }
   TarnelType* nothing() { return NothingType::create(); }
   static QName plain(const char16_t* text) { return QName(text, std::nullopt); }
   static QName inNs(const char16_t* text, const char16_t* ns, bool matchesAllNs = false) {
@@ -47,7 +54,8 @@ class TypeHelperSelectionTest : public test::TypeWalkTest {
   }
   static TypeList valuesOf(const PropertyList& properties) {
     TypeList values;
-    for (const KeyValuePairType* p : properties) values.push_back(p->value);
+    for (const KeyValuePairType* p : properties)
+      values.push_back(p->value);
     return values;
   }
 };
@@ -74,10 +82,18 @@ TEST_F(TypeHelperSelectionTest, SelectionFindsTheMatchingPropertiesInOrderThroug
       {"a plain name selects the plain key only", obj({a1, nsA}), plain(u"a"), {a1}},
       {"a name in a namespace selects that namespace only", obj({a1, nsA}), inNs(u"a", u"urn:x"), {nsA}},
       {"another namespace selects nothing", obj({a1, nsA}), inNs(u"a", u"urn:y"), {}},
-      {"a name matching every namespace selects every a", obj({a1, nsA}), inNs(u"a", u"urn:y", true), {a1, nsA}},
-      {"union members in order, Null adding nothing", UnionType::create({onlyA, numberA, NullType::create()}),
-       plain(u"a"), {a1, a2}},
-      {"a union of an object with itself yields it twice", UnionType::create({onlyA, onlyA}), plain(u"a"), {a1, a1}},
+      {"a name matching every namespace selects every a",
+       obj({a1, nsA}),
+       inNs(u"a", u"urn:y", true),
+       {a1, nsA}},
+      {"union members in order, Null adding nothing",
+       UnionType::create({onlyA, numberA, NullType::create()}),
+       plain(u"a"),
+       {a1, a2}},
+      {"a union of an object with itself yields it twice",
+       UnionType::create({onlyA, onlyA}),
+       plain(u"a"),
+       {a1, a1}},
       {"a reference selects from its target", to(onlyA), plain(u"a"), {a1}},
       {"a type parameter bounded above", tp(u"T", onlyA), plain(u"a"), {a1}},
       {"the upper bound wins over the lower", tp(u"T", numberA, onlyA), plain(u"a"), {a2}},
@@ -142,7 +158,8 @@ TEST_F(TypeHelperSelectionTest, ReferenceCyclesEndWithWhatTheOtherMembersSelect)
 
   // The same target reached twice, not on one path, is selected twice.
   SimpleReferenceType* shared = to(obj({a}), u"S");
-  EXPECT_EQ(helper.selectPropertyPairs(UnionType::create({shared, shared}), plain(u"a")), (PropertyList{a, a}));
+  EXPECT_EQ(helper.selectPropertyPairs(UnionType::create({shared, shared}), plain(u"a")),
+            (PropertyList{a, a}));
 }
 
 TEST_F(TypeHelperSelectionTest, PropertyNamesAndPatternKeys) {
@@ -154,8 +171,8 @@ TEST_F(TypeHelperSelectionTest, PropertyNamesAndPatternKeys) {
   EXPECT_FALSE(q->matchesAllNs);
   names.emplace_back(u"b", std::nullopt);
   names.back().matchesAllNs = true;
-  KeyValuePairType* marked = KeyValuePairType::create(KeyType::create(NameType::create(&names.back()), {}), str(),
-                                                      false, false);
+  KeyValuePairType* marked =
+      KeyValuePairType::create(KeyType::create(NameType::create(&names.back()), {}), str(), false, false);
   EXPECT_FALSE(TypeHelper::propQName(marked)->matchesAllNs);
 
   KeyValuePairType* pattern = patternProp(str());
@@ -194,12 +211,10 @@ TEST_F(TypeHelperSelectionTest, EmptyTypes) {
       {"a required property of Nothing", obj({prop(u"a", str()), prop(u"b", nothing())}), true},
       {"an optional property of Nothing", obj({prop(u"a", nothing(), true)}), false},
       {"an empty object", obj({}), false},
-      {"a required attribute of Nothing", obj({KeyValuePairType::create(key(u"a", {requiredNothing}), str(), false,
-                                                                         false)}),
-       true},
-      {"an optional attribute of Nothing", obj({KeyValuePairType::create(key(u"a", {optionalNothing}), str(), false,
-                                                                          false)}),
-       false},
+      {"a required attribute of Nothing",
+       obj({KeyValuePairType::create(key(u"a", {requiredNothing}), str(), false, false)}), true},
+      {"an optional attribute of Nothing",
+       obj({KeyValuePairType::create(key(u"a", {optionalNothing}), str(), false, false)}), false},
       {"a nested empty object", obj({prop(u"a", obj({prop(u"b", nothing())}))}), true},
       {"a union of Nothings", UnionType::create({nothing(), nothing()}), true},
       {"String", str(), false},
@@ -244,8 +259,8 @@ TEST_F(TypeHelperSelectionTest, SingletonTypes) {
 TEST_F(TypeHelperSelectionTest, ElementTypesOfArrays) {
   TarnelType* s = str();
   TarnelType* n = num();
-  auto* mixed = dyn_cast<UnionType>(
-      helper.getArrayType(UnionType::create({ArrayType::create(s), ArrayType::create(n), NullType::create()})));
+  auto* mixed = dyn_cast<UnionType>(helper.getArrayType(
+      UnionType::create({ArrayType::create(s), ArrayType::create(n), NullType::create()})));
   ASSERT_NE(mixed, nullptr);
   EXPECT_EQ(mixed->of, (TypeList{s, n}));
 
@@ -285,8 +300,9 @@ TEST_F(TypeHelperSelectionTest, MaterialisationIsRequiredForObjectsWithPropertie
       {"a function returning an object", fn({}, withA), false},
       {"a reference to an object", to(withA), true},
       {"an intersection holding an object", IntersectionType::create({str(), withA}), true},
-      {"scalars and Null", UnionType::create({str(), num(), NullType::create(), BooleanType::create(std::nullopt,
-                                                                                                   VariableConstraints::createEmpty())}),
+      {"scalars and Null",
+       UnionType::create({str(), num(), NullType::create(),
+                          BooleanType::create(std::nullopt, VariableConstraints::createEmpty())}),
        false},
       {"a reference met again while walked", recursive, true},
       {"a reference reached again only inside an array", tree, false},
@@ -302,12 +318,13 @@ TEST_F(TypeHelperSelectionTest, TypeParametersAreReplacedByTheirUpperBounds) {
   ASSERT_NE(array, nullptr);
   EXPECT_TRUE(isa<StringType>(array->of));
   EXPECT_TRUE(isa<AnyType>(TypeHelper::removeTypeParameters(tp(u"T", nullptr, str()))));
-  auto* chained = dyn_cast<ObjectType>(TypeHelper::removeTypeParameters(obj({prop(u"a", tp(u"T", tp(u"U", num())))})));
+  auto* chained =
+      dyn_cast<ObjectType>(TypeHelper::removeTypeParameters(obj({prop(u"a", tp(u"T", tp(u"U", num())))})));
   ASSERT_NE(chained, nullptr);
   EXPECT_TRUE(isa<NumberType>(chained->properties[0]->value));
   TarnelType* untouched = obj({prop(u"a", str())});
   EXPECT_EQ(TypeHelper::removeTypeParameters(untouched), untouched);
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

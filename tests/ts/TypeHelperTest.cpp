@@ -69,19 +69,24 @@ TEST_F(TypeHelperTest, IntersecFlattensOneLevelAndDropsRepeats) {
     TypeList expected;
   };
   const std::vector<Case> cases = {
-      {"A & B with B & C", IntersectionType::create({a, b}), IntersectionType::create({StringType::create(u"b"), c}),
+      {"A & B with B & C",
+       IntersectionType::create({a, b}),
+       IntersectionType::create({StringType::create(u"b"), c}),
        {a, b, c}},
       {"A with A", a, StringType::create(u"a"), {a}},
       {"A with B & C", a, IntersectionType::create({b, c}), {a, b, c}},
-      {"a member that is itself an intersection stays", IntersectionType::create({a, nested}),
-       IntersectionType::create({IntersectionType::create({b})}), {a, nested, IntersectionType::create({b})}},
+      {"a member that is itself an intersection stays",
+       IntersectionType::create({a, nested}),
+       IntersectionType::create({IntersectionType::create({b})}),
+       {a, nested, IntersectionType::create({b})}},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.what);
     auto* result = dyn_cast<IntersectionType>(TypeHelper::intersec(row.left, row.right));
     ASSERT_NE(result, nullptr);
     ASSERT_EQ(result->of.size(), row.expected.size());
-    for (size_t i = 0; i < row.expected.size(); ++i) EXPECT_TRUE(result->of[i]->equals(row.expected[i]));
+    for (size_t i = 0; i < row.expected.size(); ++i)
+      EXPECT_TRUE(result->of[i]->equals(row.expected[i]));
     EXPECT_EQ(result->rawLabel(), nullptr);
   }
   EXPECT_EQ(TypeHelper::intersec(TypeList{a}), a);
@@ -114,7 +119,8 @@ TEST_F(TypeHelperTest, ARecursionGuardClosesACycleWithAPlaceholderThatReadsTheFi
   {
     RecursionDetector<TarnelType*> guard = TypeHelper::createRecursionDetector();
     std::function<TarnelType*(TarnelType*)> copy = [&](TarnelType* t) -> TarnelType* {
-      if (auto* r = dyn_cast<SimpleReferenceType>(t)) return guard.resolve(r, copy);
+      if (auto* r = dyn_cast<SimpleReferenceType>(t))
+        return guard.resolve(r, copy);
       if (auto* o = dyn_cast<ObjectType>(t)) {
         KeyValuePairType* p = o->properties[0];
         TarnelType* value = copy(p->value);
@@ -172,7 +178,8 @@ class CountingListener final : public parser::phase::ParsingNotificationListener
   void endPhase(const parser::ast::NameIdentifier&, const parser::phase::AnyCompilationPhase&,
                 const parser::phase::PhaseResultBase&) override {}
   void startResolvingResource(const parser::ast::NameIdentifier&) override {}
-  void endResolvingResource(const parser::ast::NameIdentifier&, const parser::phase::TarnelResource*) override {}
+  void endResolvingResource(const parser::ast::NameIdentifier&,
+                            const parser::phase::TarnelResource*) override {}
   void startTypeResolution() override { ++typeResolutions; }
   int typeResolutions = 0;
 };
@@ -186,8 +193,8 @@ TEST_F(TypeHelperTest, TypeResolutionNotificationsReachTheHelpersOwnListeners) {
 
   utils::Arena contextArena;
   parser::MessageCollector collector;
-  parser::phase::ParsingContext context(contextArena, *parser::ast::NameIdentifier::ANONYMOUS_NAME(), collector,
-                                        nullptr, {}, false, 0, false, manager, std::nullopt,
+  parser::phase::ParsingContext context(contextArena, *parser::ast::NameIdentifier::ANONYMOUS_NAME(),
+                                        collector, nullptr, {}, false, 0, false, manager, std::nullopt,
                                         parser::phase::DefaultParsingContextSettings::instance());
   EXPECT_EQ(&context.typeHelper().notificationManager(), manager.get());
   context.typeHelper().startTypeResolution();
@@ -203,5 +210,5 @@ TEST_F(TypeHelperTest, TheTypeParameterCollectorListsParametersAsTheyOccur) {
   EXPECT_EQ(TypeHelper::collectTypeParameters(a), TypeList());
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

@@ -13,7 +13,8 @@ class TypeLimitsTest : public test::TypeTest {
  protected:
   TarnelType* chain(int depth) {
     TarnelType* t = AnyType::create();
-    for (int i = 0; i < depth; ++i) t = TypeType::create(t);
+    for (int i = 0; i < depth; ++i)
+      t = TypeType::create(t);
     return t;
   }
 };
@@ -25,7 +26,8 @@ TEST_F(TypeLimitsTest, FailureTexts) {
 
 TEST_F(TypeLimitsTest, DepthGuardCountsLevelsAndRefusesPastTheLimit) {
   std::vector<std::unique_ptr<TypeDepthGuard>> levels;
-  for (int i = 0; i < TypeDepthGuard::MAX_DEPTH; ++i) levels.push_back(std::make_unique<TypeDepthGuard>());
+  for (int i = 0; i < TypeDepthGuard::MAX_DEPTH; ++i)
+    levels.push_back(std::make_unique<TypeDepthGuard>());
   EXPECT_EQ(TypeDepthGuard::depth(), TypeDepthGuard::MAX_DEPTH);
   EXPECT_THROW(TypeDepthGuard(), TypeNestingTooDeep);
   EXPECT_EQ(TypeDepthGuard::depth(), TypeDepthGuard::MAX_DEPTH);
@@ -50,5 +52,5 @@ TEST_F(TypeLimitsTest, DeepTypesOnASmallStack) {
   });
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

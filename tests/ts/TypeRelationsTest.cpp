@@ -41,13 +41,15 @@ class TypeRelationsTest : public test::TypeWalkTest {
     EXPECT_EQ(o ? o->properties.size() : 0u, 1u);
     return o && !o->properties.empty() ? o->properties.front() : nullptr;
   }
-  utils::Text nameOf(const KeyValuePairType* p) { return cast<NameType>(cast<KeyType>(p->key)->name)->value->name; }
+  utils::Text nameOf(const KeyValuePairType* p) {
+    return cast<NameType>(cast<KeyType>(p->key)->name)->value->name;
+  }
 };
 
 TEST_F(TypeRelationsTest, UnifyKeepsTheLastOfCoveringMembersAndAnswersMembersThemselves) {
   TarnelType* any = AnyType::create();
   EXPECT_TRUE(isa<AnyType>(helper.unify({})));
-  EXPECT_NE(helper.unify({}), helper.unify({}));  // a new Any each time
+  EXPECT_NE(helper.unify({}), helper.unify({})); // a new Any each time
   TarnelType* s = str();
   EXPECT_EQ(helper.unify({s}), s);
   EXPECT_EQ(helper.unify({str(), any, num()}), any);
@@ -76,7 +78,9 @@ TEST_F(TypeRelationsTest, UnifyKeepsTheLastOfCoveringMembersAndAnswersMembersThe
 // Strings, booleans and kinds without fields are deduplicated by counting; the same list with a
 // member of another kind goes through the pairwise comparisons, and both keep the same members.
 TEST_F(TypeRelationsTest, UnifyCountsFlatMembersAsThePairwiseComparisonsWould) {
-  const auto boolean = [](std::optional<bool> v) { return BooleanType::create(v, VariableConstraints::createEmpty()); };
+  const auto boolean = [](std::optional<bool> v) {
+    return BooleanType::create(v, VariableConstraints::createEmpty());
+  };
   TarnelType* t = boolean(true);
   TarnelType* f = boolean(false);
   const std::vector<TypeList> lists = {
@@ -125,14 +129,16 @@ TEST_F(TypeRelationsTest, StructuralEqualityTable) {
       {"Nothing vs String", nothing, str(), false, true},
       {"String vs Nothing", str(), nothing, false, false},
       {"anything vs Any", num(), any, false, true},
-      {"reordered properties", obj({prop(u"a", str()), prop(u"b", num())}), obj({prop(u"b", num()), prop(u"a", str())}),
+      {"reordered properties", obj({prop(u"a", str()), prop(u"b", num())}),
+       obj({prop(u"b", num()), prop(u"a", str())}), true, true},
+      {"open vs closed", obj({prop(u"a", str())}), ObjectType::create({prop(u"a", str())}, true, false),
+       false, false},
+      {"ordered vs unordered", ObjectType::create({prop(u"a", str())}, false, true), obj({prop(u"a", str())}),
        true, true},
-      {"open vs closed", obj({prop(u"a", str())}), ObjectType::create({prop(u"a", str())}, true, false), false, false},
-      {"ordered vs unordered", ObjectType::create({prop(u"a", str())}, false, true), obj({prop(u"a", str())}), true, true},
       {"required vs optional", obj({prop(u"a", str())}), obj({prop(u"a", str(), true)}), false, false},
       {"reordered union", UnionType::create({str(), num()}), UnionType::create({num(), str()}), true, true},
-      {"String|String vs String|Number", UnionType::create({str(), str()}), UnionType::create({str(), num()}), false,
-       false},
+      {"String|String vs String|Number", UnionType::create({str(), str()}), UnionType::create({str(), num()}),
+       false, false},
       {"String|Number|String vs String|Number", UnionType::create({str(), num(), str()}),
        UnionType::create({str(), num()}), true, true},
       {"String vs String|Number", str(), UnionType::create({str(), num()}), false, true},
@@ -142,16 +148,18 @@ TEST_F(TypeRelationsTest, StructuralEqualityTable) {
       {"a type parameter vs itself", t, t, true, true},
       {"two type parameters", tp(u"T"), tp(u"T"), false, false},
       {"a dynamic return type vs itself", drt, drt, false, false},
-      {"parameter names do not count", fn({FunctionTypeParameter::create(u"a", str(), false, nullptr)}, num()),
+      {"parameter names do not count",
+       fn({FunctionTypeParameter::create(u"a", str(), false, nullptr)}, num()),
        fn({FunctionTypeParameter::create(u"b", str(), false, nullptr)}, num()), true, true},
       {"intersections of other parameters", IntersectionType::create({tp(u"A"), t}),
        IntersectionType::create({t, tp(u"A")}), false, false},
-      {"the same unmerged members in another order", IntersectionType::create({t, u}), IntersectionType::create({u, t}),
-       true, true},
+      {"the same unmerged members in another order", IntersectionType::create({t, u}),
+       IntersectionType::create({u, t}), true, true},
       {"unmerged intersections of different counts", IntersectionType::create({t, u}),
        IntersectionType::create({t, u, tp(u"V")}), false, false},
       {"uri values take no part", UriType::create(u"x:a"), UriType::create(u"x:b"), true, true},
-      {"true vs Boolean", BooleanType::create(true, nullptr), BooleanType::create(std::nullopt, nullptr), false, true},
+      {"true vs Boolean", BooleanType::create(true, nullptr), BooleanType::create(std::nullopt, nullptr),
+       false, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(equal(c.left, c.right), c.strict) << c.what << " (strict)";
@@ -167,9 +175,11 @@ TEST_F(TypeRelationsTest, ARecursiveTypeEqualsItselfThroughItsReference) {
 }
 
 TEST_F(TypeRelationsTest, ComparedConstraintsAreSortedByName) {
-  TarnelType* l = str()->withMetadataConstraint(MetadataConstraint::create(u"b", u"2"))
+  TarnelType* l = str()
+                      ->withMetadataConstraint(MetadataConstraint::create(u"b", u"2"))
                       ->withMetadataConstraint(MetadataConstraint::create(u"a", u"1"));
-  TarnelType* r = str()->withMetadataConstraint(MetadataConstraint::create(u"a", u"1"))
+  TarnelType* r = str()
+                      ->withMetadataConstraint(MetadataConstraint::create(u"a", u"1"))
                       ->withMetadataConstraint(MetadataConstraint::create(u"b", u"2"));
   TarnelType* other = str()->withMetadataConstraint(MetadataConstraint::create(u"a", u"9"));
   DoubleRecursionDetector<bool> g1 = TypeHelper::createEqualityDetector();
@@ -227,7 +237,8 @@ TEST_F(TypeRelationsTest, UnionsDistributeInTheOrderOfTheCombinations) {
   auto* u = dyn_cast<UnionType>(both(UnionType::create({A, B}), UnionType::create({C, D})));
   ASSERT_NE(u, nullptr);
   ASSERT_EQ(u->of.size(), 4u);
-  const std::pair<const char16_t*, const char16_t*> expected[] = {{u"a", u"c"}, {u"a", u"d"}, {u"b", u"c"}, {u"b", u"d"}};
+  const std::pair<const char16_t*, const char16_t*> expected[] = {
+      {u"a", u"c"}, {u"a", u"d"}, {u"b", u"c"}, {u"b", u"d"}};
   for (size_t i = 0; i < 4; ++i) {
     auto* o = dyn_cast<ObjectType>(u->of[i]);
     ASSERT_NE(o, nullptr);
@@ -255,7 +266,8 @@ TEST_F(TypeRelationsTest, ObjectsMergePropertyByPropertyAndKeysJoinTheirAttribut
   EXPECT_EQ(merged->properties, (PropertyList{lowerA, upperB}));
 
   // Closed only when both are.
-  EXPECT_TRUE(cast<ObjectType>(both(ObjectType::create({}, true, false), ObjectType::create({}, true, false)))->close);
+  EXPECT_TRUE(cast<ObjectType>(both(ObjectType::create({}, true, false), ObjectType::create({}, true, false)))
+                  ->close);
   EXPECT_FALSE(cast<ObjectType>(both(ObjectType::create({}, true, false), obj({})))->close);
 
   // A key merge intersects same-named attributes; a property join unions them.
@@ -272,8 +284,9 @@ TEST_F(TypeRelationsTest, ObjectsMergePropertyByPropertyAndKeysJoinTheirAttribut
   ASSERT_EQ(sorted->attrs.size(), 2u);
   EXPECT_EQ(sorted->attrs[0]->name->toString(), u"a");
   EXPECT_EQ(sorted->attrs[1]->name->toString(), u"B");
-  PropertyList joined = helper.intersectProperties({KeyValuePairType::create(key(u"a", {attr(u"x", str())}), str(), false, false)},
-                                                   {KeyValuePairType::create(key(u"a", {attr(u"x", num())}), str(), false, false)});
+  PropertyList joined = helper.intersectProperties(
+      {KeyValuePairType::create(key(u"a", {attr(u"x", str())}), str(), false, false)},
+      {KeyValuePairType::create(key(u"a", {attr(u"x", num())}), str(), false, false)});
   ASSERT_EQ(joined.size(), 1u);
   const auto* joinedKey = cast<KeyType>(joined[0]->key);
   ASSERT_EQ(joinedKey->attrs.size(), 1u);
@@ -314,7 +327,8 @@ TEST_F(TypeRelationsTest, TypeParametersAndFunctions) {
   FunctionType* overload2 = fn({param(num())}, num());
   TarnelType* A = obj({prop(u"a", s)});
   TarnelType* B = obj({prop(u"b", s)});
-  auto* f = dyn_cast<FunctionType>(both(fn({param(str())}, A, {}, {overload1}), fn({param(str(u"x"))}, B, {}, {overload2})));
+  auto* f = dyn_cast<FunctionType>(
+      both(fn({param(str())}, A, {}, {overload1}), fn({param(str(u"x"))}, B, {}, {overload2})));
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(f->params.size(), 1u);
   EXPECT_TRUE(f->params[0]->wtype->equals(str(u"x")));
@@ -330,7 +344,7 @@ TEST_F(TypeRelationsTest, RecursivePairsEndWithTheUnresolvedIntersection) {
   ASSERT_NE(array, nullptr);
   auto* inner = dyn_cast<IntersectionType>(array->of);
   ASSERT_NE(inner, nullptr);
-  ASSERT_EQ(inner->of.size(), 1u);  // the reference inside the target, once
+  ASSERT_EQ(inner->of.size(), 1u); // the reference inside the target, once
   auto* once = dyn_cast<SimpleReferenceType>(inner->of[0]);
   ASSERT_NE(once, nullptr);
   EXPECT_EQ(once->referenceName(), u"T");
@@ -363,7 +377,8 @@ TEST_F(TypeRelationsTest, RecursivePairsEndWithTheUnresolvedIntersection) {
 TEST_F(TypeRelationsTest, ChainedUnionsEndWithTheComplexityFailure) {
   TypeList unions;
   for (int i = 0; i < 30; ++i) {
-    const std::u16string n = u"k" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + std::u16string(1, u'0' + i / 26);
+    const std::u16string n =
+        u"k" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + std::u16string(1, u'0' + i / 26);
     names.emplace_back(n, std::nullopt);
     auto* k1 = KeyType::create(NameType::create(&names.back()), {});
     unions.push_back(UnionType::create({obj({KeyValuePairType::create(k1, str(), false, false)}),
@@ -378,10 +393,12 @@ TEST_F(TypeRelationsTest, ChainedUnionsEndWithTheComplexityFailure) {
 }
 
 TEST_F(TypeRelationsTest, SimplifyIntersectionsResolvesEveryIntersectionButFollowsNoReference) {
-  auto* array = dyn_cast<ArrayType>(helper.simplifyIntersections(ArrayType::create(IntersectionType::create({str(), str(u"a")}))));
+  auto* array = dyn_cast<ArrayType>(
+      helper.simplifyIntersections(ArrayType::create(IntersectionType::create({str(), str(u"a")}))));
   ASSERT_NE(array, nullptr);
   EXPECT_TRUE(array->of->equals(str(u"a")));
-  const KeyValuePairType* p = onlyProperty(helper.simplifyIntersections(obj({prop(u"x", IntersectionType::create({num(), str()}))})));
+  const KeyValuePairType* p =
+      onlyProperty(helper.simplifyIntersections(obj({prop(u"x", IntersectionType::create({num(), str()}))})));
   ASSERT_NE(p, nullptr);
   EXPECT_TRUE(isa<NothingType>(p->value));
   SimpleReferenceType* r = ref(u"R");
@@ -400,8 +417,8 @@ TEST_F(TypeRelationsTest, TheInOrderWalkComparesUnionsAndPropertiesInOrder) {
   const Case cases[] = {
       {"reordered union", UnionType::create({str(), num()}), UnionType::create({num(), str()}), false},
       {"same union", UnionType::create({str(), num()}), UnionType::create({str(), num()}), true},
-      {"reordered properties", obj({prop(u"a", str()), prop(u"b", num())}), obj({prop(u"b", num()), prop(u"a", str())}),
-       false},
+      {"reordered properties", obj({prop(u"a", str()), prop(u"b", num())}),
+       obj({prop(u"b", num()), prop(u"a", str())}), false},
       {"ordered flags", ObjectType::create({}, false, true), obj({}), false},
       {"parameters by lower bound", tp(u"T", nullptr, str()), tp(u"U", num(), str()), true},
       {"uri values", UriType::create(u"x:a"), UriType::create(u"x:b"), true},
@@ -418,5 +435,5 @@ TEST_F(TypeRelationsTest, TheInOrderWalkComparesUnionsAndPropertiesInOrder) {
   EXPECT_TRUE(TarnelTypeTraverse::compareSeq({}, {}, guard));
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

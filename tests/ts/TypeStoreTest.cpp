@@ -86,7 +86,8 @@ TEST_F(TypeStoreTest, SharedValuesAreWritableOnlyByTheirOpenScope) {
 }
 
 TEST_F(TypeStoreTest, DebugBuildsRefuseWritesToPublishedValues) {
-  if (!kDebugChecks) GTEST_SKIP() << "the store checks run in debug builds";
+  if (!kDebugChecks)
+    GTEST_SKIP() << "the store checks run in debug builds";
   TypeStore shared(TypeStore::Kind::Shared);
   TarnelType* published;
   {
@@ -101,7 +102,8 @@ TEST_F(TypeStoreTest, DebugBuildsRefuseWritesToPublishedValues) {
 }
 
 TEST_F(TypeStoreTest, DebugBuildsRefuseSharedValuesPointingIntoARequestStore) {
-  if (!kDebugChecks) GTEST_SKIP() << "the store checks run in debug builds";
+  if (!kDebugChecks)
+    GTEST_SKIP() << "the store checks run in debug builds";
   TarnelType* requestAny = AnyType::create();
   UriType* requestUri = UriType::create(u"u");
   TypeStore shared(TypeStore::Kind::Shared);
@@ -143,7 +145,7 @@ TEST_F(TypeStoreTest, HeldTypesComeOnlyFromStoresAHolderCanKeep) {
 
   TarnelType* builtIn = SystemTarnelTypes::simpleType(u"String");
   EXPECT_EQ(holdType(*builtIn).get(), builtIn);
-  EXPECT_THROW(holdType(*AnyType::create()), std::logic_error);  // the fixture's request store
+  EXPECT_THROW(holdType(*AnyType::create()), std::logic_error); // the fixture's request store
   EXPECT_THROW(holdType(*elsewhereValue), std::logic_error);
 }
 
@@ -172,9 +174,14 @@ TEST_F(TypeStoreTest, ConcurrentHashAndEqualityOfSharedValues) {
     TypeStoreScope s(shared);
     auto build = [](std::vector<TarnelType*>& out) {
       TarnelType* nested = AnyType::create();
-      for (int i = 0; i < 20; ++i) nested = TypeType::create(nested);
-      out = {AnyType::create(), NullType::create(), StringType::create(u"s"), NumberType::create(u"1.5"),
-             NamespaceType::create(u"p", UriType::create(u"u")), nested};
+      for (int i = 0; i < 20; ++i)
+        nested = TypeType::create(nested);
+      out = {AnyType::create(),
+             NullType::create(),
+             StringType::create(u"s"),
+             NumberType::create(u"1.5"),
+             NamespaceType::create(u"p", UriType::create(u"u")),
+             nested};
     };
     build(values);
     build(twins);
@@ -186,17 +193,21 @@ TEST_F(TypeStoreTest, ConcurrentHashAndEqualityOfSharedValues) {
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([&, t] {
       ready.fetch_add(1);
-      while (ready.load() < 8) std::this_thread::yield();
+      while (ready.load() < 8)
+        std::this_thread::yield();
       for (size_t i = 0; i < values.size(); ++i) {
         hashes[t].push_back(values[i]->hashCode());
-        if (!values[i]->equals(twins[i]) || twins[i]->hashCode() != values[i]->hashCode()) allEqual = false;
+        if (!values[i]->equals(twins[i]) || twins[i]->hashCode() != values[i]->hashCode())
+          allEqual = false;
       }
     });
   }
-  for (auto& th : threads) th.join();
+  for (auto& th : threads)
+    th.join();
   EXPECT_TRUE(allEqual);
-  for (int t = 1; t < 8; ++t) EXPECT_EQ(hashes[t], hashes[0]);
+  for (int t = 1; t < 8; ++t)
+    EXPECT_EQ(hashes[t], hashes[0]);
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

@@ -40,15 +40,13 @@ class TargetTypeRef final : public ts::TypeRef {
 };
 
 // One row of an equality table: equality is checked both ways, and equal values must hash alike.
-template <class T>
-struct EqualityCase {
+template <class T> struct EqualityCase {
   const char* what;
   const T* left;
   const T* right;
   bool equal;
 };
-template <class T>
-void expectEqualityTable(const std::vector<EqualityCase<T>>& cases) {
+template <class T> void expectEqualityTable(const std::vector<EqualityCase<T>>& cases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(c.left->equals(c.right), c.equal);
@@ -60,8 +58,7 @@ void expectEqualityTable(const std::vector<EqualityCase<T>>& cases) {
 }
 
 // productElement(index) of the record fails with std::out_of_range whose text is the index.
-template <class Record>
-void expectProductIndexFailure(const Record* record, int index) {
+template <class Record> void expectProductIndexFailure(const Record* record, int index) {
   try {
     (void)record->productElement(index);
     ADD_FAILURE() << "position " << index << " answered";
@@ -70,4 +67,4 @@ void expectProductIndexFailure(const Record* record, int index) {
   }
 }
 
-}  // namespace korvane::test
+} // namespace korvane::test

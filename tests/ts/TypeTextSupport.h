@@ -43,7 +43,8 @@ class TypeTexts {
     std::string script = declarations + "\ntype TypeTexts__<" + parameters + "> = {\n";
     std::vector<std::string> keys;
     for (const std::string& text : texts) {
-      if (index_.count(text) != 0) continue;
+      if (index_.count(text) != 0)
+        continue;
       index_[text] = keys.size();
       keys.push_back(text);
       script += "  t" + std::to_string(keys.size() - 1) + ": " + text + ",\n";
@@ -53,7 +54,8 @@ class TypeTexts {
     const std::vector<std::string> messages = pipeline().messages();
     if (!result.hasResult() || pipeline().last().messageCollector().hasErrors()) {
       std::string all;
-      for (const std::string& m : messages) all += m + "\n";
+      for (const std::string& m : messages)
+        all += m + "\n";
       ADD_FAILURE() << "the type texts do not compile:\n" << script << "\n" << all;
       return;
     }
@@ -62,7 +64,8 @@ class TypeTexts {
     for (parser::ast::AstNode* node :
          navigator_->rootScope().astNavigator().allWithType<parser::ast::TypeDirective>()) {
       const auto* directive = parser::ast::cast<parser::ast::TypeDirective>(node);
-      if (directive->variable->name != u"TypeTexts__") continue;
+      if (directive->variable->name != u"TypeTexts__")
+        continue;
       const auto* object = parser::ast::cast<parser::ast::ObjectTypeNode>(directive->typeExpression);
       for (const parser::ast::TarnelTypeNode* property : object->properties) {
         const auto* pair = parser::ast::cast<parser::ast::KeyValueTypeNode>(property);
@@ -79,7 +82,8 @@ class TypeTexts {
     std::vector<std::string> texts;
     for (const Row& row : rows)
       for (const char* text : {(row.*members)...})
-        if (text != nullptr) texts.emplace_back(text);
+        if (text != nullptr)
+          texts.emplace_back(text);
     return texts;
   }
 
@@ -116,4 +120,4 @@ class TypeTexts {
   std::vector<ts::TarnelType*> types_;
 };
 
-}  // namespace korvane::test
+} // namespace korvane::test

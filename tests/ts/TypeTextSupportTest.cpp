@@ -18,7 +18,8 @@ namespace {
 using test::u8;
 
 TEST(TypeTextSupportTest, EveryTextOfATableSharesItsParameters) {
-  test::TypeTexts types({"T", "Array<T>", "{a: T, b: U}", "U", "Pair", "String | T"}, "type Pair = {first: String}");
+  test::TypeTexts types({"T", "Array<T>", "{a: T, b: U}", "U", "Pair", "String | T"},
+                        "type Pair = {first: String}");
   auto* t = dyn_cast<TypeParameter>(types.typeOf("T"));
   ASSERT_NE(t, nullptr);
   EXPECT_TRUE(t->instanceId.has_value());
@@ -74,5 +75,5 @@ TEST(TypeTextSupportTest, AliasCyclesOfAScriptPrintAndCopyWithoutEnd) {
   }
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

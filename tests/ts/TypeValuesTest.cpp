@@ -44,7 +44,8 @@ const std::vector<FieldlessKind>& fieldlessKinds() {
 // The 31-polynomial text hash, written out independently of the library's.
 int32_t javaTextHash(const std::string& s) {
   uint32_t h = 0;
-  for (char c : s) h = 31u * h + static_cast<unsigned char>(c);
+  for (char c : s)
+    h = 31u * h + static_cast<unsigned char>(c);
   return static_cast<int32_t>(h);
 }
 
@@ -175,13 +176,16 @@ TEST_F(TypeValuesTest, ScalarEqualityComparesValuesExactly) {
       {"name without value and name a", NameType::create(), NameType::create(&a), false},
       {"names a whatever the match flag", NameType::create(&a), NameType::create(&a2), true},
       {"names a with and without namespace", NameType::create(&a), NameType::create(&aNs), false},
-      {"namespaces over differently decorated uris", NamespaceType::create(u"p", u1), NamespaceType::create(u"p", u2),
-       true},
-      {"namespace with and without uri", NamespaceType::create(u"p", nullptr), NamespaceType::create(u"p", u1), false},
-      {"namespaces with other prefixes", NamespaceType::create(u"p", u1), NamespaceType::create(u"q", u1), false},
-      {"Type over two Any values", TypeType::create(AnyType::create()), TypeType::create(AnyType::create()), true},
-      {"Type over Any and Nothing", TypeType::create(AnyType::create()), TypeType::create(NothingType::create()),
+      {"namespaces over differently decorated uris", NamespaceType::create(u"p", u1),
+       NamespaceType::create(u"p", u2), true},
+      {"namespace with and without uri", NamespaceType::create(u"p", nullptr),
+       NamespaceType::create(u"p", u1), false},
+      {"namespaces with other prefixes", NamespaceType::create(u"p", u1), NamespaceType::create(u"q", u1),
        false},
+      {"Type over two Any values", TypeType::create(AnyType::create()), TypeType::create(AnyType::create()),
+       true},
+      {"Type over Any and Nothing", TypeType::create(AnyType::create()),
+       TypeType::create(NothingType::create()), false},
       {"date-time and local date-time", DateTimeType::create(), LocalDateTimeType::create(), false},
       {"time and local time", TimeType::create(), LocalTimeType::create(), false},
   };
@@ -213,9 +217,10 @@ TEST_F(TypeValuesTest, ScalarBaseTypes) {
   EXPECT_FALSE(cast<NumberType>(plainNumber->baseType())->value);
 
   parser::ast::QName a(u"a", std::nullopt);
-  for (TarnelType* self : {static_cast<TarnelType*>(UriType::create(u"x")), static_cast<TarnelType*>(NameType::create(&a)),
-                           static_cast<TarnelType*>(NamespaceType::create(u"p", UriType::create(u"u"))),
-                           static_cast<TarnelType*>(TypeType::create(AnyType::create()))}) {
+  for (TarnelType* self :
+       {static_cast<TarnelType*>(UriType::create(u"x")), static_cast<TarnelType*>(NameType::create(&a)),
+        static_cast<TarnelType*>(NamespaceType::create(u"p", UriType::create(u"u"))),
+        static_cast<TarnelType*>(TypeType::create(AnyType::create()))}) {
     SCOPED_TRACE(u8(self->productPrefix()));
     EXPECT_EQ(self->baseType(), self);
     self->baseType()->label(u"set on the base");
@@ -272,13 +277,16 @@ TEST_F(TypeValuesTest, SettersReturnTheReceiver) {
       {"withOptional", [&] { return t->withOptional(false); }},
       {"withLocation", [&] { return t->withLocation(at(1, 2)); }},
       {"withMetadata", [&] { return t->withMetadata(entry); }},
-      {"withMetadataConstraint", [&] { return t->withMetadataConstraint(MetadataConstraint::create(u"a", u"b")); }},
+      {"withMetadataConstraint",
+       [&] { return t->withMetadataConstraint(MetadataConstraint::create(u"a", u"b")); }},
       {"label(text)", [&] { return t->label(u"x"); }},
       {"label(optional)", [&] { return t->label(std::optional<utils::TextView>()); }},
       {"withDocumentation(text)", [&] { return t->withDocumentation(utils::TextView(u"d"), at(0, 0)); }},
-      {"withDocumentation(absent)", [&] { return t->withDocumentation(std::optional<utils::Text>(), at(0, 0)); }},
+      {"withDocumentation(absent)",
+       [&] { return t->withDocumentation(std::optional<utils::Text>(), at(0, 0)); }},
   };
-  for (const auto& [name, set] : setters) EXPECT_EQ(set(), t) << name;
+  for (const auto& [name, set] : setters)
+    EXPECT_EQ(set(), t) << name;
 }
 
 TEST_F(TypeValuesTest, MetadataHoldersTellAbsentFromPresentEmpty) {
@@ -349,5 +357,5 @@ TEST_F(TypeValuesTest, DocumentationEntry) {
   EXPECT_TRUE(t->metadata()[1]->equals(t->metadata()[2]));
 }
 
-}  // namespace
-}  // namespace korvane::ts
+} // namespace
+} // namespace korvane::ts

@@ -22,14 +22,15 @@ struct Tracked {
   ~Tracked() { log->push_back(id); }
   std::vector<int>* log;
   int id;
-  std::string payload = std::string(100, 'x');  // owns heap memory the arena must release
+  std::string payload = std::string(100, 'x'); // owns heap memory the arena must release
 };
 
 TEST(Arena, RunsDestructorsInReverseOrderWhenReleased) {
   std::vector<int> log;
   {
     Arena arena;
-    for (int i = 0; i < 3; ++i) arena.make<Tracked>(&log, i);
+    for (int i = 0; i < 3; ++i)
+      arena.make<Tracked>(&log, i);
   }
   EXPECT_EQ(log, (std::vector<int>{2, 1, 0}));
 }
@@ -46,15 +47,15 @@ TEST(Arena, AlignsAndServesLargeObjects) {
 }
 
 // Runs f on a thread of its own, whose block cache starts empty.
-template <class F>
-void onNewThread(F f) {
+template <class F> void onNewThread(F f) {
   std::thread(f).join();
 }
 
 // Allocations that fill one block each, of 4, 8, 16 and 32 KiB in turn.
 std::vector<void*> fillFourBlocks(Arena& arena) {
   std::vector<void*> starts;
-  for (size_t blockSize = 4096; blockSize <= 32768; blockSize *= 2) starts.push_back(arena.allocate(blockSize / 2, 8));
+  for (size_t blockSize = 4096; blockSize <= 32768; blockSize *= 2)
+    starts.push_back(arena.allocate(blockSize / 2, 8));
   return starts;
 }
 
@@ -95,12 +96,13 @@ TEST(Arena, KeepsNoOversizedBlockAndNoMoreThanTheLimit) {
   onNewThread([] {
     {
       Arena arena;
-      arena.allocate(size_t{4} << 20, 8);  // a block of its own, larger than growth ever makes
+      arena.allocate(size_t{4} << 20, 8); // a block of its own, larger than growth ever makes
     }
     EXPECT_EQ(Arena::cachedBlockBytes(), 0u);
     {
       Arena arena;
-      for (int i = 0; i < 24; ++i) arena.allocate(size_t{600} << 10, 8);  // each in a block of 1 MiB
+      for (int i = 0; i < 24; ++i)
+        arena.allocate(size_t{600} << 10, 8); // each in a block of 1 MiB
     }
     EXPECT_LE(Arena::cachedBlockBytes(), Arena::kBlockCacheLimit);
     EXPECT_GT(Arena::cachedBlockBytes(), Arena::kBlockCacheLimit - (size_t{1} << 20));
@@ -116,9 +118,10 @@ TEST(Arena, ALargeRequestGrowsInFewLargePageAlignedBlocks) {
     {
       Arena arena;
       char* previousEnd = nullptr;
-      for (int i = 0; i < 40 * 1024; ++i) {  // 40 MiB
+      for (int i = 0; i < 40 * 1024; ++i) { // 40 MiB
         auto* p = static_cast<char*>(arena.allocate(kChunk, 16));
-        if (p != previousEnd) blockStarts.push_back(p);
+        if (p != previousEnd)
+          blockStarts.push_back(p);
         p[0] = p[kChunk - 1] = 1;
         previousEnd = p + kChunk;
       }
@@ -152,5 +155,5 @@ TEST(Arena, AKeptBlockIsPoisonedUntilAnArenaTakesIt) {
 }
 #endif
 
-}  // namespace
-}  // namespace korvane::utils
+} // namespace
+} // namespace korvane::utils

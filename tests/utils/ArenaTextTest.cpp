@@ -16,7 +16,7 @@ TEST(ArenaText, CopiesItsTextIntoTheArenaAndStaysTrivial) {
   {
     Text source = u"a name well beyond the short-text buffer";
     kept = ArenaText(arena, source);
-    source.assign(source.size(), u'x');  // the copy does not follow its source
+    source.assign(source.size(), u'x'); // the copy does not follow its source
   }
   EXPECT_EQ(kept, u"a name well beyond the short-text buffer");
   EXPECT_EQ(arena.bytesAllocated(), kept.size() * sizeof(char16_t));
@@ -64,7 +64,8 @@ TEST(ArenaText, ComparesAndOrdersWithEveryTextForm) {
     const char16_t* right;
   };
   // Equal, shorter, longer, differing in the last unit, empty.
-  const Case cases[] = {{u"abc", u"abc"}, {u"ab", u"abc"}, {u"abc", u"ab"}, {u"abd", u"abc"}, {u"", u"a"}, {u"", u""}};
+  const Case cases[] = {{u"abc", u"abc"}, {u"ab", u"abc"}, {u"abc", u"ab"},
+                        {u"abd", u"abc"}, {u"", u"a"},     {u"", u""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(utf16ToUtf8(Text(c.left) + u" vs " + Text(c.right)));
     const ArenaText a(arena, c.left);
@@ -99,7 +100,7 @@ TEST(ArenaText, ConcatenatesIntoANewText) {
   EXPECT_EQ(u"!" + name, u"!Core");
   EXPECT_EQ(TextView(u"zr::") + name, u"zr::Core");
   EXPECT_EQ(name + name, u"CoreCore");
-  EXPECT_EQ(name, u"Core");  // unchanged by any of it
+  EXPECT_EQ(name, u"Core"); // unchanged by any of it
 }
 
 TEST(ArenaText, KeysOrderedAndHashedContainers) {
@@ -124,5 +125,5 @@ TEST(ArenaText, BorrowsWithoutCopying) {
   EXPECT_EQ(borrowed, u"anonymous");
 }
 
-}  // namespace
-}  // namespace korvane::utils
+} // namespace
+} // namespace korvane::utils

@@ -13,14 +13,15 @@ namespace {
 TEST(BlockStack, KeepsOrderAndAddressesAcrossBlockBoundaries) {
   for (const size_t depth : {1u, 3u, 4u, 5u, 8u, 9u, 10u, 25u}) {
     SCOPED_TRACE(depth);
-    BlockStack<size_t, 3, 2> stack;  // inline 0-2, heap blocks 3-4, 5-6, ...
+    BlockStack<size_t, 3, 2> stack; // inline 0-2, heap blocks 3-4, 5-6, ...
     std::vector<const size_t*> where;
     for (size_t i = 0; i < depth; ++i) {
       stack.push(i * 10);
       where.push_back(&stack.top());
       ASSERT_EQ(stack.size(), i + 1);
     }
-    for (size_t i = 0; i < depth; ++i) EXPECT_EQ(*where[i], i * 10) << "an element moved or was overwritten";
+    for (size_t i = 0; i < depth; ++i)
+      EXPECT_EQ(*where[i], i * 10) << "an element moved or was overwritten";
     for (size_t i = depth; i-- > 0;) {
       ASSERT_FALSE(stack.empty());
       EXPECT_EQ(&stack.top(), where[i]);
@@ -36,11 +37,12 @@ TEST(BlockStack, KeepsOrderAndAddressesAcrossBlockBoundaries) {
 // to sibling: the top is the last element pushed, and the elements below it keep their values.
 TEST(BlockStack, GrowsAgainAfterShrinkingAcrossABoundary) {
   BlockStack<int, 2, 2> stack;
-  for (int i = 0; i < 7; ++i) stack.push(i);
+  for (int i = 0; i < 7; ++i)
+    stack.push(i);
   for (int round = 0; round < 3; ++round) {
     stack.pop();
     stack.pop();
-    stack.pop();  // 4 left: the inline block and one heap block, both full
+    stack.pop(); // 4 left: the inline block and one heap block, both full
     EXPECT_EQ(stack.size(), 4u);
     EXPECT_EQ(stack.top(), 3);
     stack.push(100 + round);
@@ -58,5 +60,5 @@ TEST(BlockStack, GrowsAgainAfterShrinkingAcrossABoundary) {
   EXPECT_TRUE(stack.empty());
 }
 
-}  // namespace
-}  // namespace korvane::utils
+} // namespace
+} // namespace korvane::utils

@@ -22,7 +22,7 @@ namespace ast = parser::ast;
 namespace dot = DataGraphDotEmitter;
 
 class DotDumpTest : public test::TypeGraphTest {
-protected:
+ protected:
   static std::string n(const ts::TypeNode* node) { return std::to_string(node->number()); }
   // The edge line's fixed tail, without and with the red colour.
   static constexpr const char* kTail = "\" labeldistance=\"1\" fontname=\"times  italic\" fontsize = 10  ];";

@@ -14,7 +14,8 @@ using Map = IdentityHashMap<const NameIdentifier*, std::string>;
 
 std::vector<std::string> valuesOf(const Map& m) {
   std::vector<std::string> out;
-  for (auto [k, v] : m) out.push_back(v);
+  for (auto [k, v] : m)
+    out.push_back(v);
   return out;
 }
 
@@ -24,7 +25,7 @@ TEST(IdentityHashMapTest, KeysAreObjectsNotValues) {
   Map m;
   EXPECT_TRUE(m.insertOrAssign(&a, "a"));
   EXPECT_TRUE(m.insertOrAssign(&b, "b"));
-  EXPECT_FALSE(m.insertOrAssign(&a, "a2"));  // the same object keeps one entry, later value, same place
+  EXPECT_FALSE(m.insertOrAssign(&a, "a2")); // the same object keeps one entry, later value, same place
   EXPECT_EQ(m.size(), 2u);
   EXPECT_EQ(valuesOf(m), (std::vector<std::string>{"a2", "b"}));
   EXPECT_EQ(*m.find(&b), "b");
@@ -36,9 +37,11 @@ TEST(IdentityHashMapTest, KeysAreObjectsNotValues) {
 TEST(IdentityHashMapTest, IterationFollowsInsertionOrderAcrossRemovals) {
   std::vector<NameIdentifier*> keys;
   utils::Arena arena;
-  for (int i = 0; i < 100; ++i) keys.push_back(arena.make<NameIdentifier>(u"n"));
+  for (int i = 0; i < 100; ++i)
+    keys.push_back(arena.make<NameIdentifier>(u"n"));
   Map m;
-  for (int i = 0; i < 100; ++i) m.insertOrAssign(keys[i], std::to_string(i));
+  for (int i = 0; i < 100; ++i)
+    m.insertOrAssign(keys[i], std::to_string(i));
   for (int i = 0; i < 100; ++i) {
     if (i % 3 != 0) {
       EXPECT_TRUE(m.erase(keys[i]));
@@ -47,7 +50,8 @@ TEST(IdentityHashMapTest, IterationFollowsInsertionOrderAcrossRemovals) {
   EXPECT_FALSE(m.erase(keys[1]));
   m.insertOrAssign(keys[1], "again");
   std::vector<std::string> expected;
-  for (int i = 0; i < 100; i += 3) expected.push_back(std::to_string(i));
+  for (int i = 0; i < 100; i += 3)
+    expected.push_back(std::to_string(i));
   expected.push_back("again");
   EXPECT_EQ(valuesOf(m), expected);
   EXPECT_EQ(*m.find(keys[99]), "99");
@@ -59,7 +63,8 @@ TEST(IdentityHashMapTest, DerivedMapsLeaveTheOriginalAlone) {
   const Map m{{&a, "1"}, {&b, "2"}, {&a, "3"}};
   EXPECT_EQ(valuesOf(m), (std::vector<std::string>{"3", "2"}));
 
-  const Map joined = m.concat(std::vector<std::pair<const NameIdentifier*, std::string>>{{&b, "x"}, {&c, "y"}});
+  const Map joined =
+      m.concat(std::vector<std::pair<const NameIdentifier*, std::string>>{{&b, "x"}, {&c, "y"}});
   EXPECT_EQ(valuesOf(joined), (std::vector<std::string>{"3", "x", "y"}));
   EXPECT_EQ(valuesOf(m.with(&c, "z")), (std::vector<std::string>{"3", "2", "z"}));
   EXPECT_EQ(valuesOf(m.without(&a)), (std::vector<std::string>{"2"}));
@@ -85,5 +90,5 @@ TEST(IdentityHashMapTest, GetOrInsertBuildsOnlyWhenAbsent) {
   EXPECT_EQ(*m.find(&a), "changed");
 }
 
-}  // namespace
-}  // namespace korvane::utils
+} // namespace
+} // namespace korvane::utils

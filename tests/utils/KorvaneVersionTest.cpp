@@ -15,9 +15,9 @@ TEST(KorvaneVersionTest, Parses) {
       {u"2.0", KorvaneVersion(2, 0)},
       {u"2.5.", KorvaneVersion(2, 5)},
       {u"+2.-1", KorvaneVersion(2, -1)},
-      {u"2.7.x", KorvaneVersion(2, 7)},   // further parts are ignored
+      {u"2.7.x", KorvaneVersion(2, 7)}, // further parts are ignored
       {u"2147483647.-2147483648", KorvaneVersion(2147483647, -2147483648)},
-      {u"2", std::nullopt},                // no minor part
+      {u"2", std::nullopt}, // no minor part
       {u"2.", std::nullopt},
       {u"2..", std::nullopt},
       {u"2..7", std::nullopt},
@@ -27,7 +27,7 @@ TEST(KorvaneVersionTest, Parses) {
       {u"2. 7", std::nullopt},
       {u"2.+", std::nullopt},
       {u"", std::nullopt},
-      {u"2147483648.0", std::nullopt},     // does not fit: reported, not thrown
+      {u"2147483648.0", std::nullopt}, // does not fit: reported, not thrown
       {u"2.99999999999999999999", std::nullopt},
   };
   for (const Case& c : cases) {
@@ -42,7 +42,8 @@ TEST(KorvaneVersionTest, OrdersByMajorThenMinor) {
     int order;
   };
   const Case cases[] = {
-      {{2, 0}, {2, 7}, -1}, {{3, 0}, {2, 7}, 1}, {{2, 7}, {2, 7}, 0}, {{1, 9}, {2, 0}, -1}, {{2, 10}, {2, 9}, 1},
+      {{2, 0}, {2, 7}, -1}, {{3, 0}, {2, 7}, 1},  {{2, 7}, {2, 7}, 0},
+      {{1, 9}, {2, 0}, -1}, {{2, 10}, {2, 9}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(test::u8(c.a.toString() + u" vs " + c.b.toString()));
@@ -55,5 +56,5 @@ TEST(KorvaneVersionTest, OrdersByMajorThenMinor) {
   EXPECT_EQ(KorvaneVersion(2, 7).toString(), u"2.7");
 }
 
-}  // namespace
-}  // namespace korvane::utils
+} // namespace
+} // namespace korvane::utils

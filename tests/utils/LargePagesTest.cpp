@@ -21,14 +21,16 @@ namespace {
 // The flags of the mapping that holds `address`, from /proc/self/smaps ("" when not found).
 std::string mappingFlags(const void* address) {
   FILE* f = std::fopen("/proc/self/smaps", "r");
-  if (f == nullptr) return "";
+  if (f == nullptr)
+    return "";
   const auto at = reinterpret_cast<uintptr_t>(address);
   char line[512];
   bool inside = false;
   std::string flags;
   while (std::fgets(line, sizeof line, f) != nullptr) {
     unsigned long from = 0, to = 0;
-    if (std::sscanf(line, "%lx-%lx ", &from, &to) == 2 && std::string(line).find(':') > std::string(line).find(' ')) {
+    if (std::sscanf(line, "%lx-%lx ", &from, &to) == 2 &&
+        std::string(line).find(':') > std::string(line).find(' ')) {
       inside = from <= at && at < to;
     } else if (inside && std::string(line).rfind("VmFlags:", 0) == 0) {
       flags = line;
@@ -40,7 +42,7 @@ std::string mappingFlags(const void* address) {
 }
 
 TEST(LargePages, ALargeTableIsAdvisedBeforeItIsWritten) {
-  std::vector<uint64_t, LargePageAllocator<uint64_t>> table(size_t{2} << 20);  // 16 MiB
+  std::vector<uint64_t, LargePageAllocator<uint64_t>> table(size_t{2} << 20); // 16 MiB
   const std::string flags = mappingFlags(table.data() + table.size() / 2);
   ASSERT_FALSE(flags.empty());
   EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
@@ -54,7 +56,8 @@ TEST(LargePages, OnlyWholeLargePagesInsideTheBlockAreAdvised) {
   const size_t size = size_t{14} << 20;
   void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(mapped, MAP_FAILED);
-  char* page = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(mapped) + kLargePage - 1) & ~(kLargePage - 1));
+  char* page =
+      reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(mapped) + kLargePage - 1) & ~(kLargePage - 1));
   // From 1 MiB into a large page to 1 MiB into the sixth one after it: the pages in between only.
   adviseLargePages(page + kLargePage / 2, 5 * kLargePage);
   EXPECT_EQ(mappingFlags(page + 4096).find(" hg"), std::string::npos);
@@ -76,7 +79,8 @@ TEST(LargePages, AnArenaAdvisesOnlyItsMappedBlocksOf16MiBAndMore) {
   char* previousEnd = nullptr;
   for (int i = 0; i < 40 * 1024; ++i) {
     auto* p = static_cast<char*>(arena.allocate(kPiece, 16));
-    if (p != previousEnd) blockStarts.push_back(p);
+    if (p != previousEnd)
+      blockStarts.push_back(p);
     previousEnd = p + kPiece;
   }
   ASSERT_GE(blockStarts.size(), 5u);
@@ -91,5 +95,5 @@ TEST(LargePages, AnArenaAdvisesOnlyItsMappedBlocksOf16MiBAndMore) {
 }
 #endif
 
-}  // namespace
-}  // namespace korvane::utils
+} // namespace
+} // namespace korvane::utils

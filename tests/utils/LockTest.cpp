@@ -25,16 +25,18 @@ TEST(LockTest, ReleasesWhenTheFunctionThrows) {
 
 TEST(LockTest, ExcludesOtherThreads) {
   DefaultLock lock;
-  int counter = 0;  // unguarded except by the lock
+  int counter = 0; // unguarded except by the lock
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&] {
-      for (int i = 0; i < 2000; ++i) lock.lock([&] { ++counter; });
+      for (int i = 0; i < 2000; ++i)
+        lock.lock([&] { ++counter; });
     });
   }
-  for (auto& th : threads) th.join();
+  for (auto& th : threads)
+    th.join();
   EXPECT_EQ(counter, 8000);
 }
 
-}  // namespace
-}  // namespace korvane::utils
+} // namespace
+} // namespace korvane::utils

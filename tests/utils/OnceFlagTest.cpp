@@ -15,25 +15,27 @@ namespace {
 constexpr int kThreads = 8;
 
 // Starts every thread at once, so that the first calls really race.
-template <class F>
-void race(F&& body) {
+template <class F> void race(F&& body) {
   std::atomic<int> ready{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       ready.fetch_add(1);
-      while (ready.load() < kThreads) std::this_thread::yield();
+      while (ready.load() < kThreads)
+        std::this_thread::yield();
       body(t);
     });
   }
-  for (auto& th : threads) th.join();
+  for (auto& th : threads)
+    th.join();
 }
 
 TEST(OnceFlagTest, RunsOnceAndLaterCallsSkipTheFunction) {
   OnceFlag flag;
   int runs = 0;
   EXPECT_FALSE(flag.done());
-  for (int i = 0; i < 3; ++i) callOnce(flag, [&] { ++runs; });
+  for (int i = 0; i < 3; ++i)
+    callOnce(flag, [&] { ++runs; });
   EXPECT_EQ(runs, 1);
   EXPECT_TRUE(flag.done());
 }
@@ -50,10 +52,12 @@ TEST(OnceFlagTest, RacingThreadsAllSeeTheSingleRunsResult) {
     race([&](int) {
       callOnce(flag, [&] {
         runs.fetch_add(1);
-        if (round % 2 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (round % 2 == 0)
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
         value = std::make_unique<std::vector<int>>(std::vector<int>{1, 2, 3});
       });
-      if (value != nullptr && value->size() == 3 && (*value)[2] == 3) seen.fetch_add(1);
+      if (value != nullptr && value->size() == 3 && (*value)[2] == 3)
+        seen.fetch_add(1);
     });
     ASSERT_EQ(runs.load(), 1) << "round " << round;
     ASSERT_EQ(seen.load(), kThreads) << "round " << round;
@@ -91,7 +95,8 @@ TEST(OnceFlagTest, WaitersTakeOverAfterARunThrows) {
           value = 42;
           completed.fetch_add(1);
         });
-        if (value != 42) ADD_FAILURE() << "returned before the run completed";
+        if (value != 42)
+          ADD_FAILURE() << "returned before the run completed";
       } catch (const std::runtime_error&) {
         threw.fetch_add(1);
       }
@@ -103,5 +108,5 @@ TEST(OnceFlagTest, WaitersTakeOverAfterARunThrows) {
   }
 }
 
-}  // namespace
-}  // namespace korvane::utils
+} // namespace
+} // namespace korvane::utils

@@ -8,7 +8,7 @@ namespace korvane::utils {
 namespace {
 
 TEST(PointerMap, KeysAreAddressesAndALaterValueReplacesTheFirst) {
-  int a = 1, b = 1;  // equal values, two keys
+  int a = 1, b = 1; // equal values, two keys
   PointerMap<const int*, int> map;
   EXPECT_EQ(map.find(&a), nullptr);
   EXPECT_TRUE(map.insertOrAssign(&a, 10));
@@ -27,12 +27,14 @@ TEST(PointerMap, KeysAreAddressesAndALaterValueReplacesTheFirst) {
 TEST(PointerMap, ManyNeighbouringKeysSurviveGrowth) {
   std::vector<int> objects(50'000);
   PointerMap<const int*, size_t> map(4);
-  for (size_t i = 0; i < objects.size(); ++i) map.insertOrAssign(&objects[i], i);
+  for (size_t i = 0; i < objects.size(); ++i)
+    map.insertOrAssign(&objects[i], i);
   ASSERT_EQ(map.size(), objects.size());
-  for (size_t i = 0; i < objects.size(); ++i) ASSERT_EQ(*map.find(&objects[i]), i);
+  for (size_t i = 0; i < objects.size(); ++i)
+    ASSERT_EQ(*map.find(&objects[i]), i);
   int outside = 0;
   EXPECT_FALSE(map.contains(&outside));
 }
 
-}  // namespace
-}  // namespace korvane::utils
+} // namespace
+} // namespace korvane::utils

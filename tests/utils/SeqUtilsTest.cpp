@@ -30,7 +30,7 @@ TEST(SeqUtilsTest, CombinesFirstListSlowest) {
     EXPECT_EQ(product.toVector(), c.expected);
     EXPECT_EQ(product.size(), c.expected.size());
     EXPECT_EQ(product.empty(), c.expected.empty());
-    EXPECT_EQ(product.toVector(), c.expected);  // a second traversal computes it again
+    EXPECT_EQ(product.toVector(), c.expected); // a second traversal computes it again
   }
 }
 
@@ -38,7 +38,8 @@ TEST(SeqUtilsTest, IsLazyAndItsSizeSaturates) {
   // 1000^10 combinations: only the traversed ones are ever built.
   Lists lists(10, std::vector<int>(1000, 0));
   for (auto& l : lists)
-    for (int i = 0; i < 1000; ++i) l[i] = i;
+    for (int i = 0; i < 1000; ++i)
+      l[i] = i;
   const auto product = SeqUtils::combine(lists);
   EXPECT_EQ(product.size(), std::numeric_limits<size_t>::max());
   auto it = product.begin();
@@ -48,5 +49,5 @@ TEST(SeqUtilsTest, IsLazyAndItsSizeSaturates) {
   EXPECT_FALSE(it == product.end());
 }
 
-}  // namespace
-}  // namespace korvane::utils
+} // namespace
+} // namespace korvane::utils

@@ -15,7 +15,8 @@ TEST(SmallStack, KeepsLastInFirstOutAcrossTheInlineBoundary) {
     EXPECT_EQ(stack.top(), i);
   }
   EXPECT_EQ(stack.size(), 10u);
-  for (size_t i = 0; i < 10; ++i) EXPECT_EQ(stack[i], static_cast<int>(i));
+  for (size_t i = 0; i < 10; ++i)
+    EXPECT_EQ(stack[i], static_cast<int>(i));
   EXPECT_TRUE(stack.any([](int v) { return v == 2; }));
   EXPECT_TRUE(stack.any([](int v) { return v == 9; }));
   for (int i = 9; i >= 3; --i) {
@@ -29,5 +30,5 @@ TEST(SmallStack, KeepsLastInFirstOutAcrossTheInlineBoundary) {
   EXPECT_EQ(stack.size(), 4u);
 }
 
-}  // namespace
-}  // namespace korvane::utils
+} // namespace
+} // namespace korvane::utils

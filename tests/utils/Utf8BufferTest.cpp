@@ -132,11 +132,11 @@ TEST(Utf8Buffer, CopiesAreIndependentAndMovesEmptyTheSource) {
 
   Utf8Buffer moved(std::move(copy));
   EXPECT_EQ(moved.view(), "abcdef!");
-  EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move): a moved-from buffer is empty
+  EXPECT_TRUE(copy.empty()); // NOLINT(bugprone-use-after-move): a moved-from buffer is empty
   assigned = std::move(moved);
   EXPECT_EQ(assigned.view(), "abcdef!");
-  EXPECT_TRUE(moved.empty());  // NOLINT(bugprone-use-after-move)
+  EXPECT_TRUE(moved.empty()); // NOLINT(bugprone-use-after-move)
 }
 
-}  // namespace
-}  // namespace korvane::utils
+} // namespace
+} // namespace korvane::utils

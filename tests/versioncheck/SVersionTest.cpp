@@ -14,7 +14,7 @@ TEST(SVersionTest, ParsesSemanticVersionsOnly) {
       {u"2.4.0", SVersion(2, 4, 0)},
       {u"0.0.0", SVersion(0, 0, 0)},
       {u"2.4.0-rc.1+b7", SVersion(2, 4, 0)},
-      {u"1.2.3-0a.01b+001", SVersion(1, 2, 3)},  // leading zeros are fine when letters follow
+      {u"1.2.3-0a.01b+001", SVersion(1, 2, 3)}, // leading zeros are fine when letters follow
       {u"10.20.30", SVersion(10, 20, 30)},
       {u"2147483647.0.0", SVersion(2147483647, 0, 0)},
       {u"2.4", std::nullopt},
@@ -23,11 +23,11 @@ TEST(SVersionTest, ParsesSemanticVersionsOnly) {
       {u"v2.4.0", std::nullopt},
       {u" 2.4.0", std::nullopt},
       {u"2.4.0-", std::nullopt},
-      {u"2.4.0-01", std::nullopt},  // numeric pre-release identifier with a leading zero
+      {u"2.4.0-01", std::nullopt}, // numeric pre-release identifier with a leading zero
       {u"2.4.0-a..b", std::nullopt},
       {u"2.4.0+", std::nullopt},
       {u"-1.0.0", std::nullopt},
-      {u"2147483648.0.0", std::nullopt},  // does not fit in 32 bits
+      {u"2147483648.0.0", std::nullopt}, // does not fit in 32 bits
       {u"", std::nullopt},
   };
   for (const Case& c : cases) {
@@ -58,5 +58,5 @@ TEST(SVersionTest, NamedVersions) {
   EXPECT_EQ(SVersion::_250.toString(), u"SVersion(2,5,0)");
 }
 
-}  // namespace
-}  // namespace korvane::versioncheck
+} // namespace
+} // namespace korvane::versioncheck

@@ -21,17 +21,20 @@ class VersionCheck : public PipelineFixture {
  protected:
   // A script whose header holds one version directive per (major, minor), each located over its
   // "%zr major.minor" text.
-  PhaseResult<ParsingResultWithDummyScopeNavigator> run(std::vector<std::pair<std::string, std::string>> versions) {
+  PhaseResult<ParsingResultWithDummyScopeNavigator>
+  run(std::vector<std::pair<std::string, std::string>> versions) {
     std::string source;
-    for (const auto& [major, minor] : versions) source += "%zr " + major + "." + minor + "\n";
+    for (const auto& [major, minor] : versions)
+      source += "%zr " + major + "." + minor + "\n";
     source += "---\n1";
     return runScript(source, [versions](TreeBuilder& b) {
       std::vector<DirectiveNode*> directives;
       int occurrence = 0;
       for (const auto& [major, minor] : versions)
-        directives.push_back(b.at(b.make<VersionDirective>(b.make<VersionMajor>(u16(major)),
-                                                           b.make<VersionMinor>(u16(minor)), CodeAnnotations{}),
-                                  "%zr", occurrence++));
+        directives.push_back(
+            b.at(b.make<VersionDirective>(b.make<VersionMajor>(u16(major)), b.make<VersionMinor>(u16(minor)),
+                                          CodeAnnotations{}),
+                 "%zr", occurrence++));
       return b.make<DocumentNode>(b.make<HeaderNode>(std::move(directives)), b.make<NumberNode>(u"1"));
     });
   }
@@ -54,7 +57,8 @@ TEST_F(VersionCheck, NotesWhetherAnyCallIsWrittenInfix) {
                                         b.make<FunctionCallParametersNode>(NodeList{argument}));
       };
       FunctionCallNode* marked = call(b.make<NumberNode>(u"1"));
-      if (c.infix) marked->annotate(b.make<annotation::InfixNotationFunctionCallAnnotation>());
+      if (c.infix)
+        marked->annotate(b.make<annotation::InfixNotationFunctionCallAnnotation>());
       AstNode* body = c.nested ? call(b.make<ArrayNode>(NodeList{marked})) : static_cast<AstNode*>(marked);
       return b.make<DocumentNode>(b.make<HeaderNode>(std::vector<DirectiveNode*>{}), call(body));
     });
@@ -66,8 +70,8 @@ TEST_F(VersionCheck, NotesWhetherAnyCallIsWrittenInfix) {
 }
 
 TEST_F(VersionCheck, AcceptsTheImplementedMajorUpToItsMinor) {
-  const std::pair<std::string, std::string> accepted[] = {
-      {"2", "0"}, {"2", "5"}, {"2", "7"}, {"2", "07"}, {"02", "7"}, {"2", "-1"}};
+  const std::pair<std::string, std::string> accepted[] = {{"2", "0"},  {"2", "5"},  {"2", "7"},
+                                                          {"2", "07"}, {"02", "7"}, {"2", "-1"}};
   for (const auto& version : accepted) {
     SCOPED_TRACE(version.first + "." + version.second);
     ctx_ = newContext();
@@ -84,10 +88,10 @@ TEST_F(VersionCheck, RejectsOtherMajorsLaterMinorsAndNumbersThatDoNotFit) {
       {"2", "8", "2.8"},
       {"3", "0", "3.0"},
       {"1", "0", "1.0"},
-      {"02", "010", "2.10"},  // printed as integers: leading zeros go
+      {"02", "010", "2.10"}, // printed as integers: leading zeros go
       {"2", "99999999999", "2.99999999999"},
       {"2", "2147483648", "2.2147483648"},
-      {"4294967298", "0", "4294967298.0"},  // would read as 2 if it wrapped around
+      {"4294967298", "0", "4294967298.0"}, // would read as 2 if it wrapped around
       {"-2", "0", "-2.0"},
       {"-0", "00", "0.0"},
   };
@@ -103,7 +107,8 @@ TEST_F(VersionCheck, RejectsOtherMajorsLaterMinorsAndNumbersThatDoNotFit) {
 
 TEST_F(VersionCheck, OnlyTheFirstDirectiveIsExamined) {
   EXPECT_TRUE(run({{"2", "0"}, {"3", "0"}}).hasResult());
-  for (const std::string& message : recorded()) EXPECT_EQ(message.find("Invalid tarnel version"), std::string::npos);
+  for (const std::string& message : recorded())
+    EXPECT_EQ(message.find("Invalid tarnel version"), std::string::npos);
 }
 
 TEST_F(VersionCheck, AScriptWithoutVersionDirectivePasses) {
@@ -114,5 +119,5 @@ TEST_F(VersionCheck, AScriptWithoutVersionDirectivePasses) {
   EXPECT_EQ(recorded(), Strings{});
 }
 
-}  // namespace
-}  // namespace korvane::parser::phase::test
+} // namespace
+} // namespace korvane::parser::phase::test

@@ -18,13 +18,15 @@ std::set<std::string> exportedSymbols(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_GE(file.size(), sizeof(Elf64_Ehdr));
-  if (file.size() < sizeof(Elf64_Ehdr)) return {};
+  if (file.size() < sizeof(Elf64_Ehdr))
+    return {};
   const auto* header = reinterpret_cast<const Elf64_Ehdr*>(file.data());
   EXPECT_EQ(header->e_ident[EI_CLASS], ELFCLASS64);
   const auto* sections = reinterpret_cast<const Elf64_Shdr*>(file.data() + header->e_shoff);
   std::set<std::string> names;
   for (int i = 0; i < header->e_shnum; ++i) {
-    if (sections[i].sh_type != SHT_DYNSYM) continue;
+    if (sections[i].sh_type != SHT_DYNSYM)
+      continue;
     const Elf64_Shdr& strings = sections[sections[i].sh_link];
     const auto* symbols = reinterpret_cast<const Elf64_Sym*>(file.data() + sections[i].sh_offset);
     const size_t count = sections[i].sh_size / sizeof(Elf64_Sym);
@@ -33,8 +35,10 @@ std::set<std::string> exportedSymbols(const std::string& path) {
       const unsigned binding = ELF64_ST_BIND(symbol.st_info);
       const bool visible = ELF64_ST_VISIBILITY(symbol.st_other) == STV_DEFAULT ||
                            ELF64_ST_VISIBILITY(symbol.st_other) == STV_PROTECTED;
-      if (symbol.st_shndx == SHN_UNDEF || !visible) continue;
-      if (binding != STB_GLOBAL && binding != STB_WEAK && binding != STB_GNU_UNIQUE) continue;
+      if (symbol.st_shndx == SHN_UNDEF || !visible)
+        continue;
+      if (binding != STB_GLOBAL && binding != STB_WEAK && binding != STB_GNU_UNIQUE)
+        continue;
       names.insert(file.data() + strings.sh_offset + symbol.st_name);
     }
   }
@@ -57,5 +61,5 @@ TEST(ExportedSymbols, OnlyTheCInterfaceIsExported) {
   EXPECT_EQ(exportedSymbols(KORVANE_SHARED_LIBRARY), expected);
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

@@ -40,7 +40,8 @@ struct KorvaneLibrary {
     }
     auto find = [&](auto& slot, const char* name) {
       slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(handle, name));
-      if (slot == nullptr) lib.loadError += std::string("missing ") + name + "; ";
+      if (slot == nullptr)
+        lib.loadError += std::string("missing ") + name + "; ";
     };
     find(lib.createIsolate, "graal_create_isolate");
     find(lib.attachThread, "graal_attach_thread");
@@ -56,4 +57,4 @@ struct KorvaneLibrary {
   }
 };
 
-}  // namespace korvane::test
+} // namespace korvane::test

@@ -11,9 +11,8 @@
 namespace korvane::test {
 namespace {
 
-const std::string kMappingSyntax =
-    "The string of ZR to Qxl function mappings needs to follow the syntax: "
-    "\"FullyQualifiedNameOfZRFunction -> QxlFunction\" but was \"";
+const std::string kMappingSyntax = "The string of ZR to Qxl function mappings needs to follow the syntax: "
+                                   "\"FullyQualifiedNameOfZRFunction -> QxlFunction\" but was \"";
 const std::string kNotAttached = "The thread handle is not attached to a runtime context.";
 const std::string kOtherThread = "The thread handle belongs to another thread than the calling one.";
 
@@ -144,7 +143,9 @@ TEST_F(LibraryAbi, NullAndUnknownHandlesAreRefused) {
 }
 
 int callbackCalls = 0;
-void countingCallback(int32_t, char*) { ++callbackCalls; }
+void countingCallback(int32_t, char*) {
+  ++callbackCalls;
+}
 
 TEST_F(LibraryAbi, NullRecordCallbackOrThreadDoesNothing) {
   CompilationResult record;
@@ -154,7 +155,7 @@ TEST_F(LibraryAbi, NullRecordCallbackOrThreadDoesNothing) {
   EXPECT_EQ(std::memcmp(&record, &untouched, sizeof record), 0);
   lib.compileSync(thread, "1", "a->b", "", nullptr);
   lib.freeCompilationResult(thread, nullptr);
-  lib.freeCompilationResult(nullptr, &record);  // would free a garbage pointer if it did anything
+  lib.freeCompilationResult(nullptr, &record); // would free a garbage pointer if it did anything
 
   callbackCalls = 0;
   lib.compile(nullptr, "1", "a->b", "", countingCallback);
@@ -199,19 +200,18 @@ TEST_P(LibraryAbiFailures, ReachTheHostAsAFailureWithTheirMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LibraryAbiFailures,
-    ::testing::Values(
-        TextCase{nullptr, "a->b", "", "The script must not be a null pointer."},
-        TextCase{"1", nullptr, "", "The mapping list must not be a null pointer."},
-        TextCase{"1", "a->b", nullptr, "The input list must not be a null pointer."},
-        TextCase{"1", "", "", kMappingSyntax + "\"."},
-        TextCase{"1", "zr::Core::upper -> toUpper, zr::Core::lower", "",
-                 kMappingSyntax + " zr::Core::lower\"."},
-        TextCase{"1", "a->b->c", "", kMappingSyntax + "a->b->c\"."},
-        TextCase{"1", "a->b,,c->d", "", kMappingSyntax + "\"."},
-        // The mapping list is checked before the script is parsed and the input list read.
-        TextCase{"this is { not Korvane", ",a->b", nullptr, kMappingSyntax + "\"."},
-        // Malformed UTF-8 arrives as U+FFFD; other characters come back as they went in.
-        TextCase{"1", "caf\xC3\xA9 \xFF", "", kMappingSyntax + "caf\xC3\xA9 \xEF\xBF\xBD\"."}),
+    ::testing::Values(TextCase{nullptr, "a->b", "", "The script must not be a null pointer."},
+                      TextCase{"1", nullptr, "", "The mapping list must not be a null pointer."},
+                      TextCase{"1", "a->b", nullptr, "The input list must not be a null pointer."},
+                      TextCase{"1", "", "", kMappingSyntax + "\"."},
+                      TextCase{"1", "zr::Core::upper -> toUpper, zr::Core::lower", "",
+                               kMappingSyntax + " zr::Core::lower\"."},
+                      TextCase{"1", "a->b->c", "", kMappingSyntax + "a->b->c\"."},
+                      TextCase{"1", "a->b,,c->d", "", kMappingSyntax + "\"."},
+                      // The mapping list is checked before the script is parsed and the input list read.
+                      TextCase{"this is { not Korvane", ",a->b", nullptr, kMappingSyntax + "\"."},
+                      // Malformed UTF-8 arrives as U+FFFD; other characters come back as they went in.
+                      TextCase{"1", "caf\xC3\xA9 \xFF", "", kMappingSyntax + "caf\xC3\xA9 \xEF\xBF\xBD\"."}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::to_string(info.index); });
 
 // Consecutive calls of one thread, each with its own lists: a list equal to the previous call's,
@@ -227,8 +227,14 @@ TEST_F(LibraryAbi, EveryCallOfAThreadReadsItsOwnLists) {
   const Call calls[] = {
       {"upper(\"a\")", "zr::Core::upper -> toUpper", "", {1, upperA}},
       {"upper(\"a\")", "zr::Core::upper -> toUpper", "", {1, upperA}},
-      {"upper(\"a\")", "zr::Core::upper -> UP", "", {1, R"([":apply", "0-10", [":ref", "0-5", "UP"], [":str", "6-9", "a"]])"}},
-      {"upper(\"a\")", "zr::Core::lower -> toLower", "", {0, "Function `upper` is not allowed. Error at location 0-5"}},
+      {"upper(\"a\")",
+       "zr::Core::upper -> UP",
+       "",
+       {1, R"([":apply", "0-10", [":ref", "0-5", "UP"], [":str", "6-9", "a"]])"}},
+      {"upper(\"a\")",
+       "zr::Core::lower -> toLower",
+       "",
+       {0, "Function `upper` is not allowed. Error at location 0-5"}},
       {"upper(\"a\")", "zr::Core::upper", "", {0, kMappingSyntax + "zr::Core::upper\"."}},
       {"upper(\"a\")", "zr::Core::upper -> toUpper", "", {1, upperA}},
       {"payload", "a->b", "payload", {1, R"([":ref", "0-7", "payload"])"}},
@@ -251,12 +257,14 @@ TEST_F(LibraryAbi, TheRecordIsWrittenOnlyWhereItsLayoutSays) {
   int32_t success;
   std::memcpy(&success, bytes + 0, 4);
   EXPECT_EQ(success, 0);
-  for (int i = 4; i < 8; ++i) EXPECT_EQ(bytes[i], 0xAB) << "padding byte " << i;
+  for (int i = 4; i < 8; ++i)
+    EXPECT_EQ(bytes[i], 0xAB) << "padding byte " << i;
   char* error;
   std::memcpy(&error, bytes + 8, 8);
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(std::string(error), kMappingSyntax + "oops\".");
-  for (int i = 16; i < 24; ++i) EXPECT_EQ(bytes[i], 0xAB) << "result byte " << i;
+  for (int i = 16; i < 24; ++i)
+    EXPECT_EQ(bytes[i], 0xAB) << "result byte " << i;
   lib.freeCompilationResult(thread, record);
 }
 
@@ -274,7 +282,7 @@ TEST_F(LibraryAbi, ARecordMayBeReleasedAfterItsContextWasTornDown) {
   lib.compileSync(thread, "1", "x", "", &record);
   ASSERT_EQ(lib.tearDown(thread), KORVANE_OK);
   isolate = nullptr;
-  lib.freeCompilationResult(thread, &record);  // a leak here shows under the leak checker
+  lib.freeCompilationResult(thread, &record); // a leak here shows under the leak checker
 }
 
 korvane_isolatethread_t* callbackHandle = nullptr;
@@ -312,14 +320,16 @@ TEST_F(LibraryAbi, ThreadsCompileAtTheSameTime) {
       ASSERT_EQ(lib.attachThread(isolate, &own), KORVANE_OK);
       for (int i = 0; i < kRequests; ++i) {
         const auto outcome = compileSync(own, "payload.a", "zr::Core::upper -> toUpper", "payload");
-        if (outcome.first == 0 || outcome.first == 1) ++completed;
+        if (outcome.first == 0 || outcome.first == 1)
+          ++completed;
         EXPECT_NE(outcome.second, "<null>");
         EXPECT_EQ(compileSync(own, "1", "f", "").second, kMappingSyntax + "f\".");
       }
       EXPECT_EQ(lib.detachThread(own), KORVANE_OK);
     });
   }
-  for (auto& t : threads) t.join();
+  for (auto& t : threads)
+    t.join();
   EXPECT_EQ(completed.load(), kThreads * kRequests);
   EXPECT_EQ(lib.tearDown(thread), KORVANE_OK);
   isolate = nullptr;
@@ -361,20 +371,24 @@ TEST_F(LibraryAbi, AHandleThatServedCallsIsRefusedOnceDetachedOrTornDown) {
         outcome = compileSync(own, "1", "f", "");
       } while (outcome.second == served);
       EXPECT_EQ(outcome, std::make_pair(0, kNotAttached));
-      while (!recreated) std::this_thread::yield();
+      while (!recreated)
+        std::this_thread::yield();
       EXPECT_EQ(compileSync(own, "1", "f", ""), std::make_pair(0, kNotAttached));
     });
   }
-  while (ready < kThreads) std::this_thread::yield();
+  while (ready < kThreads)
+    std::this_thread::yield();
   int result;
-  while ((result = lib.detachAllAndTearDown(thread)) == KORVANE_CONTEXT_BUSY) std::this_thread::yield();
+  while ((result = lib.detachAllAndTearDown(thread)) == KORVANE_CONTEXT_BUSY)
+    std::this_thread::yield();
   EXPECT_EQ(result, KORVANE_OK);
   isolate = nullptr;
   ASSERT_EQ(lib.createIsolate(nullptr, &isolate, &thread), KORVANE_OK);
   recreated = true;
-  for (auto& w : workers) w.join();
+  for (auto& w : workers)
+    w.join();
   EXPECT_EQ(compileSync(thread, "1", "f", "").second, served);
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

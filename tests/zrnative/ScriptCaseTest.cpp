@@ -15,7 +15,9 @@
 
 namespace korvane::test {
 
-void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.label(); }
+void PrintTo(const ScriptCase& c, std::ostream* os) {
+  *os << c.label();
+}
 
 namespace {
 
@@ -27,11 +29,15 @@ struct Outcome {
 };
 
 void PrintTo(const Outcome& o, std::ostream* os) {
-  *os << (o.success == 1 ? "success " : o.success == 0 ? "failure " : "flag " + std::to_string(o.success) + " ")
+  *os << (o.success == 1   ? "success "
+          : o.success == 0 ? "failure "
+                           : "flag " + std::to_string(o.success) + " ")
       << ::testing::PrintToString(o.text);
 }
 
-Outcome expectedOutcome(const ScriptCase& c) { return {c.expectSuccess ? 1 : 0, c.expected}; }
+Outcome expectedOutcome(const ScriptCase& c) {
+  return {c.expectSuccess ? 1 : 0, c.expected};
+}
 
 Outcome compileSync(const KorvaneLibrary& lib, korvane_isolatethread_t* thread, const ScriptCase& c) {
   CompilationResult record{};
@@ -54,7 +60,8 @@ Outcome compileWithCallback(const KorvaneLibrary& lib, korvane_isolatethread_t* 
   callbackOutcomes = &outcomes;
   lib.compile(thread, c.script.c_str(), c.mappings.c_str(), c.inputs.c_str(), recordOutcome);
   callbackOutcomes = nullptr;
-  if (outcomes.size() != 1) return {-1, "the callback ran " + std::to_string(outcomes.size()) + " times"};
+  if (outcomes.size() != 1)
+    return {-1, "the callback ran " + std::to_string(outcomes.size()) + " times"};
   return outcomes.front();
 }
 
@@ -66,7 +73,8 @@ class RuntimeContextFixture {
     static korvane_isolate_t* created = []() -> korvane_isolate_t* {
       korvane_isolate_t* isolate = nullptr;
       korvane_isolatethread_t* thread = nullptr;
-      if (!lib().loaded() || lib().createIsolate(nullptr, &isolate, &thread) != KORVANE_OK) return nullptr;
+      if (!lib().loaded() || lib().createIsolate(nullptr, &isolate, &thread) != KORVANE_OK)
+        return nullptr;
       return isolate;
     }();
     return created;
@@ -74,15 +82,16 @@ class RuntimeContextFixture {
   // The calling thread's handle, attaching it when needed.
   static korvane_isolatethread_t* thread() {
     korvane_isolatethread_t* handle = nullptr;
-    if (isolate() != nullptr && lib().attachThread(isolate(), &handle) != KORVANE_OK) return nullptr;
+    if (isolate() != nullptr && lib().attachThread(isolate(), &handle) != KORVANE_OK)
+      return nullptr;
     return handle;
   }
 };
 
 // The reader itself: a malformed case is reported, never silently dropped, and escapes decode.
 TEST(ScriptCaseFiles, MalformedCasesAreReportedAndEscapesDecoded) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("korvane-cases-" + std::to_string(::getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("korvane-cases-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "sample.case") << "about\n@@ case good\n@@ script escaped\na\\t\\x41\\u{e9}\n\n"
                                         "@@ mappings\n,\n@@ inputs\n@@ qxl\n[]\n\n"
@@ -95,8 +104,9 @@ TEST(ScriptCaseFiles, MalformedCasesAreReportedAndEscapesDecoded) {
   EXPECT_EQ(files.cases[0].mappings, ",");
   EXPECT_EQ(files.cases[0].inputs, "");
   EXPECT_TRUE(files.cases[0].expectSuccess);
-  EXPECT_EQ(files.problems, (std::vector<std::string>{"sample.case:12: case no-outcome needs exactly one of 'qxl' and 'error'",
-                                                      "sample.case:17: a second case named good"}));
+  EXPECT_EQ(files.problems, (std::vector<std::string>{
+                                "sample.case:12: case no-outcome needs exactly one of 'qxl' and 'error'",
+                                "sample.case:17: a second case named good"}));
 }
 
 TEST(ScriptCaseFiles, AreReadWithoutProblems) {
@@ -140,7 +150,8 @@ constexpr size_t kHostStack = 8 * 1024 * 1024;
 // `s` written `n` times, and the two texts a script too deep for the library fails with.
 std::string repeat(const std::string& s, int n) {
   std::string out;
-  for (int i = 0; i < n; ++i) out += s;
+  for (int i = 0; i < n; ++i)
+    out += s;
   return out;
 }
 const std::string tooDeep = "The script is nested too deeply to compile.";
@@ -152,34 +163,41 @@ TEST(DeepScripts, FailCleanlyOnASmallHostStack) {
   const KorvaneLibrary& lib = RuntimeContextFixture::lib();
   ASSERT_TRUE(lib.loaded()) << lib.loadError;
   const std::vector<std::pair<ScriptCase, Outcome>> cases = {
-      {{"deep", "parentheses", repeat("(", 100'000) + "1" + repeat(")", 100'000), ",", "", false, ""}, {0, tooDeep}},
-      {{"deep", "arrays", repeat("[", 100'000) + "1" + repeat("]", 100'000), ",", "", false, ""}, {0, tooDeep}},
-      {{"deep", "objects", repeat("{a: ", 100'000) + "1" + repeat("}", 100'000), ",", "", false, ""}, {0, tooDeep}},
+      {{"deep", "parentheses", repeat("(", 100'000) + "1" + repeat(")", 100'000), ",", "", false, ""},
+       {0, tooDeep}},
+      {{"deep", "arrays", repeat("[", 100'000) + "1" + repeat("]", 100'000), ",", "", false, ""},
+       {0, tooDeep}},
+      {{"deep", "objects", repeat("{a: ", 100'000) + "1" + repeat("}", 100'000), ",", "", false, ""},
+       {0, tooDeep}},
       {{"deep", "selectors", "payload" + repeat(".a", 20'000), ",", "payload", false, ""}, {0, tooDeepTree}},
-      {{"deep", "and-chain", "payload" + repeat(" and payload", 20'000), ",", "payload", false, ""}, {0, tooDeepTree}},
+      {{"deep", "and-chain", "payload" + repeat(" and payload", 20'000), ",", "payload", false, ""},
+       {0, tooDeepTree}},
       // Within the limits: the outcome starts with the outermost array.
       {{"deep", "shallow-enough", repeat("[", 40) + "1" + repeat("]", 40), ",", "", true, ""},
        {1, "[\":array\", \"0-81\", [\":array\", \"1-80\", "}},
       // One input read 20,000 times, and read in alternatives nested as deep as the tree may be.
       {{"deep", "many-reads", "[" + repeat("payload, ", 19'999) + "payload]", ",", "payload", true, ""},
        {1, "[\":array\", \"0-180000\", [\":ref\", \"1-8\", \"payload\"]"}},
-      {{"deep", "nested-alternatives", repeat("if (payload) payload else ", 45) + "payload", ",", "payload", true, ""},
+      {{"deep", "nested-alternatives", repeat("if (payload) payload else ", 45) + "payload", ",", "payload",
+        true, ""},
        {1, "[\":if\", "}},
   };
-  runOnSmallStack([&] {
-    korvane_isolatethread_t* own = RuntimeContextFixture::thread();
-    ASSERT_NE(own, nullptr);
-    for (const auto& [c, expected] : cases) {
-      const Outcome outcome = compileSync(lib, own, c);
-      if (c.expectSuccess || expected.text == tooDeepTree) {
-        EXPECT_EQ(outcome.success, expected.success) << c.label() << ": " << outcome.text;
-        EXPECT_EQ(outcome.text.rfind(expected.text, 0), 0u) << c.label() << ": " << outcome.text;
-      } else {
-        EXPECT_EQ(outcome, expected) << c.label();
-      }
-    }
-    EXPECT_EQ(lib.detachThread(own), KORVANE_OK);
-  }, kHostStack);
+  runOnSmallStack(
+      [&] {
+        korvane_isolatethread_t* own = RuntimeContextFixture::thread();
+        ASSERT_NE(own, nullptr);
+        for (const auto& [c, expected] : cases) {
+          const Outcome outcome = compileSync(lib, own, c);
+          if (c.expectSuccess || expected.text == tooDeepTree) {
+            EXPECT_EQ(outcome.success, expected.success) << c.label() << ": " << outcome.text;
+            EXPECT_EQ(outcome.text.rfind(expected.text, 0), 0u) << c.label() << ": " << outcome.text;
+          } else {
+            EXPECT_EQ(outcome, expected) << c.label();
+          }
+        }
+        EXPECT_EQ(lib.detachThread(own), KORVANE_OK);
+      },
+      kHostStack);
 }
 
 // A fiber stack of 64 KiB (unoptimised builds get more, as their frames are larger).
@@ -197,9 +215,11 @@ TEST(DeepScripts, FailCleanlyOnASmallFiberStack) {
   ASSERT_TRUE(lib.loaded()) << lib.loadError;
   korvane_isolatethread_t* own = RuntimeContextFixture::thread();
   ASSERT_NE(own, nullptr);
-  const std::vector<std::pair<std::string, std::string>> nestings = {{"(", ")"}, {"[", "]"}, {"{a: ", "}"}, {"f(", ")"}};
+  const std::vector<std::pair<std::string, std::string>> nestings = {
+      {"(", ")"}, {"[", "]"}, {"{a: ", "}"}, {"f(", ")"}};
   for (const auto& [open, close] : nestings) {
-    const ScriptCase c{"deep", "fiber " + open, repeat(open, 100'000) + "1" + repeat(close, 100'000), ",", "", false, ""};
+    const ScriptCase c{
+        "deep", "fiber " + open, repeat(open, 100'000) + "1" + repeat(close, 100'000), ",", "", false, ""};
     Outcome outcome;
     runOnFiberStack([&] { outcome = compileSync(lib, own, c); }, kFiberStack);
     EXPECT_EQ(outcome, (Outcome{0, tooDeep})) << open;
@@ -216,35 +236,37 @@ TEST(DeepScripts, WhatTheParserAcceptsCompiles) {
 #endif
   const KorvaneLibrary& lib = RuntimeContextFixture::lib();
   ASSERT_TRUE(lib.loaded()) << lib.loadError;
-  runOnSmallStack([&] {
-    korvane_isolatethread_t* own = RuntimeContextFixture::thread();
-    ASSERT_NE(own, nullptr);
-    auto compile = [&](const std::string& script) {
-      return compileSync(lib, own, ScriptCase{"deep", "probe", script, ",", "payload", false, ""});
-    };
-    for (const auto& brackets : std::vector<std::pair<std::string, std::string>>{
-             {"(", ")"}, {"[", "]"}, {"{a: ", "}"}, {"[({a: ", "})]"}, {"payload[", "]"}}) {
-      const std::string& open = brackets.first;
-      const std::string& close = brackets.second;
-      auto text = [&](int n) { return repeat(open, n) + "1" + repeat(close, n); };
-      int low = 1, high = 100'000;  // text(low) parses, text(high) does not
-      while (high - low > 1) {
-        const int mid = low + (high - low) / 2;
-        (compile(text(mid)).text != tooDeep ? low : high) = mid;
-      }
-      // Compiled, or refused by the translator for what it is (objects have no QXL form), never
-      // for its depth.
-      const Outcome deepest = compile(text(low));
-      EXPECT_TRUE(deepest.success == 1 || deepest.text.rfind("Unable to compile: ", 0) == 0)
-          << open << " x " << low << ": " << deepest.text.substr(0, 200);
-    }
-    const Outcome tooLong = compile("payload" + repeat(" and payload", 100'000));
-    ASSERT_EQ(tooLong.text.rfind(tooDeepTree, 0), 0u) << tooLong.text;
-    const int limit = std::stoi(tooLong.text.substr(tooDeepTree.size()));
-    const Outcome withinLimit = compile("payload" + repeat(" and payload", limit - 8));
-    EXPECT_EQ(withinLimit.success, 1) << "a chain of " << limit - 8 << ": " << withinLimit.text;
-    EXPECT_EQ(lib.detachThread(own), KORVANE_OK);
-  }, kHostStack);
+  runOnSmallStack(
+      [&] {
+        korvane_isolatethread_t* own = RuntimeContextFixture::thread();
+        ASSERT_NE(own, nullptr);
+        auto compile = [&](const std::string& script) {
+          return compileSync(lib, own, ScriptCase{"deep", "probe", script, ",", "payload", false, ""});
+        };
+        for (const auto& brackets : std::vector<std::pair<std::string, std::string>>{
+                 {"(", ")"}, {"[", "]"}, {"{a: ", "}"}, {"[({a: ", "})]"}, {"payload[", "]"}}) {
+          const std::string& open = brackets.first;
+          const std::string& close = brackets.second;
+          auto text = [&](int n) { return repeat(open, n) + "1" + repeat(close, n); };
+          int low = 1, high = 100'000; // text(low) parses, text(high) does not
+          while (high - low > 1) {
+            const int mid = low + (high - low) / 2;
+            (compile(text(mid)).text != tooDeep ? low : high) = mid;
+          }
+          // Compiled, or refused by the translator for what it is (objects have no QXL form), never
+          // for its depth.
+          const Outcome deepest = compile(text(low));
+          EXPECT_TRUE(deepest.success == 1 || deepest.text.rfind("Unable to compile: ", 0) == 0)
+              << open << " x " << low << ": " << deepest.text.substr(0, 200);
+        }
+        const Outcome tooLong = compile("payload" + repeat(" and payload", 100'000));
+        ASSERT_EQ(tooLong.text.rfind(tooDeepTree, 0), 0u) << tooLong.text;
+        const int limit = std::stoi(tooLong.text.substr(tooDeepTree.size()));
+        const Outcome withinLimit = compile("payload" + repeat(" and payload", limit - 8));
+        EXPECT_EQ(withinLimit.success, 1) << "a chain of " << limit - 8 << ": " << withinLimit.text;
+        EXPECT_EQ(lib.detachThread(own), KORVANE_OK);
+      },
+      kHostStack);
 }
 
 // Types nest and selections chain to one limit: 256 levels of each, together, pass the type checks on
@@ -255,8 +277,8 @@ TEST(DeepScripts, DeepTypesAndLongSelectionChains) {
   ASSERT_TRUE(lib.loaded()) << lib.loadError;
   // `type T = {a: {a: ... Number}}` `depth` levels deep, and `type S = T.a.a...` `steps` long.
   auto script = [](int depth, int steps) {
-    return "type T = " + repeat("{a: ", depth) + "Number" + repeat("}", depth) + "\ntype S = T" + repeat(".a", steps) +
-           "\n---\n1";
+    return "type T = " + repeat("{a: ", depth) + "Number" + repeat("}", depth) + "\ntype S = T" +
+           repeat(".a", steps) + "\n---\n1";
   };
   const std::string typesTooDeep = "The types of the script are nested too deeply to compile.";
   const std::string directives = "Directives are not supported in Ismeral Expression Language.";
@@ -264,23 +286,28 @@ TEST(DeepScripts, DeepTypesAndLongSelectionChains) {
     const char* what;
     std::string script;
     size_t stack;
-    std::vector<std::string> expected;  // the failure text starts with one of these
+    std::vector<std::string> expected; // the failure text starts with one of these
   };
   const Case cases[] = {
       {"256 levels, 256 steps", script(256, 256), 8 * 1024 * 1024, {directives}},
       {"256 levels, 1 step", script(256, 1), 8 * 1024 * 1024, {directives}},
       {"100,000 levels", script(100'000, 1), kHostStack, {tooDeep, tooDeepTree, typesTooDeep}},
       {"100,000 steps", script(1, 100'000), kHostStack, {tooDeep, tooDeepTree, typesTooDeep}},
-      {"100,000 levels, 100,000 steps", script(100'000, 100'000), kHostStack, {tooDeep, tooDeepTree, typesTooDeep}},
+      {"100,000 levels, 100,000 steps",
+       script(100'000, 100'000),
+       kHostStack,
+       {tooDeep, tooDeepTree, typesTooDeep}},
   };
   for (const Case& c : cases) {
     Outcome outcome;
-    runOnSmallStack([&] {
-      korvane_isolatethread_t* own = RuntimeContextFixture::thread();
-      ASSERT_NE(own, nullptr);
-      outcome = compileSync(lib, own, ScriptCase{"deep", c.what, c.script, ",", "", false, ""});
-      EXPECT_EQ(lib.detachThread(own), KORVANE_OK);
-    }, c.stack);
+    runOnSmallStack(
+        [&] {
+          korvane_isolatethread_t* own = RuntimeContextFixture::thread();
+          ASSERT_NE(own, nullptr);
+          outcome = compileSync(lib, own, ScriptCase{"deep", c.what, c.script, ",", "", false, ""});
+          EXPECT_EQ(lib.detachThread(own), KORVANE_OK);
+        },
+        c.stack);
     EXPECT_EQ(outcome.success, 0) << c.what;
     EXPECT_TRUE(std::any_of(c.expected.begin(), c.expected.end(),
                             [&](const std::string& e) { return outcome.text.rfind(e, 0) == 0; }))
@@ -301,7 +328,8 @@ TEST(ScriptCasesConcurrently, EightThreadsGetWhatOneThreadGets) {
   std::thread([&] {
     korvane_isolatethread_t* own = RuntimeContextFixture::thread();
     ASSERT_NE(own, nullptr);
-    for (const ScriptCase& c : cases) alone.push_back(compileSync(lib, own, c));
+    for (const ScriptCase& c : cases)
+      alone.push_back(compileSync(lib, own, c));
     EXPECT_EQ(lib.detachThread(own), KORVANE_OK);
   }).join();
   ASSERT_EQ(alone.size(), cases.size());
@@ -322,19 +350,23 @@ TEST(ScriptCasesConcurrently, EightThreadsGetWhatOneThreadGets) {
         // Each thread starts at another case and alternates the two entry points.
         for (size_t k = 0; k < cases.size(); ++k) {
           const size_t i = (k + static_cast<size_t>(t) * cases.size() / kThreads) % cases.size();
-          Outcome o = (k + t + round) % 2 == 0 ? compileSync(lib, own, cases[i]) : compileWithCallback(lib, own, cases[i]);
-          if (round > 0 && !(o == seen[t][i])) o = {-1, "changed between rounds: " + o.text};
+          Outcome o = (k + t + round) % 2 == 0 ? compileSync(lib, own, cases[i])
+                                               : compileWithCallback(lib, own, cases[i]);
+          if (round > 0 && !(o == seen[t][i]))
+            o = {-1, "changed between rounds: " + o.text};
           seen[t][i] = std::move(o);
         }
       }
       EXPECT_EQ(lib.detachThread(own), KORVANE_OK);
     });
   }
-  for (auto& t : threads) t.join();
+  for (auto& t : threads)
+    t.join();
   EXPECT_EQ(lib.detachAllAndTearDown(creator), KORVANE_OK);
   for (int t = 0; t < kThreads; ++t)
-    for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(seen[t][i], alone[i]) << "thread " << t << ", " << cases[i].label();
+    for (size_t i = 0; i < cases.size(); ++i)
+      EXPECT_EQ(seen[t][i], alone[i]) << "thread " << t << ", " << cases[i].label();
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

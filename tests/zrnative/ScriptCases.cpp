@@ -41,7 +41,9 @@ void appendUtf8(std::string& out, uint32_t cp) {
   }
 }
 
-bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool isHex(char c) {
+  return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
 
 // Decodes \\ \n \t \r \xHH (one byte) and \u{H..} (a code point as UTF-8); nullopt when malformed.
 std::optional<std::string> unescape(const std::string& text) {
@@ -51,27 +53,40 @@ std::optional<std::string> unescape(const std::string& text) {
       out += text[i];
       continue;
     }
-    if (++i == text.size()) return std::nullopt;
+    if (++i == text.size())
+      return std::nullopt;
     switch (text[i]) {
-      case '\\': out += '\\'; break;
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
-      case 'x':
-        if (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2])) return std::nullopt;
-        out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-        i += 2;
-        break;
-      case 'u': {
-        const size_t close = text.find('}', i);
-        if (i + 1 >= text.size() || text[i + 1] != '{' || close == std::string::npos || close == i + 2) return std::nullopt;
-        const std::string digits = text.substr(i + 2, close - i - 2);
-        if (digits.size() > 6 || !std::all_of(digits.begin(), digits.end(), isHex)) return std::nullopt;
-        appendUtf8(out, static_cast<uint32_t>(std::stoul(digits, nullptr, 16)));
-        i = close;
-        break;
-      }
-      default: return std::nullopt;
+    case '\\':
+      out += '\\';
+      break;
+    case 'n':
+      out += '\n';
+      break;
+    case 't':
+      out += '\t';
+      break;
+    case 'r':
+      out += '\r';
+      break;
+    case 'x':
+      if (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2]))
+        return std::nullopt;
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+      break;
+    case 'u': {
+      const size_t close = text.find('}', i);
+      if (i + 1 >= text.size() || text[i + 1] != '{' || close == std::string::npos || close == i + 2)
+        return std::nullopt;
+      const std::string digits = text.substr(i + 2, close - i - 2);
+      if (digits.size() > 6 || !std::all_of(digits.begin(), digits.end(), isHex))
+        return std::nullopt;
+      appendUtf8(out, static_cast<uint32_t>(std::stoul(digits, nullptr, 16)));
+      i = close;
+      break;
+    }
+    default:
+      return std::nullopt;
     }
   }
   return out;
@@ -79,10 +94,12 @@ std::optional<std::string> unescape(const std::string& text) {
 
 std::string joined(const Section& s) {
   size_t n = s.lines.size();
-  while (n > 0 && s.lines[n - 1].empty()) --n;  // blank lines between cases belong to no section
+  while (n > 0 && s.lines[n - 1].empty())
+    --n; // blank lines between cases belong to no section
   std::string out;
   for (size_t i = 0; i < n; ++i) {
-    if (i > 0) out += '\n';
+    if (i > 0)
+      out += '\n';
     out += s.lines[i];
   }
   return out;
@@ -104,8 +121,9 @@ class FileReader {
     while (std::getline(in, line)) {
       ++number;
       if (line.rfind(kMarker, 0) != 0) {
-        if (current_ && section_) section_->lines.push_back(line);
-        continue;  // a case's description, or the file's comment before the first case
+        if (current_ && section_)
+          section_->lines.push_back(line);
+        continue; // a case's description, or the file's comment before the first case
       }
       std::istringstream words(line.substr(kMarker.size()));
       std::string keyword, argument, extra;
@@ -149,20 +167,24 @@ class FileReader {
 
   std::optional<std::string> text(const Section& s) {
     std::string raw = joined(s);
-    if (!s.escaped) return raw;
+    if (!s.escaped)
+      return raw;
     std::optional<std::string> decoded = unescape(raw);
-    if (!decoded) problem(s.line, "a malformed escape in the '" + s.name + "' section");
+    if (!decoded)
+      problem(s.line, "a malformed escape in the '" + s.name + "' section");
     return decoded;
   }
 
   void finishCase() {
-    if (!current_) return;
+    if (!current_)
+      return;
     Case c = std::move(*current_);
     current_.reset();
     section_ = nullptr;
     auto& sections = c.sections;
     for (const char* required : {"script", "mappings", "inputs"})
-      if (sections.count(required) == 0) return problem(c.line, "case " + c.name + " has no '" + required + "' section");
+      if (sections.count(required) == 0)
+        return problem(c.line, "case " + c.name + " has no '" + required + "' section");
     if (sections.count("qxl") + sections.count("error") != 1)
       return problem(c.line, "case " + c.name + " needs exactly one of 'qxl' and 'error'");
 
@@ -174,7 +196,8 @@ class FileReader {
     auto mappings = text(sections["mappings"]);
     auto inputs = text(sections["inputs"]);
     auto expected = text(sections[sc.expectSuccess ? "qxl" : "error"]);
-    if (!script || !mappings || !inputs || !expected) return;
+    if (!script || !mappings || !inputs || !expected)
+      return;
     sc.script = *script;
     sc.mappings = *mappings;
     sc.inputs = *inputs;
@@ -189,15 +212,17 @@ class FileReader {
   std::set<std::string> names_;
 };
 
-}  // namespace
+} // namespace
 
 ScriptCaseFiles loadScriptCases(const std::string& directory) {
   ScriptCaseFiles out;
   std::vector<std::filesystem::path> files;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(directory, error))
-    if (entry.path().extension() == ".case") files.push_back(entry.path());
-  if (error) out.problems.push_back(directory + ": " + error.message());
+    if (entry.path().extension() == ".case")
+      files.push_back(entry.path());
+  if (error)
+    out.problems.push_back(directory + ": " + error.message());
   std::sort(files.begin(), files.end());
   for (const auto& path : files) {
     std::ifstream in(path, std::ios::binary);
@@ -215,4 +240,4 @@ const ScriptCaseFiles& scriptCases() {
   return cases;
 }
 
-}  // namespace korvane::test
+} // namespace korvane::test

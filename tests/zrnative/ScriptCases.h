@@ -9,8 +9,8 @@
 namespace korvane::test {
 
 struct ScriptCase {
-  std::string file;  // the file's name without directory and extension
-  std::string name;  // the case's name within its file
+  std::string file; // the file's name without directory and extension
+  std::string name; // the case's name within its file
   // The three request texts and the expected text, as UTF-8 bytes (escaped sections decoded).
   std::string script;
   std::string mappings;
@@ -34,4 +34,4 @@ ScriptCaseFiles loadScriptCases(const std::string& directory);
 // The cases of tests/data/scripts, read once per test process.
 const ScriptCaseFiles& scriptCases();
 
-}  // namespace korvane::test
+} // namespace korvane::test

@@ -13,7 +13,8 @@ using utils::TextView;
 bool Grammar::anyDateLiteral() {
   // Once the opening bar is read, nothing else can start there: the literal and the closing bar
   // must follow, and no other alternative of the caller is tried.
-  return rule(u"Date", seq(CALL(pushPosition), cut(CALL(dateSeparator), cut(CALL(anyDateExpression), CALL(dateSeparator))),
+  return rule(u"Date", seq(CALL(pushPosition),
+                           cut(CALL(dateSeparator), cut(CALL(anyDateExpression), CALL(dateSeparator))),
                            CALL(injectPosition)));
 }
 
@@ -44,7 +45,9 @@ parser::ast::LocalDateNode* Grammar::createLocalDateNode(TextView text) {
   return make<parser::ast::LocalDateNode>(utils::Text(text));
 }
 
-parser::ast::TimeNode* Grammar::createTimeNode(TextView text) { return make<parser::ast::TimeNode>(utils::Text(text)); }
+parser::ast::TimeNode* Grammar::createTimeNode(TextView text) {
+  return make<parser::ast::TimeNode>(utils::Text(text));
+}
 
 parser::ast::LocalTimeNode* Grammar::createLocalTimeNode(TextView text) {
   return make<parser::ast::LocalTimeNode>(utils::Text(text));
@@ -61,19 +64,22 @@ parser::ast::PeriodNode* Grammar::createPeriodNode(TextView text) {
 AstNode* Grammar::createDateTimeNodeWithOptionalTimeZone(TextView date, std::optional<TextView> time,
                                                          std::optional<TextView> zone) {
   // A zone after a date without a time has nowhere to go: the literal is the local date alone.
-  if (!time) return createLocalDateNode(date);
+  if (!time)
+    return createLocalDateNode(date);
   utils::Text text(date);
   text += *time;
-  if (!zone) return createLocalDateTimeNode(text);
+  if (!zone)
+    return createLocalDateTimeNode(text);
   text += *zone;
   return createDateTimeNode(text);
 }
 
 AstNode* Grammar::createTimeNodeWithOptionalTimeZone(TextView time, std::optional<TextView> zone) {
-  if (!zone) return createLocalTimeNode(time);
+  if (!zone)
+    return createLocalTimeNode(time);
   utils::Text text(time);
   text += *zone;
   return createTimeNode(text);
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

@@ -11,8 +11,9 @@ using namespace peg;
 bool Grammar::date() {
   // After the year's '-' one of the three forms must follow. The ordinal form goes first, so
   // three digits are always a day of the year; a month is two digits not followed by a digit.
-  return rule(u"date", seq(CALL(year), optional(cut(ch(u'-'), firstOf(CALL(ordinalDate), CALL(weekDate),
-                                                                      CALL(calendarDate))))));
+  return rule(u"date",
+              seq(CALL(year),
+                  optional(cut(ch(u'-'), firstOf(CALL(ordinalDate), CALL(weekDate), CALL(calendarDate))))));
 }
 
 bool Grammar::year() {
@@ -31,21 +32,27 @@ bool Grammar::calendarDate() {
   return rule(u"calendarDate", seq(CALL(mm), optional(cut(ch(u'-'), CALL(day)))));
 }
 
-bool Grammar::weekDate() { return rule(u"weekDate", seq(CALL(www), optional(cut(ch(u'-'), CALL(dayOfWeek))))); }
+bool Grammar::weekDate() {
+  return rule(u"weekDate", seq(CALL(www), optional(cut(ch(u'-'), CALL(dayOfWeek)))));
+}
 
-bool Grammar::ordinalDate() { return rule(u"ordinalDate", CALL(ddd)); }
+bool Grammar::ordinalDate() {
+  return rule(u"ordinalDate", CALL(ddd));
+}
 
 bool Grammar::day() {
   return rule(u"day", firstOf(CALL(ot9), seq(cls(digit12, u"digit12"), cls(digit09, u"digit09")),
                               seq(ch(u'3'), cls(digit01, u"digit01")),
-                              seq(cls(digit09, u"digit09"), cls(digit09, u"digit09"), fail(DAY_OF_MONTH_RANGE_TEXT))));
+                              seq(cls(digit09, u"digit09"), cls(digit09, u"digit09"),
+                                  fail(DAY_OF_MONTH_RANGE_TEXT))));
 }
 
 bool Grammar::www() {
-  return rule(u"www", cut(ch(u'W'), firstOf(CALL(ot9), seq(cls(digit14, u"digit14"), cls(digit09, u"digit09")),
-                                            seq(ch(u'5'), cls(digit03, u"digit03")),
-                                            seq(cls(digit09, u"digit09"), cls(digit09, u"digit09"),
-                                                fail(YEAR_WEEK_RANGE_TEXT)))));
+  return rule(u"www",
+              cut(ch(u'W'), firstOf(CALL(ot9), seq(cls(digit14, u"digit14"), cls(digit09, u"digit09")),
+                                    seq(ch(u'5'), cls(digit03, u"digit03")),
+                                    seq(cls(digit09, u"digit09"), cls(digit09, u"digit09"),
+                                        fail(YEAR_WEEK_RANGE_TEXT)))));
 }
 
 bool Grammar::dayOfWeek() {
@@ -63,10 +70,10 @@ bool Grammar::ddd() {
   };
   return rule(u"ddd", firstOf(seq(str(u"00"), cls(digit19, u"digit19")),
                               seq(ch(u'0'), cls(digit19, u"digit19"), cls(digit09, u"digit09")),
-                              seq(cls(digit13, u"digit13"), cls(digit09, u"digit09"), cls(digit09, u"digit09"),
-                                  test(atMost366)),
-                              seq(cls(digit09, u"digit09"), cls(digit09, u"digit09"), cls(digit09, u"digit09"),
-                                  fail(DAY_OF_YEAR_RANGE_TEXT))));
+                              seq(cls(digit13, u"digit13"), cls(digit09, u"digit09"),
+                                  cls(digit09, u"digit09"), test(atMost366)),
+                              seq(cls(digit09, u"digit09"), cls(digit09, u"digit09"),
+                                  cls(digit09, u"digit09"), fail(DAY_OF_YEAR_RANGE_TEXT))));
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

@@ -11,8 +11,9 @@ using namespace peg;
 using utils::TextView;
 
 bool Grammar::periodLiteral() {
-  return rule(u"Period<'P'('T'HH:mm:ss | YYYY'Y'MM'M'DD'D')>",
-              atomic(seq(capture(CALL(duration)), action([this](TextView text) { return createPeriodNode(text); }))));
+  return rule(
+      u"Period<'P'('T'HH:mm:ss | YYYY'Y'MM'M'DD'D')>",
+      atomic(seq(capture(CALL(duration)), action([this](TextView text) { return createPeriodNode(text); }))));
 }
 
 bool Grammar::duration() {
@@ -21,8 +22,8 @@ bool Grammar::duration() {
 }
 
 bool Grammar::timeDuration() {
-  return rule(u"timeDuration", seq(optional(CALL(days)), ch(u'T'), optional(CALL(hours)), optional(CALL(minutes)),
-                                   optional(CALL(seconds))));
+  return rule(u"timeDuration", seq(optional(CALL(days)), ch(u'T'), optional(CALL(hours)),
+                                   optional(CALL(minutes)), optional(CALL(seconds))));
 }
 
 bool Grammar::dateDuration() {
@@ -31,19 +32,29 @@ bool Grammar::dateDuration() {
 
 // A component's count: an optional minus sign of its own, then every digit that follows (any
 // number of them, leading zeros allowed; the first run of `digits` takes them all), then its letter.
-bool Grammar::years() { return rule(u"years", seq(optional(ch(u'-')), oneOrMore(CALL(digits)), ch(u'Y'))); }
+bool Grammar::years() {
+  return rule(u"years", seq(optional(ch(u'-')), oneOrMore(CALL(digits)), ch(u'Y')));
+}
 
-bool Grammar::months() { return rule(u"months", seq(optional(ch(u'-')), oneOrMore(CALL(digits)), ch(u'M'))); }
+bool Grammar::months() {
+  return rule(u"months", seq(optional(ch(u'-')), oneOrMore(CALL(digits)), ch(u'M')));
+}
 
-bool Grammar::days() { return rule(u"days", seq(optional(ch(u'-')), oneOrMore(CALL(digits)), ch(u'D'))); }
+bool Grammar::days() {
+  return rule(u"days", seq(optional(ch(u'-')), oneOrMore(CALL(digits)), ch(u'D')));
+}
 
-bool Grammar::hours() { return rule(u"hours", seq(optional(ch(u'-')), oneOrMore(CALL(digits)), ch(u'H'))); }
+bool Grammar::hours() {
+  return rule(u"hours", seq(optional(ch(u'-')), oneOrMore(CALL(digits)), ch(u'H')));
+}
 
-bool Grammar::minutes() { return rule(u"minutes", seq(optional(ch(u'-')), oneOrMore(CALL(digits)), ch(u'M'))); }
+bool Grammar::minutes() {
+  return rule(u"minutes", seq(optional(ch(u'-')), oneOrMore(CALL(digits)), ch(u'M')));
+}
 
 bool Grammar::seconds() {
   return rule(u"seconds", seq(optional(ch(u'-')), oneOrMore(CALL(digits)),
                               optional(seq(ch(u'.'), oneOrMore(CALL(digits)))), ch(u'S')));
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

@@ -10,11 +10,12 @@ using namespace peg;
 
 // «/text/»: one or more characters; once they are read, the closing slash is required.
 bool Grammar::regexLiteral() {
-  return rule(u"Regex",
-              atomic(seq(cut(seq(CALL(pushPosition), CALL(regexStart), clearSB(),
-                                 oneOrMore(firstOf(seq(str(u"\\/"), appendSB(u'/')), seq(noneOf(u"/"), appendSB())))),
-                             CALL(regexEnd)),
-                         action([this] { return createRegexNode(sb()); }), CALL(injectPosition))));
+  return rule(
+      u"Regex",
+      atomic(seq(cut(seq(CALL(pushPosition), CALL(regexStart), clearSB(),
+                         oneOrMore(firstOf(seq(str(u"\\/"), appendSB(u'/')), seq(noneOf(u"/"), appendSB())))),
+                     CALL(regexEnd)),
+                 action([this] { return createRegexNode(sb()); }), CALL(injectPosition))));
 }
 
 // Every character up to the next blank or line break (or the end of the input).
@@ -32,6 +33,8 @@ parser::ast::RegexNode* Grammar::createRegexNode(utils::TextView text) {
   return make<parser::ast::RegexNode>(utils::Text(text));
 }
 
-parser::ast::UriNode* Grammar::createUriNode(utils::TextView text) { return make<parser::ast::UriNode>(utils::Text(text)); }
+parser::ast::UriNode* Grammar::createUriNode(utils::TextView text) {
+  return make<parser::ast::UriNode>(utils::Text(text));
+}
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

@@ -13,7 +13,7 @@ using parser::ast::NodeList;
 
 namespace {
 const char backTickStringMemo = 0;
-}  // namespace
+} // namespace
 
 // «$( expression )»: the node is the expression's own, located over the expression alone.
 bool Grammar::interpolation() {
@@ -22,39 +22,43 @@ bool Grammar::interpolation() {
 }
 
 bool Grammar::interpolationExpr() {
-  return rule(u"interpolationExpr",
-              atomic(seq(CALL(expr), action([this](AstNode* node) { return markInterpolationExpression(node); }))));
+  return rule(
+      u"interpolationExpr",
+      atomic(seq(CALL(expr), action([this](AstNode* node) { return markInterpolationExpression(node); }))));
 }
 
 // «$name», or dollars alone. Callers refuse a '(' right after it.
 bool Grammar::interpolationVariableRef() {
-  return rule(u"$variable", seq(atomic(firstOf(CALL(dollarNamedVariable), CALL(dollarVariable))),
-                                action([this](AstNode* node) { return markVariableInterpolationExpression(node); })));
+  return rule(u"$variable",
+              seq(atomic(firstOf(CALL(dollarNamedVariable), CALL(dollarVariable))),
+                  action([this](AstNode* node) { return markVariableInterpolationExpression(node); })));
 }
 
 // The caller locates the string (from the opening back-tick to after the closing one). A tagged
 // string is tried where a key was tried before, so it is parsed once per position, as `string`.
 bool Grammar::backTickString() {
   return memoized(&backTickStringMemo, [this] {
-    return rule(u"`", seq(cut(seq(ch(u'`'), zeroOrMoreValues(firstOf(
-                                                 atomic(CALL(backTickStringSegment)), CALL(interpolation),
-                                                 seq(CALL(interpolationVariableRef), notPredicate(ch(u'(')))))),
-                              ch(u'`')),
-                          action([this](NodeList parts) {
-                            return markBackTickQuote(createForcedStringInterpolationNode(std::move(parts)));
-                          })));
+    return rule(u"`",
+                seq(cut(seq(ch(u'`'), zeroOrMoreValues(firstOf(
+                                          atomic(CALL(backTickStringSegment)), CALL(interpolation),
+                                          seq(CALL(interpolationVariableRef), notPredicate(ch(u'(')))))),
+                        ch(u'`')),
+                    action([this](NodeList parts) {
+                      return markBackTickQuote(createForcedStringInterpolationNode(std::move(parts)));
+                    })));
   });
 }
 
 bool Grammar::backTickStringSegment() {
-  return rule(u"backTickStringSegment",
-              seq(CALL(pushPosition), clearSB(),
-                  oneOrMore(firstOf(onlyAt(u"\\", CALL(backTickEscapedChar)), seq(noneOf(u"`$"), appendSB()))),
-                  action([this] { return markBackTickQuote(createStringNode(sb())); }), CALL(injectPosition)));
+  return rule(
+      u"backTickStringSegment",
+      seq(CALL(pushPosition), clearSB(),
+          oneOrMore(firstOf(onlyAt(u"\\", CALL(backTickEscapedChar)), seq(noneOf(u"`$"), appendSB()))),
+          action([this] { return markBackTickQuote(createStringNode(sb())); }), CALL(injectPosition)));
 }
 
 bool Grammar::backTickEscapedChar() {
   return rule(u"backTickEscapedChar", seq(ch(u'\\'), anyOf(u"\\$`"), appendSB(u'\\'), appendSB()));
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

@@ -25,19 +25,18 @@ constexpr dispatch::FirstChars ESCAPE_FIRST{u"\\"};
 // `moreSteps`: zeroOrMore of it). A step takes an escape at a backslash, else any character but
 // the quote and '$'. The plain form reads the characters up to the first quote, '$' or backslash
 // in one scan and appends them at once; the steps go on from there.
-template <class Steps, class MoreSteps>
-struct TextRun : dsl::Expr {
+template <class Steps, class MoreSteps> struct TextRun : dsl::Expr {
   char16_t quote;
   Steps steps;
   MoreSteps moreSteps;
-  template <class M>
-  bool parse(Parser& p) const {
+  template <class M> bool parse(Parser& p) const {
     if constexpr (!M::tracing) {
       if (p.takesShortCuts()) {
         const int32_t start = p.cursor();
         while (!p.atEnd()) {
           const char16_t c = p.cursorChar();
-          if (c == quote || c == u'$' || c == u'\\') break;
+          if (c == quote || c == u'$' || c == u'\\')
+            break;
           p.advance();
         }
         if (p.cursor() > start) {
@@ -51,13 +50,12 @@ struct TextRun : dsl::Expr {
   }
 };
 
-template <class Step>
-auto textRun(char16_t quote, const Step& step) {
+template <class Step> auto textRun(char16_t quote, const Step& step) {
   auto steps = oneOrMore(step);
   auto moreSteps = zeroOrMore(step);
   return TextRun<decltype(steps), decltype(moreSteps)>{{}, quote, steps, moreSteps};
 }
-}  // namespace
+} // namespace
 
 // Object keys try a string before values do, and strings nest through their embedded
 // expressions: the literal at one position is parsed once and replayed afterwards, so nested
@@ -71,20 +69,23 @@ bool Grammar::string() {
     return false;
   }
   return memoized(&stringMemo, [this] {
-    return rule(u"String", seq(CALL(pushPosition),
-                               firstOf(CALL(doubleQuotedString), CALL(singleQuotedString), CALL(backTickString)),
-                               CALL(injectPosition)));
+    return rule(u"String",
+                seq(CALL(pushPosition),
+                    firstOf(CALL(doubleQuotedString), CALL(singleQuotedString), CALL(backTickString)),
+                    CALL(injectPosition)));
   });
 }
 
 // The parts loop of a quoted string: text runs, "$(expression)" and "$name" not followed by '('.
-#define KORVANE_QUOTED_STRING(ruleName, displayName, quote, segment, mark)                                    \
-  bool Grammar::ruleName() {                                                                                \
-    return rule(displayName,                                                                                \
-                seq(ch(quote),                                                                              \
-                    zeroOrMoreValues(firstOf(atomic(CALL(segment)), CALL(interpolation),                    \
-                                             seq(CALL(interpolationVariableRef), notPredicate(ch(u'('))))), \
-                    ch(quote), action([this](NodeList parts) { return mark(createStringInterpolationNode(std::move(parts))); }))); \
+#define KORVANE_QUOTED_STRING(ruleName, displayName, quote, segment, mark)                                   \
+  bool Grammar::ruleName() {                                                                                 \
+    return rule(displayName,                                                                                 \
+                seq(ch(quote),                                                                               \
+                    zeroOrMoreValues(firstOf(atomic(CALL(segment)), CALL(interpolation),                     \
+                                             seq(CALL(interpolationVariableRef), notPredicate(ch(u'('))))),  \
+                    ch(quote), action([this](NodeList parts) {                                               \
+                      return mark(createStringInterpolationNode(std::move(parts)));                          \
+                    })));                                                                                    \
   }
 KORVANE_QUOTED_STRING(doubleQuotedString, u"\"", u'"', doubleQuoteStringSegment, markDoubleQuote)
 KORVANE_QUOTED_STRING(singleQuotedString, u"'", u'\'', singleQuoteStringSegment, markSingleQuote)
@@ -94,14 +95,16 @@ KORVANE_QUOTED_STRING(singleQuotedString, u"'", u'\'', singleQuoteStringSegment,
 bool Grammar::doubleQuoteStringSegment() {
   return rule(u"doubleQuoteStringSegment",
               seq(CALL(pushPosition), clearSB(),
-                  textRun(u'"', firstOf(onlyAt(ESCAPE_FIRST, CALL(doubleQuoteEscapedChar)), seq(noneOf(u"\"$"), appendSB()))),
+                  textRun(u'"', firstOf(onlyAt(ESCAPE_FIRST, CALL(doubleQuoteEscapedChar)),
+                                        seq(noneOf(u"\"$"), appendSB()))),
                   action([this] { return markDoubleQuote(createStringNode(sb())); }), CALL(injectPosition)));
 }
 
 bool Grammar::singleQuoteStringSegment() {
   return rule(u"singleQuoteStringSegment",
               seq(CALL(pushPosition), clearSB(),
-                  textRun(u'\'', firstOf(onlyAt(ESCAPE_FIRST, CALL(singleQuoteEscapedChar)), seq(noneOf(u"'$"), appendSB()))),
+                  textRun(u'\'', firstOf(onlyAt(ESCAPE_FIRST, CALL(singleQuoteEscapedChar)),
+                                         seq(noneOf(u"'$"), appendSB()))),
                   action([this] { return markSingleQuote(createStringNode(sb())); }), CALL(injectPosition)));
 }
 
@@ -125,9 +128,15 @@ bool Grammar::singleQuoteEscapedChar() {
   return true;
 }
 
-bool Grammar::doubleQuote() { return rule(u"doubleQuote", ch(u'"')); }
-bool Grammar::singleQuote() { return rule(u"singleQuote", ch(u'\'')); }
-bool Grammar::escapeChar() { return rule(u"escapeChar", anyOf(u"\\$/bfnrt")); }
+bool Grammar::doubleQuote() {
+  return rule(u"doubleQuote", ch(u'"'));
+}
+bool Grammar::singleQuote() {
+  return rule(u"singleQuote", ch(u'\''));
+}
+bool Grammar::escapeChar() {
+  return rule(u"escapeChar", anyOf(u"\\$/bfnrt"));
+}
 
 bool Grammar::unicode() {
   const CharPredicate& hex = CharPredicate::HexDigit();
@@ -143,11 +152,15 @@ bool Grammar::nameString() {
 
 // ---- actions ----
 
-StringNode* Grammar::createStringNode(utils::TextView text) { return make<StringNode>(utils::Text(text)); }
+StringNode* Grammar::createStringNode(utils::TextView text) {
+  return make<StringNode>(utils::Text(text));
+}
 
 AstNode* Grammar::createStringInterpolationNode(NodeList parts) {
-  if (parts.empty()) return make<StringNode>(utils::Text());
-  if (parts.size() == 1 && parts.front()->kind() == StringNode::KIND) return parts.front();
+  if (parts.empty())
+    return make<StringNode>(utils::Text());
+  if (parts.size() == 1 && parts.front()->kind() == StringNode::KIND)
+    return parts.front();
   return make<StringInterpolationNode>(std::move(parts));
 }
 
@@ -159,11 +172,17 @@ namespace {
 AstNode* quoted(Grammar& g, AstNode* node, char16_t quote) {
   return node->annotate(g.make<parser::annotation::QuotedStringAnnotation>(quote));
 }
-}  // namespace
+} // namespace
 
-AstNode* Grammar::markDoubleQuote(AstNode* node) { return quoted(*this, node, u'"'); }
-AstNode* Grammar::markSingleQuote(AstNode* node) { return quoted(*this, node, u'\''); }
-AstNode* Grammar::markBackTickQuote(AstNode* node) { return quoted(*this, node, u'`'); }
+AstNode* Grammar::markDoubleQuote(AstNode* node) {
+  return quoted(*this, node, u'"');
+}
+AstNode* Grammar::markSingleQuote(AstNode* node) {
+  return quoted(*this, node, u'\'');
+}
+AstNode* Grammar::markBackTickQuote(AstNode* node) {
+  return quoted(*this, node, u'`');
+}
 
 AstNode* Grammar::markInterpolationExpression(AstNode* node) {
   return node->annotate(make<parser::annotation::InterpolationExpressionAnnotation>(true));
@@ -173,4 +192,4 @@ AstNode* Grammar::markVariableInterpolationExpression(AstNode* node) {
   return node->annotate(make<parser::annotation::InterpolationExpressionAnnotation>(false));
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

@@ -20,7 +20,8 @@ Value Grammar::positionValue(const Position& position) {
 }
 
 Position Grammar::positionOf(const Value& value) const {
-  if (value.kind() == Value::Kind::Int && !value.isOptional()) return positionAt(static_cast<int32_t>(value.asInt()));
+  if (value.kind() == Value::Kind::Int && !value.isOptional())
+    return positionAt(static_cast<int32_t>(value.asInt()));
   return *value.asObject<Position>();
 }
 
@@ -53,7 +54,8 @@ bool Grammar::injectPosition() {
 AstNode* Grammar::doInjectBinaryPosition(AstNode* node) {
   childrenScratch_.clear();
   node->appendChildren(childrenScratch_);
-  if (childrenScratch_.empty()) throw ValueTypeError("a node located from its first child has no children");
+  if (childrenScratch_.empty())
+    throw ValueTypeError("a node located from its first child has no children");
   TarnelLocation scratch;
   setLocationFrom(node, childrenScratch_.front()->peekLocation(scratch).startPosition);
   return node;
@@ -77,11 +79,13 @@ Position Grammar::resolveStartPosition(const AstNode* node) const {
   // The innermost pair of parentheses is the one that starts last.
   const parser::annotation::EnclosedMarkAnnotation* innermost = nullptr;
   for (const auto* mark : node->annotationsBy<parser::annotation::EnclosedMarkAnnotation>())
-    if (innermost == nullptr || mark->location.startPosition.index() > innermost->location.startPosition.index())
+    if (innermost == nullptr ||
+        mark->location.startPosition.index() > innermost->location.startPosition.index())
       innermost = mark;
-  if (innermost != nullptr) return innermost->location.startPosition;
+  if (innermost != nullptr)
+    return innermost->location.startPosition;
   TarnelLocation scratch;
   return node->peekLocation(scratch).startPosition;
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

@@ -17,16 +17,19 @@ bool Grammar::fieldName() {
   return rule(u"FieldName",
               atomic(seq(CALL(pushPosition), CALL(namespacePrefix),
                          firstOf(CALL(nameString), CALL(string), CALL(invalidFieldNameDeclaration)),
-                         action([this](std::optional<NamespaceNode*> ns, AstNode* name) { return createNameNode(ns, name); }),
+                         action([this](std::optional<NamespaceNode*> ns, AstNode* name) {
+                           return createNameNode(ns, name);
+                         }),
                          CALL(injectPosition))));
 }
 
 // The condition keeps its own location; the parentheses are not recorded on it.
 bool Grammar::ifCondition() {
-  return rule(u"Enclosed Expression",
-              seq(cut(CALL(parenStart),
-                      firstOf(CALL(expr), CALL_WITH(missingExpression, MISSING_IF_CONDITION_EXPRESSION_MESSAGE))),
-                  firstOf(CALL(parenEnd), fail(u"')' for if condition."))));
+  return rule(
+      u"Enclosed Expression",
+      seq(cut(CALL(parenStart),
+              firstOf(CALL(expr), CALL_WITH(missingExpression, MISSING_IF_CONDITION_EXPRESSION_MESSAGE))),
+          firstOf(CALL(parenEnd), fail(u"')' for if condition."))));
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

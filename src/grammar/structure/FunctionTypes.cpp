@@ -17,11 +17,14 @@ using parser::ast::TypeParameterNode;
 
 bool Grammar::functionType() {
   return rule(u"Lambda Type. e.g (a: String) -> Boolean",
-              seq(CALL(pushPosition), CALL(parenStart), zeroOrMoreValues(CALL(functionTypeParameter), CALL(commaSep)),
-                  CALL(parenEnd), atomic(seq(CALL(ws), str(u"->"), CALL(ws))), CALL(typeExpression),
+              seq(CALL(pushPosition), CALL(parenStart),
+                  zeroOrMoreValues(CALL(functionTypeParameter), CALL(commaSep)), CALL(parenEnd),
+                  atomic(seq(CALL(ws), str(u"->"), CALL(ws))), CALL(typeExpression),
                   optionalValue(seq(CALL(ws), CALL(schema))),
                   action([this](std::vector<FunctionParameterTypeNode*> args, TarnelTypeNode* returnType,
-                                std::optional<SchemaNode*> schema) { return createFunctionType(std::move(args), returnType, schema); }),
+                                std::optional<SchemaNode*> schema) {
+                    return createFunctionType(std::move(args), returnType, schema);
+                  }),
                   CALL(injectPosition)));
 }
 
@@ -38,17 +41,19 @@ bool Grammar::functionTypeParameter() {
 
 bool Grammar::functionTypeParameterName() {
   // "?" must follow the name directly; blanks may stand before and after ":".
-  return rule(u"functionTypeParameterName",
-              firstOf(seq(CALL(nameIdentifierNode), action([](NameIdentifier* name) { return std::optional(name); }),
-                          firstOf(seq(ch(u'?'), peg::push(Value::boolean(true))), peg::push(Value::boolean(false))), CALL(ws),
-                          CALL(objFieldSep)),
-                      seq(peg::push(Value::absent()), peg::push(Value::boolean(false)))));
+  return rule(
+      u"functionTypeParameterName",
+      firstOf(seq(CALL(nameIdentifierNode), action([](NameIdentifier* name) { return std::optional(name); }),
+                  firstOf(seq(ch(u'?'), peg::push(Value::boolean(true))), peg::push(Value::boolean(false))),
+                  CALL(ws), CALL(objFieldSep)),
+              seq(peg::push(Value::absent()), peg::push(Value::boolean(false)))));
 }
 
 bool Grammar::typeParametersList() {
   return rule(u"Type Parameter List. e.g  <T>(a: T) -> Boolean",
-              seq(CALL(pushPosition), ch(u'<'), CALL(ws), oneOrMoreValues(CALL(typeParameterType), CALL(commaSep)),
-                  CALL(ws), ch(u'>'), action([this](std::vector<TypeParameterNode*> parameters) {
+              seq(CALL(pushPosition), ch(u'<'), CALL(ws),
+                  oneOrMoreValues(CALL(typeParameterType), CALL(commaSep)), CALL(ws), ch(u'>'),
+                  action([this](std::vector<TypeParameterNode*> parameters) {
                     return createTypeParameterList(std::move(parameters));
                   }),
                   CALL(injectPosition)));
@@ -58,15 +63,17 @@ bool Grammar::typeParameterType() {
   return rule(u"Type Parameter",
               seq(CALL(pushPosition), CALL(nameIdentifierNode),
                   optionalValue(seq(CALL(baseTypeKeyword), CALL(typeExpression))),
-                  action([this](NameIdentifier* name, std::optional<TarnelTypeNode*> base) { return createTypeParameter(name, base); }),
+                  action([this](NameIdentifier* name, std::optional<TarnelTypeNode*> base) {
+                    return createTypeParameter(name, base);
+                  }),
                   CALL(injectPosition)));
 }
 
 bool Grammar::typeParameterApplicationList() {
   auto argument = firstOf(CALL(typeExpression), CALL(missingTypeExpression));
   return rule(u"Type Parameter Application. e.g f<Boolean, Number>(true, 2)",
-              seq(CALL(pushPosition), CALL(ws), ch(u'<'), CALL(ws), oneOrMoreValues(argument, CALL(commaSep)), CALL(ws),
-                  ch(u'>'), action([this](std::vector<TarnelTypeNode*> arguments) {
+              seq(CALL(pushPosition), CALL(ws), ch(u'<'), CALL(ws), oneOrMoreValues(argument, CALL(commaSep)),
+                  CALL(ws), ch(u'>'), action([this](std::vector<TarnelTypeNode*> arguments) {
                     return createTypeParameterApplicationList(std::move(arguments));
                   }),
                   CALL(injectPosition)));
@@ -75,11 +82,13 @@ bool Grammar::typeParameterApplicationList() {
 // ---- node actions ----
 
 parser::ast::FunctionTypeNode* Grammar::createFunctionType(std::vector<FunctionParameterTypeNode*> args,
-                                                           TarnelTypeNode* returnType, std::optional<SchemaNode*> schema) {
+                                                           TarnelTypeNode* returnType,
+                                                           std::optional<SchemaNode*> schema) {
   return make<parser::ast::FunctionTypeNode>(std::move(args), returnType, schema.value_or(nullptr), nullptr);
 }
 
-FunctionParameterTypeNode* Grammar::createFunctionParameterTypeNode(std::optional<NameIdentifier*> name, bool optional,
+FunctionParameterTypeNode* Grammar::createFunctionParameterTypeNode(std::optional<NameIdentifier*> name,
+                                                                    bool optional,
                                                                     TarnelTypeNode* valueType) {
   return make<FunctionParameterTypeNode>(name.value_or(nullptr), valueType, optional);
 }
@@ -88,13 +97,14 @@ TypeParameterNode* Grammar::createTypeParameter(NameIdentifier* name, std::optio
   return make<TypeParameterNode>(name, base.value_or(nullptr));
 }
 
-parser::ast::TypeParametersListNode* Grammar::createTypeParameterList(std::vector<TypeParameterNode*> typeParameters) {
+parser::ast::TypeParametersListNode*
+Grammar::createTypeParameterList(std::vector<TypeParameterNode*> typeParameters) {
   return make<parser::ast::TypeParametersListNode>(std::move(typeParameters));
 }
 
-parser::ast::TypeParametersApplicationListNode* Grammar::createTypeParameterApplicationList(
-    std::vector<TarnelTypeNode*> typeParameters) {
+parser::ast::TypeParametersApplicationListNode*
+Grammar::createTypeParameterApplicationList(std::vector<TarnelTypeNode*> typeParameters) {
   return make<parser::ast::TypeParametersApplicationListNode>(std::move(typeParameters));
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

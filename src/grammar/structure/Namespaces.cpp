@@ -11,11 +11,15 @@ namespace korvane::grammar {
 using namespace peg;
 using namespace parser::ast;
 
-std::optional<NamespaceNode*> Grammar::createNamespaceNode(NameIdentifier* prefix) { return make<NamespaceNode>(prefix); }
+std::optional<NamespaceNode*> Grammar::createNamespaceNode(NameIdentifier* prefix) {
+  return make<NamespaceNode>(prefix);
+}
 
-AstNode* Grammar::createNamespaceDirective(std::vector<AstNode*> annotations, NameIdentifier* prefix, AstNode* uri) {
+AstNode* Grammar::createNamespaceDirective(std::vector<AstNode*> annotations, NameIdentifier* prefix,
+                                           AstNode* uri) {
   CodeAnnotations codeAnnotations;
-  for (AstNode* a : annotations) codeAnnotations.push_back(cast<AnnotationNode>(a));
+  for (AstNode* a : annotations)
+    codeAnnotations.push_back(cast<AnnotationNode>(a));
   return make<NamespaceDirective>(prefix, cast<UriNode>(uri), std::move(codeAnnotations));
 }
 
@@ -24,7 +28,9 @@ bool Grammar::namespacePrefix() {
   return rule(u"Namespace", atomic(firstOf(CALL(declaredNamespace), CALL(noNamespace))));
 }
 
-bool Grammar::noNamespace() { return rule(u"noNamespace", push(Value::absent())); }
+bool Grammar::noNamespace() {
+  return rule(u"noNamespace", push(Value::absent()));
+}
 
 // A reserved word is no prefix: "if#name" leaves "if" to the caller's name rule.
 //
@@ -43,8 +49,10 @@ bool Grammar::declaredNamespace() {
     if (ValidStartName.apply(c)) {
       const parser::SafeStringBasedParserInput& in = input();
       int32_t i = cursor() + 1;
-      while (!in.isEnd(i) && ValidNameChar.apply(in.charAt(i))) ++i;
-      while (!in.isEnd(i) && whiteSpaceOrNewLineChar.apply(in.charAt(i))) ++i;
+      while (!in.isEnd(i) && ValidNameChar.apply(in.charAt(i)))
+        ++i;
+      while (!in.isEnd(i) && whiteSpaceOrNewLineChar.apply(in.charAt(i)))
+        ++i;
       const char16_t next = in.charAt(i);
       if (in.isEnd(i) || (next != u'#' && next != u'/')) {
         countWork();
@@ -55,7 +63,8 @@ bool Grammar::declaredNamespace() {
   }
   return rule(u"Namespace",
               seq(CALL(pushPosition), CALL(nameIdentifierNode), CALL(prefixSeparatorKeyword),
-                  action([this](NameIdentifier* prefix) { return createNamespaceNode(prefix); }), CALL(injectPosition)));
+                  action([this](NameIdentifier* prefix) { return createNamespaceNode(prefix); }),
+                  CALL(injectPosition)));
 }
 
 // The prefix name must be followed by forced white space; when it is not, the prefix is the
@@ -73,4 +82,4 @@ bool Grammar::namespaceDirective() {
                   CALL(injectPosition)));
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

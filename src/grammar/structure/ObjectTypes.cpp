@@ -21,7 +21,8 @@ using parser::ast::TarnelTypeNodeWithSchema;
 
 bool Grammar::objectTypeExpression() {
   return rule(u"Object Type. e.g {a: Boolean}",
-              seq(CALL(pushPosition), cut(ch(u'{'), firstOf(CALL(exactObject), CALL(orderedObject), CALL(simpleObject))),
+              seq(CALL(pushPosition),
+                  cut(ch(u'{'), firstOf(CALL(exactObject), CALL(orderedObject), CALL(simpleObject))),
                   ch(u'}'), optionalValue(seq(CALL(ws), CALL(schema))),
                   action([this](TarnelTypeNodeWithSchema* node, std::optional<SchemaNode*> schema) {
                     return injectSchemaToTarnelType(node, schema);
@@ -31,8 +32,9 @@ bool Grammar::objectTypeExpression() {
 
 bool Grammar::simpleObject() {
   return rule(u"Object e.g {a: String}",
-              seq(CALL(ws), zeroOrMoreValues(CALL(keyValuePairType), CALL(commaSep)), optional(quiet(CALL(commaSep))),
-                  CALL(ws), action([this](std::vector<TarnelTypeNode*> properties) {
+              seq(CALL(ws), zeroOrMoreValues(CALL(keyValuePairType), CALL(commaSep)),
+                  optional(quiet(CALL(commaSep))), CALL(ws),
+                  action([this](std::vector<TarnelTypeNode*> properties) {
                     return createSimpleObjectType(std::move(properties));
                   })));
 }
@@ -44,8 +46,9 @@ bool Grammar::exactObject() {
 }
 
 bool Grammar::orderedObject() {
-  return rule(u"Ordered Object", seq(cut(ch(u'-'), firstOf(CALL(exactObject), CALL(simpleObject))), ch(u'-'),
-                                     action([this](ObjectTypeNode* node) { return markOrderedObject(node); })));
+  return rule(u"Ordered Object",
+              seq(cut(ch(u'-'), firstOf(CALL(exactObject), CALL(simpleObject))), ch(u'-'),
+                  action([this](ObjectTypeNode* node) { return markOrderedObject(node); })));
 }
 
 bool Grammar::keyValuePairType() {
@@ -55,15 +58,18 @@ bool Grammar::keyValuePairType() {
                   optionalValue(seq(CALL(ws), ch(u'*'), CALL(ws), peg::push(Value::boolean(true)))),
                   optionalValue(seq(CALL(ws), ch(u'?'), CALL(ws), peg::push(Value::boolean(true)))), CALL(ws),
                   CALL(objFieldSep), CALL(typeExpression),
-                  action([this](TarnelTypeNode* key, std::optional<bool> repeated, std::optional<bool> optional,
-                                TarnelTypeNode* value) { return createKeyValuePairType(key, repeated, optional, value); }),
+                  action([this](TarnelTypeNode* key, std::optional<bool> repeated,
+                                std::optional<bool> optional, TarnelTypeNode* value) {
+                    return createKeyValuePairType(key, repeated, optional, value);
+                  }),
                   CALL(injectPosition)));
 }
 
 bool Grammar::keyType() {
   return rule(u"keyType",
               seq(CALL(pushPosition), CALL(ws), firstOf(CALL(nameWithPrefix), CALL(anyNameType)),
-                  optionalValue(seq(CALL(ws), CALL(attributesStart), zeroOrMoreValues(CALL(nameValueType), CALL(commaSep)),
+                  optionalValue(seq(CALL(ws), CALL(attributesStart),
+                                    zeroOrMoreValues(CALL(nameValueType), CALL(commaSep)),
                                     optional(quiet(CALL(commaSep))), CALL(attributesEnd))),
                   action([this](NameTypeNode* name, std::optional<std::vector<TarnelTypeNode*>> attrs) {
                     return createKeyType(name, std::move(attrs));
@@ -74,8 +80,8 @@ bool Grammar::keyType() {
 bool Grammar::nameValueType() {
   return rule(u"nameValueType",
               seq(CALL(pushPosition), CALL(ws), firstOf(CALL(nameWithPrefix), CALL(anyNameType)),
-                  optionalValue(seq(CALL(ws), ch(u'?'), peg::push(Value::boolean(true)))), CALL(ws), CALL(objFieldSep),
-                  CALL(ws), CALL(typeExpression),
+                  optionalValue(seq(CALL(ws), ch(u'?'), peg::push(Value::boolean(true)))), CALL(ws),
+                  CALL(objFieldSep), CALL(ws), CALL(typeExpression),
                   action([this](NameTypeNode* name, std::optional<bool> optional, TarnelTypeNode* value) {
                     return createNameValueType(name, optional, value);
                   }),
@@ -83,14 +89,16 @@ bool Grammar::nameValueType() {
 }
 
 bool Grammar::anyNameType() {
-  return rule(u"anyNameType", seq(CALL(pushPosition), CALL(ws), ch(u'_'), action([this] { return createAnyName(); }),
-                                  CALL(injectPosition)));
+  return rule(u"anyNameType", seq(CALL(pushPosition), CALL(ws), ch(u'_'),
+                                  action([this] { return createAnyName(); }), CALL(injectPosition)));
 }
 
 bool Grammar::nameWithPrefix() {
   return rule(u"nameWithPrefix",
               seq(CALL(pushPosition), CALL(namespacePrefix), firstOf(CALL(nameIdentifier), CALL(namedString)),
-                  action([this](std::optional<NamespaceNode*> ns, utils::TextView name) { return createNameWithPrefix(ns, name); }),
+                  action([this](std::optional<NamespaceNode*> ns, utils::TextView name) {
+                    return createNameWithPrefix(ns, name);
+                  }),
                   CALL(injectPosition)));
 }
 
@@ -103,7 +111,7 @@ namespace {
 auto pushBuilderText(Grammar* g) {
   return action([g] { return g->textValue(g->sb()); });
 }
-}  // namespace
+} // namespace
 
 // The characters between the quotes are kept as written: an escaped quote keeps its backslash,
 // and nothing else is an escape.
@@ -136,7 +144,8 @@ ObjectTypeNode* Grammar::createSimpleObjectType(std::vector<TarnelTypeNode*> pro
 }
 
 ObjectTypeNode* Grammar::markCloseObject(ObjectTypeNode* node) {
-  return make<ObjectTypeNode>(node->properties, node->maybeSchema, node->maybeTypeSchema, true, node->ordered);
+  return make<ObjectTypeNode>(node->properties, node->maybeSchema, node->maybeTypeSchema, true,
+                              node->ordered);
 }
 
 ObjectTypeNode* Grammar::markOrderedObject(ObjectTypeNode* node) {
@@ -152,14 +161,17 @@ KeyTypeNode* Grammar::createKeyType(NameTypeNode* name, std::optional<std::vecto
   return make<KeyTypeNode>(name, attrs ? std::move(*attrs) : std::vector<TarnelTypeNode*>{});
 }
 
-NameValueTypeNode* Grammar::createNameValueType(NameTypeNode* name, std::optional<bool> optional, TarnelTypeNode* value) {
+NameValueTypeNode* Grammar::createNameValueType(NameTypeNode* name, std::optional<bool> optional,
+                                                TarnelTypeNode* value) {
   return make<NameValueTypeNode>(name, value, optional.value_or(false));
 }
 
-NameTypeNode* Grammar::createAnyName() { return make<NameTypeNode>(std::nullopt, nullptr); }
+NameTypeNode* Grammar::createAnyName() {
+  return make<NameTypeNode>(std::nullopt, nullptr);
+}
 
 NameTypeNode* Grammar::createNameWithPrefix(std::optional<NamespaceNode*> ns, utils::TextView name) {
   return make<NameTypeNode>(utils::Text(name), ns.value_or(nullptr));
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

@@ -14,11 +14,14 @@ using namespace parser::ast;
 
 // ---- node actions ----
 
-AstNode* Grammar::createKeyNode(std::optional<NamespaceNode*> ns, AstNode* name, std::optional<AstNode*> attributes) {
+AstNode* Grammar::createKeyNode(std::optional<NamespaceNode*> ns, AstNode* name,
+                                std::optional<AstNode*> attributes) {
   return make<KeyNode>(name, ns.value_or(nullptr), cast<AttributesNode>(attributes.value_or(nullptr)));
 }
 
-AstNode* Grammar::createKeyValuePairNode(AstNode* key, AstNode* value) { return make<KeyValuePairNode>(key, value); }
+AstNode* Grammar::createKeyValuePairNode(AstNode* key, AstNode* value) {
+  return make<KeyValuePairNode>(key, value);
+}
 
 AstNode* Grammar::createDynamicKeyNode(AstNode* expression, std::optional<AstNode*> attributes) {
   return doInjectBinaryPosition(
@@ -34,13 +37,18 @@ AstNode* Grammar::createConditionalKeyValuePair(AstNode* object, AstNode* condit
   return createConditionalKeyValuePairNode(pair->key, pair->value, condition);
 }
 
-AstNode* Grammar::createEmptyObjectNode() { return make<ObjectNode>(NodeList{}); }
+AstNode* Grammar::createEmptyObjectNode() {
+  return make<ObjectNode>(NodeList{});
+}
 
-AstNode* Grammar::createObjectNode(AstNode* first, std::optional<std::vector<AstNode*>> rest, bool trailingComma) {
+AstNode* Grammar::createObjectNode(AstNode* first, std::optional<std::vector<AstNode*>> rest,
+                                   bool trailingComma) {
   NodeList elements{first};
-  if (rest) elements.insert(elements.end(), rest->begin(), rest->end());
+  if (rest)
+    elements.insert(elements.end(), rest->begin(), rest->end());
   auto* object = make<ObjectNode>(std::move(elements));
-  if (trailingComma) annotateTrailingComma(arena(), object);
+  if (trailingComma)
+    annotateTrailingComma(arena(), object);
   return object;
 }
 
@@ -57,7 +65,8 @@ AstNode* Grammar::createSingleKeyValueObjectNode(AstNode* pair) {
 
 bool Grammar::isSimpleKvp() const {
   const Value& top = valueStack().peek();
-  if (top.kind() != Value::Kind::Node || top.isOptional()) return false;
+  if (top.kind() != Value::Kind::Node || top.isOptional())
+    return false;
   const auto* pair = dyn_cast<KeyValuePairNode>(top.asNode());
   return pair != nullptr && pair->cond == nullptr;
 }
@@ -67,8 +76,8 @@ bool Grammar::isSimpleKvp() const {
 bool Grammar::multipleKeyValuePairObj() {
   return rule(u"Object Expression e.g {name: 'ZR Rules'}",
               seq(CALL(pushPosition),
-                         cut(CALL(curlyBracketsStart), firstOf(CALL(emptyObject), CALL(objectExpressions))),
-                         CALL(injectPosition)));
+                  cut(CALL(curlyBracketsStart), firstOf(CALL(emptyObject), CALL(objectExpressions))),
+                  CALL(injectPosition)));
 }
 
 bool Grammar::emptyObject() {
@@ -85,57 +94,63 @@ bool Grammar::objectElement() {
 }
 
 bool Grammar::objectElements() {
-  return rule(u",",
-              seq(optionalValue(seq(CALL(commaSep), oneOrMoreValues(CALL(objectElement), CALL(commaSep)))),
-                  cut(quiet(firstOf(seq(CALL(commaSep), push(Value::boolean(true))), push(Value::boolean(false)))),
-                      firstOf(CALL(curlyBracketsEnd), fail(u"`}` or ',' for the object expression."))),
-                  action([this](AstNode* first, std::optional<std::vector<AstNode*>> rest, bool trailingComma) {
-                    return createObjectNode(first, std::move(rest), trailingComma);
-                  })));
+  return rule(
+      u",",
+      seq(optionalValue(seq(CALL(commaSep), oneOrMoreValues(CALL(objectElement), CALL(commaSep)))),
+          cut(quiet(firstOf(seq(CALL(commaSep), push(Value::boolean(true))), push(Value::boolean(false)))),
+              firstOf(CALL(curlyBracketsEnd), fail(u"`}` or ',' for the object expression."))),
+          action([this](AstNode* first, std::optional<std::vector<AstNode*>> rest, bool trailingComma) {
+            return createObjectNode(first, std::move(rest), trailingComma);
+          })));
 }
 
 namespace {
 // One of two parts, chosen when the rule runs.
-template <class A, class B>
-struct EitherOf : dsl::Expr {
+template <class A, class B> struct EitherOf : dsl::Expr {
   const bool* takeFirst;
   A a;
   B b;
-  template <class M>
-  bool parse(Parser& p) const {
+  template <class M> bool parse(Parser& p) const {
     return *takeFirst ? a.template parse<M>(p) : b.template parse<M>(p);
   }
 };
-}  // namespace
+} // namespace
 
 // A key followed by "::" is no pair: a qualified name in value position is left to the variable
 // rule. The value of a brace-less pair goes through the memo table: a conditional attribute
 // reads the same value again after reading the same text as an enclosed pair. No other reader
 // meets the value of a pair inside braces at its position (it follows "{" or ","), so that one
 // is read without a memo entry.
-bool Grammar::staticKeyValuePair() { return keyValuePair(true); }
+bool Grammar::staticKeyValuePair() {
+  return keyValuePair(true);
+}
 
-bool Grammar::bracedKeyValuePair() { return keyValuePair(false); }
+bool Grammar::bracedKeyValuePair() {
+  return keyValuePair(false);
+}
 
 bool Grammar::keyValuePair(bool valueThroughMemo) {
   using PairValue = EitherOf<dsl::MemoCall<&Grammar::expr>, dsl::Call<&Grammar::expr>>;
-  return rule(u"Key Value Pair e.g a: 123",
-              seq(CALL(pushPosition),
-                  cut(seq(CALL(key), CALL(ws), atomic(named(u":", seq(CALL(objFieldSep), notPredicate(CALL(objFieldSep)))))),
-                      firstOf(PairValue{{}, &valueThroughMemo, {{}, u"expr"}, {{}, u"expr"}},
-                              CALL_WITH(missingExpression, u"Missing Object Field Expression. e.g  {a: 123}"))),
-                  action([this](AstNode* key, AstNode* value) { return createKeyValuePairNode(key, value); }),
-                  CALL(injectPosition)));
+  return rule(
+      u"Key Value Pair e.g a: 123",
+      seq(CALL(pushPosition),
+          cut(seq(CALL(key), CALL(ws),
+                  atomic(named(u":", seq(CALL(objFieldSep), notPredicate(CALL(objFieldSep)))))),
+              firstOf(PairValue{{}, &valueThroughMemo, {{}, u"expr"}, {{}, u"expr"}},
+                      CALL_WITH(missingExpression, u"Missing Object Field Expression. e.g  {a: 123}"))),
+          action([this](AstNode* key, AstNode* value) { return createKeyValuePairNode(key, value); }),
+          CALL(injectPosition)));
 }
 
 bool Grammar::key() {
-  return rule(u"Key",
-              seq(CALL(pushPosition), CALL(namespacePrefix),
-                  firstOf(CALL(nameString), CALL(string), CALL(invalidFieldNameDeclaration)), CALL(attributes),
-                  action([this](std::optional<NamespaceNode*> ns, AstNode* name, std::optional<AstNode*> attributes) {
-                    return createKeyNode(ns, name, attributes);
-                  }),
-                  CALL(injectPosition)));
+  return rule(
+      u"Key",
+      seq(CALL(pushPosition), CALL(namespacePrefix),
+          firstOf(CALL(nameString), CALL(string), CALL(invalidFieldNameDeclaration)), CALL(attributes),
+          action([this](std::optional<NamespaceNode*> ns, AstNode* name, std::optional<AstNode*> attributes) {
+            return createKeyNode(ns, name, attributes);
+          }),
+          CALL(injectPosition)));
 }
 
 // A parenthesised member spans from its "(": an expansion's expression is located over the
@@ -143,30 +158,33 @@ bool Grammar::key() {
 bool Grammar::objectKVExpression() {
   return rule(u"objectKVExpression",
               seq(CALL(pushPosition), CALL(objectExpansion),
-                  optional(firstOf(CALL(dynamicKeyValuePair), CALL(conditionalKeyValuePair))), CALL(injectPosition)));
+                  optional(firstOf(CALL(dynamicKeyValuePair), CALL(conditionalKeyValuePair))),
+                  CALL(injectPosition)));
 }
 
 bool Grammar::objectExpansion() {
   return rule(u"Dynamic Object Expression e.g { (vars.foo), name: 'test'}",
               seq(CALL(pushPosition), CALL(parenStart), CALL(expr),
                   firstOf(CALL(parenEnd), fail(u"')' for object expression.")),
-                  action([this](Value start, AstNode* expression) { return markEnclosedOnce(positionOf(start), expression); })));
+                  action([this](Value start, AstNode* expression) {
+                    return markEnclosedOnce(positionOf(start), expression);
+                  })));
 }
 
 bool Grammar::dynamicKeyValuePair() {
   return rule(u"dynamicKeyValuePair",
               seq(cut(CALL(dynamicKeyExpr),
-                      firstOf(CALL(expr), CALL_WITH(missingExpression, u"Missing Object Field Expression. e.g {(myVar): 123}"))),
+                      firstOf(CALL(expr), CALL_WITH(missingExpression,
+                                                    u"Missing Object Field Expression. e.g {(myVar): 123}"))),
                   action([this](AstNode* key, AstNode* value) { return createKeyValuePairNode(key, value); }),
                   CALL(injectBinaryPosition)));
 }
 
 bool Grammar::dynamicKeyExpr() {
-  return rule(u"dynamicKeyExpr",
-              seq(CALL(attributes), CALL(ws), CALL(objFieldSep),
-                  action([this](AstNode* expression, std::optional<AstNode*> attributes) {
-                    return createDynamicKeyNode(expression, attributes);
-                  })));
+  return rule(u"dynamicKeyExpr", seq(CALL(attributes), CALL(ws), CALL(objFieldSep),
+                                     action([this](AstNode* expression, std::optional<AstNode*> attributes) {
+                                       return createDynamicKeyNode(expression, attributes);
+                                     })));
 }
 
 // A pair that already carries a condition takes no second one (the inner condition would be
@@ -182,16 +200,19 @@ bool Grammar::conditionalKeyValuePair() {
                                   fail(SECOND_CONDITION_TEXT)),
                           CALL(ifKeyword)),
                       firstOf(seq(CALL(ws), CALL(ifCondition)), seq(CALL(fws), CALL(expr)))),
-                  action([this](AstNode* object, AstNode* condition) { return createConditionalKeyValuePair(object, condition); }),
+                  action([this](AstNode* object, AstNode* condition) {
+                    return createConditionalKeyValuePair(object, condition);
+                  }),
                   CALL(injectBinaryPosition)));
 }
 
 bool Grammar::headTailObject() {
-  return rule(u"Object Composition e.g {key: 123 ~ tailKVExpression()}",
-              seq(cut(seq(CALL(tilde), test([this] { return isSimpleKvp(); })), CALL(expr)),
-                  firstOf(CALL(curlyBracketsEnd),
-                          fail(u"'}' for the Head Tail expression. e.g {key: 123 ~ tailKVExpression()}")),
-                  action([this](AstNode* pair, AstNode* tail) { return createHeadTailObjectNode(pair, tail); })));
+  return rule(
+      u"Object Composition e.g {key: 123 ~ tailKVExpression()}",
+      seq(cut(seq(CALL(tilde), test([this] { return isSimpleKvp(); })), CALL(expr)),
+          firstOf(CALL(curlyBracketsEnd),
+                  fail(u"'}' for the Head Tail expression. e.g {key: 123 ~ tailKVExpression()}")),
+          action([this](AstNode* pair, AstNode* tail) { return createHeadTailObjectNode(pair, tail); })));
 }
 
 // `value` tries a brace-less pair before anything else, so a plain parse first looks at the text:
@@ -214,27 +235,35 @@ bool Grammar::mayStartBraceLessPair(int32_t& lookedAt) {
   };
   int32_t& i = lookedAt;
   i = cursor();
-  if (i >= length) return false;
+  if (i >= length)
+    return false;
   const char16_t first = text[i];
   if (first == u'"' || first == u'\'') {
     for (++i; i < length && text[i] != first; ++i)
-      if (text[i] == u'\\' || text[i] == u'$') return true;
-    if (i >= length) return true;
+      if (text[i] == u'\\' || text[i] == u'$')
+        return true;
+    if (i >= length)
+      return true;
     ++i;
   } else if (nameChar(first)) {
-    while (i < length && nameChar(text[i])) ++i;
+    while (i < length && nameChar(text[i]))
+      ++i;
   } else {
     return first == u'`' || first == u'+' || first == u'-';
   }
-  while (i < length && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\f' || text[i] == u'\r' || text[i] == u'\n')) ++i;
-  if (i >= length) return false;
+  while (i < length &&
+         (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\f' || text[i] == u'\r' || text[i] == u'\n'))
+    ++i;
+  if (i >= length)
+    return false;
   if (text[i] == u'/') {
     MarkScope back(*this);
     restoreState(Mark{i, valueStack().size(), valueStack().journalSize()});
     skipWhiteSpace();
     i = cursor();
     back.restore();
-    if (i >= length) return false;
+    if (i >= length)
+      return false;
   }
   const char16_t next = text[i];
   return next == u':' || next == u'@' || next == u'#';
@@ -249,7 +278,8 @@ bool Grammar::singleKeyValuePairObj() {
   }
   return rule(u"Single Key Value Object. e.g a: 123",
               seq(CALL(pushPosition), notPredicate(CALL(curlyBracketsStart)), CALL(staticKeyValuePair),
-                  action([this](AstNode* pair) { return createSingleKeyValueObjectNode(pair); }), CALL(injectPosition)));
+                  action([this](AstNode* pair) { return createSingleKeyValueObjectNode(pair); }),
+                  CALL(injectPosition)));
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

@@ -13,34 +13,39 @@ using parser::ast::SchemaPropertyNode;
 
 bool Grammar::schema() {
   auto element = firstOf(CALL(property), CALL(conditionalProperty));
-  return rule(u"schema",
-              seq(CALL(pushPosition), cut(CALL(curlyBracketsStart), zeroOrMoreValues(element, CALL(commaSep))),
-                  optional(quiet(CALL(commaSep))), firstOf(CALL(curlyBracketsEnd), fail(u"'}' for the Metadata.")),
-                  action([this](std::vector<SchemaPropertyNode*> properties) { return createSchemaNode(std::move(properties)); }),
-                  CALL(injectPosition)));
+  return rule(u"schema", seq(CALL(pushPosition),
+                             cut(CALL(curlyBracketsStart), zeroOrMoreValues(element, CALL(commaSep))),
+                             optional(quiet(CALL(commaSep))),
+                             firstOf(CALL(curlyBracketsEnd), fail(u"'}' for the Metadata.")),
+                             action([this](std::vector<SchemaPropertyNode*> properties) {
+                               return createSchemaNode(std::move(properties));
+                             }),
+                             CALL(injectPosition)));
 }
 
 bool Grammar::property() {
-  return rule(u"property", seq(CALL(pushPosition), firstOf(CALL(nameString), CALL(string)), CALL(ws), CALL(propertyValue),
-                               action([this](AstNode* name, AstNode* value) { return createPropertyNode(name, value); }),
-                               CALL(injectPosition)));
+  return rule(u"property",
+              seq(CALL(pushPosition), firstOf(CALL(nameString), CALL(string)), CALL(ws), CALL(propertyValue),
+                  action([this](AstNode* name, AstNode* value) { return createPropertyNode(name, value); }),
+                  CALL(injectPosition)));
 }
 
 bool Grammar::conditionalProperty() {
   return rule(u"property",
-              seq(CALL(pushPosition), cut(CALL(parenStart), firstOf(CALL(nameString), CALL(string))), CALL(ws),
-                  CALL(propertyValue), CALL(parenEnd), CALL(ws), CALL(ifKeyword), CALL(ws), CALL(enclosedExpr),
-                  action([this](AstNode* name, AstNode* value, AstNode* condition) {
+              seq(CALL(pushPosition), cut(CALL(parenStart), firstOf(CALL(nameString), CALL(string))),
+                  CALL(ws), CALL(propertyValue), CALL(parenEnd), CALL(ws), CALL(ifKeyword), CALL(ws),
+                  CALL(enclosedExpr), action([this](AstNode* name, AstNode* value, AstNode* condition) {
                     return createConditionalPropertyNode(name, value, condition);
                   }),
                   CALL(injectPosition)));
 }
 
 bool Grammar::propertyValue() {
-  return rule(u"propertyValue",
-              firstOf(seq(CALL(objFieldSep),
-                          firstOf(CALL(expr), CALL_WITH(missingExpression, u"Missing Schema Property Value"))),
-                      CALL_WITH(missingToken, u"Missing Schema Property Value. i.e {unit: 'milliseconds'}.", u":")));
+  return rule(
+      u"propertyValue",
+      firstOf(seq(CALL(objFieldSep),
+                  firstOf(CALL(expr), CALL_WITH(missingExpression, u"Missing Schema Property Value"))),
+              CALL_WITH(missingToken, u"Missing Schema Property Value. i.e {unit: 'milliseconds'}.", u":")));
 }
 
 // ---- node actions ----
@@ -49,7 +54,8 @@ SchemaPropertyNode* Grammar::createPropertyNode(AstNode* name, AstNode* value) {
   return make<SchemaPropertyNode>(name, value, nullptr);
 }
 
-SchemaPropertyNode* Grammar::createConditionalPropertyNode(AstNode* name, AstNode* value, AstNode* condition) {
+SchemaPropertyNode* Grammar::createConditionalPropertyNode(AstNode* name, AstNode* value,
+                                                           AstNode* condition) {
   return make<SchemaPropertyNode>(name, value, condition);
 }
 
@@ -57,4 +63,4 @@ SchemaNode* Grammar::createSchemaNode(std::vector<SchemaPropertyNode*> propertie
   return make<SchemaNode>(std::move(properties));
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

@@ -37,7 +37,8 @@ bool Grammar::unionType() {
 }
 
 bool Grammar::unionTypeExpression() {
-  return rule(u"|", seq(CALL(pipe), CALL(intersectionType), action([this](TarnelTypeNodeWithSchema* l, TarnelTypeNodeWithSchema* r) {
+  return rule(u"|", seq(CALL(pipe), CALL(intersectionType),
+                        action([this](TarnelTypeNodeWithSchema* l, TarnelTypeNodeWithSchema* r) {
                           return createUnionExpression(l, r);
                         }),
                         CALL(injectPosition)));
@@ -52,7 +53,8 @@ bool Grammar::metadataInjectorExpression() {
 }
 
 bool Grammar::intersectionType() {
-  return rule(u"intersectionType", seq(CALL(basicTypeExpression), zeroOrMore(CALL(intersectionTypeExpression))));
+  return rule(u"intersectionType",
+              seq(CALL(basicTypeExpression), zeroOrMore(CALL(intersectionTypeExpression))));
 }
 
 bool Grammar::intersectionTypeExpression() {
@@ -65,14 +67,17 @@ bool Grammar::intersectionTypeExpression() {
 
 bool Grammar::basicTypeExpression() {
   return rule(u"basicTypeExpression",
-              seq(CALL(ws), firstOf(CALL(typeReferenceSelectorLiteral), CALL(objectTypeExpression), CALL(functionType),
-                                    KORVANE_PEG_MEMO(enclosedTypeExpression), CALL(literalType))));
+              seq(CALL(ws),
+                  firstOf(CALL(typeReferenceSelectorLiteral), CALL(objectTypeExpression), CALL(functionType),
+                          KORVANE_PEG_MEMO(enclosedTypeExpression), CALL(literalType))));
 }
 
 bool Grammar::enclosedTypeExpression() {
   return rule(u"enclosedTypeExpression",
               seq(CALL(pushPosition), CALL(parenStart), KORVANE_PEG_MEMO(typeExpression), CALL(parenEnd),
-                  action([this](Value start, TarnelTypeNodeWithSchema* node) { return markEnclosedTypeNode(start, node); }),
+                  action([this](Value start, TarnelTypeNodeWithSchema* node) {
+                    return markEnclosedTypeNode(start, node);
+                  }),
                   optionalValue(seq(CALL(ws), CALL(schema))),
                   action([this](TarnelTypeNodeWithSchema* node, std::optional<SchemaNode*> schema) {
                     return checkSchemaDuplicatedDefinition(node, schema);
@@ -96,44 +101,46 @@ bool isPlain(const TarnelTypeNodeWithSchema* node, Kind kind) {
 // The members of the new node. `chain` is the node the previous step of this chain built: when it
 // is the left operand, unmarked (so it is no parenthesised type, which the memo table may hand
 // out again), nothing else refers to it and its list is taken over.
-TypeNodeSeq mergedMembers(utils::Arena& arena, TarnelTypeNodeWithSchema* left, TarnelTypeNodeWithSchema* right,
-                          Kind kind, TarnelTypeNodeWithSchema* chain) {
+TypeNodeSeq mergedMembers(utils::Arena& arena, TarnelTypeNodeWithSchema* left,
+                          TarnelTypeNodeWithSchema* right, Kind kind, TarnelTypeNodeWithSchema* chain) {
   TypeNodeSeq members(arena);
   if (left == chain && isPlain(left, kind) && left->annotations().empty()) {
     members = std::move(static_cast<MemberListTypeNode*>(left)->of);
   } else if (isPlain(left, kind)) {
-    for (TarnelTypeNode* member : static_cast<MemberListTypeNode*>(left)->of) members.push_back(member);
+    for (TarnelTypeNode* member : static_cast<MemberListTypeNode*>(left)->of)
+      members.push_back(member);
   } else {
     members.push_back(left);
   }
   if (isPlain(right, kind)) {
-    for (TarnelTypeNode* member : static_cast<MemberListTypeNode*>(right)->of) members.push_back(member);
+    for (TarnelTypeNode* member : static_cast<MemberListTypeNode*>(right)->of)
+      members.push_back(member);
   } else {
     members.push_back(right);
   }
   return members;
 }
-}  // namespace
+} // namespace
 
 std::tuple<Value, TarnelTypeNodeWithSchema*> Grammar::createUnionExpression(TarnelTypeNodeWithSchema* left,
-                                                                           TarnelTypeNodeWithSchema* right) {
+                                                                            TarnelTypeNodeWithSchema* right) {
   const Value start = positionValue(resolveStartPosition(left));
   // The list is taken over, never copied: the chain grows one list.
-  lastChainNode_ =
-      makeExactly<UnionTypeNode>(mergedMembers(arena(), left, right, Kind::UnionTypeNode, lastChainNode_), nullptr, nullptr);
+  lastChainNode_ = makeExactly<UnionTypeNode>(
+      mergedMembers(arena(), left, right, Kind::UnionTypeNode, lastChainNode_), nullptr, nullptr);
   return {start, lastChainNode_};
 }
 
-std::tuple<Value, TarnelTypeNodeWithSchema*> Grammar::createIntersectionExpression(TarnelTypeNodeWithSchema* left,
-                                                                                  TarnelTypeNodeWithSchema* right) {
+std::tuple<Value, TarnelTypeNodeWithSchema*>
+Grammar::createIntersectionExpression(TarnelTypeNodeWithSchema* left, TarnelTypeNodeWithSchema* right) {
   const Value start = positionValue(resolveStartPosition(left));
-  lastChainNode_ =
-      makeExactly<IntersectionTypeNode>(mergedMembers(arena(), left, right, Kind::IntersectionTypeNode, lastChainNode_), nullptr, nullptr);
+  lastChainNode_ = makeExactly<IntersectionTypeNode>(
+      mergedMembers(arena(), left, right, Kind::IntersectionTypeNode, lastChainNode_), nullptr, nullptr);
   return {start, lastChainNode_};
 }
 
-std::tuple<Value, TarnelTypeNodeWithSchema*> Grammar::createMetadataTypeExpression(TarnelTypeNodeWithSchema* node,
-                                                                                  SchemaNode* schema) {
+std::tuple<Value, TarnelTypeNodeWithSchema*>
+Grammar::createMetadataTypeExpression(TarnelTypeNodeWithSchema* node, SchemaNode* schema) {
   const Value start = positionValue(resolveStartPosition(node));
   return {start, node->withTypeSchema(schema)};
 }
@@ -147,8 +154,9 @@ TarnelTypeNodeWithSchema* Grammar::checkSchemaDuplicatedDefinition(TarnelTypeNod
 
 TarnelTypeNodeWithSchema* Grammar::injectSchemaToTarnelType(TarnelTypeNodeWithSchema* node,
                                                             std::optional<SchemaNode*> schema) {
-  if (schema.has_value()) node->withSchema(*schema);
+  if (schema.has_value())
+    node->withSchema(*schema);
   return node;
 }
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

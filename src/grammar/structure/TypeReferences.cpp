@@ -20,34 +20,39 @@ using parser::ast::TarnelTypeNode;
 
 namespace {
 constexpr const char16_t* kFieldSelectorName = u"Type Reference Selector e.g `myType.fieldName`";
-}  // namespace
+} // namespace
 
 bool Grammar::typeReferenceSelectorLiteral() {
-  return rule(u"typeReferenceSelectorLiteral", seq(CALL(typeReferenceLiteral), optional(CALL(typeFieldSelectors))));
+  return rule(u"typeReferenceSelectorLiteral",
+              seq(CALL(typeReferenceLiteral), optional(CALL(typeFieldSelectors))));
 }
 
 bool Grammar::typeReferenceLiteral() {
   // The argument list and the schema are each taken whole or not at all; a list that does not
   // close leaves its "<" to the caller (a comparison after "as", for instance).
-  return rule(u"typeReferenceLiteral",
-              seq(CALL(pushPosition), CALL(namedRef),
-                  optionalValue(seq(CALL(ws), ch(u'<'), CALL(ws), oneOrMoreValues(CALL(typeExpression), CALL(commaSep)),
-                                    CALL(ws), ch(u'>'))),
-                  optionalValue(seq(CALL(ws), CALL(schema))),
-                  action([this](NameIdentifier* name, std::optional<std::vector<TarnelTypeNode*>> arguments,
-                                std::optional<SchemaNode*> schema) {
-                    return createTypeReferenceNode(name, std::move(arguments), schema);
-                  }),
-                  CALL(injectPosition)));
+  return rule(
+      u"typeReferenceLiteral",
+      seq(CALL(pushPosition), CALL(namedRef),
+          optionalValue(seq(CALL(ws), ch(u'<'), CALL(ws),
+                            oneOrMoreValues(CALL(typeExpression), CALL(commaSep)), CALL(ws), ch(u'>'))),
+          optionalValue(seq(CALL(ws), CALL(schema))),
+          action([this](NameIdentifier* name, std::optional<std::vector<TarnelTypeNode*>> arguments,
+                        std::optional<SchemaNode*> schema) {
+            return createTypeReferenceNode(name, std::move(arguments), schema);
+          }),
+          CALL(injectPosition)));
 }
 
-bool Grammar::typeFieldSelectors() { return rule(kFieldSelectorName, oneOrMore(CALL(typeFieldSelector))); }
+bool Grammar::typeFieldSelectors() {
+  return rule(kFieldSelectorName, oneOrMore(CALL(typeFieldSelector)));
+}
 
 bool Grammar::typeFieldSelector() {
   // The selector is located from its own "."; the type it selects from keeps its location.
   return rule(kFieldSelectorName,
               seq(CALL(pushPosition), CALL(dot), CALL(fieldName), optionalValue(seq(CALL(ws), CALL(schema))),
-                  action([this](TarnelTypeNode* from, Value start, NameNode* field, std::optional<SchemaNode*> schema) {
+                  action([this](TarnelTypeNode* from, Value start, NameNode* field,
+                                std::optional<SchemaNode*> schema) {
                     return createTypeReferenceSelectorNode(from, start, field, schema);
                   }),
                   CALL(injectPosition)));
@@ -57,7 +62,9 @@ bool Grammar::literalType() {
   return rule(u"literalType",
               seq(CALL(pushPosition), firstOf(CALL(string), CALL(booleanLiteral), CALL(number)),
                   optionalValue(seq(CALL(ws), CALL(schema))),
-                  action([this](AstNode* literal, std::optional<SchemaNode*> schema) { return createLiteralType(literal, schema); }),
+                  action([this](AstNode* literal, std::optional<SchemaNode*> schema) {
+                    return createLiteralType(literal, schema);
+                  }),
                   CALL(injectPosition)));
 }
 
@@ -65,25 +72,34 @@ bool Grammar::dynamicReturnTypeExpression() {
   return rule(u"?", seq(ch(u'?'), action([this] { return createDynamicReturnType(); })));
 }
 
-bool Grammar::typeDeclaration() { return rule(u"typeDeclaration", CALL(namedVariable)); }
+bool Grammar::typeDeclaration() {
+  return rule(u"typeDeclaration", CALL(namedVariable));
+}
 
 // ---- node actions ----
 
-parser::ast::TypeReferenceNode* Grammar::createTypeReferenceNode(NameIdentifier* name,
-                                                                 std::optional<std::vector<TarnelTypeNode*>> typeArguments,
-                                                                 std::optional<SchemaNode*> schema) {
-  return make<parser::ast::TypeReferenceNode>(name, std::move(typeArguments), schema.value_or(nullptr), nullptr);
+parser::ast::TypeReferenceNode*
+Grammar::createTypeReferenceNode(NameIdentifier* name,
+                                 std::optional<std::vector<TarnelTypeNode*>> typeArguments,
+                                 std::optional<SchemaNode*> schema) {
+  return make<parser::ast::TypeReferenceNode>(name, std::move(typeArguments), schema.value_or(nullptr),
+                                              nullptr);
 }
 
-std::tuple<Value, parser::ast::TarnelTypeNodeWithSchema*> Grammar::createTypeReferenceSelectorNode(
-    TarnelTypeNode* selectedFrom, Value start, NameNode* fieldName, std::optional<SchemaNode*> schema) {
-  return {start, make<parser::ast::TypeSelectorNode>(fieldName, selectedFrom, schema.value_or(nullptr), nullptr)};
+std::tuple<Value, parser::ast::TarnelTypeNodeWithSchema*>
+Grammar::createTypeReferenceSelectorNode(TarnelTypeNode* selectedFrom, Value start, NameNode* fieldName,
+                                         std::optional<SchemaNode*> schema) {
+  return {start,
+          make<parser::ast::TypeSelectorNode>(fieldName, selectedFrom, schema.value_or(nullptr), nullptr)};
 }
 
-parser::ast::LiteralTypeNode* Grammar::createLiteralType(AstNode* literal, std::optional<SchemaNode*> schema) {
+parser::ast::LiteralTypeNode* Grammar::createLiteralType(AstNode* literal,
+                                                         std::optional<SchemaNode*> schema) {
   return make<parser::ast::LiteralTypeNode>(literal, schema.value_or(nullptr), nullptr);
 }
 
-TarnelTypeNode* Grammar::createDynamicReturnType() { return make<parser::ast::DynamicReturnTypeNode>(); }
+TarnelTypeNode* Grammar::createDynamicReturnType() {
+  return make<parser::ast::DynamicReturnTypeNode>();
+}
 
-}  // namespace korvane::grammar
+} // namespace korvane::grammar

@@ -4,8 +4,8 @@ namespace korvane::parser::annotation {
 
 const char* markKindName(MarkKind kind) {
   switch (kind) {
-#define KORVANE_MARK(Class) \
-  case MarkKind::Class:     \
+#define KORVANE_MARK(Class)                                                                                  \
+  case MarkKind::Class:                                                                                      \
     return #Class;
 #include "parser/annotation/MarkKinds.def"
 #undef KORVANE_MARK
@@ -13,7 +13,9 @@ const char* markKindName(MarkKind kind) {
   return "?";
 }
 
-utils::Text AstNodeAnnotation::toString() const { return utils::ascii(markKindName(kind_)) + u"()"; }
+utils::Text AstNodeAnnotation::toString() const {
+  return utils::ascii(markKindName(kind_)) + u"()";
+}
 
 utils::Text EnclosedMarkAnnotation::toString() const {
   return u"EnclosedMarkAnnotation(" + location.toString() + u")";
@@ -23,4 +25,4 @@ utils::Text TrailingCommaAnnotation::toString() const {
   return u"TrailingCommaAnnotation(" + location.toString() + u")";
 }
 
-}  // namespace korvane::parser::annotation
+} // namespace korvane::parser::annotation

@@ -40,8 +40,7 @@ class AstNodeAnnotation {
   MarkKind kind_;
 };
 
-#define KORVANE_MARK_CLASS(Class) \
-  static constexpr MarkKind KIND = MarkKind::Class;
+#define KORVANE_MARK_CLASS(Class) static constexpr MarkKind KIND = MarkKind::Class;
 
 // The node was written in one pair of parentheses; the location spans "(" to just past ")".
 class EnclosedMarkAnnotation final : public AstNodeAnnotation {
@@ -81,4 +80,4 @@ class TrailingCommaAnnotation final : public AstNodeAnnotation {
   }
 };
 
-}  // namespace korvane::parser::annotation
+} // namespace korvane::parser::annotation

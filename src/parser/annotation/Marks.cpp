@@ -8,21 +8,25 @@ namespace {
 utils::Text withField(MarkKind kind, const utils::Text& field) {
   return utils::ascii(markKindName(kind)) + u"(" + field + u")";
 }
-}  // namespace
+} // namespace
 
 const char16_t* notTypeName(NotType type) {
   switch (type) {
-    case NotType::Exclamation:
-      return u"Exclamation";
-    case NotType::Word:
-      return u"Word";
+  case NotType::Exclamation:
+    return u"Exclamation";
+  case NotType::Word:
+    return u"Word";
   }
   return u"?";
 }
 
-utils::Text BooleanNotTypeAnnotation::toString() const { return withField(KIND, notTypeName(notType)); }
+utils::Text BooleanNotTypeAnnotation::toString() const {
+  return withField(KIND, notTypeName(notType));
+}
 
-utils::Text DeprecatedAnnotation::toString() const { return withField(KIND, since); }
+utils::Text DeprecatedAnnotation::toString() const {
+  return withField(KIND, since);
+}
 
 utils::Text InterpolationExpressionAnnotation::toString() const {
   return withField(KIND, enclosedExpression ? u"true" : u"false");
@@ -30,14 +34,16 @@ utils::Text InterpolationExpressionAnnotation::toString() const {
 
 size_t LabelsAstNodeAnnotation::hash() const {
   size_t h = static_cast<size_t>(KIND);
-  for (const utils::Text& label : labels) h = utils::hashCombine(h, utils::hashText(label));
+  for (const utils::Text& label : labels)
+    h = utils::hashCombine(h, utils::hashText(label));
   return h;
 }
 
 utils::Text LabelsAstNodeAnnotation::toString() const {
   utils::Text list;
   for (size_t i = 0; i < labels.size(); ++i) {
-    if (i > 0) list += u",";
+    if (i > 0)
+      list += u",";
     list += labels[i];
   }
   return withField(KIND, u"List(" + list + u")");
@@ -48,7 +54,8 @@ using Reasons = std::vector<std::pair<location::TarnelLocation, const Message*>>
 
 size_t hashWithReasons(MarkKind kind, bool flag, const Reasons& reasons) {
   size_t h = utils::hashCombine(static_cast<size_t>(kind), static_cast<size_t>(flag));
-  for (const auto& reason : reasons) h = utils::hashCombine(utils::hashCombine(h, reason.first.hash()), reason.second->hash());
+  for (const auto& reason : reasons)
+    h = utils::hashCombine(utils::hashCombine(h, reason.first.hash()), reason.second->hash());
   return h;
 }
 
@@ -56,21 +63,26 @@ size_t hashWithReasons(MarkKind kind, bool flag, const Reasons& reasons) {
 utils::Text flagAndReasons(bool flag, const Reasons& reasons) {
   utils::Text list;
   for (size_t i = 0; i < reasons.size(); ++i) {
-    if (i > 0) list += u",";
+    if (i > 0)
+      list += u",";
     list += reasons[i].second->message();
   }
   return utils::Text(flag ? u"true" : u"false") + u",List(" + list + u")";
 }
 
 bool sameReasons(const Reasons& a, const Reasons& b) {
-  if (a.size() != b.size()) return false;
+  if (a.size() != b.size())
+    return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (!(a[i].first == b[i].first) || !a[i].second->equals(*b[i].second)) return false;
+    if (!(a[i].first == b[i].first) || !a[i].second->equals(*b[i].second))
+      return false;
   return true;
 }
-}  // namespace
+} // namespace
 
-size_t MaterializeVariableAnnotation::hash() const { return hashWithReasons(KIND, needMaterialize, reasons); }
+size_t MaterializeVariableAnnotation::hash() const {
+  return hashWithReasons(KIND, needMaterialize, reasons);
+}
 
 utils::Text MaterializeVariableAnnotation::toString() const {
   return withField(KIND, flagAndReasons(needMaterialize, reasons));
@@ -81,7 +93,9 @@ bool MaterializeVariableAnnotation::fieldsEqual(const AstNodeAnnotation& o) cons
   return needMaterialize == other.needMaterialize && sameReasons(reasons, other.reasons);
 }
 
-size_t StreamingCapableVariableAnnotation::hash() const { return hashWithReasons(KIND, canStream, reasons); }
+size_t StreamingCapableVariableAnnotation::hash() const {
+  return hashWithReasons(KIND, canStream, reasons);
+}
 
 utils::Text StreamingCapableVariableAnnotation::toString() const {
   return withField(KIND, flagAndReasons(canStream, reasons));
@@ -92,8 +106,12 @@ bool StreamingCapableVariableAnnotation::fieldsEqual(const AstNodeAnnotation& o)
   return canStream == other.canStream && sameReasons(reasons, other.reasons);
 }
 
-utils::Text QuotedStringAnnotation::toString() const { return withField(KIND, utils::Text(1, quoteChar)); }
+utils::Text QuotedStringAnnotation::toString() const {
+  return withField(KIND, utils::Text(1, quoteChar));
+}
 
-utils::Text SinceAstNodeAnnotation::toString() const { return withField(KIND, version.toString()); }
+utils::Text SinceAstNodeAnnotation::toString() const {
+  return withField(KIND, version.toString());
+}
 
-}  // namespace korvane::parser::annotation
+} // namespace korvane::parser::annotation

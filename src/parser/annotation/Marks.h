@@ -31,7 +31,9 @@ class BooleanNotTypeAnnotation final : public WithValueAstNodeAnnotation {
  public:
   KORVANE_MARK_CLASS(BooleanNotTypeAnnotation)
   explicit BooleanNotTypeAnnotation(NotType notType) : WithValueAstNodeAnnotation(KIND), notType(notType) {}
-  size_t hash() const override { return utils::hashCombine(static_cast<size_t>(KIND), static_cast<size_t>(notType)); }
+  size_t hash() const override {
+    return utils::hashCombine(static_cast<size_t>(KIND), static_cast<size_t>(notType));
+  }
   utils::Text toString() const override;
   const NotType notType;
 
@@ -59,8 +61,11 @@ class CustomInterpolationAnnotation final : public AstNodeAnnotation {
 class DeprecatedAnnotation final : public WithValueAstNodeAnnotation {
  public:
   KORVANE_MARK_CLASS(DeprecatedAnnotation)
-  explicit DeprecatedAnnotation(utils::Text since) : WithValueAstNodeAnnotation(KIND), since(std::move(since)) {}
-  size_t hash() const override { return utils::hashCombine(static_cast<size_t>(KIND), utils::hashText(since)); }
+  explicit DeprecatedAnnotation(utils::Text since)
+      : WithValueAstNodeAnnotation(KIND), since(std::move(since)) {}
+  size_t hash() const override {
+    return utils::hashCombine(static_cast<size_t>(KIND), utils::hashText(since));
+  }
   utils::Text toString() const override;
   const utils::Text since;
 
@@ -113,7 +118,8 @@ class InterpolationExpressionAnnotation final : public WithValueAstNodeAnnotatio
 class LabelsAstNodeAnnotation final : public AstNodeAnnotation {
  public:
   KORVANE_MARK_CLASS(LabelsAstNodeAnnotation)
-  explicit LabelsAstNodeAnnotation(std::vector<utils::Text> labels) : AstNodeAnnotation(KIND), labels(std::move(labels)) {}
+  explicit LabelsAstNodeAnnotation(std::vector<utils::Text> labels)
+      : AstNodeAnnotation(KIND), labels(std::move(labels)) {}
   size_t hash() const override;
   utils::Text toString() const override;
   const std::vector<utils::Text> labels;
@@ -129,7 +135,8 @@ class LabelsAstNodeAnnotation final : public AstNodeAnnotation {
 class QuotedStringAnnotation final : public WithValueAstNodeAnnotation {
  public:
   KORVANE_MARK_CLASS(QuotedStringAnnotation)
-  explicit QuotedStringAnnotation(char16_t quoteChar) : WithValueAstNodeAnnotation(KIND), quoteChar(quoteChar) {}
+  explicit QuotedStringAnnotation(char16_t quoteChar)
+      : WithValueAstNodeAnnotation(KIND), quoteChar(quoteChar) {}
   size_t hash() const override { return utils::hashCombine(static_cast<size_t>(KIND), quoteChar); }
   utils::Text toString() const override;
   const char16_t quoteChar;
@@ -145,7 +152,8 @@ class QuotedStringAnnotation final : public WithValueAstNodeAnnotation {
 class SinceAstNodeAnnotation final : public WithValueAstNodeAnnotation {
  public:
   KORVANE_MARK_CLASS(SinceAstNodeAnnotation)
-  explicit SinceAstNodeAnnotation(versioncheck::SVersion version) : WithValueAstNodeAnnotation(KIND), version(version) {}
+  explicit SinceAstNodeAnnotation(versioncheck::SVersion version)
+      : WithValueAstNodeAnnotation(KIND), version(version) {}
   size_t hash() const override { return utils::hashCombine(static_cast<size_t>(KIND), version.hash()); }
   utils::Text toString() const override;
   // Marks are reached through const pointers; this field is reassigned through them.
@@ -209,4 +217,4 @@ class SingleKeyValuePairNodeAnnotation final : public AstNodeAnnotation {
   SingleKeyValuePairNodeAnnotation() : AstNodeAnnotation(KIND) {}
 };
 
-}  // namespace korvane::parser::annotation
+} // namespace korvane::parser::annotation

@@ -33,24 +33,24 @@ enum class Kind : uint16_t {
 // The node kinds (families) a class implements.
 namespace family {
 enum : uint32_t {
-  Expression = 1u << 0,         // stands for a value
-  LiteralValue = 1u << 1,       // keeps a literal text (literalValue)
-  LiteralExpression = 1u << 2 | Expression | LiteralValue,  // a literal written as an expression
-  Container = 1u << 3,          // location defaults to the span of its children
+  Expression = 1u << 0,                                    // stands for a value
+  LiteralValue = 1u << 1,                                  // keeps a literal text (literalValue)
+  LiteralExpression = 1u << 2 | Expression | LiteralValue, // a literal written as an expression
+  Container = 1u << 3,                                     // location defaults to the span of its children
   Mutable = 1u << 4,
-  Named = 1u << 5,              // declares a name
-  Virtual = 1u << 6,            // made by a phase, never written
-  DirectivesCapable = 1u << 7,  // owns a header of directives
-  Selector = 1u << 8,           // the wrapper that ends a selector chain
-  PatternExpression = 1u << 9,  // one case of a match
-  UpdateSelector = 1u << 10,    // one step of an update selector path
-  Op = 1u << 11,                // operator or selector node carrying an operator identity
-  TypeNode = 1u << 12,          // a node of a type expression
+  Named = 1u << 5,             // declares a name
+  Virtual = 1u << 6,           // made by a phase, never written
+  DirectivesCapable = 1u << 7, // owns a header of directives
+  Selector = 1u << 8,          // the wrapper that ends a selector chain
+  PatternExpression = 1u << 9, // one case of a match
+  UpdateSelector = 1u << 10,   // one step of an update selector path
+  Op = 1u << 11,               // operator or selector node carrying an operator identity
+  TypeNode = 1u << 12,         // a node of a type expression
   TypeNodeWithSchema = 1u << 13,
-  Directive = 1u << 14,         // a header directive (carries source annotations)
-  Placeholder = 1u << 15,       // a placeholder error node of error recovery
+  Directive = 1u << 14,   // a header directive (carries source annotations)
+  Placeholder = 1u << 15, // a placeholder error node of error recovery
 };
-}  // namespace family
+} // namespace family
 
 const char* kindName(Kind kind);
 Kind equalityKind(Kind kind);
@@ -63,12 +63,10 @@ using NodeList = std::vector<AstNode*>;
 // A node's list field: its values live in the node's arena (exactly as many as it is made with), so
 // the node keeps nothing on the heap and needs no destructor. Classes with such a field take the
 // arena that makes them as their constructor's first argument.
-template <class T = AstNode>
-using NodeSeq = utils::ArenaList<T*>;
+template <class T = AstNode> using NodeSeq = utils::ArenaList<T*>;
 // What such a field is made from: a list of nodes of exactly that class, of any kind (a scratch
 // list, another node's field).
-template <class T = AstNode>
-using NodeSpan = std::span<T* const>;
+template <class T = AstNode> using NodeSpan = std::span<T* const>;
 
 class AstNode {
  public:
@@ -87,7 +85,8 @@ class AstNode {
   // Whether a location is stored (as an object or as offsets), without making its object.
   bool hasStoredLocation() const { return where_ != nullptr; }
   const location::TarnelLocation* storedLocation() const {
-    if (deferred_) makeLocationObject();
+    if (deferred_)
+      makeLocationObject();
     return static_cast<const location::TarnelLocation*>(where_);
   }
   void setLocation(const location::TarnelLocation* loc) {
@@ -113,7 +112,8 @@ class AstNode {
   // The start and end offsets of a node that keeps its own location as offsets (over its origin's
   // input); false, with both left alone, for any other node.
   bool locationOffsets(int32_t& start, int32_t& end) const {
-    if (!deferred_) return false;
+    if (!deferred_)
+      return false;
     start = start_;
     end = end_;
     return true;
@@ -136,23 +136,21 @@ class AstNode {
     return e != nullptr ? e->marks : kNoMarks;
   }
   // First mark of exactly class M, or null.
-  template <class M>
-  const M* annotation() const {
+  template <class M> const M* annotation() const {
     const Extras* e = madeExtras();
-    if (e == nullptr) return nullptr;
+    if (e == nullptr)
+      return nullptr;
     for (const auto* m : e->marks)
-      if (m->kind() == M::KIND) return static_cast<const M*>(m);
+      if (m->kind() == M::KIND)
+        return static_cast<const M*>(m);
     return nullptr;
   }
-  template <class M>
-  bool hasAnnotation() const {
-    return annotation<M>() != nullptr;
-  }
-  template <class M>
-  std::vector<const M*> annotationsBy() const {
+  template <class M> bool hasAnnotation() const { return annotation<M>() != nullptr; }
+  template <class M> std::vector<const M*> annotationsBy() const {
     std::vector<const M*> out;
     for (const auto* m : annotations())
-      if (m->kind() == M::KIND) out.push_back(static_cast<const M*>(m));
+      if (m->kind() == M::KIND)
+        out.push_back(static_cast<const M*>(m));
     return out;
   }
 
@@ -198,8 +196,10 @@ class AstNode {
   // Called by the arena that makes the node: what the node keeps later (marks, comments, a
   // container's span) is made there.
   void madeIn(utils::Arena& arena) {
-    if (extras_ == 0) extras_ = reinterpret_cast<uintptr_t>(&arena) | kArenaTag;
-    if (number_ == 0) number_ = arena.numberNode();
+    if (extras_ == 0)
+      extras_ = reinterpret_cast<uintptr_t>(&arena) | kArenaTag;
+    if (number_ == 0)
+      number_ = arena.numberNode();
   }
   // The arena the node was made in; null for a node made otherwise.
   utils::Arena* arena() const;
@@ -216,7 +216,8 @@ class AstNode {
   uint32_t nodeNumber() const { return number_; }
   // Gives the node the next number of `home` when it has none and was made there.
   void takeNumber(utils::Arena& home) {
-    if (number_ == 0 && !frozen_ && arena() == &home) number_ = home.nextNumber();
+    if (number_ == 0 && !frozen_ && arena() == &home)
+      number_ = home.nextNumber();
   }
 
   // --- operations of particular kinds ---
@@ -229,7 +230,10 @@ class AstNode {
   // The parts of equality that are not nodes: texts, flags, numbers, identities, the presence of
   // optional node fields and the lengths of node lists. Called only with a node of the same
   // equality class.
-  virtual bool shallowEquals(const AstNode& other) const { (void)other; return true; }
+  virtual bool shallowEquals(const AstNode& other) const {
+    (void)other;
+    return true;
+  }
   virtual size_t shallowHash() const { return 0; }
   // Every node-valued constructor field in constructor order (absent optional fields as null).
   // The default is the children list, which is right for every class whose children are exactly
@@ -242,11 +246,11 @@ class AstNode {
   virtual utils::Text toStringAt(int depth) const;
   static utils::Text fieldString(const AstNode* node, int depth);
   static utils::Text optionalFieldString(const AstNode* node, int depth);
-  template <class List>
-  static utils::Text listFieldString(const List& list, int depth) {
+  template <class List> static utils::Text listFieldString(const List& list, int depth) {
     utils::Text s = u"List(";
     for (size_t i = 0; i < list.size(); ++i) {
-      if (i > 0) s += u",";
+      if (i > 0)
+        s += u",";
       s += fieldString(list[i], depth);
     }
     return s + u")";
@@ -326,7 +330,8 @@ inline const location::TarnelLocation& AstNode::peekLocation(location::TarnelLoc
     scratch = static_cast<const location::LocationOrigin*>(where_)->at(start_, end_);
     return scratch;
   }
-  if (where_ == nullptr && is(family::Container)) return static_cast<const ContainerAstNode*>(this)->peekSpan(scratch);
+  if (where_ == nullptr && is(family::Container))
+    return static_cast<const ContainerAstNode*>(this)->peekSpan(scratch);
   return location();
 }
 
@@ -335,45 +340,46 @@ inline const location::TarnelLocation& AstNode::peekLocation(location::TarnelLoc
 void annotateTrailingComma(utils::Arena& arena, AstNode* node);
 
 // ---- LLVM-style casts ----
-template <class T>
-bool isa(const AstNode* n) {
+template <class T> bool isa(const AstNode* n) {
   return n != nullptr && T::classof(n);
 }
-template <class T>
-T* dyn_cast(AstNode* n) {
+template <class T> T* dyn_cast(AstNode* n) {
   return isa<T>(n) ? static_cast<T*>(n) : nullptr;
 }
-template <class T>
-const T* dyn_cast(const AstNode* n) {
+template <class T> const T* dyn_cast(const AstNode* n) {
   return isa<T>(n) ? static_cast<const T*>(n) : nullptr;
 }
-template <class T>
-T* cast(AstNode* n) {
+template <class T> T* cast(AstNode* n) {
   return static_cast<T*>(n);
 }
-template <class T>
-const T* cast(const AstNode* n) {
+template <class T> const T* cast(const AstNode* n) {
   return static_cast<const T*>(n);
 }
 
 // Declares the kind of a concrete class and its classof test. A class matches nodes of its own
 // kind and the placeholder subclasses that follow its equality.
-#define KORVANE_NODE_CLASS(Class)                                                   \
-  static constexpr ::korvane::parser::ast::Kind KIND = ::korvane::parser::ast::Kind::Class; \
-  static bool classof(const ::korvane::parser::ast::AstNode* n) {                   \
-    return n->kind() == KIND || ::korvane::parser::ast::equalityKind(n->kind()) == KIND; \
+#define KORVANE_NODE_CLASS(Class)                                                                            \
+  static constexpr ::korvane::parser::ast::Kind KIND = ::korvane::parser::ast::Kind::Class;                  \
+  static bool classof(const ::korvane::parser::ast::AstNode* n) {                                            \
+    return n->kind() == KIND || ::korvane::parser::ast::equalityKind(n->kind()) == KIND;                     \
   }
 
 // ---- helpers for node classes ----
-inline bool textEq(const std::optional<utils::Text>& a, const std::optional<utils::Text>& b) { return a == b; }
-inline void pushOpt(NodeList& out, AstNode* n) {
-  if (n != nullptr) out.push_back(n);
+inline bool textEq(const std::optional<utils::Text>& a, const std::optional<utils::Text>& b) {
+  return a == b;
 }
-template <class List>
-void pushAll(NodeList& out, const List& list) {
+inline void pushOpt(NodeList& out, AstNode* n) {
+  if (n != nullptr)
+    out.push_back(n);
+}
+template <class List> void pushAll(NodeList& out, const List& list) {
   out.insert(out.end(), list.begin(), list.end());
 }
-inline size_t hashOptText(const std::optional<utils::Text>& t) { return t ? utils::hashText(*t) : 0x3f; }
-inline size_t hashOptText(const std::optional<utils::ArenaText>& t) { return t ? utils::hashText(t->view()) : 0x3f; }
+inline size_t hashOptText(const std::optional<utils::Text>& t) {
+  return t ? utils::hashText(*t) : 0x3f;
+}
+inline size_t hashOptText(const std::optional<utils::ArenaText>& t) {
+  return t ? utils::hashText(t->view()) : 0x3f;
+}
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

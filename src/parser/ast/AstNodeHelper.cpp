@@ -29,7 +29,7 @@ std::vector<NodeList>& spareLists() {
   return lists;
 }
 
-}  // namespace
+} // namespace
 
 ScratchNodes::ScratchNodes() {
   std::vector<NodeList>& spare = spareLists();
@@ -41,7 +41,8 @@ ScratchNodes::ScratchNodes() {
 
 ScratchNodes::~ScratchNodes() {
   std::vector<NodeList>& spare = spareLists();
-  if (nodes_.capacity() == 0 || nodes_.capacity() > kSpareCapacityLimit || spare.size() >= kSpareLists) return;
+  if (nodes_.capacity() == 0 || nodes_.capacity() > kSpareCapacityLimit || spare.size() >= kSpareLists)
+    return;
   nodes_.clear();
   spare.push_back(std::move(nodes_));
 }
@@ -58,7 +59,9 @@ bool isInfixFunctionCall(const AstNode* node) {
   return node->hasAnnotation<annotation::InfixNotationFunctionCallAnnotation>();
 }
 
-bool notInjectedNode(const AstNode* node) { return !node->hasAnnotation<annotation::InjectedNodeAnnotation>(); }
+bool notInjectedNode(const AstNode* node) {
+  return !node->hasAnnotation<annotation::InjectedNodeAnnotation>();
+}
 
 bool isNativeCall(const AstNode* node, const ReferenceResolver& resolver) {
   const auto* call = dyn_cast<FunctionCallNode>(unwrapSelectors(node));
@@ -67,59 +70,66 @@ bool isNativeCall(const AstNode* node, const ReferenceResolver& resolver) {
 
 bool isNativeFunctionRef(const ReferenceResolver& resolver, const AstNode* node) {
   const auto* ref = dyn_cast<VariableReferenceNode>(unwrapSelectors(node));
-  if (ref == nullptr) return false;
+  if (ref == nullptr)
+    return false;
   const NameIdentifier* declared = resolver.resolveReference(*ref);
   return declared != nullptr && declared->localNameText() == u"native";
 }
 
-bool isRecursiveCallExpression(const NameIdentifier& name, const AstNode* expression, const ReferenceResolver& resolver) {
+bool isRecursiveCallExpression(const NameIdentifier& name, const AstNode* expression,
+                               const ReferenceResolver& resolver) {
   // Every result position is followed; the answer is whether any of them is a recursive call. An
   // explicit stack keeps long else-if chains off the machine stack.
   std::vector<const AstNode*> pending{expression};
   while (!pending.empty()) {
     const AstNode* node = pending.back();
     pending.pop_back();
-    if (node == nullptr) continue;
+    if (node == nullptr)
+      continue;
     switch (node->kind()) {
-      case Kind::FunctionCallNode:
-        if (isRecursiveFunctionCall(name, *cast<FunctionCallNode>(node), resolver)) return true;
-        break;
-      case Kind::IfNode:
-      case Kind::UnlessNode: {
-        const auto* conditional = static_cast<const ConditionalFormNode*>(node);
-        pending.push_back(conditional->elseExpr);
-        pending.push_back(conditional->ifExpr);
-        break;
-      }
-      case Kind::DefaultNode:
-        pending.push_back(cast<DefaultNode>(node)->rhs);
-        break;
-      case Kind::UsingNode:
-        pending.push_back(cast<UsingNode>(node)->expr);
-        break;
-      case Kind::DoBlockNode:
-        pending.push_back(cast<DoBlockNode>(node)->body);
-        break;
-      case Kind::PatternMatcherNode: {
-        const auto& cases = cast<PatternMatcherNode>(node)->patterns->patterns;
-        for (size_t i = cases.size(); i-- > 0;) pending.push_back(cases[i]->onMatch);
-        break;
-      }
-      default:
-        break;
+    case Kind::FunctionCallNode:
+      if (isRecursiveFunctionCall(name, *cast<FunctionCallNode>(node), resolver))
+        return true;
+      break;
+    case Kind::IfNode:
+    case Kind::UnlessNode: {
+      const auto* conditional = static_cast<const ConditionalFormNode*>(node);
+      pending.push_back(conditional->elseExpr);
+      pending.push_back(conditional->ifExpr);
+      break;
+    }
+    case Kind::DefaultNode:
+      pending.push_back(cast<DefaultNode>(node)->rhs);
+      break;
+    case Kind::UsingNode:
+      pending.push_back(cast<UsingNode>(node)->expr);
+      break;
+    case Kind::DoBlockNode:
+      pending.push_back(cast<DoBlockNode>(node)->body);
+      break;
+    case Kind::PatternMatcherNode: {
+      const auto& cases = cast<PatternMatcherNode>(node)->patterns->patterns;
+      for (size_t i = cases.size(); i-- > 0;)
+        pending.push_back(cases[i]->onMatch);
+      break;
+    }
+    default:
+      break;
     }
   }
   return false;
 }
 
-bool isRecursiveFunctionCall(const NameIdentifier& name, const FunctionCallNode& call, const ReferenceResolver& resolver) {
+bool isRecursiveFunctionCall(const NameIdentifier& name, const FunctionCallNode& call,
+                             const ReferenceResolver& resolver) {
   const auto* ref = dyn_cast<VariableReferenceNode>(call.function);
   return ref != nullptr && resolver.resolveVariable(*ref->variable) == &name;
 }
 
 AstNode* getOutputDirective(const NodeList& directives) {
   for (AstNode* directive : directives)
-    if (directive->kind() == Kind::OutputDirective) return directive;
+    if (directive->kind() == Kind::OutputDirective)
+      return directive;
   return nullptr;
 }
 
@@ -130,7 +140,8 @@ void freezeTree(AstNode* root) {
     AstNode* node = stack.back();
     stack.pop_back();
     // A node reached twice (shared) is expanded once.
-    if (node->isFrozen()) continue;
+    if (node->isFrozen())
+      continue;
     // A location kept as offsets, and a container's span, become their objects now: a published
     // node is never written again.
     (void)node->location();
@@ -141,4 +152,4 @@ void freezeTree(AstNode* root) {
   }
 }
 
-}  // namespace korvane::parser::ast::AstNodeHelper
+} // namespace korvane::parser::ast::AstNodeHelper

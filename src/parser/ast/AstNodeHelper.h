@@ -39,8 +39,7 @@ class ScratchNodes {
 // a node's last child is expanded before those of its earlier children: for R(A(A1, A2), B(B1, B2))
 // the order is A, B, B1, B2, A1, A2. The root itself is never tested. `test` sees each child when
 // its parent is expanded and answers whether to expand the child later.
-template <class Test>
-void collectWalk(const AstNode* root, Test&& test) {
+template <class Test> void collectWalk(const AstNode* root, Test&& test) {
   ScratchNodes scratch;
   NodeList& stack = scratch.nodes();
   stack.push_back(const_cast<AstNode*>(root));
@@ -53,18 +52,19 @@ void collectWalk(const AstNode* root, Test&& test) {
     size_t kept = first;
     for (size_t i = first; i < stack.size(); ++i) {
       AstNode* child = stack[i];
-      if (test(child)) stack[kept++] = child;
+      if (test(child))
+        stack[kept++] = child;
     }
     stack.resize(kept);
   }
 }
 
 // The descendants that pass, in walk order.
-template <class Predicate>
-NodeList collectChildren(const AstNode* node, Predicate&& predicate) {
+template <class Predicate> NodeList collectChildren(const AstNode* node, Predicate&& predicate) {
   NodeList out;
   collectWalk(node, [&](AstNode* child) {
-    if (predicate(static_cast<const AstNode*>(child))) out.push_back(child);
+    if (predicate(static_cast<const AstNode*>(child)))
+      out.push_back(child);
     return true;
   });
   return out;
@@ -72,11 +72,11 @@ NodeList collectChildren(const AstNode* node, Predicate&& predicate) {
 
 // The descendants that are instances of T (a node class, a placeholder's base class, or a kind
 // such as PatternExpressionNode), in walk order.
-template <class T>
-std::vector<T*> collectChildrenWith(const AstNode* node) {
+template <class T> std::vector<T*> collectChildrenWith(const AstNode* node) {
   std::vector<T*> out;
   collectWalk(node, [&](AstNode* child) {
-    if (isa<T>(child)) out.push_back(cast<T>(child));
+    if (isa<T>(child))
+      out.push_back(cast<T>(child));
     return true;
   });
   return out;
@@ -84,22 +84,21 @@ std::vector<T*> collectChildrenWith(const AstNode* node) {
 
 // Calls the visitor on descendants in walk order; a node's children are reached only when the
 // visitor answered true for it.
-template <class Visitor>
-void doTraverse(const AstNode* node, Visitor&& visitor) {
+template <class Visitor> void doTraverse(const AstNode* node, Visitor&& visitor) {
   collectWalk(node, [&](AstNode* child) { return visitor(child); });
 }
 
 // The first node that passes in depth-first pre-order, the node itself included; null when none.
 // Stops at the first match.
-template <class Predicate>
-AstNode* find(AstNode* node, Predicate&& predicate) {
+template <class Predicate> AstNode* find(AstNode* node, Predicate&& predicate) {
   ScratchNodes scratch;
   NodeList& stack = scratch.nodes();
   stack.push_back(node);
   while (!stack.empty()) {
     AstNode* current = stack.back();
     stack.pop_back();
-    if (predicate(static_cast<const AstNode*>(current))) return current;
+    if (predicate(static_cast<const AstNode*>(current)))
+      return current;
     // Reversed in place, so the first child's subtree is searched first.
     const size_t first = stack.size();
     current->appendChildren(stack);
@@ -125,9 +124,11 @@ bool isNativeFunctionRef(const ReferenceResolver& resolver, const AstNode* node)
 // The expression produces its value, in one of its result positions (if/unless branches, the
 // fallback of `default`, the body of `using`/`do`, the case bodies of `match`), by a call of the
 // function declared by `name` (the very name node).
-bool isRecursiveCallExpression(const NameIdentifier& name, const AstNode* expression, const ReferenceResolver& resolver);
+bool isRecursiveCallExpression(const NameIdentifier& name, const AstNode* expression,
+                               const ReferenceResolver& resolver);
 // The call's callee is itself a reference whose name resolves to the very `name` node.
-bool isRecursiveFunctionCall(const NameIdentifier& name, const FunctionCallNode& call, const ReferenceResolver& resolver);
+bool isRecursiveFunctionCall(const NameIdentifier& name, const FunctionCallNode& call,
+                             const ReferenceResolver& resolver);
 
 // The first output directive among the directives, or null.
 AstNode* getOutputDirective(const NodeList& directives);
@@ -136,5 +137,5 @@ AstNode* getOutputDirective(const NodeList& directives);
 // published to the shared cache.
 void freezeTree(AstNode* root);
 
-}  // namespace AstNodeHelper
-}  // namespace korvane::parser::ast
+} // namespace AstNodeHelper
+} // namespace korvane::parser::ast

@@ -4,14 +4,14 @@ namespace korvane::parser::ast {
 
 const char16_t* commentTypeName(CommentType type) {
   switch (type) {
-    case CommentType::LineComment:
-      return u"LineComment";
-    case CommentType::BlockComment:
-      return u"BlockComment";
-    case CommentType::DocComment:
-      return u"DocComment";
+  case CommentType::LineComment:
+    return u"LineComment";
+  case CommentType::BlockComment:
+    return u"BlockComment";
+  case CommentType::DocComment:
+    return u"DocComment";
   }
   return u"?";
 }
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

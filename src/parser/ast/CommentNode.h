@@ -21,7 +21,7 @@ class CommentNode final : public AstNode {
 
   utils::TextView literalValue() const override { return text; }
 
-  utils::ArenaText text;  // the comment without its delimiters
+  utils::ArenaText text; // the comment without its delimiters
   CommentType commentType;
 
  protected:
@@ -45,4 +45,4 @@ class UndefinedExpressionNode final : public AstNode {
   UndefinedExpressionNode() : AstNode(KIND) {}
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

@@ -13,33 +13,40 @@ namespace {
 // The line text of a synthetic position: the node printed back, anew on every request.
 class PrintedNodeLineSource final : public location::LineSource {
  public:
-  PrintedNodeLineSource(const AstNode* node, const NodeSourcePrinter* printer) : node_(node), printer_(printer) {}
-  utils::Text lineText() const override { return printer_ != nullptr ? printer_->print(*node_) : utils::Text(); }
+  PrintedNodeLineSource(const AstNode* node, const NodeSourcePrinter* printer)
+      : node_(node), printer_(printer) {}
+  utils::Text lineText() const override {
+    return printer_ != nullptr ? printer_->print(*node_) : utils::Text();
+  }
 
  private:
   const AstNode* node_;
   const NodeSourcePrinter* printer_;
 };
 
-void relocate(utils::Arena& arena, AstNode* node, int32_t start, int32_t end, const NodeSourcePrinter* printer) {
-  if (node->isFrozen()) return;
+void relocate(utils::Arena& arena, AstNode* node, int32_t start, int32_t end,
+              const NodeSourcePrinter* printer) {
+  if (node->isFrozen())
+    return;
   const location::TarnelLocation* before = node->storedLocation();
-  const NameIdentifier* resource = before != nullptr ? before->resourceName : NameIdentifier::ANONYMOUS_NAME();
+  const NameIdentifier* resource =
+      before != nullptr ? before->resourceName : NameIdentifier::ANONYMOUS_NAME();
   const auto* source = arena.make<PrintedNodeLineSource>(node, printer);
   node->setLocation(arena.make<location::TarnelLocation>(location::Position::simple(start, -1, -1, source),
-                                                         location::Position::simple(end, -1, -1, source), resource,
+                                                         location::Position::simple(end, -1, -1, source),
+                                                         resource,
                                                          /*extended=*/true));
 }
 
 struct Frame {
   AstNode* node;
   NodeList children;
-  size_t next;    // the next child to number
-  int32_t start;  // the node's own number
-  int32_t last;   // the end index returned by the previous child
+  size_t next;   // the next child to number
+  int32_t start; // the node's own number
+  int32_t last;  // the end index returned by the previous child
 };
 
-}  // namespace
+} // namespace
 
 int32_t injectPosition(utils::Arena& arena, AstNode* node, int32_t index, const NodeSourcePrinter* printer) {
   // Depth-first with an explicit stack; a node's location is replaced after its children's.
@@ -52,7 +59,7 @@ int32_t injectPosition(utils::Arena& arena, AstNode* node, int32_t index, const 
       AstNode* child = frame.children[frame.next];
       const int32_t childStart = frame.last + 1;
       ++frame.next;
-      stack.push_back({child, child->children(), 0, childStart, childStart});  // may move `frame`
+      stack.push_back({child, child->children(), 0, childStart, childStart}); // may move `frame`
       continue;
     }
     const int32_t end = frame.last + 1;
@@ -67,4 +74,4 @@ int32_t injectPosition(utils::Arena& arena, AstNode* node, int32_t index, const 
   return result;
 }
 
-}  // namespace korvane::parser::ast::LocationInjectorHelper
+} // namespace korvane::parser::ast::LocationInjectorHelper

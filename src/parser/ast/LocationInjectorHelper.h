@@ -27,5 +27,5 @@ namespace LocationInjectorHelper {
 // when it had none). The new locations live in `arena`; `printer` may be null (empty line text).
 int32_t injectPosition(utils::Arena& arena, AstNode* node, int32_t index, const NodeSourcePrinter* printer);
 
-}  // namespace LocationInjectorHelper
-}  // namespace korvane::parser::ast
+} // namespace LocationInjectorHelper
+} // namespace korvane::parser::ast

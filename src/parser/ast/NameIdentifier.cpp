@@ -9,7 +9,7 @@ const NameIdentifier* wellKnown(const char16_t* text) {
   // Shared for the life of the process and never destroyed; its text is the literal.
   return new NameIdentifier(utils::ArenaText::borrowed(text));
 }
-}  // namespace
+} // namespace
 
 const NameIdentifier* NameIdentifier::ANONYMOUS_NAME() {
   static const NameIdentifier* n = wellKnown(u"anonymous");
@@ -53,12 +53,16 @@ std::vector<utils::TextView> NameIdentifier::segmentsOf(utils::TextView name) {
     start = p + 2;
   }
   // Empty segments at the end are dropped; a name of one (possibly empty) segment keeps it.
-  while (out.size() > 1 && out.back().empty()) out.pop_back();
-  if (out.size() == 1 && out.back().empty() && name.find(u"::") != utils::TextView::npos) out.clear();
+  while (out.size() > 1 && out.back().empty())
+    out.pop_back();
+  if (out.size() == 1 && out.back().empty() && name.find(u"::") != utils::TextView::npos)
+    out.clear();
   return out;
 }
 
-utils::Text NameIdentifier::fullQualifiedName() const { return loader ? *loader + u"!" + name : name.str(); }
+utils::Text NameIdentifier::fullQualifiedName() const {
+  return loader ? *loader + u"!" + name : name.str();
+}
 
 utils::TextView NameIdentifier::localNameText() const {
   const auto segs = segments();
@@ -71,7 +75,8 @@ NameIdentifier* NameIdentifier::localName(utils::Arena& arena) const {
 
 NameIdentifier* NameIdentifier::parent(utils::Arena& arena) const {
   const auto segs = segments();
-  if (segs.size() < 2) return nullptr;
+  if (segs.size() < 2)
+    return nullptr;
   std::vector<utils::TextView> head(segs.begin(), segs.end() - 1);
   NameIdentifier* p = fromElements(arena, head, loader);
   const location::TarnelLocation& loc = location();
@@ -90,12 +95,12 @@ NameIdentifier* NameIdentifier::child(utils::Arena& arena, utils::TextView segme
   return arena.make<NameIdentifier>(name + u"::" + utils::Text(segment));
 }
 
-std::shared_ptr<const NameIdentifier> NameIdentifier::shared(utils::Text name, std::optional<utils::Text> loader) {
+std::shared_ptr<const NameIdentifier> NameIdentifier::shared(utils::Text name,
+                                                             std::optional<utils::Text> loader) {
   // The node refers to the texts its block keeps beside it.
   struct Held {
     Held(utils::Text name, std::optional<utils::Text> loader)
-        : name(std::move(name)),
-          loader(std::move(loader)),
+        : name(std::move(name)), loader(std::move(loader)),
           node(utils::ArenaText::borrowed(this->name),
                this->loader ? std::optional(utils::ArenaText::borrowed(*this->loader)) : std::nullopt) {}
     utils::Text name;
@@ -117,11 +122,13 @@ NameIdentifier* NameIdentifier::cloneAst(utils::Arena& arena) const {
   return copy;
 }
 
-NameIdentifier* NameIdentifier::fromElements(utils::Arena& arena, const std::vector<utils::TextView>& segments,
+NameIdentifier* NameIdentifier::fromElements(utils::Arena& arena,
+                                             const std::vector<utils::TextView>& segments,
                                              std::optional<utils::TextView> loader) {
   utils::Text joined;
   for (size_t i = 0; i < segments.size(); ++i) {
-    if (i > 0) joined += u"::";
+    if (i > 0)
+      joined += u"::";
     joined += segments[i];
   }
   return arena.make<NameIdentifier>(joined, loader);
@@ -139,8 +146,10 @@ NameIdentifier* NameIdentifier::fromFQN(utils::Arena& arena, utils::TextView tex
     parts.push_back(text.substr(start, p - start));
     start = p + 1;
   }
-  while (!parts.empty() && parts.back().empty()) parts.pop_back();
-  if (parts.empty()) return arena.make<NameIdentifier>(utils::TextView());
+  while (!parts.empty() && parts.back().empty())
+    parts.pop_back();
+  if (parts.empty())
+    return arena.make<NameIdentifier>(utils::TextView());
   std::optional<utils::TextView> loader;
   utils::TextView nameText = parts[0];
   if (parts.size() >= 2) {
@@ -163,12 +172,14 @@ NameIdentifier* NameIdentifier::dollarDollar(utils::Arena& arena) {
 }
 
 bool QName::selectedBy(const QName& selector) const {
-  if (!selector.ns) return name == selector.name;
+  if (!selector.ns)
+    return name == selector.name;
   return ns && *ns == *selector.ns && name == selector.name;
 }
 
 bool QName::matchesPattern(const QName& other) const {
-  if (matchesAllNs || other.matchesAllNs) return name == other.name;
+  if (matchesAllNs || other.matchesAllNs)
+    return name == other.name;
   return *this == other;
 }
 
@@ -176,4 +187,4 @@ utils::Text QName::toString() const {
   return u"QName(" + name + u"," + (ns ? u"Some(" + *ns + u")" : utils::Text(u"None")) + u")";
 }
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

@@ -20,7 +20,8 @@ class NameIdentifier : public AstNode {
   // Made by an arena (`arena.make<NameIdentifier>(name, loader)`), a name keeps copies of its
   // texts in that arena.
   using TakesItsArena = void;
-  NameIdentifier(utils::Arena& arena, utils::TextView name, std::optional<utils::TextView> loader = std::nullopt)
+  NameIdentifier(utils::Arena& arena, utils::TextView name,
+                 std::optional<utils::TextView> loader = std::nullopt)
       : NameIdentifier(Kind::NameIdentifier, arena, name, loader) {}
   // Made otherwise (on the stack, in tests): the copies go to an arena of the thread's that lives
   // as long as the thread.
@@ -64,7 +65,8 @@ class NameIdentifier : public AstNode {
   static NameIdentifier* fromFQN(utils::Arena& arena, utils::TextView text);
   // A name outside any arena, shared by its holders (name nodes have no virtual destructor, so the
   // shared block destroys it as the exact type it is).
-  static std::shared_ptr<const NameIdentifier> shared(utils::Text name, std::optional<utils::Text> loader = std::nullopt);
+  static std::shared_ptr<const NameIdentifier> shared(utils::Text name,
+                                                      std::optional<utils::Text> loader = std::nullopt);
   // The implicit lambda parameter names "$" and "$$", each marked injected.
   static NameIdentifier* dollar(utils::Arena& arena);
   static NameIdentifier* dollarDollar(utils::Arena& arena);
@@ -72,8 +74,10 @@ class NameIdentifier : public AstNode {
   // Replaces the texts after construction: the new ones are copied into the node's arena.
   void setName(utils::TextView text) { name = utils::ArenaText(ownArena(), text); }
   void setLoader(std::optional<utils::TextView> text) {
-    if (text) loader = utils::ArenaText(ownArena(), *text);
-    else loader.reset();
+    if (text)
+      loader = utils::ArenaText(ownArena(), *text);
+    else
+      loader.reset();
   }
 
   utils::ArenaText name;
@@ -85,22 +89,29 @@ class NameIdentifier : public AstNode {
       : NameIdentifier(kind, threadArena(), name, loader) {}
   NameIdentifier(Kind kind, utils::Arena& arena, utils::TextView name, std::optional<utils::TextView> loader)
       : AstNode(kind), name(arena, name) {
-    if (loader) this->loader = utils::ArenaText(arena, *loader);
+    if (loader)
+      this->loader = utils::ArenaText(arena, *loader);
   }
   bool shallowEquals(const AstNode& other) const override {
     const auto& o = static_cast<const NameIdentifier&>(other);
     return name == o.name && loader == o.loader;
   }
-  size_t shallowHash() const override { return utils::hashCombine(utils::hashText(name), hashOptText(loader)); }
+  size_t shallowHash() const override {
+    return utils::hashCombine(utils::hashText(name), hashOptText(loader));
+  }
   void appendFieldNodes(std::vector<const AstNode*>&) const override {}
   utils::Text toStringAt(int) const override { return name.str(); }
 };
 
 // Whether two names are the same name: equal text and equal loader (location and marks aside).
-inline bool sameName(const NameIdentifier& a, const NameIdentifier& b) { return a.name == b.name && a.loader == b.loader; }
+inline bool sameName(const NameIdentifier& a, const NameIdentifier& b) {
+  return a.name == b.name && a.loader == b.loader;
+}
 
 // The text form of a name node is its name alone.
-inline utils::Text nameText(const NameIdentifier* n) { return n->name.str(); }
+inline utils::Text nameText(const NameIdentifier* n) {
+  return n->name.str();
+}
 
 // A key name with an optional namespace, used by the type system to select properties.
 class QName {
@@ -117,4 +128,4 @@ class QName {
   bool matchesAllNs = false;
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

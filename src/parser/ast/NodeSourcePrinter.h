@@ -17,4 +17,4 @@ class NodeSourcePrinter {
   virtual utils::Text print(const AstNode& node) const = 0;
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

@@ -21,24 +21,26 @@
 
 namespace korvane::parser::ast {
 
-template <class V>
-class NodeTable {
+template <class V> class NodeTable {
  public:
   // Dense for the nodes numbered by the arena of `root` (the tree's own nodes); sized for the
   // nodes the arena has numbered so far (a parsed tree's nodes are numbered when its parse ends;
   // nodes numbered later grow the vector).
   explicit NodeTable(const AstNode* root) : arena_(root != nullptr ? root->arena() : nullptr) {
-    if (arena_ != nullptr && root->nodeNumber() != 0) dense_.resize(size_t{arena_->nodesNumbered()} + 1);
+    if (arena_ != nullptr && root->nodeNumber() != 0)
+      dense_.resize(size_t{arena_->nodesNumbered()} + 1);
   }
 
   // The number of nodes with a value.
   size_t size() const { return denseUsed_ + others_.size(); }
 
   const V* find(const AstNode* node) const {
-    if (node == nullptr) return nullptr;
+    if (node == nullptr)
+      return nullptr;
     const uint32_t number = node->nodeNumber();
     if (number != 0 && node->arena() == arena_) {
-      if (number >= dense_.size() || dense_[number] == V{}) return nullptr;
+      if (number >= dense_.size() || dense_[number] == V{})
+        return nullptr;
       return &dense_[number];
     }
     return others_.find(node);
@@ -53,12 +55,15 @@ class NodeTable {
 
   // Records a value (never V{}) for the node.
   void insertOrAssign(const AstNode* node, V value) {
-    if (node == nullptr) return;
+    if (node == nullptr)
+      return;
     const uint32_t number = node->nodeNumber();
     if (number != 0 && node->arena() == arena_) {
-      if (number >= dense_.size()) grow(number);
+      if (number >= dense_.size())
+        grow(number);
       V& slot = dense_[number];
-      if (slot == V{}) ++denseUsed_;
+      if (slot == V{})
+        ++denseUsed_;
       slot = value;
       return;
     }
@@ -98,19 +103,21 @@ class NodeTable {
 // are recorded after that. A node that was not marked, or one the dense part cannot number (another
 // arena's, one made outside an arena or after the table was sized), goes to a flat map beside it.
 // Not synchronised: built by one thread, then only read.
-template <class V>
-class SparseNodeTable {
+template <class V> class SparseNodeTable {
  public:
   explicit SparseNodeTable(const AstNode* root) : arena_(root != nullptr ? root->arena() : nullptr) {
-    if (arena_ != nullptr && root->nodeNumber() != 0) numbered_ = arena_->nodesNumbered();
+    if (arena_ != nullptr && root->nodeNumber() != 0)
+      numbered_ = arena_->nodesNumbered();
   }
 
   // Gives the node a slot. Before seal() only. The bits are made at the first mark: a table with
   // no marked node holds nothing.
   void mark(const AstNode* node) {
-    if (blocks_.empty() && numbered_ != 0) blocks_.resize(size_t{numbered_} / 64 + 1);
+    if (blocks_.empty() && numbered_ != 0)
+      blocks_.resize(size_t{numbered_} / 64 + 1);
     const uint32_t number = denseNumber(node);
-    if (number != 0) blocks_[number / 64].bits |= uint64_t{1} << (number % 64);
+    if (number != 0)
+      blocks_[number / 64].bits |= uint64_t{1} << (number % 64);
   }
 
   // Ends the marking: the counts before each word and a slot for every marked node.
@@ -124,7 +131,8 @@ class SparseNodeTable {
   }
 
   const V* find(const AstNode* node) const {
-    if (node == nullptr) return nullptr;
+    if (node == nullptr)
+      return nullptr;
     const V* value;
     if (const uint32_t number = denseNumber(node); number != 0 && isMarked(number)) {
       value = &values_[slotOf(number)];
@@ -142,7 +150,8 @@ class SparseNodeTable {
 
   // Records a value (never V{}) for the node. After seal() only.
   void insertOrAssign(const AstNode* node, V value) {
-    if (node == nullptr) return;
+    if (node == nullptr)
+      return;
     if (const uint32_t number = denseNumber(node); number != 0 && isMarked(number)) {
       values_[slotOf(number)] = value;
       return;
@@ -153,8 +162,10 @@ class SparseNodeTable {
   // The node's value, to be read and written in place (V{} where none is recorded). After seal()
   // only; not for null.
   V& slot(const AstNode* node) {
-    if (const uint32_t number = denseNumber(node); number != 0 && isMarked(number)) return values_[slotOf(number)];
-    if (V* other = others_.find(node)) return *other;
+    if (const uint32_t number = denseNumber(node); number != 0 && isMarked(number))
+      return values_[slotOf(number)];
+    if (V* other = others_.find(node))
+      return *other;
     others_.insertOrAssign(node, V{});
     return *others_.find(node);
   }
@@ -166,7 +177,8 @@ class SparseNodeTable {
   // The node's number where the dense part has a bit for it, else 0.
   uint32_t denseNumber(const AstNode* node) const {
     const uint32_t number = node->nodeNumber();
-    if (number == 0 || number / 64 >= blocks_.size() || node->arena() != arena_) return 0;
+    if (number == 0 || number / 64 >= blocks_.size() || node->arena() != arena_)
+      return 0;
     return number;
   }
   bool isMarked(uint32_t number) const { return ((blocks_[number / 64].bits >> (number % 64)) & 1) != 0; }
@@ -192,7 +204,7 @@ class SparseNodeTable {
   };
 
   const utils::Arena* arena_;
-  uint32_t numbered_ = 0;  // the numbers the arena had handed out when the table was made
+  uint32_t numbered_ = 0; // the numbers the arena had handed out when the table was made
   std::vector<Block> blocks_;
   std::vector<V> values_;
   utils::PointerMap<const AstNode*, V> others_;
@@ -204,14 +216,17 @@ class SparseNodeTable {
 class NodeSet {
  public:
   explicit NodeSet(const AstNode* root) : arena_(root != nullptr ? root->arena() : nullptr) {
-    if (arena_ != nullptr && root->nodeNumber() != 0) numbered_ = arena_->nodesNumbered();
+    if (arena_ != nullptr && root->nodeNumber() != 0)
+      numbered_ = arena_->nodesNumbered();
   }
 
   void insert(const AstNode* node) {
-    if (node == nullptr) return;
+    if (node == nullptr)
+      return;
     const uint32_t number = node->nodeNumber();
     if (number != 0 && number <= numbered_ && node->arena() == arena_) {
-      if (words_.empty()) words_.resize(size_t{numbered_} / 64 + 1);
+      if (words_.empty())
+        words_.resize(size_t{numbered_} / 64 + 1);
       words_[number / 64] |= uint64_t{1} << (number % 64);
       return;
     }
@@ -219,7 +234,8 @@ class NodeSet {
   }
 
   bool contains(const AstNode* node) const {
-    if (node == nullptr) return false;
+    if (node == nullptr)
+      return false;
     const uint32_t number = node->nodeNumber();
     if (number != 0 && number <= numbered_ && node->arena() == arena_)
       return !words_.empty() && ((words_[number / 64] >> (number % 64)) & 1) != 0;
@@ -233,4 +249,4 @@ class NodeSet {
   utils::PointerMap<const AstNode*, bool> others_;
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

@@ -18,4 +18,4 @@ class ReferenceResolver {
   virtual const NameIdentifier* resolveVariable(const NameIdentifier& name) const = 0;
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

@@ -18,4 +18,4 @@ InvalidEscapeException::InvalidEscapeException(const utils::Text& kind, const ut
     : ParseException(u"Invalid '" + kind + u"' escape expression `" + escape + u"` at text `" + text + u"`.",
                      std::move(location)) {}
 
-}  // namespace korvane::parser::exception
+} // namespace korvane::parser::exception

@@ -39,7 +39,8 @@ class ParseException : public LocatableException {
 // "(T {a: 1}) {b: 2}"; the location is that of the second schema.
 class RedefiningSchemaException : public ParseException {
  public:
-  static constexpr const char16_t* MESSAGE = u"Redefining schema for enclosed type expressions is not allowed.";
+  static constexpr const char16_t* MESSAGE =
+      u"Redefining schema for enclosed type expressions is not allowed.";
   explicit RedefiningSchemaException(std::optional<location::TarnelLocation> location)
       : ParseException(MESSAGE, std::move(location)) {}
 };
@@ -50,4 +51,4 @@ class InvalidEscapeException : public ParseException {
                          std::optional<location::TarnelLocation> location);
 };
 
-}  // namespace korvane::parser::exception
+} // namespace korvane::parser::exception

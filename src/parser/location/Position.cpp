@@ -4,7 +4,9 @@
 
 namespace korvane::parser::location {
 
-utils::Text InputLineSource::lineText() const { return input_->getLine(line_); }
+utils::Text InputLineSource::lineText() const {
+  return input_->getLine(line_);
+}
 
 const Position& Position::unknown() {
   static const Position instance;
@@ -12,36 +14,40 @@ const Position& Position::unknown() {
 }
 
 int32_t Position::line() const {
-  if (type_ == Type::Indexed) return input()->getLineAndColumn(index_).first;
+  if (type_ == Type::Indexed)
+    return input()->getLineAndColumn(index_).first;
   return line_;
 }
 
 int32_t Position::column() const {
-  if (type_ == Type::Indexed) return input()->getLineAndColumn(index_).second;
+  if (type_ == Type::Indexed)
+    return input()->getLineAndColumn(index_).second;
   return column_;
 }
 
 utils::Text Position::source() const {
   switch (type_) {
-    case Type::Indexed:
-      return input()->getLine(line());
-    case Type::Simple:
-      return lineSource() != nullptr ? lineSource()->lineText() : utils::Text();
-    case Type::Unknown:
-      break;
+  case Type::Indexed:
+    return input()->getLine(line());
+  case Type::Simple:
+    return lineSource() != nullptr ? lineSource()->lineText() : utils::Text();
+  case Type::Unknown:
+    break;
   }
   return {};
 }
 
 bool Position::operator==(const Position& other) const {
-  if (type_ != other.type_) return false;
+  if (type_ != other.type_)
+    return false;
   switch (type_) {
-    case Type::Unknown:
-      return true;
-    case Type::Indexed:
-      return index_ == other.index_ && (origin_ == other.origin_ || *input() == *other.input());
-    case Type::Simple:
-      return index_ == other.index_ && line_ == other.line_ && column_ == other.column_ && origin_ == other.origin_;
+  case Type::Unknown:
+    return true;
+  case Type::Indexed:
+    return index_ == other.index_ && (origin_ == other.origin_ || *input() == *other.input());
+  case Type::Simple:
+    return index_ == other.index_ && line_ == other.line_ && column_ == other.column_ &&
+           origin_ == other.origin_;
   }
   return false;
 }
@@ -49,7 +55,8 @@ bool Position::operator==(const Position& other) const {
 size_t Position::hash() const {
   size_t h = static_cast<size_t>(type_);
   h = utils::hashCombine(h, static_cast<size_t>(index_));
-  if (type_ == Type::Indexed) h = utils::hashCombine(h, input()->hash());
+  if (type_ == Type::Indexed)
+    h = utils::hashCombine(h, input()->hash());
   if (type_ == Type::Simple) {
     h = utils::hashCombine(h, static_cast<size_t>(line_));
     h = utils::hashCombine(h, static_cast<size_t>(column_));
@@ -63,4 +70,4 @@ utils::Text Position::toString() const {
          utils::toText(column()) + u"]";
 }
 
-}  // namespace korvane::parser::location
+} // namespace korvane::parser::location

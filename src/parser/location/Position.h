@@ -48,7 +48,7 @@ class Position {
  public:
   enum class Type : uint8_t { Unknown, Indexed, Simple };
 
-  constexpr Position() = default;  // the unknown position
+  constexpr Position() = default; // the unknown position
   static const Position& unknown();
   static Position indexed(int32_t index, const SafeStringBasedParserInput* input) {
     Position p;
@@ -82,7 +82,9 @@ class Position {
   }
 
   // Ordering by index alone.
-  int compare(const Position& other) const { return index_ < other.index_ ? -1 : (index_ > other.index_ ? 1 : 0); }
+  int compare(const Position& other) const {
+    return index_ < other.index_ ? -1 : (index_ > other.index_ ? 1 : 0);
+  }
 
   bool operator==(const Position& other) const;
   size_t hash() const;
@@ -100,4 +102,4 @@ class Position {
 };
 static_assert(sizeof(Position) <= 16 + sizeof(void*), "a position is its four numbers and one pointer");
 
-}  // namespace korvane::parser::location
+} // namespace korvane::parser::location

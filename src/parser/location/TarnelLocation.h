@@ -49,7 +49,7 @@ class TarnelLocation {
   Position startPosition;
   Position endPosition;
   const ast::NameIdentifier* resourceName;
-  bool extended = false;  // a synthetic location made by location injection
+  bool extended = false; // a synthetic location made by location injection
 };
 
 // What the locations of one parse share: the input, the resource name and the arena of the tree.
@@ -65,4 +65,4 @@ struct LocationOrigin {
   }
 };
 
-}  // namespace korvane::parser::location
+} // namespace korvane::parser::location

@@ -18,21 +18,24 @@ void AnnotationProcessorTable::put(const ast::NameIdentifier& name, const Annota
 
 const AnnotationProcessor* AnnotationProcessorTable::find(const ast::NameIdentifier& name) const {
   for (const Entry& entry : entries_)
-    if (entry.name->name == name.name && entry.name->loader == name.loader) return entry.processor;
+    if (entry.name->name == name.name && entry.name->loader == name.loader)
+      return entry.processor;
   return nullptr;
 }
 
 const AnnotationProcessor* AnnotationProcessorTable::find(utils::TextView name) const {
   for (const Entry& entry : entries_)
-    if (!entry.name->loader && entry.name->name == name) return entry.processor;
+    if (!entry.name->loader && entry.name->name == name)
+      return entry.processor;
   return nullptr;
 }
 
 bool appendMark(ast::AstNode& node, const annotation::AstNodeAnnotation& mark) {
   assert(!node.isFrozen() && "a phase appended a mark to a node of a published module tree");
-  if (node.isFrozen()) return false;
+  if (node.isFrozen())
+    return false;
   node.annotate(&mark);
   return true;
 }
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

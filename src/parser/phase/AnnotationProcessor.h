@@ -23,11 +23,11 @@ namespace korvane::parser::ast {
 class AstNode;
 class AnnotationNode;
 class NameIdentifier;
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast
 namespace korvane::scope {
 class AstNavigator;
 class ScopesNavigator;
-}  // namespace korvane::scope
+} // namespace korvane::scope
 
 namespace korvane::parser::phase {
 
@@ -74,4 +74,4 @@ class AnnotationProcessorTable {
 // build leaves the node as it is and answers false.
 bool appendMark(ast::AstNode& node, const annotation::AstNodeAnnotation& mark);
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

@@ -16,11 +16,15 @@
 
 namespace korvane::parser::phase {
 
-PhaseResult<ParsingResult> ParsingAnnotationProcessorPhase::doCall(ParsingResult& input, ParsingContext& ctx) const {
+PhaseResult<ParsingResult> ParsingAnnotationProcessorPhase::doCall(ParsingResult& input,
+                                                                   ParsingContext& ctx) const {
   auto done = PhaseResult<ParsingResult>::of(input, &ctx.messageCollector());
-  if (ctx.parsingPhaseAnnotationProcessors().empty()) return done;
-  std::vector<ast::AnnotationNode*> annotations = ast::AstNodeHelper::collectChildrenWith<ast::AnnotationNode>(input.astNode);
-  if (annotations.empty()) return done;
+  if (ctx.parsingPhaseAnnotationProcessors().empty())
+    return done;
+  std::vector<ast::AnnotationNode*> annotations =
+      ast::AstNodeHelper::collectChildrenWith<ast::AnnotationNode>(input.astNode);
+  if (annotations.empty())
+    return done;
   scope::AstNavigator navigator(input.astNode);
   for (ast::AnnotationNode* annotation : annotations) {
     const AnnotationProcessor* processor = ctx.parsingPhaseAnnotationProcessorFor(*annotation->name);
@@ -33,11 +37,13 @@ PhaseResult<ParsingResult> ParsingAnnotationProcessorPhase::doCall(ParsingResult
   return done;
 }
 
-PhaseResult<ParsingResultWithDummyScopeNavigator> CanonicalAnnotationProcessorPhase::doCall(
-    ParsingResultWithDummyScopeNavigator& input, ParsingContext& ctx) const {
+PhaseResult<ParsingResultWithDummyScopeNavigator>
+CanonicalAnnotationProcessorPhase::doCall(ParsingResultWithDummyScopeNavigator& input,
+                                          ParsingContext& ctx) const {
   auto done = PhaseResult<ParsingResultWithDummyScopeNavigator>::of(input, &ctx.messageCollector());
   const AnnotationProcessorTable& table = ctx.canonicalPhaseAnnotationProcessorFor();
-  if (table.empty()) return done;
+  if (table.empty())
+    return done;
   const scope::ScopesNavigator& scopes = *input.dummyScopesNavigator;
   // The provisional graph was built on this very tree: its kind index lists the annotations in the
   // order of the collecting walk (the root is no annotation). The scope phases reuse that index
@@ -51,7 +57,8 @@ PhaseResult<ParsingResultWithDummyScopeNavigator> CanonicalAnnotationProcessorPh
   } else {
     annotations = ast::AstNodeHelper::collectChildrenWith<ast::AnnotationNode>(input.astNode);
   }
-  if (annotations.empty()) return done;
+  if (annotations.empty())
+    return done;
   // While the graph still stands for the tree, its tree navigator answers the parents (its
   // child-to-parent index comes with the graph's first scope query); else one of the tree as it is.
   std::optional<scope::AstNavigator> own;
@@ -60,7 +67,8 @@ PhaseResult<ParsingResultWithDummyScopeNavigator> CanonicalAnnotationProcessorPh
   const scope::AstNavigator& navigator = graphStands ? graphTree : own.emplace(input.astNode);
   for (ast::AnnotationNode* annotation : annotations) {
     std::optional<scope::Reference> reference = scopes.resolveVariable(*annotation->name);
-    if (!reference) continue;
+    if (!reference)
+      continue;
     const AnnotationProcessor* processor = table.find(reference->fqnReferenceName());
     ast::AstNode* annotated = navigator.parentOf(annotation);
     // A processor only appends marks: the tree keeps its nodes, and the graph stands for it still.
@@ -75,8 +83,9 @@ const InternalAnnotationProcessor& InternalAnnotationProcessor::instance() {
   return processor;
 }
 
-void InternalAnnotationProcessor::run(ast::AstNode& node, const scope::AstNavigator&, const scope::ScopesNavigator*,
-                                      MessageCollector&, const ast::AnnotationNode&, utils::Arena& arena) const {
+void InternalAnnotationProcessor::run(ast::AstNode& node, const scope::AstNavigator&,
+                                      const scope::ScopesNavigator*, MessageCollector&,
+                                      const ast::AnnotationNode&, utils::Arena& arena) const {
   appendMark(node, *arena.make<annotation::InternalAstNodeAnnotation>());
 }
 
@@ -85,9 +94,9 @@ const LabelsAnnotationProcessor& LabelsAnnotationProcessor::instance() {
   return processor;
 }
 
-void LabelsAnnotationProcessor::run(ast::AstNode& node, const scope::AstNavigator&, const scope::ScopesNavigator*,
-                                    MessageCollector&, const ast::AnnotationNode& annotation,
-                                    utils::Arena& arena) const {
+void LabelsAnnotationProcessor::run(ast::AstNode& node, const scope::AstNavigator&,
+                                    const scope::ScopesNavigator*, MessageCollector&,
+                                    const ast::AnnotationNode& annotation, utils::Arena& arena) const {
   std::vector<utils::Text> labels =
       ast::AnnotationNodeHelper::argStringSeq(u"labels", annotation).value_or(std::vector<utils::Text>{});
   const auto& mark = *arena.make<annotation::LabelsAstNodeAnnotation>(std::move(labels));
@@ -99,10 +108,11 @@ void LabelsAnnotationProcessor::run(ast::AstNode& node, const scope::AstNavigato
   } else if (auto* group = ast::dyn_cast<ast::OverloadedFunctionNode>(directive->literal)) {
     // One mark object for the whole group.
     for (ast::FunctionNode* overload : group->functions())
-      if (overload != nullptr) appendMark(*overload, mark);
+      if (overload != nullptr)
+        appendMark(*overload, mark);
   } else {
     appendMark(node, mark);
   }
 }
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

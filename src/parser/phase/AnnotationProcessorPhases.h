@@ -49,17 +49,17 @@ class CanonicalAnnotationProcessorPhase final
 class InternalAnnotationProcessor final : public AnnotationProcessor {
  public:
   static const InternalAnnotationProcessor& instance();
-  void run(ast::AstNode& node, const scope::AstNavigator& astNavigator, const scope::ScopesNavigator* scopesNavigator,
-           MessageCollector& messageCollector, const ast::AnnotationNode& annotation,
-           utils::Arena& arena) const override;
+  void run(ast::AstNode& node, const scope::AstNavigator& astNavigator,
+           const scope::ScopesNavigator* scopesNavigator, MessageCollector& messageCollector,
+           const ast::AnnotationNode& annotation, utils::Arena& arena) const override;
 };
 
 class LabelsAnnotationProcessor final : public AnnotationProcessor {
  public:
   static const LabelsAnnotationProcessor& instance();
-  void run(ast::AstNode& node, const scope::AstNavigator& astNavigator, const scope::ScopesNavigator* scopesNavigator,
-           MessageCollector& messageCollector, const ast::AnnotationNode& annotation,
-           utils::Arena& arena) const override;
+  void run(ast::AstNode& node, const scope::AstNavigator& astNavigator,
+           const scope::ScopesNavigator* scopesNavigator, MessageCollector& messageCollector,
+           const ast::AnnotationNode& annotation, utils::Arena& arena) const override;
 };
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

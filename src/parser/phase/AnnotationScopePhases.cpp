@@ -28,7 +28,6 @@ using ast::Kind;
 
 namespace {
 
-
 // The annotation declaration a resolved usage names: the nearest annotation directive above the
 // declaring name, in the declaring tree; null for any other declaration.
 AnnotationDirectiveNode* declarationOf(const scope::Reference& reference) {
@@ -47,12 +46,13 @@ const AnnotationNode* collectAnnotationTarget(const AnnotationDirectiveNode& dec
                                               const scope::VariableScope& scope) {
   for (const AnnotationNode* annotation : declaration.codeAnnotations) {
     std::optional<scope::Reference> reference = scope.resolveVariable(*annotation->name);
-    if (reference && reference->fqnReferenceName() == ANNOTATION_TARGET) return annotation;
+    if (reference && reference->fqnReferenceName() == ANNOTATION_TARGET)
+      return annotation;
   }
   return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 // ---- default arguments ----
 
@@ -61,31 +61,39 @@ AnnotationArgumentNodeDefaultValuePhase::collectMissingAnnotationParameterNodeWi
     ast::NodeSpan<AnnotationParameterNode> params, const AnnotationArgumentsNode* args) {
   std::vector<AnnotationParameterNode*> missing;
   for (AnnotationParameterNode* param : params) {
-    if (param->defaultValue == nullptr) continue;
+    if (param->defaultValue == nullptr)
+      continue;
     bool given = false;
     if (args != nullptr)
-      for (const AnnotationArgumentNode* arg : args->args) given = given || sameName(*arg->name, *param->nameIdentifier);
-    if (!given) missing.push_back(param);
+      for (const AnnotationArgumentNode* arg : args->args)
+        given = given || sameName(*arg->name, *param->nameIdentifier);
+    if (!given)
+      missing.push_back(param);
   }
   return missing;
 }
 
 PhaseResult<ScopeGraphResult> AnnotationArgumentNodeDefaultValuePhase::doCall(ScopeGraphResult& input,
-                                                                             ParsingContext& ctx) const {
+                                                                              ParsingContext& ctx) const {
   utils::Arena& arena = ctx.arena();
   bool rewrote = false;
   for (AstNode* node : annotationUsages(input)) {
     auto* usage = ast::cast<AnnotationNode>(node);
-    if (usage->isFrozen()) continue;
+    if (usage->isFrozen())
+      continue;
     std::optional<scope::Reference> reference = input.scope->resolveVariable(*usage->name);
-    if (!reference) continue;
+    if (!reference)
+      continue;
     const AnnotationDirectiveNode* declaration = declarationOf(*reference);
-    if (declaration == nullptr || declaration->params == nullptr) continue;
+    if (declaration == nullptr || declaration->params == nullptr)
+      continue;
     std::vector<AnnotationParameterNode*> missing =
         collectMissingAnnotationParameterNodeWithDefaultValue(declaration->params->paramList, usage->args);
-    if (missing.empty()) continue;
+    if (missing.empty())
+      continue;
     std::vector<AnnotationArgumentNode*> args;
-    if (usage->args != nullptr) args = usage->args->args.toVector();
+    if (usage->args != nullptr)
+      args = usage->args->args.toVector();
     for (AnnotationParameterNode* param : missing) {
       auto* injected = arena.make<AnnotationArgumentNode>(param->nameIdentifier, param->defaultValue);
       appendMark(*injected, *arena.make<annotation::InjectedNodeAnnotation>());
@@ -94,45 +102,60 @@ PhaseResult<ScopeGraphResult> AnnotationArgumentNodeDefaultValuePhase::doCall(Sc
     usage->args = arena.make<AnnotationArgumentsNode>(std::move(args));
     rewrote = true;
   }
-  if (rewrote) input.facts.rewritten(kTreeFacts);
+  if (rewrote)
+    input.facts.rewritten(kTreeFacts);
   return PhaseResult<ScopeGraphResult>::of(input, &ctx.messageCollector());
 }
 
 // ---- target check and dispatch ----
 
-std::vector<utils::Text> AnnotationProcessingPhase::collectPossibleTargets(const AnnotationNode& targetAnnotation) {
-  return ast::AnnotationNodeHelper::argStringSeq(u"targets", targetAnnotation).value_or(std::vector<utils::Text>{});
+std::vector<utils::Text>
+AnnotationProcessingPhase::collectPossibleTargets(const AnnotationNode& targetAnnotation) {
+  return ast::AnnotationNodeHelper::argStringSeq(u"targets", targetAnnotation)
+      .value_or(std::vector<utils::Text>{});
 }
 
 bool AnnotationProcessingPhase::acceptsTarget(utils::TextView target, const AstNode& node) {
   Kind kind = node.kind();
-  if (target == u"Parameter") return ast::isa<ast::FunctionParameter>(&node);
-  if (target == u"Function") return kind == Kind::FunctionDirectiveNode;
-  if (target == u"Variable") return kind == Kind::VarDirective || kind == Kind::InputDirective;
-  if (target == u"Type") return kind == Kind::TypeDirective;
-  if (target == u"Namespace") return kind == Kind::NamespaceDirective;
-  if (target == u"Version") return kind == Kind::VersionDirective;
-  if (target == u"Import") return kind == Kind::ImportDirective;
+  if (target == u"Parameter")
+    return ast::isa<ast::FunctionParameter>(&node);
+  if (target == u"Function")
+    return kind == Kind::FunctionDirectiveNode;
+  if (target == u"Variable")
+    return kind == Kind::VarDirective || kind == Kind::InputDirective;
+  if (target == u"Type")
+    return kind == Kind::TypeDirective;
+  if (target == u"Namespace")
+    return kind == Kind::NamespaceDirective;
+  if (target == u"Version")
+    return kind == Kind::VersionDirective;
+  if (target == u"Import")
+    return kind == Kind::ImportDirective;
   return false;
 }
 
-PhaseResult<ScopeGraphResult> AnnotationProcessingPhase::doCall(ScopeGraphResult& input, ParsingContext& ctx) const {
+PhaseResult<ScopeGraphResult> AnnotationProcessingPhase::doCall(ScopeGraphResult& input,
+                                                                ParsingContext& ctx) const {
   const scope::ScopesNavigator& scopes = *input.scope;
   const scope::AstNavigator& navigator = scopes.rootScope().astNavigator();
   const AnnotationProcessorTable& processors = ctx.scopePhaseAnnotationProcessors();
   for (AstNode* node : annotationUsages(input)) {
     const auto* usage = ast::cast<AnnotationNode>(node);
     std::optional<scope::Reference> reference = scopes.resolveVariable(*usage->name);
-    if (!reference) continue;
+    if (!reference)
+      continue;
     AstNode* annotated = navigator.parentOf(usage);
     const AnnotationDirectiveNode* declaration = declarationOf(*reference);
-    if (annotated == nullptr || declaration == nullptr) continue;
+    if (annotated == nullptr || declaration == nullptr)
+      continue;
     if (const AnnotationNode* target = collectAnnotationTarget(*declaration, *reference->scope)) {
       std::vector<utils::Text> targets = collectPossibleTargets(*target);
       bool accepted = false;
-      for (const utils::Text& name : targets) accepted = accepted || acceptsTarget(name, *annotated);
+      for (const utils::Text& name : targets)
+        accepted = accepted || acceptsTarget(name, *annotated);
       if (!accepted) {
-        ctx.messageCollector().error(ctx.arena().make<InvalidAnnotationTarget>(std::move(targets)), usage->location());
+        ctx.messageCollector().error(ctx.arena().make<InvalidAnnotationTarget>(std::move(targets)),
+                                     usage->location());
         continue;
       }
     }
@@ -149,33 +172,41 @@ const SinceAnnotationProcessor& SinceAnnotationProcessor::instance() {
   return processor;
 }
 
-bool SinceAnnotationProcessor::isFunctionOverloading(const AstNode& node, const scope::AstNavigator& astNavigator) {
-  return node.kind() == Kind::FunctionDirectiveNode && astNavigator.isChildOf<ast::OverloadedFunctionNode>(&node);
+bool SinceAnnotationProcessor::isFunctionOverloading(const AstNode& node,
+                                                     const scope::AstNavigator& astNavigator) {
+  return node.kind() == Kind::FunctionDirectiveNode &&
+         astNavigator.isChildOf<ast::OverloadedFunctionNode>(&node);
 }
 
 void SinceAnnotationProcessor::run(AstNode& node, const scope::AstNavigator& astNavigator,
-                                   const scope::ScopesNavigator*, MessageCollector&, const AnnotationNode& annotation,
-                                   utils::Arena& arena) const {
+                                   const scope::ScopesNavigator*, MessageCollector&,
+                                   const AnnotationNode& annotation, utils::Arena& arena) const {
   std::optional<utils::Text> text = ast::AnnotationNodeHelper::argString(u"version", annotation);
   std::optional<versioncheck::SVersion> version =
       text ? versioncheck::SVersion::fromString(*text) : std::optional<versioncheck::SVersion>{};
-  if (!version) return;
+  if (!version)
+    return;
   appendMark(node, *arena.make<annotation::SinceAstNodeAnnotation>(*version));
-  if (!isFunctionOverloading(node, astNavigator)) return;
+  if (!isFunctionOverloading(node, astNavigator))
+    return;
 
   // The group's outer directive takes the earliest version, once every overload says `@Since`.
   const auto* group = astNavigator.parentWithType<ast::OverloadedFunctionNode>(&node);
   auto* outer = astNavigator.parentWithType<ast::FunctionDirectiveNode>(&node);
-  if (group == nullptr || outer == nullptr) return;
+  if (group == nullptr || outer == nullptr)
+    return;
   for (const AstNode* overload : group->functionDirectives) {
     const auto* directive = ast::dyn_cast<ast::DirectiveNode>(overload);
-    if (directive == nullptr || directive->codeAnnotation(*ast::NameIdentifier::SINCE_ANNOTATION()) == nullptr) return;
+    if (directive == nullptr ||
+        directive->codeAnnotation(*ast::NameIdentifier::SINCE_ANNOTATION()) == nullptr)
+      return;
   }
   if (const auto* existing = outer->annotation<annotation::SinceAstNodeAnnotation>()) {
-    if (existing->version.greater(*version, true)) existing->version = *version;
+    if (existing->version.greater(*version, true))
+      existing->version = *version;
   } else {
     appendMark(*outer, *arena.make<annotation::SinceAstNodeAnnotation>(*version));
   }
 }
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

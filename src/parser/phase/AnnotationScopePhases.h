@@ -30,19 +30,21 @@ class AnnotationArgumentsNode;
 class AnnotationDirectiveNode;
 class AnnotationParameterNode;
 class FunctionDirectiveNode;
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast
 namespace korvane::scope {
 class VariableScope;
 }
 
 namespace korvane::parser::phase {
 
-class AnnotationArgumentNodeDefaultValuePhase final : public CompilationPhase<ScopeGraphResult, ScopeGraphResult> {
+class AnnotationArgumentNodeDefaultValuePhase final
+    : public CompilationPhase<ScopeGraphResult, ScopeGraphResult> {
  public:
   // The parameters that get an injected argument: those with a default value, in declaration order,
   // less those the usage's arguments name (name text and loader).
-  static std::vector<ast::AnnotationParameterNode*> collectMissingAnnotationParameterNodeWithDefaultValue(
-      std::span<ast::AnnotationParameterNode* const> params, const ast::AnnotationArgumentsNode* args);
+  static std::vector<ast::AnnotationParameterNode*>
+  collectMissingAnnotationParameterNodeWithDefaultValue(std::span<ast::AnnotationParameterNode* const> params,
+                                                        const ast::AnnotationArgumentsNode* args);
 
   // Injected arguments are new nodes below the usages; none of a rare kind.
   static constexpr TreeFactUse kTreeFacts = TreeFactUse().rewritingKeeping({TreeFact::RareKinds});
@@ -72,12 +74,12 @@ class AnnotationProcessingPhase final : public CompilationPhase<ScopeGraphResult
 class SinceAnnotationProcessor final : public AnnotationProcessor {
  public:
   static const SinceAnnotationProcessor& instance();
-  void run(ast::AstNode& node, const scope::AstNavigator& astNavigator, const scope::ScopesNavigator* scopesNavigator,
-           MessageCollector& messageCollector, const ast::AnnotationNode& annotation,
-           utils::Arena& arena) const override;
+  void run(ast::AstNode& node, const scope::AstNavigator& astNavigator,
+           const scope::ScopesNavigator* scopesNavigator, MessageCollector& messageCollector,
+           const ast::AnnotationNode& annotation, utils::Arena& arena) const override;
 
   // The node is exactly a `fun` directive standing in an overload group.
   static bool isFunctionOverloading(const ast::AstNode& node, const scope::AstNavigator& astNavigator);
 };
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

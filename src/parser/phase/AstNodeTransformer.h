@@ -31,13 +31,15 @@ class KindSet {
   // The kinds of this set and of `other`.
   KindSet operator|(const KindSet& other) const {
     KindSet both = *this;
-    for (size_t i = 0; i < words_.size(); ++i) both.words_[i] |= other.words_[i];
+    for (size_t i = 0; i < words_.size(); ++i)
+      both.words_[i] |= other.words_[i];
     return both;
   }
   // Every kind of this set is in `other`.
   bool within(const KindSet& other) const {
     for (size_t i = 0; i < words_.size(); ++i)
-      if ((words_[i] & ~other.words_[i]) != 0) return false;
+      if ((words_[i] & ~other.words_[i]) != 0)
+        return false;
     return true;
   }
 
@@ -75,8 +77,8 @@ class AstNodeTransformer {
 using TransformerArray = std::span<const AstNodeTransformer* const>;
 
 // Applies the transformers to every node of the tree of `root`, parent before children: the
-// transformers that visit the node's kind in array order on a node, then the node's children (asked once, after the
-// transformers ran: a child a transformer added is visited, one it replaced is not), each child's
+// transformers that visit the node's kind in array order on a node, then the node's children (asked once,
+// after the transformers ran: a child a transformer added is visited, one it replaced is not), each child's
 // whole subtree before the next child. The walk keeps its own stack, so a tree of any depth costs
 // no machine stack. Errors do not stop it.
 void applyTransformers(TransformerArray transformers, ast::AstNode* root, ParsingContext& ctx);
@@ -94,8 +96,7 @@ TreeFacts::RareKinds* newRareKinds(ParsingContext& ctx);
 
 // The phase form: walks the result's tree and yields the result object itself, also when a
 // transformer recorded errors. R is ParsingResult or one of its richer forms.
-template <class R = ParsingResult>
-class AstNodeTransformationPhase final : public CompilationPhase<R, R> {
+template <class R = ParsingResult> class AstNodeTransformationPhase final : public CompilationPhase<R, R> {
  public:
   // `recordsRareKinds`: a tree whose rare kinds are not known gets the record the walk keeps (the
   // validations of a parse, for the version check).
@@ -109,7 +110,7 @@ class AstNodeTransformationPhase final : public CompilationPhase<R, R> {
                                                 .recording({TreeFact::RareKinds})
                                                 .rewritingKeeping({TreeFact::RareKinds});
 
-protected:
+ protected:
   PhaseResult<R> doCall(R& input, ParsingContext& ctx) const override {
     const TreeFacts::RareKinds* known = input.facts.rareKinds(kTreeFacts);
     if (recordsRareKinds_ && known == nullptr) {
@@ -129,4 +130,4 @@ protected:
   bool recordsRareKinds_;
 };
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

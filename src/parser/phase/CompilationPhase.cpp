@@ -43,26 +43,31 @@ bool chainContinues(const PhaseResultBase& first, const ParsingContext& ctx) {
   return first.hasResult();
 }
 
-MessageCollector* contextCollector(ParsingContext& ctx) { return &ctx.messageCollector(); }
+MessageCollector* contextCollector(ParsingContext& ctx) {
+  return &ctx.messageCollector();
+}
 
-}  // namespace detail
+} // namespace detail
 
 KindSet KindSet::every() {
   KindSet set;
-  for (size_t i = 0; i < KINDS; ++i) set.add(static_cast<ast::Kind>(i));
+  for (size_t i = 0; i < KINDS; ++i)
+    set.add(static_cast<ast::Kind>(i));
   return set;
 }
 
 KindSet KindSet::of(std::initializer_list<ast::Kind> kinds) {
   KindSet set;
-  for (ast::Kind kind : kinds) set.add(kind);
+  for (ast::Kind kind : kinds)
+    set.add(kind);
   return set;
 }
 
 KindSet KindSet::withFamilies(uint32_t families) {
   KindSet set;
   for (size_t i = 0; i < KINDS; ++i)
-    if ((ast::kindFamilies(static_cast<ast::Kind>(i)) & families) == families) set.add(static_cast<ast::Kind>(i));
+    if ((ast::kindFamilies(static_cast<ast::Kind>(i)) & families) == families)
+      set.add(static_cast<ast::Kind>(i));
   return set;
 }
 
@@ -75,7 +80,8 @@ void walkTransforming(TransformerArray transformers, ast::AstNode* root, Parsing
                       AfterTransform&& afterTransform) {
   // Most nodes are of no transformer's kinds: one test of the kinds of all of them passes those by.
   KindSet anyKinds = KindSet::of({});
-  for (const AstNodeTransformer* transformer : transformers) anyKinds = anyKinds | transformer->kinds();
+  for (const AstNodeTransformer* transformer : transformers)
+    anyKinds = anyKinds | transformer->kinds();
   ast::AstNodeHelper::ScratchNodes scratch;
   ast::NodeList& pending = scratch.nodes();
   pending.push_back(root);
@@ -85,7 +91,8 @@ void walkTransforming(TransformerArray transformers, ast::AstNode* root, Parsing
     const ast::Kind kind = node->kind();
     if (anyKinds.contains(kind)) {
       for (const AstNodeTransformer* transformer : transformers)
-        if (transformer->visits(kind)) transformer->transform(node, ctx);
+        if (transformer->visits(kind))
+          transformer->transform(node, ctx);
     }
     afterTransform(node, kind);
     // The children land on the stack itself, reversed there so the first is visited first.
@@ -97,55 +104,64 @@ void walkTransforming(TransformerArray transformers, ast::AstNode* root, Parsing
   }
 }
 
-}  // namespace
+} // namespace
 
 void applyTransformers(TransformerArray transformers, ast::AstNode* root, ParsingContext& ctx) {
   walkTransforming(transformers, root, ctx, [](ast::AstNode*, ast::Kind) {});
 }
 
-TreeFacts::RareKinds* newRareKinds(ParsingContext& ctx) { return ctx.arena().make<TreeFacts::RareKinds>(); }
+TreeFacts::RareKinds* newRareKinds(ParsingContext& ctx) {
+  return ctx.arena().make<TreeFacts::RareKinds>();
+}
 
 void applyTransformersRecording(TransformerArray transformers, ast::AstNode* root, ParsingContext& ctx,
                                 TreeFacts::RareKinds& record) {
   record = TreeFacts::RareKinds{};
   record.parentFirst = true;
   record.walkedRoot = root;
-  static const KindSet recorded = KindSet::of({ast::Kind::DoBlockNode, ast::Kind::DocumentNode, ast::Kind::ModuleNode,
-                                               ast::Kind::FunctionCallNode, ast::Kind::VersionDirective});
+  static const KindSet recorded =
+      KindSet::of({ast::Kind::DoBlockNode, ast::Kind::DocumentNode, ast::Kind::ModuleNode,
+                   ast::Kind::FunctionCallNode, ast::Kind::VersionDirective});
   walkTransforming(transformers, root, ctx, [&](ast::AstNode* node, ast::Kind kind) {
-    if (node == root || !recorded.contains(kind)) return;
+    if (node == root || !recorded.contains(kind))
+      return;
     // What the version check's walk looks for, in the same tests.
     switch (kind) {
-      case ast::Kind::DoBlockNode:
-        record.doBlocks.push_back(ast::cast<ast::DoBlockNode>(node));
-        break;
-      case ast::Kind::DocumentNode:
-      case ast::Kind::ModuleNode:
-        record.unitRoots = true;
-        break;
-      case ast::Kind::FunctionCallNode:
-        if (ast::AstNodeHelper::isInfixFunctionCall(node)) record.infixCalls = true;
-        break;
-      case ast::Kind::VersionDirective:
-        if (record.versionDirectives++ == 0) record.firstVersion = ast::cast<ast::VersionDirective>(node);
-        break;
-      default:
-        break;
+    case ast::Kind::DoBlockNode:
+      record.doBlocks.push_back(ast::cast<ast::DoBlockNode>(node));
+      break;
+    case ast::Kind::DocumentNode:
+    case ast::Kind::ModuleNode:
+      record.unitRoots = true;
+      break;
+    case ast::Kind::FunctionCallNode:
+      if (ast::AstNodeHelper::isInfixFunctionCall(node))
+        record.infixCalls = true;
+      break;
+    case ast::Kind::VersionDirective:
+      if (record.versionDirectives++ == 0)
+        record.firstVersion = ast::cast<ast::VersionDirective>(node);
+      break;
+    default:
+      break;
     }
   });
 }
 
 void applyTransformers(TransformerArray transformers, ast::AstNode* root, ParsingContext& ctx,
                        const TreeFacts::RareKinds* rareKinds) {
-  static const KindSet rootsAndBlocks = KindSet::of({ast::Kind::DocumentNode, ast::Kind::ModuleNode, ast::Kind::DoBlockNode});
-  const bool onlyRoot = rareKinds != nullptr && rareKinds->doBlocks.empty() && !rareKinds->unitRoots &&
-                        std::all_of(transformers.begin(), transformers.end(), [](const AstNodeTransformer* t) {
-                          return t->kinds().within(rootsAndBlocks);
-                        });
-  if (!onlyRoot) return applyTransformers(transformers, root, ctx);
+  static const KindSet rootsAndBlocks =
+      KindSet::of({ast::Kind::DocumentNode, ast::Kind::ModuleNode, ast::Kind::DoBlockNode});
+  const bool onlyRoot =
+      rareKinds != nullptr && rareKinds->doBlocks.empty() && !rareKinds->unitRoots &&
+      std::all_of(transformers.begin(), transformers.end(),
+                  [](const AstNodeTransformer* t) { return t->kinds().within(rootsAndBlocks); });
+  if (!onlyRoot)
+    return applyTransformers(transformers, root, ctx);
   const ast::Kind kind = root->kind();
   for (const AstNodeTransformer* transformer : transformers)
-    if (transformer->visits(kind)) transformer->transform(root, ctx);
+    if (transformer->visits(kind))
+      transformer->transform(root, ctx);
 }
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

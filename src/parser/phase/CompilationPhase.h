@@ -35,11 +35,10 @@ void notifyEndPhase(ParsingContext& ctx, const AnyCompilationPhase& phase, const
 // The stopping rule: whether the second phase of a chain runs after the first gave `first`.
 bool chainContinues(const PhaseResultBase& first, const ParsingContext& ctx);
 MessageCollector* contextCollector(ParsingContext& ctx);
-}  // namespace detail
+} // namespace detail
 
 // A phase from In to Out.
-template <class In, class Out>
-class CompilationPhase : public AnyCompilationPhase {
+template <class In, class Out> class CompilationPhase : public AnyCompilationPhase {
  public:
   using Input = In;
   using Output = Out;
@@ -58,8 +57,7 @@ class CompilationPhase : public AnyCompilationPhase {
   virtual PhaseResult<Out> doCall(In& input, ParsingContext& ctx) const = 0;
 };
 
-template <class In, class Out>
-using PhasePtr = std::unique_ptr<const CompilationPhase<In, Out>>;
+template <class In, class Out> using PhasePtr = std::unique_ptr<const CompilationPhase<In, Out>>;
 
 // Two phases as one: `first` from A to B, then `second` (whose input B2 is B or a base of it) from
 // B2 to C, under the stopping rule. The pipeline builds its chains nested to the left.
@@ -77,7 +75,8 @@ class CompositeCompilationPhase : public CompilationPhase<A, C> {
  protected:
   PhaseResult<C> doCall(A& input, ParsingContext& ctx) const override {
     PhaseResult<B> r1 = first_->call(input, ctx);
-    if (!detail::chainContinues(r1, ctx)) return PhaseResult<C>::none(detail::contextCollector(ctx));
+    if (!detail::chainContinues(r1, ctx))
+      return PhaseResult<C>::none(detail::contextCollector(ctx));
     return second_->call(r1.getResult(), ctx);
   }
 
@@ -95,24 +94,22 @@ class EnrichedCompilationPhase final : public CompositeCompilationPhase<A, B, C,
 };
 
 // first → second, for any two phase objects whose types fit.
-template <class P1, class P2>
-auto composite(std::unique_ptr<P1> first, std::unique_ptr<P2> second) {
+template <class P1, class P2> auto composite(std::unique_ptr<P1> first, std::unique_ptr<P2> second) {
   using A = typename P1::Input;
   using B = typename P1::Output;
   using B2 = typename P2::Input;
   using C = typename P2::Output;
-  return PhasePtr<A, C>(std::make_unique<CompositeCompilationPhase<A, B, C, B2>>(PhasePtr<A, B>(std::move(first)),
-                                                                                 PhasePtr<B2, C>(std::move(second))));
+  return PhasePtr<A, C>(std::make_unique<CompositeCompilationPhase<A, B, C, B2>>(
+      PhasePtr<A, B>(std::move(first)), PhasePtr<B2, C>(std::move(second))));
 }
 // first ⇒ second
-template <class P1, class P2>
-auto enriched(std::unique_ptr<P1> first, std::unique_ptr<P2> second) {
+template <class P1, class P2> auto enriched(std::unique_ptr<P1> first, std::unique_ptr<P2> second) {
   using A = typename P1::Input;
   using B = typename P1::Output;
   using B2 = typename P2::Input;
   using C = typename P2::Output;
-  return PhasePtr<A, C>(std::make_unique<EnrichedCompilationPhase<A, B, C, B2>>(PhasePtr<A, B>(std::move(first)),
-                                                                                PhasePtr<B2, C>(std::move(second))));
+  return PhasePtr<A, C>(std::make_unique<EnrichedCompilationPhase<A, B, C, B2>>(
+      PhasePtr<A, B>(std::move(first)), PhasePtr<B2, C>(std::move(second))));
 }
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

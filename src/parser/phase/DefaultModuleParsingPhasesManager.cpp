@@ -25,7 +25,8 @@ using ast::NameIdentifier;
 struct DefaultModuleParsingPhasesManager::Key {
   static Key of(const NameIdentifier& name) {
     size_t hash = utils::hashText(name.name);
-    if (name.loader) hash = utils::hashCombine(hash, utils::hashText(*name.loader) + 1);
+    if (name.loader)
+      hash = utils::hashCombine(hash, utils::hashText(*name.loader) + 1);
     return Key{name.name, name.loader, hash};
   }
   bool operator==(const Key& other) const {
@@ -51,12 +52,14 @@ class DefaultModuleParsingPhasesManager::Cache {
  public:
   const ModuleEntry* find(const Key& key) const {
     for (const Node* n = bucket(key).load(std::memory_order_acquire); n != nullptr; n = n->next)
-      if (n->key == key) return n->entry;
+      if (n->key == key)
+        return n->entry;
     return nullptr;
   }
   void put(utils::Arena& arena, const Key& key, const ModuleEntry& entry) {
     std::atomic<const Node*>& head = bucket(key);
-    head.store(arena.make<Node>(Node{key, &entry, head.load(std::memory_order_relaxed)}), std::memory_order_release);
+    head.store(arena.make<Node>(Node{key, &entry, head.load(std::memory_order_relaxed)}),
+               std::memory_order_release);
   }
 
  private:
@@ -73,28 +76,32 @@ class DefaultModuleParsingPhasesManager::Cache {
 
 namespace {
 
-
 // A copy of a location that owes nothing to the source it was taken from: explicit line, column
 // and line text, and a copy of the resource name. Null for the unknown location.
 const location::TarnelLocation* detachedCopy(const location::TarnelLocation& at, utils::Arena& arena) {
-  if (at.isUnknownSingleton()) return nullptr;
+  if (at.isUnknownSingleton())
+    return nullptr;
   auto copy = [&arena](const location::Position& p) {
-    if (p.isUnknown()) return location::Position();
+    if (p.isUnknown())
+      return location::Position();
     return location::Position::simple(p.index(), p.line(), p.column(),
                                       arena.make<location::FixedLineSource>(p.source()));
   };
   const NameIdentifier* resource =
       at.resourceName != nullptr ? at.resourceName->doClone(arena) : NameIdentifier::ANONYMOUS_NAME();
-  return arena.make<location::TarnelLocation>(copy(at.startPosition), copy(at.endPosition), resource, at.extended);
+  return arena.make<location::TarnelLocation>(copy(at.startPosition), copy(at.endPosition), resource,
+                                              at.extended);
 }
 
 // Builds the line tables of every input a collector's messages are located in.
 void prepareLines(const MessageCollector* collector) {
-  if (collector == nullptr) return;
+  if (collector == nullptr)
+    return;
   for (const auto* list : {&collector->errorMessages(), &collector->warningMessages()})
     for (const MessageEntry& entry : *list)
       for (const location::Position* p : {&entry.first.startPosition, &entry.first.endPosition})
-        if (p->input() != nullptr) p->input()->prepareLines();
+        if (p->input() != nullptr)
+          p->input()->prepareLines();
 }
 
 // Computes every container span of the tree, then freezes it.
@@ -103,7 +110,8 @@ void freezeModuleTree(ast::AstNode* root) {
   while (!stack.empty()) {
     ast::AstNode* node = stack.back();
     stack.pop_back();
-    if (node == nullptr || node->isFrozen()) continue;
+    if (node == nullptr || node->isFrozen())
+      continue;
     (void)node->location();
     kids.clear();
     node->appendChildren(kids);
@@ -121,7 +129,8 @@ void freezeModuleTree(ast::AstNode* root) {
 constexpr TreeFactUse kHandOverFacts =
     TreeFactUse().reading({TreeFact::ScopeGraph}).recording({TreeFact::ScopeGraph});
 
-void handOverProvisionalGraph(ParsingResultWithDummyScopeNavigator& parsed, ParsingContext& from, ParsingContext& to) {
+void handOverProvisionalGraph(ParsingResultWithDummyScopeNavigator& parsed, ParsingContext& from,
+                              ParsingContext& to) {
   const scope::ScopesNavigator& graph = *parsed.dummyScopesNavigator;
   const TreeFacts::ScopeGraph* current = parsed.facts.scopeGraph(kHandOverFacts);
   if (current != nullptr && current->navigator == &graph && current->context == &from && !graph.prepared()) {
@@ -133,7 +142,7 @@ void handOverProvisionalGraph(ParsingResultWithDummyScopeNavigator& parsed, Pars
   graph.prepare();
 }
 
-}  // namespace
+} // namespace
 
 std::span<const utils::TextView> DefaultModuleParsingPhasesManager::builtinModules() {
   static constexpr utils::TextView modules[] = {u"zr::Core", u"zr::core::Strings", u"zr::core::Binaries",
@@ -144,15 +153,15 @@ std::span<const utils::TextView> DefaultModuleParsingPhasesManager::builtinModul
 DefaultModuleParsingPhasesManager::DefaultModuleParsingPhasesManager(
     std::shared_ptr<const ModuleLoaderManager> moduleDefinitionLoader)
     : moduleDefinitionLoader_(std::move(moduleDefinitionLoader)),
-      activeLoader_(moduleDefinitionLoader_.get()),
-      cache_(std::make_unique<Cache>()) {}
+      activeLoader_(moduleDefinitionLoader_.get()), cache_(std::make_unique<Cache>()) {}
 
 DefaultModuleParsingPhasesManager::~DefaultModuleParsingPhasesManager() = default;
 
 size_t DefaultModuleParsingPhasesManager::arenaBytes() const {
   std::lock_guard<std::recursive_mutex> lock(loadLock_);
   size_t bytes = arena_.bytesAllocated();
-  for (const utils::Arena* module : moduleArenas_) bytes += module->bytesAllocated();
+  for (const utils::Arena* module : moduleArenas_)
+    bytes += module->bytesAllocated();
   return bytes;
 }
 
@@ -164,27 +173,35 @@ std::unique_lock<std::recursive_mutex> DefaultModuleParsingPhasesManager::lockFo
   return std::unique_lock<std::recursive_mutex>(loadLock_);
 }
 
-const ModuleEntry* DefaultModuleParsingPhasesManager::find(const Key& key) const { return cache_->find(key); }
-
-bool DefaultModuleParsingPhasesManager::mayExist(const NameIdentifier& name, const ParsingContext& ctx) const {
-  return activeLoader_->mayKnow(name) || sameName(name, ctx.nameIdentifier()) || ctx.detectCircularImport(name);
+const ModuleEntry* DefaultModuleParsingPhasesManager::find(const Key& key) const {
+  return cache_->find(key);
 }
 
-std::optional<PhaseResult<ParsingResultWithDummyScopeNavigator>> DefaultModuleParsingPhasesManager::parseModule(
-    const NameIdentifier& name, ParsingContext& ctx) {
+bool DefaultModuleParsingPhasesManager::mayExist(const NameIdentifier& name,
+                                                 const ParsingContext& ctx) const {
+  return activeLoader_->mayKnow(name) || sameName(name, ctx.nameIdentifier()) ||
+         ctx.detectCircularImport(name);
+}
+
+std::optional<PhaseResult<ParsingResultWithDummyScopeNavigator>>
+DefaultModuleParsingPhasesManager::parseModule(const NameIdentifier& name, ParsingContext& ctx) {
   const Key key = Key::of(name);
-  if (const ModuleEntry* entry = find(key)) return entry->parsed;
-  if (!mayExist(name, ctx)) return std::nullopt;
+  if (const ModuleEntry* entry = find(key))
+    return entry->parsed;
+  if (!mayExist(name, ctx))
+    return std::nullopt;
   auto lock = lockForLoading();
   const ModuleEntry* entry = load(name, ctx);
   return entry != nullptr ? entry->parsed : std::nullopt;
 }
 
-std::optional<PhaseResult<ScopeGraphResult>> DefaultModuleParsingPhasesManager::scopeCheckModule(
-    const NameIdentifier& name, ParsingContext& ctx) {
+std::optional<PhaseResult<ScopeGraphResult>>
+DefaultModuleParsingPhasesManager::scopeCheckModule(const NameIdentifier& name, ParsingContext& ctx) {
   const Key key = Key::of(name);
-  if (const ModuleEntry* entry = find(key)) return entry->scoped;
-  if (!mayExist(name, ctx)) return std::nullopt;
+  if (const ModuleEntry* entry = find(key))
+    return entry->scoped;
+  if (!mayExist(name, ctx))
+    return std::nullopt;
   auto lock = lockForLoading();
   const ModuleEntry* entry = load(name, ctx);
   return entry != nullptr ? entry->scoped : std::nullopt;
@@ -193,9 +210,12 @@ std::optional<PhaseResult<ScopeGraphResult>> DefaultModuleParsingPhasesManager::
 const ModuleEntry* DefaultModuleParsingPhasesManager::load(const NameIdentifier& name, ParsingContext& ctx) {
   Key key = Key::of(name);
   // Another thread may have published it while this one waited for the lock.
-  if (const ModuleEntry* entry = find(key)) return entry;
-  auto inProgress = std::find_if(inProgress_.begin(), inProgress_.end(), [&](const auto& p) { return *p.first == key; });
-  if (inProgress != inProgress_.end() && inProgress->second != nullptr) return inProgress->second;
+  if (const ModuleEntry* entry = find(key))
+    return entry;
+  auto inProgress =
+      std::find_if(inProgress_.begin(), inProgress_.end(), [&](const auto& p) { return *p.first == key; });
+  if (inProgress != inProgress_.end() && inProgress->second != nullptr)
+    return inProgress->second;
 
   // The module's own name: a long-lived copy, located where the requester names it.
   auto* moduleName = arena_.make<NameIdentifier>(name.name.view(), name.loader);
@@ -204,7 +224,8 @@ const ModuleEntry* DefaultModuleParsingPhasesManager::load(const NameIdentifier&
   // its nodes are numbered from 1 and the tables over its tree hold its nodes only.
   const bool cyclic = inProgress != inProgress_.end();
   utils::Arena& home = cyclic ? arena_ : *arena_.make<utils::Arena>();
-  if (!cyclic) moduleArenas_.push_back(&home);
+  if (!cyclic)
+    moduleArenas_.push_back(&home);
   ParsingContext& child = *ctx.child(*moduleName, home);
   auto* entry = arena_.make<ModuleEntry>();
   MessageCollector* childCollector = &child.messageCollector();
@@ -231,11 +252,13 @@ const ModuleEntry* DefaultModuleParsingPhasesManager::load(const NameIdentifier&
   } done{inProgress_, keyCopy};
 
   std::optional<PhaseResult<ParsingResult>> loaded = activeLoader_->loadModule(*moduleName, child);
-  if (!loaded) return nullptr;
+  if (!loaded)
+    return nullptr;
 
   // The canonical phases, unless reading failed.
   if (loaded->messageCollector()->hasErrors() || !loaded->hasResult()) {
-    entry->parsed.emplace(PhaseResult<ParsingResultWithDummyScopeNavigator>::none(loaded->messageCollector()));
+    entry->parsed.emplace(
+        PhaseResult<ParsingResultWithDummyScopeNavigator>::none(loaded->messageCollector()));
   } else {
     entry->parsed.emplace(ModuleParser::canonicalPhasePhases()->call(loaded->getResult(), child));
   }
@@ -256,7 +279,7 @@ const ModuleEntry* DefaultModuleParsingPhasesManager::load(const NameIdentifier&
     scoped->scope->prepare();
   }
   if (ParsingResultWithDummyScopeNavigator* parsed = entry->parsed->resultOrNull())
-    parsed->dummyScopesNavigator->prepare();  // nothing left to build when the scope phases kept it
+    parsed->dummyScopesNavigator->prepare(); // nothing left to build when the scope phases kept it
   if (ParsingResultWithDummyScopeNavigator* parsed = entry->parsed->resultOrNull()) {
     parsed->input->input.prepareLines();
     freezeModuleTree(parsed->astNode);
@@ -264,7 +287,8 @@ const ModuleEntry* DefaultModuleParsingPhasesManager::load(const NameIdentifier&
   prepareLines(entry->parsed->messageCollector());
   prepareLines(entry->scoped->messageCollector());
   child.seal();
-  if (scopeContext != nullptr) scopeContext->seal();
+  if (scopeContext != nullptr)
+    scopeContext->seal();
   publish(key, *entry);
   return entry;
 }
@@ -287,18 +311,19 @@ void DefaultModuleParsingPhasesManager::preload(std::span<const utils::Text> mod
     // Each module asked under a root context of its own, which only lives for the call: the
     // modules keep their importers as names.
     utils::Arena scratch;
-    ParsingContext root(scratch, *NameIdentifier::ANONYMOUS_NAME(), *scratch.make<MessageCollector>(), this, {},
-                        ParsingContext::DEFAULT_STRICT_MODE, 1, false,
+    ParsingContext root(scratch, *NameIdentifier::ANONYMOUS_NAME(), *scratch.make<MessageCollector>(), this,
+                        {}, ParsingContext::DEFAULT_STRICT_MODE, 1, false,
                         std::make_shared<const ParsingNotificationManager>(), std::nullopt,
                         DefaultParsingContextSettings::instance());
     NameIdentifier name(module);
     std::optional<PhaseResult<ScopeGraphResult>> outcome = scopeCheckModule(name, root);
     const std::string text = utils::utf16ToUtf8(module);
-    if (!outcome) throw ModuleStartupError("The built-in module " + text + " was not found.");
+    if (!outcome)
+      throw ModuleStartupError("The built-in module " + text + " was not found.");
     if (!outcome->hasResult() || outcome->messageCollector()->hasErrors())
       throw ModuleStartupError("The built-in module " + text + " failed to load: " +
                                utils::utf16ToUtf8(outcome->messageCollector()->errorMessageString()));
   }
 }
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

@@ -20,8 +20,8 @@
 // Ownership. Everything a module is made of lives in the manager's own arena, allocated under the
 // loading lock: its tree, contexts and graphs in an arena of the module's own made there (so that
 // the module's nodes are numbered from 1, and tables over its tree hold its nodes only), its key,
-// name and entry in the manager's. Nothing in it points into the request that caused the load: keys are name values,
-// a module context keeps its importers as name copies, and a location taken from the requester is
+// name and entry in the manager's. Nothing in it points into the request that caused the load: keys are name
+// values, a module context keeps its importers as name copies, and a location taken from the requester is
 // copied (line text included) before a cached message uses it.
 //
 // Names that exist nowhere are not cached: a lookup that no loader can answer returns none at once,
@@ -58,15 +58,16 @@ class DefaultModuleParsingPhasesManager final : public ModuleParsingPhasesManage
   // The modules every runtime context starts with, in loading order.
   static std::span<const utils::TextView> builtinModules();
 
-  explicit DefaultModuleParsingPhasesManager(std::shared_ptr<const ModuleLoaderManager> moduleDefinitionLoader);
+  explicit DefaultModuleParsingPhasesManager(
+      std::shared_ptr<const ModuleLoaderManager> moduleDefinitionLoader);
   ~DefaultModuleParsingPhasesManager() override;
   DefaultModuleParsingPhasesManager(const DefaultModuleParsingPhasesManager&) = delete;
   DefaultModuleParsingPhasesManager& operator=(const DefaultModuleParsingPhasesManager&) = delete;
 
-  std::optional<PhaseResult<ParsingResultWithDummyScopeNavigator>> parseModule(const ast::NameIdentifier& name,
-                                                                              ParsingContext& ctx) override;
+  std::optional<PhaseResult<ParsingResultWithDummyScopeNavigator>>
+  parseModule(const ast::NameIdentifier& name, ParsingContext& ctx) override;
   std::optional<PhaseResult<ScopeGraphResult>> scopeCheckModule(const ast::NameIdentifier& name,
-                                                               ParsingContext& ctx) override;
+                                                                ParsingContext& ctx) override;
   ts::TypeResolutionLock* typeResolutionLock() override { return &typeLock_; }
 
   // Start-up: loads each module with the scope outcome asked under its own root context (named
@@ -97,7 +98,7 @@ class DefaultModuleParsingPhasesManager final : public ModuleParsingPhasesManage
   void publish(const Key& key, ModuleEntry& entry);
 
   std::shared_ptr<const ModuleLoaderManager> moduleDefinitionLoader_;
-  const ModuleLoaderManager* activeLoader_;  // the start-up's loader while it runs
+  const ModuleLoaderManager* activeLoader_; // the start-up's loader while it runs
 
   mutable std::recursive_mutex loadLock_;
   // The one lock under which the type resolvers of this manager's modules fill their caches (one
@@ -106,7 +107,7 @@ class DefaultModuleParsingPhasesManager final : public ModuleParsingPhasesManage
   ts::TypeResolutionLock typeLock_;
   std::atomic<uint64_t> lockAcquisitions_{0};
   std::atomic<size_t> cachedModules_{0};
-  utils::Arena arena_;  // allocated in under loadLock_ only
+  utils::Arena arena_; // allocated in under loadLock_ only
   // The arenas of the loaded modules (made in arena_, under loadLock_).
   std::vector<const utils::Arena*> moduleArenas_;
   std::unique_ptr<Cache> cache_;
@@ -114,4 +115,4 @@ class DefaultModuleParsingPhasesManager final : public ModuleParsingPhasesManage
   std::vector<std::pair<Key*, const ModuleEntry*>> inProgress_;
 };
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

@@ -33,9 +33,9 @@ class DocumentParser {
       return Outcome{nullptr, std::nullopt, std::move(failure), MAX_TREE_DEPTH};
     }
 
-    ast::AstNode* root;                         // the root node (a DocumentNode or a ModuleNode)
-    std::optional<peg::ParseError> syntaxErrorValue;  // an error that recovery could not absorb
-    std::optional<peg::ParseFailure> failureValue;    // the parse hit one of the runtime's limits
+    ast::AstNode* root;                              // the root node (a DocumentNode or a ModuleNode)
+    std::optional<peg::ParseError> syntaxErrorValue; // an error that recovery could not absorb
+    std::optional<peg::ParseFailure> failureValue;   // the parse hit one of the runtime's limits
     // The depth the tree may have: what the stack that the parse had left allows the walkers after
     // it. A parser whose nesting does not follow the stack leaves the fixed default.
     int32_t maxTreeDepth = MAX_TREE_DEPTH;
@@ -50,4 +50,4 @@ class DocumentParser {
   virtual Outcome parse(ParsingContentInput& input, ParsingContext& ctx) const = 0;
 };
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

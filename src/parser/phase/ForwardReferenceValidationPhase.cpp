@@ -33,7 +33,8 @@ bool isForwardReference(const ast::NameIdentifier& name, const ast::NameIdentifi
     return ast::AstNodeHelper::containsChild(declaringNode, &name);
   // A declaration without a location (injected) starts at offset 0: never after a use.
   location::TarnelLocation declaredAt, usedAt;
-  return declared.peekLocation(declaredAt).startPosition.index() > name.peekLocation(usedAt).startPosition.index();
+  return declared.peekLocation(declaredAt).startPosition.index() >
+         name.peekLocation(usedAt).startPosition.index();
 }
 
 // The node that declares a name: its parent. The names the directives of a script's header or of
@@ -44,8 +45,10 @@ class DeclaringNodes {
   explicit DeclaringNodes(const scope::AstNavigator& tree) : tree_(tree) {}
 
   const AstNode* of(const ast::NameIdentifier& declared) {
-    if (!listed_) listDirectives();
-    if (const AstNode* const* directive = directiveOf_.find(&declared)) return *directive;
+    if (!listed_)
+      listDirectives();
+    if (const AstNode* const* directive = directiveOf_.find(&declared))
+      return *directive;
     return tree_.parentOf(&declared);
   }
 
@@ -54,20 +57,22 @@ class DeclaringNodes {
     listed_ = true;
     const AstNode* root = tree_.documentNode();
     if (const auto* document = ast::dyn_cast<ast::DocumentNode>(root)) {
-      if (document->header != nullptr) listChildrenOf(document->header->directives);
+      if (document->header != nullptr)
+        listChildrenOf(document->header->directives);
     } else if (const auto* module = ast::dyn_cast<ast::ModuleNode>(root)) {
       listChildrenOf(module->elements);
     }
   }
 
-  template <class Directives>
-  void listChildrenOf(const Directives& directives) {
+  template <class Directives> void listChildrenOf(const Directives& directives) {
     ast::NodeList children;
     for (const AstNode* directive : directives) {
-      if (directive == nullptr) continue;
+      if (directive == nullptr)
+        continue;
       children.clear();
       directive->appendChildren(children);
-      for (const AstNode* child : children) directiveOf_.insertOrAssign(child, directive);
+      for (const AstNode* child : children)
+        directiveOf_.insertOrAssign(child, directive);
     }
   }
 
@@ -76,7 +81,7 @@ class DeclaringNodes {
   utils::PointerMap<const AstNode*, const AstNode*> directiveOf_;
 };
 
-}  // namespace
+} // namespace
 
 PhaseResult<ScopeGraphResult> ForwardReferenceValidationPhase::doCall(ScopeGraphResult& input,
                                                                       ParsingContext& ctx) const {
@@ -88,13 +93,16 @@ PhaseResult<ScopeGraphResult> ForwardReferenceValidationPhase::doCall(ScopeGraph
     const auto& reference = *ast::cast<VariableReferenceNode>(node);
     const ast::NameIdentifier* name = reference.variable;
     // The implicit parameters of a lambda ($, $$, ...) are never early.
-    if (name == nullptr || name->name.starts_with(u'$')) continue;
+    if (name == nullptr || name->name.starts_with(u'$'))
+      continue;
     // A name the compiler wrote has no place in the source, so it comes before nothing.
-    if (!name->hasStoredLocation()) continue;
+    if (!name->hasStoredLocation())
+      continue;
     // The name's scope is the reference's (a name opens none), and the graph knows it from the
     // scopes' own lists.
     const scope::VariableScope* scope = scopes.scopeOf(name);
-    if (scope == nullptr) continue;
+    if (scope == nullptr)
+      continue;
     // A plain name resolves to a declaration of the use's own scope only where that scope declares
     // it (resolution looks there, or in an imported module's scope): most names are not.
     if (name->name.find(ast::NameIdentifier::SEPARATOR) == utils::TextView::npos &&
@@ -102,15 +110,18 @@ PhaseResult<ScopeGraphResult> ForwardReferenceValidationPhase::doCall(ScopeGraph
       continue;
     // A name that resolves to nothing was reported by the scope-graph phase.
     std::optional<scope::Reference> resolved = scope->resolveVariable(*name);
-    if (!resolved || resolved->scope == nullptr || resolved->referencedNode == nullptr) continue;
+    if (!resolved || resolved->scope == nullptr || resolved->referencedNode == nullptr)
+      continue;
     // Only declarations of the use's own scope: an enclosing scope's, an imported module's or a
     // qualified name's declaration is made before anything in this scope runs.
-    if (resolved->scope->astNode() != scope->astNode()) continue;
+    if (resolved->scope->astNode() != scope->astNode())
+      continue;
     const ast::NameIdentifier& declared = *resolved->referencedNode;
-    if (!isForwardReference(*name, declared, declarers.of(declared))) continue;
+    if (!isForwardReference(*name, declared, declarers.of(declared)))
+      continue;
     messages.error(ctx.arena().make<ForwardReference>(name), reference.location());
   }
   return PhaseResult<ScopeGraphResult>::of(input, &messages);
 }
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

@@ -20,4 +20,4 @@ class ForwardReferenceValidationPhase final : public CompilationPhase<ScopeGraph
   PhaseResult<ScopeGraphResult> doCall(ScopeGraphResult& input, ParsingContext& ctx) const override;
 };
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

@@ -29,9 +29,11 @@ namespace {
 // A declaration that takes part in grouping: exactly a `fun` directive whose value is exactly a
 // function literal (not a placeholder, not a group already built).
 FunctionDirectiveNode* overloadable(DirectiveNode* directive) {
-  if (directive->kind() != Kind::FunctionDirectiveNode) return nullptr;
+  if (directive->kind() != Kind::FunctionDirectiveNode)
+    return nullptr;
   auto* function = ast::cast<FunctionDirectiveNode>(directive);
-  if (function->variable == nullptr || function->literal == nullptr || function->literal->kind() != Kind::FunctionNode)
+  if (function->variable == nullptr || function->literal == nullptr ||
+      function->literal->kind() != Kind::FunctionNode)
     return nullptr;
   return function;
 }
@@ -41,14 +43,17 @@ FunctionDirectiveNode* aggregate(const std::vector<FunctionDirectiveNode*>& grou
   ast::NameIdentifier* name = first->variable->cloneAst(arena);
   auto* overloads = arena.make<ast::OverloadedFunctionNode>(ast::NodeList(group.begin(), group.end()));
   auto* declaration = arena.make<FunctionDirectiveNode>(name, overloads, ast::CodeAnnotations{});
-  for (ast::CommentNode* comment : first->comments()) declaration->addComment(comment);
+  for (ast::CommentNode* comment : first->comments())
+    declaration->addComment(comment);
 
   location::Position start = first->location().startPosition;
   location::Position end = first->location().endPosition;
   for (const FunctionDirectiveNode* member : group) {
     const location::TarnelLocation& at = member->location();
-    if (at.startPosition.index() < start.index()) start = at.startPosition;
-    if (at.endPosition.index() > end.index()) end = at.endPosition;
+    if (at.startPosition.index() < start.index())
+      start = at.startPosition;
+    if (at.endPosition.index() > end.index())
+      end = at.endPosition;
   }
   declaration->setLocation(arena.make<location::TarnelLocation>(start, end, name->location().resourceName));
   return declaration;
@@ -59,13 +64,14 @@ void aggregateHeader(ast::HeaderNode* header, utils::Arena& arena) {
     header->directives = FunctionAggregationPhase::mapDirectives(header->directives, arena);
 }
 
-}  // namespace
+} // namespace
 
 std::vector<DirectiveNode*> FunctionAggregationPhase::mapDirectives(ast::NodeSpan<DirectiveNode> directives,
                                                                     utils::Arena& arena) {
   std::unordered_map<utils::Text, std::vector<FunctionDirectiveNode*>> groups;
   for (DirectiveNode* directive : directives)
-    if (FunctionDirectiveNode* function = overloadable(directive)) groups[function->variable->name].push_back(function);
+    if (FunctionDirectiveNode* function = overloadable(directive))
+      groups[function->variable->name].push_back(function);
 
   // Each directive with the end offset it is ordered by.
   std::vector<std::pair<int32_t, DirectiveNode*>> out;
@@ -76,9 +82,11 @@ std::vector<DirectiveNode*> FunctionAggregationPhase::mapDirectives(ast::NodeSpa
     FunctionDirectiveNode* function = overloadable(directive);
     DirectiveNode* emitted = directive;
     if (function != nullptr) {
-      if (!handled.insert(function->variable->name).second) continue;  // a member of a group already emitted
+      if (!handled.insert(function->variable->name).second)
+        continue; // a member of a group already emitted
       const auto& group = groups[function->variable->name];
-      if (group.size() > 1) emitted = aggregate(group, arena);
+      if (group.size() > 1)
+        emitted = aggregate(group, arena);
     }
     out.emplace_back(emitted->peekLocation(scratch).endPosition.index(), emitted);
   }
@@ -86,7 +94,8 @@ std::vector<DirectiveNode*> FunctionAggregationPhase::mapDirectives(ast::NodeSpa
 
   std::vector<DirectiveNode*> result;
   result.reserve(out.size());
-  for (const auto& entry : out) result.push_back(entry.second);
+  for (const auto& entry : out)
+    result.push_back(entry.second);
   return result;
 }
 
@@ -97,7 +106,8 @@ PhaseResult<ParsingResult> FunctionAggregationPhase::doCall(ParsingResult& input
     aggregateHeader(ast::cast<ast::DocumentNode>(root)->header, arena);
   } else if (root->kind() == Kind::ModuleNode) {
     auto* module = ast::cast<ast::ModuleNode>(root);
-    if (!module->isFrozen()) module->elements = mapDirectives(module->elements, arena);
+    if (!module->isFrozen())
+      module->elements = mapDirectives(module->elements, arena);
   } else {
     throw std::logic_error(std::string("function aggregation expects a document or a module, not a ") +
                            root->className());
@@ -108,7 +118,8 @@ PhaseResult<ParsingResult> FunctionAggregationPhase::doCall(ParsingResult& input
   auto* result = arena.make<ParsingResult>(*input.input, *input.astNode);
   result->facts = input.facts;
   if (const TreeFacts::RareKinds* rare = input.facts.rareKinds(kTreeFacts)) {
-    for (ast::DoBlockNode* block : rare->doBlocks) aggregateHeader(block->header, arena);
+    for (ast::DoBlockNode* block : rare->doBlocks)
+      aggregateHeader(block->header, arena);
   } else {
     for (ast::DoBlockNode* block : ast::AstNodeHelper::collectChildrenWith<ast::DoBlockNode>(root))
       aggregateHeader(block->header, arena);
@@ -117,4 +128,4 @@ PhaseResult<ParsingResult> FunctionAggregationPhase::doCall(ParsingResult& input
   return PhaseResult<ParsingResult>::of(*result, &ctx.messageCollector());
 }
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

@@ -28,20 +28,20 @@ class FunctionAggregationPhase final : public CompilationPhase<ParsingResult, Pa
  public:
   // The do blocks come from the rare kinds when they are known. Regrouping adds and removes no node
   // of the rare kinds.
-   static constexpr TreeFactUse kTreeFacts =
-       TreeFactUse().reading({TreeFact::RareKinds}).rewritingKeeping({TreeFact::RareKinds});
+  static constexpr TreeFactUse kTreeFacts =
+      TreeFactUse().reading({TreeFact::RareKinds}).rewritingKeeping({TreeFact::RareKinds});
 
-   // The aggregated form of one directive list, as a new list; the given list is not changed.
-   // Overloads are grouped by name text (case-sensitive), over the `fun` directives whose value is a
-   // function literal. The group's declaration takes the place of its last member: the result is
-   // ordered by where each directive ends in the source (stably; a directive without location counts
-   // as ending at 0).
-   //
-   // The grouping declaration is made in `arena`: a copy of the first member's name, the group as
-   // an OverloadedFunctionNode, no annotations and no marks, the first member's comments, and a
-   // location from the earliest start to the latest end of the members.
-   static std::vector<ast::DirectiveNode*> mapDirectives(std::span<ast::DirectiveNode* const> directives,
-                                                         utils::Arena& arena);
+  // The aggregated form of one directive list, as a new list; the given list is not changed.
+  // Overloads are grouped by name text (case-sensitive), over the `fun` directives whose value is a
+  // function literal. The group's declaration takes the place of its last member: the result is
+  // ordered by where each directive ends in the source (stably; a directive without location counts
+  // as ending at 0).
+  //
+  // The grouping declaration is made in `arena`: a copy of the first member's name, the group as
+  // an OverloadedFunctionNode, no annotations and no marks, the first member's comments, and a
+  // location from the earliest start to the latest end of the members.
+  static std::vector<ast::DirectiveNode*> mapDirectives(std::span<ast::DirectiveNode* const> directives,
+                                                        utils::Arena& arena);
 
  protected:
   // The root must be a DocumentNode or a ModuleNode (anything else is a fault of the caller and
@@ -49,4 +49,4 @@ class FunctionAggregationPhase final : public CompilationPhase<ParsingResult, Pa
   PhaseResult<ParsingResult> doCall(ParsingResult& input, ParsingContext& ctx) const override;
 };
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

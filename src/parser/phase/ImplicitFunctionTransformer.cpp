@@ -37,16 +37,19 @@ namespace {
 // does not resolve.
 AstNode* declarationOf(const scope::ScopesNavigator& navigator, const ast::NameIdentifier& name) {
   std::optional<scope::Reference> reference = navigator.resolveVariable(name);
-  if (!reference || reference->scope == nullptr) return nullptr;
+  if (!reference || reference->scope == nullptr)
+    return nullptr;
   return reference->scope->astNavigator().parentOf(reference->referencedNode);
 }
 
 // The type directive a type reference names, or null.
 const ast::TypeDirective* typeDirectiveOf(const scope::ScopesNavigator& navigator,
                                           const ast::TypeReferenceNode& reference) {
-  if (reference.variable == nullptr) return nullptr;
+  if (reference.variable == nullptr)
+    return nullptr;
   AstNode* parent = declarationOf(navigator, *reference.variable);
-  return parent != nullptr && parent->kind() == Kind::TypeDirective ? ast::cast<ast::TypeDirective>(parent) : nullptr;
+  return parent != nullptr && parent->kind() == Kind::TypeDirective ? ast::cast<ast::TypeDirective>(parent)
+                                                                    : nullptr;
 }
 
 // The directives a walk through a chain of aliases has passed, to end it on a cycle. Chains are
@@ -54,9 +57,11 @@ const ast::TypeDirective* typeDirectiveOf(const scope::ScopesNavigator& navigato
 class AliasWalk {
  public:
   // The next directive of the chain, or null when the reference names none or the chain closes.
-  const ast::TypeDirective* next(const scope::ScopesNavigator& navigator, const ast::TypeReferenceNode& reference) {
+  const ast::TypeDirective* next(const scope::ScopesNavigator& navigator,
+                                 const ast::TypeReferenceNode& reference) {
     const ast::TypeDirective* directive = typeDirectiveOf(navigator, reference);
-    if (directive == nullptr || std::find(passed_.begin(), passed_.end(), directive) != passed_.end()) return nullptr;
+    if (directive == nullptr || std::find(passed_.begin(), passed_.end(), directive) != passed_.end())
+      return nullptr;
     passed_.push_back(directive);
     return directive;
   }
@@ -66,29 +71,38 @@ class AliasWalk {
 };
 
 const ast::TypeReferenceNode* asTypeReference(const AstNode* node) {
-  return node != nullptr && node->kind() == Kind::TypeReferenceNode ? ast::cast<ast::TypeReferenceNode>(node) : nullptr;
+  return node != nullptr && node->kind() == Kind::TypeReferenceNode ? ast::cast<ast::TypeReferenceNode>(node)
+                                                                    : nullptr;
 }
 
-bool isExactly(const AstNode* node, Kind kind) { return node != nullptr && node->kind() == kind; }
+bool isExactly(const AstNode* node, Kind kind) {
+  return node != nullptr && node->kind() == kind;
+}
 
 // The declared type of a function literal's second parameter (null when it has none); the literal
 // must have at least two parameters.
-const AstNode* secondParameterType(const ast::FunctionNode& function) { return function.params->paramList[1]->wtype; }
+const AstNode* secondParameterType(const ast::FunctionNode& function) {
+  return function.params->paramList[1]->wtype;
+}
 
 bool hasTwoParameters(const ast::FunctionNode* function) {
   return function != nullptr && function->params != nullptr && function->params->paramList.size() >= 2;
 }
 
 // "$" repeated `count` times, then `suffix`.
-utils::Text dollars(size_t count, const utils::Text& suffix = {}) { return utils::Text(count, u'$') + suffix; }
+utils::Text dollars(size_t count, const utils::Text& suffix = {}) {
+  return utils::Text(count, u'$') + suffix;
+}
 
 // A new parameter named `name`, its name located with zero width at the start of `at`.
-ast::FunctionParameter* newParameter(utils::Arena& arena, utils::Text name, const location::TarnelLocation& at,
-                                     bool injected) {
+ast::FunctionParameter* newParameter(utils::Arena& arena, utils::Text name,
+                                     const location::TarnelLocation& at, bool injected) {
   auto* variable = arena.make<ast::NameIdentifier>(std::move(name));
-  variable->setLocation(arena.make<location::TarnelLocation>(at.startPosition, at.startPosition, at.resourceName));
+  variable->setLocation(
+      arena.make<location::TarnelLocation>(at.startPosition, at.startPosition, at.resourceName));
   auto* parameter = arena.make<ast::FunctionParameter>(variable);
-  if (injected) appendMark(*parameter, *arena.make<annotation::InjectedNodeAnnotation>());
+  if (injected)
+    appendMark(*parameter, *arena.make<annotation::InjectedNodeAnnotation>());
   return parameter;
 }
 
@@ -98,22 +112,27 @@ template <class NameOf>
 void appendMissingParameters(utils::Arena& arena, ast::FunctionNode& literal, size_t arity, bool injected,
                              NameOf nameOf) {
   ast::FunctionParameters* params = literal.params;
-  if (params == nullptr || literal.isFrozen() || params->isFrozen()) return;
+  if (params == nullptr || literal.isFrozen() || params->isFrozen())
+    return;
   const size_t k = params->paramList.size();
-  if (arity <= k) return;
+  if (arity <= k)
+    return;
   const location::TarnelLocation& at = literal.location();
-  for (size_t i = 0; i < arity - k; ++i) params->paramList.push_back(newParameter(arena, nameOf(i, k), at, injected));
+  for (size_t i = 0; i < arity - k; ++i)
+    params->paramList.push_back(newParameter(arena, nameOf(i, k), at, injected));
 }
 
 // The wrapped node inside a new injected literal of `arity` parameters named by `nameOf(i)`, their
 // names located at the start of `at`. The literal stands where the wrapped node stood.
 template <class NameOf>
-ast::FunctionNode* wrap(utils::Arena& arena, AstNode* wrapped, size_t arity, const location::TarnelLocation& at,
-                        bool injected, NameOf nameOf) {
+ast::FunctionNode* wrap(utils::Arena& arena, AstNode* wrapped, size_t arity,
+                        const location::TarnelLocation& at, bool injected, NameOf nameOf) {
   std::vector<ast::FunctionParameter*> params;
   params.reserve(arity);
-  for (size_t i = 0; i < arity; ++i) params.push_back(newParameter(arena, nameOf(i), at, injected));
-  auto* literal = arena.make<ast::FunctionNode>(arena.make<ast::FunctionParameters>(std::move(params)), wrapped);
+  for (size_t i = 0; i < arity; ++i)
+    params.push_back(newParameter(arena, nameOf(i), at, injected));
+  auto* literal =
+      arena.make<ast::FunctionNode>(arena.make<ast::FunctionParameters>(std::move(params)), wrapped);
   // The wrapped node's location object when it is a lasting one (the unknown location keeps its
   // identity, which spans of containers rely on); a computed span is copied.
   const location::TarnelLocation& own = wrapped->location();
@@ -123,10 +142,10 @@ ast::FunctionNode* wrap(utils::Arena& arena, AstNode* wrapped, size_t arity, con
   return literal;
 }
 
-}  // namespace
+} // namespace
 
-PhaseResult<ParsingResultWithDummyScopeNavigator> ImplicitFunctionTransformer::doCall(
-    ParsingResultWithDummyScopeNavigator& input, ParsingContext& ctx) const {
+PhaseResult<ParsingResultWithDummyScopeNavigator>
+ImplicitFunctionTransformer::doCall(ParsingResultWithDummyScopeNavigator& input, ParsingContext& ctx) const {
   const Navigator& navigator = *input.dummyScopesNavigator;
   // The version check's walk saw every call of the tree: without an infix one there is nothing to
   // look for.
@@ -136,34 +155,40 @@ PhaseResult<ParsingResultWithDummyScopeNavigator> ImplicitFunctionTransformer::d
   // All qualifying calls first: the literals made below are never visited, and a call inside an
   // operand that gets wrapped is still found.
   const ast::NodeList calls = ast::AstNodeHelper::collectChildren(input.astNode, [](const AstNode* node) {
-    if (node->kind() != Kind::FunctionCallNode || !ast::AstNodeHelper::isInfixFunctionCall(node)) return false;
+    if (node->kind() != Kind::FunctionCallNode || !ast::AstNodeHelper::isInfixFunctionCall(node))
+      return false;
     const auto* call = ast::cast<ast::FunctionCallNode>(node);
     return call->args != nullptr && call->args->args.size() >= 2 && call->args->args[1] != nullptr;
   });
   for (AstNode* node : calls) {
     auto* call = ast::cast<ast::FunctionCallNode>(node);
-    if (!isExactly(call->function, Kind::VariableReferenceNode)) continue;
+    if (!isExactly(call->function, Kind::VariableReferenceNode))
+      continue;
     const auto* callee = ast::cast<ast::VariableReferenceNode>(call->function);
-    if (callee->variable == nullptr) continue;
+    if (callee->variable == nullptr)
+      continue;
     AstNode* declaration = declarationOf(navigator, *callee->variable);
     if (isExactly(declaration, Kind::FunctionDirectiveNode)) {
       // Every change below makes nodes (a wrapping literal, added parameters): when the arena made
       // none, the tree was not rewritten.
       const uint32_t numbered = ctx.arena().nodesNumbered();
       injectFunctionOnInfixCallTo(navigator, *call, *ast::cast<ast::FunctionDirectiveNode>(declaration), ctx);
-      if (numbered == UINT32_MAX || ctx.arena().nodesNumbered() != numbered) input.facts.rewritten(kTreeFacts);
+      if (numbered == UINT32_MAX || ctx.arena().nodesNumbered() != numbered)
+        input.facts.rewritten(kTreeFacts);
     }
   }
   return PhaseResult<ParsingResultWithDummyScopeNavigator>::of(input, &ctx.messageCollector());
 }
 
-void ImplicitFunctionTransformer::injectFunctionOnInfixCallTo(const Navigator& navigator, ast::FunctionCallNode& call,
+void ImplicitFunctionTransformer::injectFunctionOnInfixCallTo(const Navigator& navigator,
+                                                              ast::FunctionCallNode& call,
                                                               const ast::FunctionDirectiveNode& declaration,
                                                               ParsingContext& ctx) {
   AstNode* argument = call.args->args[1];
   if (isExactly(declaration.literal, Kind::FunctionNode)) {
     const auto* function = ast::cast<ast::FunctionNode>(declaration.literal);
-    if (!hasTwoParameters(function)) return;
+    if (!hasTwoParameters(function))
+      return;
     const AstNode* type = secondParameterType(*function);
     if (isExactly(argument, Kind::ArrayNode)) {
       if (const ast::FunctionTypeNode* element = collectArrayFunctionType(navigator, type)) {
@@ -180,28 +205,31 @@ void ImplicitFunctionTransformer::injectFunctionOnInfixCallTo(const Navigator& n
   }
 }
 
-void ImplicitFunctionTransformer::injectInOverloadedFunction(const Navigator& navigator, ast::FunctionCallNode& call,
+void ImplicitFunctionTransformer::injectInOverloadedFunction(const Navigator& navigator,
+                                                             ast::FunctionCallNode& call,
                                                              const ast::FunctionDirectiveNode& declaration,
                                                              ParsingContext& ctx, AstNode* argument,
                                                              const ast::OverloadedFunctionNode& overloads) {
   // Each member's second parameter: its declared type, and what that type is, worked out once.
   struct Member {
     const AstNode* type;
-    const ast::FunctionTypeNode* function;       // the type is a function type
-    const ast::FunctionTypeNode* arrayElement;   // the type is an array of functions
+    const ast::FunctionTypeNode* function;     // the type is a function type
+    const ast::FunctionTypeNode* arrayElement; // the type is an array of functions
   };
   std::vector<Member> members;
   bool anyArray = false;
   bool anyFunction = false;
   for (const ast::FunctionNode* function : overloads.functions()) {
-    if (!hasTwoParameters(function)) continue;
+    if (!hasTwoParameters(function))
+      continue;
     const AstNode* type = secondParameterType(*function);
     Member member{type, collectFunctionType(navigator, type), collectArrayFunctionType(navigator, type)};
     anyArray |= member.arrayElement != nullptr;
     anyFunction |= member.function != nullptr;
     members.push_back(member);
   }
-  if (!anyArray && !anyFunction) return;
+  if (!anyArray && !anyFunction)
+    return;
 
   utils::Arena& arena = ctx.arena();
   const utils::Text name = declaration.variable != nullptr ? declaration.variable->name : utils::Text();
@@ -209,11 +237,12 @@ void ImplicitFunctionTransformer::injectInOverloadedFunction(const Navigator& na
     if (ast::ArrayNode* array = getArrayNodeExpression(argument)) {
       const bool blocked = std::any_of(members.begin(), members.end(), [](const Member& m) {
         const ast::TypeReferenceNode* reference = asTypeReference(m.type);
-        return reference != nullptr && reference->variable != nullptr && reference->variable->name == u"Array" &&
-               m.arrayElement == nullptr;
+        return reference != nullptr && reference->variable != nullptr &&
+               reference->variable->name == u"Array" && m.arrayElement == nullptr;
       });
       if (blocked) {
-        ctx.messageCollector().warning(arena.make<ArrayFunctionInjectionNotPossible>(name), argument->location());
+        ctx.messageCollector().warning(arena.make<ArrayFunctionInjectionNotPossible>(name),
+                                       argument->location());
         return;
       }
       for (const Member& m : members)
@@ -230,7 +259,8 @@ void ImplicitFunctionTransformer::injectInOverloadedFunction(const Navigator& na
     ctx.messageCollector().warning(arena.make<FunctionInjectionNotPossible>(name), argument->location());
     return;
   }
-  if (!anyFunction) return;
+  if (!anyFunction)
+    return;
   const ast::FunctionTypeNode* fewest = nullptr;
   for (const Member& m : members)
     if (m.function != nullptr && (fewest == nullptr || m.function->args.size() < fewest->args.size()))
@@ -239,42 +269,52 @@ void ImplicitFunctionTransformer::injectInOverloadedFunction(const Navigator& na
 }
 
 void ImplicitFunctionTransformer::injectFunction(utils::Arena& arena, ast::FunctionCallNode& call,
-                                                 const ast::FunctionTypeNode& functionType, AstNode* argument) {
+                                                 const ast::FunctionTypeNode& functionType,
+                                                 AstNode* argument) {
   const size_t arity = functionType.args.size();
   if (isExactly(argument, Kind::FunctionNode)) {
     appendMissingParameters(arena, *ast::cast<ast::FunctionNode>(argument), arity, true,
                             [](size_t i, size_t k) { return dollars(k + i + 1); });
     return;
   }
-  if (call.isFrozen() || call.args->isFrozen()) return;
-  call.args->args[1] = wrap(arena, argument, arity, call.location(), true, [](size_t i) { return dollars(i + 1); });
+  if (call.isFrozen() || call.args->isFrozen())
+    return;
+  call.args->args[1] =
+      wrap(arena, argument, arity, call.location(), true, [](size_t i) { return dollars(i + 1); });
 }
 
-void ImplicitFunctionTransformer::injectArrayFunctions(utils::Arena& arena, const ast::FunctionTypeNode& functionType,
+void ImplicitFunctionTransformer::injectArrayFunctions(utils::Arena& arena,
+                                                       const ast::FunctionTypeNode& functionType,
                                                        ast::ArrayNode& array) {
-  if (array.isFrozen()) return;
+  if (array.isFrozen())
+    return;
   const size_t arity = functionType.args.size();
   for (AstNode*& element : array.elements) {
-    if (element == nullptr) continue;
+    if (element == nullptr)
+      continue;
     if (isExactly(element, Kind::FunctionNode)) {
-      appendMissingParameters(arena, *ast::cast<ast::FunctionNode>(element), arity, false, [](size_t i, size_t k) {
-        const std::string digits = std::to_string(k);
-        return dollars(i + 1, utils::Text(digits.begin(), digits.end()));
-      });
+      appendMissingParameters(arena, *ast::cast<ast::FunctionNode>(element), arity, false,
+                              [](size_t i, size_t k) {
+                                const std::string digits = std::to_string(k);
+                                return dollars(i + 1, utils::Text(digits.begin(), digits.end()));
+                              });
     } else {
-      element = wrap(arena, element, arity, element->location(), false, [](size_t i) { return dollars(i + 1); });
+      element =
+          wrap(arena, element, arity, element->location(), false, [](size_t i) { return dollars(i + 1); });
     }
   }
 }
 
 const ast::FunctionTypeNode* ImplicitFunctionTransformer::collectFunctionType(const Navigator& navigator,
                                                                               const AstNode* type) {
-  if (isExactly(type, Kind::FunctionTypeNode)) return ast::cast<ast::FunctionTypeNode>(type);
+  if (isExactly(type, Kind::FunctionTypeNode))
+    return ast::cast<ast::FunctionTypeNode>(type);
   const ast::TypeReferenceNode* reference = asTypeReference(type);
   AliasWalk walk;
   while (reference != nullptr) {
     const ast::TypeDirective* directive = walk.next(navigator, *reference);
-    if (directive == nullptr) return nullptr;
+    if (directive == nullptr)
+      return nullptr;
     if (isExactly(directive->typeExpression, Kind::FunctionTypeNode))
       return ast::cast<ast::FunctionTypeNode>(directive->typeExpression);
     reference = asTypeReference(directive->typeExpression);
@@ -296,7 +336,8 @@ const ast::FunctionTypeNode* ImplicitFunctionTransformer::collectArrayFunctionTy
     if (isArrayOfFunction(navigator, *reference))
       return collectFunctionType(navigator, reference->typeArguments->front());
     const ast::TypeDirective* directive = walk.next(navigator, *reference);
-    if (directive == nullptr) return nullptr;
+    if (directive == nullptr)
+      return nullptr;
     reference = asTypeReference(directive->typeExpression);
   }
   return nullptr;
@@ -305,19 +346,19 @@ const ast::FunctionTypeNode* ImplicitFunctionTransformer::collectArrayFunctionTy
 ast::ArrayNode* ImplicitFunctionTransformer::getArrayNodeExpression(AstNode* node) {
   while (node != nullptr) {
     switch (node->kind()) {
-      case Kind::ArrayNode:
-        return ast::cast<ast::ArrayNode>(node);
-      case Kind::UsingNode:
-        node = ast::cast<ast::UsingNode>(node)->expr;
-        break;
-      case Kind::DoBlockNode:
-        node = ast::cast<ast::DoBlockNode>(node)->body;
-        break;
-      default:
-        return nullptr;
+    case Kind::ArrayNode:
+      return ast::cast<ast::ArrayNode>(node);
+    case Kind::UsingNode:
+      node = ast::cast<ast::UsingNode>(node)->expr;
+      break;
+    case Kind::DoBlockNode:
+      node = ast::cast<ast::DoBlockNode>(node)->body;
+      break;
+    default:
+      return nullptr;
     }
   }
   return nullptr;
 }
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

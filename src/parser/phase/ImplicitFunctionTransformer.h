@@ -42,7 +42,7 @@ class FunctionTypeNode;
 class OverloadedFunctionNode;
 class TypeDirective;
 class TypeReferenceNode;
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast
 
 namespace korvane::parser::phase {
 
@@ -63,10 +63,11 @@ class ImplicitFunctionTransformer final
   // The same for a declaration holding overloads; `argument` is the call's second argument.
   static void injectInOverloadedFunction(const Navigator& navigator, ast::FunctionCallNode& call,
                                          const ast::FunctionDirectiveNode& declaration, ParsingContext& ctx,
-                                         ast::AstNode* argument, const ast::OverloadedFunctionNode& overloads);
+                                         ast::AstNode* argument,
+                                         const ast::OverloadedFunctionNode& overloads);
   // Makes `argument`, the call's second argument, a function literal of the type's arity.
-  static void injectFunction(utils::Arena& arena, ast::FunctionCallNode& call, const ast::FunctionTypeNode& functionType,
-                             ast::AstNode* argument);
+  static void injectFunction(utils::Arena& arena, ast::FunctionCallNode& call,
+                             const ast::FunctionTypeNode& functionType, ast::AstNode* argument);
   // The same for every element of the array literal.
   static void injectArrayFunctions(utils::Arena& arena, const ast::FunctionTypeNode& functionType,
                                    ast::ArrayNode& array);
@@ -74,13 +75,15 @@ class ImplicitFunctionTransformer final
   // The function type a declared type stands for: the type itself, or the end of a chain of type
   // directives of this tree; null for no type, any other type, a name that does not resolve to a
   // type directive of this tree, and a cycle of aliases.
-  static const ast::FunctionTypeNode* collectFunctionType(const Navigator& navigator, const ast::AstNode* type);
+  static const ast::FunctionTypeNode* collectFunctionType(const Navigator& navigator,
+                                                          const ast::AstNode* type);
   static bool isFunctionType(const Navigator& navigator, const ast::AstNode* type) {
     return collectFunctionType(navigator, type) != nullptr;
   }
   // The element function type of `Array<F>` (the name compared as text) with F a function type,
   // also behind a chain of aliases; null otherwise.
-  static const ast::FunctionTypeNode* collectArrayFunctionType(const Navigator& navigator, const ast::AstNode* type);
+  static const ast::FunctionTypeNode* collectArrayFunctionType(const Navigator& navigator,
+                                                               const ast::AstNode* type);
   static bool isArrayOfFunctionType(const Navigator& navigator, const ast::AstNode* type) {
     return collectArrayFunctionType(navigator, type) != nullptr;
   }
@@ -97,4 +100,4 @@ class ImplicitFunctionTransformer final
                                                            ParsingContext& ctx) const override;
 };
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

@@ -26,8 +26,7 @@ using ast::Kind;
 
 namespace {
 
-template <class T>
-T* injected(utils::Arena& arena, T* node) {
+template <class T> T* injected(utils::Arena& arena, T* node) {
   appendMark(*node, *arena.make<annotation::InjectedNodeAnnotation>());
   return node;
 }
@@ -35,7 +34,8 @@ T* injected(utils::Arena& arena, T* node) {
 // The header of a script root that may still be rewritten; null for any other node (kinds tested
 // exactly), a script without header, or a frozen tree.
 ast::HeaderNode* writableScriptHeader(AstNode* node) {
-  if (node->kind() != Kind::DocumentNode || node->isFrozen()) return nullptr;
+  if (node->kind() != Kind::DocumentNode || node->isFrozen())
+    return nullptr;
   ast::HeaderNode* header = ast::cast<ast::DocumentNode>(node)->header;
   return header != nullptr && !header->isFrozen() ? header : nullptr;
 }
@@ -52,18 +52,21 @@ void putFirst(ast::HeaderNode* header, DirectiveNode* directive) {
 std::unordered_set<utils::Text> declaredInputs(ast::NodeSpan<DirectiveNode> directives) {
   std::unordered_set<utils::Text> names;
   for (const DirectiveNode* directive : directives) {
-    if (directive->kind() != Kind::InputDirective) continue;
-    if (const ast::NameIdentifier* variable = ast::cast<ast::InputDirective>(directive)->variable) names.insert(variable->name);
+    if (directive->kind() != Kind::InputDirective)
+      continue;
+    if (const ast::NameIdentifier* variable = ast::cast<ast::InputDirective>(directive)->variable)
+      names.insert(variable->name);
   }
   return names;
 }
 
-}  // namespace
+} // namespace
 
 // ---- ImplicitOutputTransformer ----
 
 // Only a script's root has a header these rewrite.
-ImplicitOutputTransformer::ImplicitOutputTransformer() : AstNodeTransformer(KindSet::of({Kind::DocumentNode})) {}
+ImplicitOutputTransformer::ImplicitOutputTransformer()
+    : AstNodeTransformer(KindSet::of({Kind::DocumentNode})) {}
 
 const ImplicitOutputTransformer& ImplicitOutputTransformer::instance() {
   static const ImplicitOutputTransformer transformer;
@@ -77,24 +80,28 @@ void ImplicitOutputTransformer::transform(AstNode* node, ParsingContext& ctx) co
 void ImplicitOutputTransformer::addOutput(AstNode* node, const std::optional<utils::Text>& mimeType,
                                           utils::Arena& arena) {
   ast::HeaderNode* header = writableScriptHeader(node);
-  if (header == nullptr || !mimeType) return;
+  if (header == nullptr || !mimeType)
+    return;
   for (const DirectiveNode* directive : header->directives)
-    if (directive->kind() == Kind::OutputDirective) return;
-  putFirst(header, injected(arena, arena.make<ast::OutputDirective>(nullptr, arena.make<ast::ContentType>(*mimeType),
-                                                                    std::nullopt, nullptr, ast::CodeAnnotations{})));
+    if (directive->kind() == Kind::OutputDirective)
+      return;
+  putFirst(header,
+           injected(arena, arena.make<ast::OutputDirective>(nullptr, arena.make<ast::ContentType>(*mimeType),
+                                                            std::nullopt, nullptr, ast::CodeAnnotations{})));
 }
 
 // ---- ImplicitInputsTransformer ----
 
-ImplicitInputsTransformer::ImplicitInputsTransformer() : AstNodeTransformer(KindSet::of({Kind::DocumentNode})) {}
+ImplicitInputsTransformer::ImplicitInputsTransformer()
+    : AstNodeTransformer(KindSet::of({Kind::DocumentNode})) {}
 
 const ImplicitInputsTransformer& ImplicitInputsTransformer::instance() {
   static const ImplicitInputsTransformer transformer;
   return transformer;
 }
 
-ImplicitInputsTransformer::DirectivesByName ImplicitInputsTransformer::groupVariablesByNames(
-    ast::NodeSpan<DirectiveNode> directives) {
+ImplicitInputsTransformer::DirectivesByName
+ImplicitInputsTransformer::groupVariablesByNames(ast::NodeSpan<DirectiveNode> directives) {
   DirectivesByName groups;
   for (DirectiveNode* directive : directives)
     if (const ast::NameIdentifier* name = ast::declaredVariableName(directive); name != nullptr)
@@ -104,7 +111,8 @@ ImplicitInputsTransformer::DirectivesByName ImplicitInputsTransformer::groupVari
 
 void ImplicitInputsTransformer::transform(AstNode* node, ParsingContext& ctx) const {
   ast::HeaderNode* header = writableScriptHeader(node);
-  if (header == nullptr || ctx.implicitInput().empty()) return;
+  if (header == nullptr || ctx.implicitInput().empty())
+    return;
   utils::Arena& arena = ctx.arena();
   const ast::NodeSeq<DirectiveNode>& written = header->directives;
   // A few inputs over a short header are looked up by scanning the directives; larger products get
@@ -120,42 +128,50 @@ void ImplicitInputsTransformer::transform(AstNode* node, ParsingContext& ctx) co
     declared = declaredInputs(written);
   }
   const auto warnClash = [&](const utils::Text& name, const DirectiveNode* directive) {
-    ctx.messageCollector().warning(arena.make<VariableNameClashedWithImplicitInputMessage>(name), directive->location());
+    ctx.messageCollector().warning(arena.make<VariableNameClashedWithImplicitInputMessage>(name),
+                                   directive->location());
   };
   // Each added input goes before the ones added earlier and before the written directives.
   std::vector<DirectiveNode*> added;
   for (const ImplicitInputData& input : ctx.implicitInput()) {
     if (scan) {
       const auto inputNamed = [&input](const DirectiveNode* directive) {
-        if (directive->kind() != Kind::InputDirective) return false;
+        if (directive->kind() != Kind::InputDirective)
+          return false;
         const ast::NameIdentifier* variable = ast::cast<ast::InputDirective>(directive)->variable;
         return variable != nullptr && variable->name == input.name;
       };
-      if (std::any_of(written.begin(), written.end(), inputNamed) || std::any_of(added.begin(), added.end(), inputNamed))
+      if (std::any_of(written.begin(), written.end(), inputNamed) ||
+          std::any_of(added.begin(), added.end(), inputNamed))
         continue;
       bool clashed = false;
       for (const DirectiveNode* directive : written) {
         const ast::NameIdentifier* name = ast::declaredVariableName(directive);
-        if (name == nullptr || name->name != input.name) continue;
+        if (name == nullptr || name->name != input.name)
+          continue;
         warnClash(input.name, directive);
         clashed = true;
       }
-      if (clashed) continue;
+      if (clashed)
+        continue;
     } else {
-      if (declared.contains(input.name)) continue;
+      if (declared.contains(input.name))
+        continue;
       if (auto clash = clashes.find(input.name); clash != clashes.end()) {
-        for (const DirectiveNode* directive : clash->second) warnClash(input.name, directive);
+        for (const DirectiveNode* directive : clash->second)
+          warnClash(input.name, directive);
         continue;
       }
       declared.insert(input.name);
     }
     auto* name = injected(arena, arena.make<ast::NameIdentifier>(input.name));
-    auto* mime = arena.make<ast::ContentType>(input.mimeType ? *input.mimeType
-                                                             : utils::Text(INTERNAL_MIME_TYPE));
-    added.push_back(injected(arena, arena.make<ast::InputDirective>(name, nullptr, mime, std::nullopt, nullptr,
-                                                                    ast::CodeAnnotations{})));
+    auto* mime =
+        arena.make<ast::ContentType>(input.mimeType ? *input.mimeType : utils::Text(INTERNAL_MIME_TYPE));
+    added.push_back(injected(arena, arena.make<ast::InputDirective>(name, nullptr, mime, std::nullopt,
+                                                                    nullptr, ast::CodeAnnotations{})));
   }
-  if (added.empty()) return;
+  if (added.empty())
+    return;
   added.insert(added.begin(), header->directives.rbegin(), header->directives.rend());
   header->directives.assign(added.rbegin(), added.rend());
 }
@@ -192,8 +208,9 @@ void ImplicitImportsTransformer::transform(AstNode* node, ParsingContext& ctx) c
     ast::NodeSeq<DirectiveNode>& elements = moduleNode->elements;
     elements.reserve(elements.size() + ctx.implicitImports().size());
     for (const utils::Text& module : ctx.implicitImports())
-      if (own == nullptr || module != *own) elements.push_back(createImportDirective(ctx.arena(), module));
+      if (own == nullptr || module != *own)
+        elements.push_back(createImportDirective(ctx.arena(), module));
   }
 }
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

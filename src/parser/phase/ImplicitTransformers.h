@@ -24,7 +24,7 @@ class Arena;
 namespace korvane::parser::ast {
 class DirectiveNode;
 class ImportDirective;
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast
 
 namespace korvane::parser::phase {
 
@@ -69,4 +69,4 @@ class ImplicitImportsTransformer final : public AstNodeTransformer {
   static ast::ImportDirective* createImportDirective(utils::Arena& arena, const utils::Text& moduleName);
 };
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

@@ -26,14 +26,14 @@ namespace {
 // The directives whose imports a node owns: a document's or do block's header, a module's elements.
 const ast::NodeSeq<ast::DirectiveNode>* importingDirectives(const ast::AstNode* node) {
   switch (node->kind()) {
-    case Kind::DocumentNode:
-      return &ast::cast<ast::DocumentNode>(node)->header->directives;
-    case Kind::DoBlockNode:
-      return &ast::cast<ast::DoBlockNode>(node)->header->directives;
-    case Kind::ModuleNode:
-      return &ast::cast<ast::ModuleNode>(node)->elements;
-    default:
-      return nullptr;
+  case Kind::DocumentNode:
+    return &ast::cast<ast::DocumentNode>(node)->header->directives;
+  case Kind::DoBlockNode:
+    return &ast::cast<ast::DoBlockNode>(node)->header->directives;
+  case Kind::ModuleNode:
+    return &ast::cast<ast::ModuleNode>(node)->elements;
+  default:
+    return nullptr;
   }
 }
 
@@ -43,8 +43,10 @@ bool sameModule(const ast::NameIdentifier& a, const ast::NameIdentifier& b) {
 
 // An order of module names by name, then loader (none first), for the repeated-name test.
 bool moduleBefore(const ast::NameIdentifier& a, const ast::NameIdentifier& b) {
-  if (const int byName = a.name.view().compare(b.name.view()); byName != 0) return byName < 0;
-  if (!a.loader || !b.loader) return !a.loader && b.loader;
+  if (const int byName = a.name.view().compare(b.name.view()); byName != 0)
+    return byName < 0;
+  if (!a.loader || !b.loader)
+    return !a.loader && b.loader;
   return a.loader->view() < b.loader->view();
 }
 
@@ -55,9 +57,11 @@ std::vector<ast::NameIdentifier*> importedModules(ast::NodeSpan<ast::DirectiveNo
   for (ast::DirectiveNode* directive : directives)
     if (directive != nullptr && directive->kind() == Kind::ImportDirective)
       modules.push_back(ast::cast<ast::ImportDirective>(directive)->importedModule->elementName);
-  if (modules.size() < 2) return modules;
+  if (modules.size() < 2)
+    return modules;
   std::vector<uint32_t> order(modules.size());
-  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  for (uint32_t i = 0; i < order.size(); ++i)
+    order[i] = i;
   std::stable_sort(order.begin(), order.end(),
                    [&modules](uint32_t a, uint32_t b) { return moduleBefore(*modules[a], *modules[b]); });
   const ast::NameIdentifier* first = modules[order[0]];
@@ -73,7 +77,7 @@ std::vector<ast::NameIdentifier*> importedModules(ast::NodeSpan<ast::DirectiveNo
   return modules;
 }
 
-}  // namespace
+} // namespace
 
 ImportsValidation::ImportsValidation()
     : AstNodeTransformer(KindSet::of({Kind::DocumentNode, Kind::DoBlockNode, Kind::ModuleNode})) {}
@@ -85,7 +89,8 @@ const ImportsValidation& ImportsValidation::instance() {
 
 void ImportsValidation::transform(ast::AstNode* node, ParsingContext& ctx) const {
   const ast::NodeSeq<ast::DirectiveNode>* directives = importingDirectives(node);
-  if (directives == nullptr) return;
+  if (directives == nullptr)
+    return;
 
   const std::vector<ast::NameIdentifier*> modules = importedModules(*directives);
   MessageCollector& collector = ctx.messageCollector();
@@ -99,7 +104,8 @@ void ImportsValidation::transform(ast::AstNode* node, ParsingContext& ctx) const
       continue;
     }
     std::optional<PhaseResult<ParsingResultWithDummyScopeNavigator>> module;
-    if (ModuleParsingPhasesManager* manager = ctx.moduleParserManager()) module = manager->parseModule(*name, ctx);
+    if (ModuleParsingPhasesManager* manager = ctx.moduleParserManager())
+      module = manager->parseModule(*name, ctx);
     if (!module) {
       collector.error(ctx.arena().make<UnableToResolveModule>(name), name->peekLocation(scratch));
     } else if (module->messageCollector() != nullptr && module->messageCollector() != &collector) {
@@ -108,7 +114,8 @@ void ImportsValidation::transform(ast::AstNode* node, ParsingContext& ctx) const
   }
 }
 
-ValidModuleDirectivesValidator::ValidModuleDirectivesValidator() : AstNodeTransformer(KindSet::of({Kind::ModuleNode})) {}
+ValidModuleDirectivesValidator::ValidModuleDirectivesValidator()
+    : AstNodeTransformer(KindSet::of({Kind::ModuleNode})) {}
 
 const ValidModuleDirectivesValidator& ValidModuleDirectivesValidator::instance() {
   static const ValidModuleDirectivesValidator validator;
@@ -116,23 +123,25 @@ const ValidModuleDirectivesValidator& ValidModuleDirectivesValidator::instance()
 }
 
 void ValidModuleDirectivesValidator::transform(ast::AstNode* node, ParsingContext& ctx) const {
-  if (node->kind() != Kind::ModuleNode) return;
+  if (node->kind() != Kind::ModuleNode)
+    return;
   for (const ast::DirectiveNode* element : ast::cast<ast::ModuleNode>(node)->elements) {
-    if (element == nullptr) continue;
+    if (element == nullptr)
+      continue;
     if (element->kind() == Kind::OutputDirective) {
       ctx.messageCollector().error(
-          ctx.arena().make<DefaultMessage>(utils::Text(MessageKind::INVALID_OUTPUT_DIRECTIVE_IN_MODULE_MESSAGE_KIND),
-                                           utils::Text(MessageText::OUTPUT_IN_MODULE),
-                                           MessageCategory::CanonicalPhaseCategory),
+          ctx.arena().make<DefaultMessage>(
+              utils::Text(MessageKind::INVALID_OUTPUT_DIRECTIVE_IN_MODULE_MESSAGE_KIND),
+              utils::Text(MessageText::OUTPUT_IN_MODULE), MessageCategory::CanonicalPhaseCategory),
           element->location());
     } else if (element->kind() == Kind::InputDirective) {
       ctx.messageCollector().error(
-          ctx.arena().make<DefaultMessage>(utils::Text(MessageKind::INVALID_INPUT_DIRECTIVE_IN_MODULE_MESSAGE_KIND),
-                                           utils::Text(MessageText::INPUT_IN_MODULE),
-                                           MessageCategory::CanonicalPhaseCategory),
+          ctx.arena().make<DefaultMessage>(
+              utils::Text(MessageKind::INVALID_INPUT_DIRECTIVE_IN_MODULE_MESSAGE_KIND),
+              utils::Text(MessageText::INPUT_IN_MODULE), MessageCategory::CanonicalPhaseCategory),
           element->location());
     }
   }
 }
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

@@ -26,4 +26,4 @@ class ValidModuleDirectivesValidator final : public AstNodeTransformer {
   void transform(ast::AstNode* node, ParsingContext& ctx) const override;
 };
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

@@ -33,21 +33,26 @@ namespace {
 std::vector<DirectiveNode*> directivesOf(const DocumentNode& doc, std::initializer_list<Kind> kinds) {
   std::vector<DirectiveNode*> out;
   for (DirectiveNode* directive : doc.header->directives) {
-    if (directive == nullptr) continue;
+    if (directive == nullptr)
+      continue;
     for (Kind kind : kinds)
-      if (directive->kind() == kind) out.push_back(directive);
+      if (directive->kind() == kind)
+        out.push_back(directive);
   }
   return out;
 }
 
 // The name and the value (a var's value or a fun's literal) of a declaration.
 std::pair<NameIdentifier*, AstNode*> declaration(DirectiveNode* directive) {
-  if (auto* var = dyn_cast<VarDirective>(directive)) return {var->variable, var->value};
+  if (auto* var = dyn_cast<VarDirective>(directive))
+    return {var->variable, var->value};
   auto* fun = cast<FunctionDirectiveNode>(directive);
   return {fun->variable, fun->literal};
 }
 
-NameIdentifier* contextName(utils::Arena& arena) { return arena.make<NameIdentifier>(u"context"); }
+NameIdentifier* contextName(utils::Arena& arena) {
+  return arena.make<NameIdentifier>(u"context");
+}
 
 // `name = context.name` for each input, then `x = <value of x>` for each declaration: the two
 // using levels, around `expr`.
@@ -55,9 +60,9 @@ UsingNode* bindings(utils::Arena& arena, const DocumentNode& doc, AstNode* expr)
   std::vector<UsingVariableAssignment*> inputs;
   for (DirectiveNode* directive : directivesOf(doc, {Kind::InputDirective})) {
     NameIdentifier* name = cast<InputDirective>(directive)->variable;
-    auto* select = arena.make<BinaryOpNode>(grammar::ValueSelectorOpId,
-                                            arena.make<VariableReferenceNode>(contextName(arena)),
-                                            arena.make<NameNode>(arena.make<StringNode>(name->name.view()), nullptr));
+    auto* select = arena.make<BinaryOpNode>(
+        grammar::ValueSelectorOpId, arena.make<VariableReferenceNode>(contextName(arena)),
+        arena.make<NameNode>(arena.make<StringNode>(name->name.view()), nullptr));
     inputs.push_back(arena.make<UsingVariableAssignment>(name, arena.make<NullSafeNode>(select)));
   }
   std::vector<UsingVariableAssignment*> declarations;
@@ -70,15 +75,17 @@ UsingNode* bindings(utils::Arena& arena, const DocumentNode& doc, AstNode* expr)
 }
 
 FunctionParameters* contextParameter(utils::Arena& arena) {
-  return arena.make<FunctionParameters>(std::vector<FunctionParameter*>{arena.make<FunctionParameter>(contextName(arena))});
+  return arena.make<FunctionParameters>(
+      std::vector<FunctionParameter*>{arena.make<FunctionParameter>(contextName(arena))});
 }
 
 FunctionDirectiveNode* function(utils::Arena& arena, const char16_t* name, AstNode* body) {
   return arena.make<FunctionDirectiveNode>(arena.make<NameIdentifier>(name),
-                                           arena.make<FunctionNode>(contextParameter(arena), body), CodeAnnotations{});
+                                           arena.make<FunctionNode>(contextParameter(arena), body),
+                                           CodeAnnotations{});
 }
 
-}  // namespace
+} // namespace
 
 FunctionDirectiveNode* buildMainFunction(utils::Arena& arena, const DocumentNode& doc) {
   return function(arena, u"main", bindings(arena, doc, doc.root));
@@ -88,17 +95,19 @@ FunctionDirectiveNode* buildBindFunction(utils::Arena& arena, const DocumentNode
   NodeList members;
   for (DirectiveNode* directive : directivesOf(doc, {Kind::VarDirective, Kind::FunctionDirectiveNode})) {
     NameIdentifier* name = declaration(directive).first;
-    members.push_back(arena.make<KeyValuePairNode>(arena.make<KeyNode>(arena.make<StringNode>(name->name.view()), nullptr, nullptr),
-                                                   arena.make<VariableReferenceNode>(name)));
+    members.push_back(arena.make<KeyValuePairNode>(
+        arena.make<KeyNode>(arena.make<StringNode>(name->name.view()), nullptr, nullptr),
+        arena.make<VariableReferenceNode>(name)));
   }
   // main: () -> main(context)
-  auto* callMain = arena.make<FunctionCallNode>(
-      arena.make<VariableReferenceNode>(arena.make<NameIdentifier>(u"main")),
-      arena.make<FunctionCallParametersNode>(NodeList{arena.make<VariableReferenceNode>(contextName(arena))}));
+  auto* callMain =
+      arena.make<FunctionCallNode>(arena.make<VariableReferenceNode>(arena.make<NameIdentifier>(u"main")),
+                                   arena.make<FunctionCallParametersNode>(
+                                       NodeList{arena.make<VariableReferenceNode>(contextName(arena))}));
   auto* runMain =
       arena.make<FunctionNode>(arena.make<FunctionParameters>(std::vector<FunctionParameter*>{}), callMain);
-  members.push_back(arena.make<KeyValuePairNode>(arena.make<KeyNode>(arena.make<StringNode>(u"main"), nullptr, nullptr),
-                                                 runMain));
+  members.push_back(arena.make<KeyValuePairNode>(
+      arena.make<KeyNode>(arena.make<StringNode>(u"main"), nullptr, nullptr), runMain));
   return function(arena, u"bind", bindings(arena, doc, arena.make<ObjectNode>(std::move(members))));
 }
 
@@ -107,7 +116,8 @@ PhaseResult<ParsingResult> mappingAsModuleNode(
     const CompilationPhase<ParsingContentInput, ParsingResultWithDummyScopeNavigator>& scriptChain) {
   PhaseResult<ParsingResultWithDummyScopeNavigator> script = MappingParser::parse(scriptChain, resource, ctx);
   const auto* document = script.hasResult() ? dyn_cast<DocumentNode>(script.getResult().astNode) : nullptr;
-  if (document == nullptr) return PhaseResult<ParsingResult>::none(script.messageCollector());
+  if (document == nullptr)
+    return PhaseResult<ParsingResult>::none(script.messageCollector());
 
   utils::Arena& arena = ctx.arena();
   const DocumentNode& doc = *document;
@@ -117,10 +127,11 @@ PhaseResult<ParsingResult> mappingAsModuleNode(
       directivesOf(doc, {Kind::ImportDirective, Kind::NamespaceDirective, Kind::TypeDirective});
   elements.push_back(main);
   elements.push_back(bind);
-  auto* module = arena.make<ModuleNode>(arena.make<NameIdentifier>(name.name.view(), name.loader), std::move(elements));
+  auto* module =
+      arena.make<ModuleNode>(arena.make<NameIdentifier>(name.name.view(), name.loader), std::move(elements));
   LocationInjectorHelper::injectPosition(arena, module, 0, &codegen::CodeGeneratorNodePrinter::instance());
   return PhaseResult<ParsingResult>::of(*arena.make<ParsingResult>(*script.getResult().input, *module),
                                         script.messageCollector());
 }
 
-}  // namespace korvane::parser::phase::MappingToModuleAdaptor
+} // namespace korvane::parser::phase::MappingToModuleAdaptor

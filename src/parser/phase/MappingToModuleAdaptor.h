@@ -16,7 +16,7 @@ class Arena;
 namespace korvane::parser::ast {
 class DocumentNode;
 class FunctionDirectiveNode;
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast
 
 namespace korvane::parser::phase {
 
@@ -32,6 +32,6 @@ PhaseResult<ParsingResult> mappingAsModuleNode(
 ast::FunctionDirectiveNode* buildMainFunction(utils::Arena& arena, const ast::DocumentNode& doc);
 ast::FunctionDirectiveNode* buildBindFunction(utils::Arena& arena, const ast::DocumentNode& doc);
 
-}  // namespace MappingToModuleAdaptor
+} // namespace MappingToModuleAdaptor
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

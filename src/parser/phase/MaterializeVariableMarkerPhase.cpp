@@ -28,10 +28,10 @@
 
 namespace korvane::parser::phase {
 
+using annotation::MaterializeVariableAnnotation;
 using ast::AstNode;
 using ast::Kind;
 using ast::NameIdentifier;
-using annotation::MaterializeVariableAnnotation;
 
 // ---- the branch tree ----
 
@@ -47,7 +47,8 @@ BranchReferenceNode::~BranchReferenceNode() {
   while (!pending.empty()) {
     std::unique_ptr<BranchReferenceNode> branch = std::move(pending.back());
     pending.pop_back();
-    for (auto& child : branch->children) pending.push_back(std::move(child));
+    for (auto& child : branch->children)
+      pending.push_back(std::move(child));
     branch->children.clear();
   }
 }
@@ -59,12 +60,14 @@ std::vector<const BranchReferenceNode*> BranchReferenceNode::allBranches() const
     const BranchReferenceNode* branch = stack.back();
     stack.pop_back();
     out.push_back(branch);
-    for (size_t i = branch->children.size(); i-- > 0;) stack.push_back(branch->children[i].get());
+    for (size_t i = branch->children.size(); i-- > 0;)
+      stack.push_back(branch->children[i].get());
   }
   return out;
 }
 
-std::vector<int> BranchReferenceNode::maxReferencesOf(const std::vector<const BranchReferenceNode*>& preorder) {
+std::vector<int>
+BranchReferenceNode::maxReferencesOf(const std::vector<const BranchReferenceNode*>& preorder) {
   // In pre-order every branch comes before its children, so going backwards finds each child's
   // share ready; it is parked on the branch itself while the pass runs.
   std::vector<int> out(preorder.size());
@@ -79,7 +82,9 @@ std::vector<int> BranchReferenceNode::maxReferencesOf(const std::vector<const Br
   return out;
 }
 
-int BranchReferenceNode::maxReferences() const { return maxReferencesOf(allBranches()).front(); }
+int BranchReferenceNode::maxReferences() const {
+  return maxReferencesOf(allBranches()).front();
+}
 
 // ---- the decision ----
 
@@ -87,22 +92,27 @@ namespace {
 
 // The nodes a reason points at, copied into the arena its message lives in.
 std::span<const AstNode* const> keptNodes(utils::Arena& arena, const std::vector<const AstNode*>& nodes) {
-  if (nodes.empty()) return {};
-  auto* kept = static_cast<const AstNode**>(arena.allocate(sizeof(const AstNode*) * nodes.size(), alignof(const AstNode*)));
+  if (nodes.empty())
+    return {};
+  auto* kept = static_cast<const AstNode**>(
+      arena.allocate(sizeof(const AstNode*) * nodes.size(), alignof(const AstNode*)));
   std::copy(nodes.begin(), nodes.end(), kept);
   return {kept, nodes.size()};
 }
 
 // The node lies below `root` (by the tree navigator's parent links).
 bool isWithin(const scope::AstNavigator& navigator, const AstNode* node, const AstNode* root) {
-  for (const AstNode* parent = navigator.parentOf(node); parent != nullptr; parent = navigator.parentOf(parent))
-    if (parent == root) return true;
+  for (const AstNode* parent = navigator.parentOf(node); parent != nullptr;
+       parent = navigator.parentOf(parent))
+    if (parent == root)
+      return true;
   return false;
 }
 
-}  // namespace
+} // namespace
 
-void MaterializeVariableMarkerPhase::collectReferenceByBranch(const AstNode& node, const ReferenceSet& references,
+void MaterializeVariableMarkerPhase::collectReferenceByBranch(const AstNode& node,
+                                                              const ReferenceSet& references,
                                                               std::span<BranchReferenceNode* const> branches,
                                                               ReadLiterals* literals) {
   // A branch is made only once a read lands in it or below it: a branch without reads adds nothing
@@ -121,17 +131,23 @@ void MaterializeVariableMarkerPhase::collectReferenceByBranch(const AstNode& nod
   const bool oneTree = branches.size() == 1;
   std::vector<BranchReferenceNode*> madeInOne{oneTree ? branches.front() : nullptr};
   std::unordered_map<uint64_t, BranchReferenceNode*> madeIn;
-  if (!oneTree) madeIn.reserve(references.size());
-  const auto key = [](uint32_t record, size_t tree) { return (uint64_t{record} << 32) | static_cast<uint32_t>(tree); };
+  if (!oneTree)
+    madeIn.reserve(references.size());
+  const auto key = [](uint32_t record, size_t tree) {
+    return (uint64_t{record} << 32) | static_cast<uint32_t>(tree);
+  };
   const auto madeAt = [&](uint32_t record, size_t tree) -> BranchReferenceNode* {
-    if (oneTree) return madeInOne[record];
-    if (record == 0) return branches[tree];
+    if (oneTree)
+      return madeInOne[record];
+    if (record == 0)
+      return branches[tree];
     auto it = madeIn.find(key(record, tree));
     return it == madeIn.end() ? nullptr : it->second;
   };
   const auto open = [&](uint32_t parent, bool exclusive) {
     pending.push_back({parent, exclusive});
-    if (oneTree) madeInOne.push_back(nullptr);
+    if (oneTree)
+      madeInOne.push_back(nullptr);
     return static_cast<uint32_t>(pending.size() - 1);
   };
   std::vector<uint32_t> chain;
@@ -186,7 +202,8 @@ void MaterializeVariableMarkerPhase::collectReferenceByBranch(const AstNode& nod
     const uint32_t at = of.back();
     nodes.pop_back();
     of.pop_back();
-    if (n == nullptr) continue;
+    if (n == nullptr)
+      continue;
     const Context item = contexts[at];
     if (item.openAlternatives) {
       const uint32_t alternatives = open(item.branch, true);
@@ -197,7 +214,8 @@ void MaterializeVariableMarkerPhase::collectReferenceByBranch(const AstNode& nod
           for (const ast::PatternExpressionNode* c : matcher->patterns->patterns) {
             scratch.clear();
             c->appendChildren(scratch);
-            for (const AstNode* child : scratch) push(child, context(open(alternatives, false), false, item.literal));
+            for (const AstNode* child : scratch)
+              push(child, context(open(alternatives, false), false, item.literal));
           }
         }
         std::reverse(nodes.begin() + static_cast<std::ptrdiff_t>(first), nodes.end());
@@ -212,60 +230,61 @@ void MaterializeVariableMarkerPhase::collectReferenceByBranch(const AstNode& nod
       continue;
     }
     switch (n->kind()) {
-      case Kind::IfNode:
-      case Kind::UnlessNode:
-        push(n, context(item.branch, true, item.literal));
-        push(static_cast<const ast::ConditionalFormNode*>(n)->condition, at);
-        break;
-      case Kind::PatternMatcherNode:
-        push(n, context(item.branch, true, item.literal));
-        push(ast::cast<ast::PatternMatcherNode>(n)->lhs, at);
-        break;
-      default: {
-        if (ast::isa<NameIdentifier>(n)) {
-          if (const uint32_t* tree = references.find(n)) {
-            made(item.branch, *tree).localBranchReferences.push_back(ast::cast<NameIdentifier>(n));
-            if (literals != nullptr && item.literal != nullptr) literals->insertOrAssign(n, item.literal);
-          }
-          break;
+    case Kind::IfNode:
+    case Kind::UnlessNode:
+      push(n, context(item.branch, true, item.literal));
+      push(static_cast<const ast::ConditionalFormNode*>(n)->condition, at);
+      break;
+    case Kind::PatternMatcherNode:
+      push(n, context(item.branch, true, item.literal));
+      push(ast::cast<ast::PatternMatcherNode>(n)->lhs, at);
+      break;
+    default: {
+      if (ast::isa<NameIdentifier>(n)) {
+        if (const uint32_t* tree = references.find(n)) {
+          made(item.branch, *tree).localBranchReferences.push_back(ast::cast<NameIdentifier>(n));
+          if (literals != nullptr && item.literal != nullptr)
+            literals->insertOrAssign(n, item.literal);
         }
-        // The children land on the stack, reversed there so the first is walked first.
-        const uint32_t below = n != &node && ast::isa<ast::FunctionNode>(n) ? context(item.branch, false, n) : at;
-        const size_t first = nodes.size();
-        n->appendChildren(nodes);
-        std::reverse(nodes.begin() + static_cast<std::ptrdiff_t>(first), nodes.end());
-        of.resize(nodes.size(), below);
         break;
       }
+      // The children land on the stack, reversed there so the first is walked first.
+      const uint32_t below =
+          n != &node && ast::isa<ast::FunctionNode>(n) ? context(item.branch, false, n) : at;
+      const size_t first = nodes.size();
+      n->appendChildren(nodes);
+      std::reverse(nodes.begin() + static_cast<std::ptrdiff_t>(first), nodes.end());
+      of.resize(nodes.size(), below);
+      break;
+    }
     }
   }
 }
 
-bool MaterializeVariableMarkerPhase::variableNeedsMaterialization(const NameIdentifier& variable,
-                                                                  const AstNode& searchRoot,
-                                                                  const scope::AstNavigator& astNavigator,
-                                                                  const scope::ScopesNavigator& scopesNavigator,
-                                                                  Reasons& reasons, utils::Arena& arena) {
-  return variableInScopeNeedsMaterialization(variable, scopesNavigator.scopeOf(&variable), searchRoot, astNavigator,
-                                             reasons, arena);
+bool MaterializeVariableMarkerPhase::variableNeedsMaterialization(
+    const NameIdentifier& variable, const AstNode& searchRoot, const scope::AstNavigator& astNavigator,
+    const scope::ScopesNavigator& scopesNavigator, Reasons& reasons, utils::Arena& arena) {
+  return variableInScopeNeedsMaterialization(variable, scopesNavigator.scopeOf(&variable), searchRoot,
+                                             astNavigator, reasons, arena);
 }
 
-bool MaterializeVariableMarkerPhase::variableInScopeNeedsMaterialization(const NameIdentifier& variable,
-                                                                         const scope::VariableScope* scope,
-                                                                         const AstNode& searchRoot,
-                                                                         const scope::AstNavigator& astNavigator,
-                                                                         Reasons& reasons, utils::Arena& arena) {
+bool MaterializeVariableMarkerPhase::variableInScopeNeedsMaterialization(
+    const NameIdentifier& variable, const scope::VariableScope* scope, const AstNode& searchRoot,
+    const scope::AstNavigator& astNavigator, Reasons& reasons, utils::Arena& arena) {
   Decision decision{&variable, scope, false, {}};
   decideTogether({&decision, 1}, searchRoot, astNavigator, arena);
-  for (auto& reason : decision.reasons) reasons.push_back(std::move(reason));
+  for (auto& reason : decision.reasons)
+    reasons.push_back(std::move(reason));
   return decision.flag;
 }
 
 void MaterializeVariableMarkerPhase::decideTogether(std::span<Decision> decisions, const AstNode& searchRoot,
-                                                    const scope::AstNavigator& astNavigator, utils::Arena& arena) {
+                                                    const scope::AstNavigator& astNavigator,
+                                                    utils::Arena& arena) {
   const auto otherScope = [&arena](Decision& decision, const std::vector<const AstNode*>& literals) {
-    decision.reasons.emplace_back(decision.variable->location(),
-                                  arena.make<VariableReferencedInOtherScope>(decision.variable, keptNodes(arena, literals)));
+    decision.reasons.emplace_back(
+        decision.variable->location(),
+        arena.make<VariableReferencedInOtherScope>(decision.variable, keptNodes(arena, literals)));
     decision.flag = true;
   };
 
@@ -277,9 +296,11 @@ void MaterializeVariableMarkerPhase::decideTogether(std::span<Decision> decision
   std::vector<Walked> walked;
   for (Decision& decision : decisions) {
     decision.flag = false;
-    if (decision.scope == nullptr) continue;
+    if (decision.scope == nullptr)
+      continue;
     std::vector<scope::Reference> found = decision.scope->resolveLocalReferenceTo(*decision.variable);
-    if (found.empty()) continue;
+    if (found.empty())
+      continue;
     // The branch tree only matters once two reads lie inside the search root. With fewer, the
     // count is that number, and the other-scope test looks at the one read.
     const NameIdentifier* firstInside = nullptr;
@@ -287,19 +308,24 @@ void MaterializeVariableMarkerPhase::decideTogether(std::span<Decision> decision
     // Every read the graph of a tree lists lies in that tree: below its root without asking.
     const bool allWithin = &searchRoot == astNavigator.documentNode();
     for (const scope::Reference& reference : found) {
-      if (!allWithin && !isWithin(astNavigator, reference.referencedNode, &searchRoot)) continue;
-      if (inside++ == 0) firstInside = reference.referencedNode;
-      if (inside == 2) break;
+      if (!allWithin && !isWithin(astNavigator, reference.referencedNode, &searchRoot))
+        continue;
+      if (inside++ == 0)
+        firstInside = reference.referencedNode;
+      if (inside == 2)
+        break;
     }
     if (inside < 2) {
-      if (firstInside == nullptr) continue;
+      if (firstInside == nullptr)
+        continue;
       if (const auto* literal = astNavigator.parentWithTypeUntil<ast::FunctionNode>(firstInside, &searchRoot))
         otherScope(decision, {literal});
       continue;
     }
     walked.push_back({&decision, std::move(found)});
   }
-  if (walked.empty()) return;
+  if (walked.empty())
+    return;
 
   // One walk serves every variable whose reads are its own; a read listed for two variables (which
   // resolution never gives) leaves the later one to a walk of its own, so each tree holds exactly
@@ -308,27 +334,32 @@ void MaterializeVariableMarkerPhase::decideTogether(std::span<Decision> decision
   std::vector<BranchReferenceNode*> together;
   std::vector<size_t> alone;
   size_t reads = 0;
-  for (const Walked& w : walked) reads += w.found.size();
+  for (const Walked& w : walked)
+    reads += w.found.size();
   ReferenceSet references(reads);
   ReadLiterals literals;
   for (size_t i = 0; i < walked.size(); ++i) {
     roots[i] = std::make_unique<BranchReferenceNode>(nullptr, false);
     bool shared = false;
     for (const scope::Reference& reference : walked[i].found) {
-      if (references.contains(reference.referencedNode)) shared = true;
+      if (references.contains(reference.referencedNode))
+        shared = true;
     }
     if (shared) {
       alone.push_back(i);
       continue;
     }
     const auto tree = static_cast<uint32_t>(together.size());
-    for (const scope::Reference& reference : walked[i].found) references.insertOrAssign(reference.referencedNode, tree);
+    for (const scope::Reference& reference : walked[i].found)
+      references.insertOrAssign(reference.referencedNode, tree);
     together.push_back(roots[i].get());
   }
-  if (!together.empty()) collectReferenceByBranch(searchRoot, references, together, &literals);
+  if (!together.empty())
+    collectReferenceByBranch(searchRoot, references, together, &literals);
   for (size_t i : alone) {
     ReferenceSet own(walked[i].found.size());
-    for (const scope::Reference& reference : walked[i].found) own.insertOrAssign(reference.referencedNode, 0);
+    for (const scope::Reference& reference : walked[i].found)
+      own.insertOrAssign(reference.referencedNode, 0);
     BranchReferenceNode* root = roots[i].get();
     collectReferenceByBranch(searchRoot, own, {&root, 1}, &literals);
   }
@@ -340,19 +371,22 @@ void MaterializeVariableMarkerPhase::decideTogether(std::span<Decision> decision
     if (counts.front() >= 2) {
       std::vector<const AstNode*> readsAt;
       for (size_t b = 0; b < branches.size(); ++b) {
-        if (counts[b] < 2) continue;
+        if (counts[b] < 2)
+          continue;
         readsAt.insert(readsAt.end(), branches[b]->localBranchReferences.begin(),
                        branches[b]->localBranchReferences.end());
       }
-      decision.reasons.emplace_back(decision.variable->location(),
-                                    arena.make<VariableReferencedMoreThanOnce>(decision.variable, keptNodes(arena, readsAt)));
+      decision.reasons.emplace_back(
+          decision.variable->location(),
+          arena.make<VariableReferencedMoreThanOnce>(decision.variable, keptNodes(arena, readsAt)));
       decision.flag = true;
       continue;
     }
     for (const BranchReferenceNode* branch : branches) {
       std::vector<const AstNode*> inLiterals;
       for (const NameIdentifier* read : branch->localBranchReferences)
-        if (const AstNode* const* literal = literals.find(read)) inLiterals.push_back(*literal);
+        if (const AstNode* const* literal = literals.find(read))
+          inLiterals.push_back(*literal);
       if (!inLiterals.empty()) {
         otherScope(decision, inLiterals);
         break;
@@ -361,8 +395,9 @@ void MaterializeVariableMarkerPhase::decideTogether(std::span<Decision> decision
   }
 }
 
-const scope::VariableScope* headerVariableScope(const scope::ScopesNavigator& scopes, const ast::DocumentNode& document,
-                                               const NameIdentifier& variable) {
+const scope::VariableScope* headerVariableScope(const scope::ScopesNavigator& scopes,
+                                                const ast::DocumentNode& document,
+                                                const NameIdentifier& variable) {
   // Nothing between the document and the name of one of its header's directives opens a scope.
   const scope::VariableScope& root = scopes.rootScope();
   return root.astNode() == &document ? &root : scopes.scopeOf(&variable);
@@ -379,10 +414,12 @@ class Marker {
 
   // The names one node binds, all searched under `searchRoot`: decided together, marked in order.
   void markAll(std::initializer_list<NameIdentifier*> variables, const AstNode* searchRoot) {
-    if (searchRoot == nullptr) return;
+    if (searchRoot == nullptr)
+      return;
     decisions_.clear();
     for (NameIdentifier* variable : variables)
-      if (variable != nullptr && !variable->isFrozen()) decisions_.push_back({variable, scopes_.scopeOf(variable), false, {}});
+      if (variable != nullptr && !variable->isFrozen())
+        decisions_.push_back({variable, scopes_.scopeOf(variable), false, {}});
     markDecided(*searchRoot);
   }
 
@@ -390,82 +427,90 @@ class Marker {
   void markHeaderVariables(const ast::DocumentNode& document) {
     decisions_.clear();
     for (AstNode* directive : document.header->directives)
-      if (auto* var = ast::dyn_cast<ast::VarDirective>(directive)) addHeaderVariable(var->variable, document);
+      if (auto* var = ast::dyn_cast<ast::VarDirective>(directive))
+        addHeaderVariable(var->variable, document);
     for (AstNode* directive : document.header->directives)
-      if (auto* in = ast::dyn_cast<ast::InputDirective>(directive)) addHeaderVariable(in->variable, document);
+      if (auto* in = ast::dyn_cast<ast::InputDirective>(directive))
+        addHeaderVariable(in->variable, document);
     markDecided(document);
   }
 
-  void markWith(NameIdentifier* variable, bool flag, std::vector<MaterializeVariableAnnotation::Reason> reasons) {
-    if (variable == nullptr || variable->isFrozen()) return;
+  void markWith(NameIdentifier* variable, bool flag,
+                std::vector<MaterializeVariableAnnotation::Reason> reasons) {
+    if (variable == nullptr || variable->isFrozen())
+      return;
     appendMark(*variable, *arena_.make<MaterializeVariableAnnotation>(flag, std::move(reasons)));
   }
 
   void markModuleVariable(NameIdentifier* variable) {
-    if (variable == nullptr) return;
+    if (variable == nullptr)
+      return;
     markWith(variable, true, {{variable->location(), arena_.make<VariableModuleOpenAccess>(variable)}});
   }
 
   void runOn(AstNode* node) {
     switch (node->kind()) {
-      case Kind::FunctionNode: {
-        const auto* function = ast::cast<ast::FunctionNode>(node);
-        if (function->params == nullptr || function->body == nullptr) return;
-        decisions_.clear();
-        for (ast::FunctionParameter* param : function->params->paramList)
-          if (NameIdentifier* variable = param->variable; variable != nullptr && !variable->isFrozen())
-            decisions_.push_back({variable, scopes_.scopeOf(variable), false, {}});
-        markDecided(*function->body);
+    case Kind::FunctionNode: {
+      const auto* function = ast::cast<ast::FunctionNode>(node);
+      if (function->params == nullptr || function->body == nullptr)
         return;
-      }
-      case Kind::DoBlockNode: {
-        const auto* block = ast::cast<ast::DoBlockNode>(node);
-        if (block->header == nullptr) return;
-        decisions_.clear();
-        for (AstNode* directive : block->header->directives)
-          if (auto* var = ast::dyn_cast<ast::VarDirective>(directive);
-              var != nullptr && var->variable != nullptr && !var->variable->isFrozen())
-            decisions_.push_back({var->variable, scopes_.scopeOf(var->variable), false, {}});
-        markDecided(*block);
+      decisions_.clear();
+      for (ast::FunctionParameter* param : function->params->paramList)
+        if (NameIdentifier* variable = param->variable; variable != nullptr && !variable->isFrozen())
+          decisions_.push_back({variable, scopes_.scopeOf(variable), false, {}});
+      markDecided(*function->body);
+      return;
+    }
+    case Kind::DoBlockNode: {
+      const auto* block = ast::cast<ast::DoBlockNode>(node);
+      if (block->header == nullptr)
         return;
-      }
-      case Kind::UsingNode: {
-        const auto* usingNode = ast::cast<ast::UsingNode>(node);
-        if (usingNode->assignments == nullptr) return;
-        decisions_.clear();
-        for (ast::UsingVariableAssignment* assignment : usingNode->assignments->assignmentSeq)
-          if (NameIdentifier* variable = assignment->name; variable != nullptr && !variable->isFrozen())
-            decisions_.push_back({variable, scopes_.scopeOf(variable), false, {}});
-        markDecided(*usingNode);
+      decisions_.clear();
+      for (AstNode* directive : block->header->directives)
+        if (auto* var = ast::dyn_cast<ast::VarDirective>(directive);
+            var != nullptr && var->variable != nullptr && !var->variable->isFrozen())
+          decisions_.push_back({var->variable, scopes_.scopeOf(var->variable), false, {}});
+      markDecided(*block);
+      return;
+    }
+    case Kind::UsingNode: {
+      const auto* usingNode = ast::cast<ast::UsingNode>(node);
+      if (usingNode->assignments == nullptr)
         return;
-      }
-      case Kind::TypePatternNode:
-      case Kind::LiteralPatternNode:
-      case Kind::RegexPatternNode: {
-        const auto* pattern = static_cast<const ast::TestPatternNode*>(node);
-        markAll({pattern->name}, pattern->onMatch);
-        return;
-      }
-      case Kind::DefaultPatternNode: {
-        const auto* pattern = ast::cast<ast::DefaultPatternNode>(node);
-        markAll({pattern->name}, pattern->onMatch);
-        return;
-      }
-      case Kind::DeconstructArrayPatternNode: {
-        const auto* pattern = ast::cast<ast::DeconstructArrayPatternNode>(node);
-        markAll({pattern->head, pattern->tail}, pattern->onMatch);
-        return;
-      }
-      case Kind::DeconstructObjectPatternNode: {
-        const auto* pattern = ast::cast<ast::DeconstructObjectPatternNode>(node);
-        markAll({pattern->headKey, pattern->headValue, pattern->tail}, pattern->onMatch);
-        return;
-      }
-      case Kind::ExpressionPatternNode:
-        markWith(ast::cast<ast::ExpressionPatternNode>(node)->name, true, {});
-        return;
-      default:
-        return;  // the empty array and object patterns bind nothing
+      decisions_.clear();
+      for (ast::UsingVariableAssignment* assignment : usingNode->assignments->assignmentSeq)
+        if (NameIdentifier* variable = assignment->name; variable != nullptr && !variable->isFrozen())
+          decisions_.push_back({variable, scopes_.scopeOf(variable), false, {}});
+      markDecided(*usingNode);
+      return;
+    }
+    case Kind::TypePatternNode:
+    case Kind::LiteralPatternNode:
+    case Kind::RegexPatternNode: {
+      const auto* pattern = static_cast<const ast::TestPatternNode*>(node);
+      markAll({pattern->name}, pattern->onMatch);
+      return;
+    }
+    case Kind::DefaultPatternNode: {
+      const auto* pattern = ast::cast<ast::DefaultPatternNode>(node);
+      markAll({pattern->name}, pattern->onMatch);
+      return;
+    }
+    case Kind::DeconstructArrayPatternNode: {
+      const auto* pattern = ast::cast<ast::DeconstructArrayPatternNode>(node);
+      markAll({pattern->head, pattern->tail}, pattern->onMatch);
+      return;
+    }
+    case Kind::DeconstructObjectPatternNode: {
+      const auto* pattern = ast::cast<ast::DeconstructObjectPatternNode>(node);
+      markAll({pattern->headKey, pattern->headValue, pattern->tail}, pattern->onMatch);
+      return;
+    }
+    case Kind::ExpressionPatternNode:
+      markWith(ast::cast<ast::ExpressionPatternNode>(node)->name, true, {});
+      return;
+    default:
+      return; // the empty array and object patterns bind nothing
     }
   }
 
@@ -473,12 +518,14 @@ class Marker {
 
  private:
   void addHeaderVariable(NameIdentifier* variable, const ast::DocumentNode& document) {
-    if (variable == nullptr || variable->isFrozen()) return;
+    if (variable == nullptr || variable->isFrozen())
+      return;
     decisions_.push_back({variable, headerVariableScope(scopes_, document, *variable), false, {}});
   }
 
   void markDecided(const AstNode& searchRoot) {
-    if (decisions_.empty()) return;
+    if (decisions_.empty())
+      return;
     MaterializeVariableMarkerPhase::decideTogether(decisions_, searchRoot, navigator_, arena_);
     for (MaterializeVariableMarkerPhase::Decision& decision : decisions_)
       markWith(const_cast<NameIdentifier*>(decision.variable), decision.flag, std::move(decision.reasons));
@@ -492,12 +539,12 @@ class Marker {
 
 bool bindsVariables(const AstNode* node) {
   switch (node->kind()) {
-    case Kind::FunctionNode:
-    case Kind::DoBlockNode:
-    case Kind::UsingNode:
-      return true;
-    default:
-      return ast::isa<ast::PatternExpressionNode>(node);
+  case Kind::FunctionNode:
+  case Kind::DoBlockNode:
+  case Kind::UsingNode:
+    return true;
+  default:
+    return ast::isa<ast::PatternExpressionNode>(node);
   }
 }
 
@@ -513,28 +560,32 @@ constexpr Kind kBindingKinds[] = {Kind::FunctionNode,
                                   Kind::DeconstructObjectPatternNode,
                                   Kind::DefaultPatternNode};
 
-}  // namespace
+} // namespace
 
 PhaseResult<ScopeGraphResult> MaterializeVariableMarkerPhase::doCall(ScopeGraphResult& input,
                                                                      ParsingContext& ctx) const {
   Marker marker(input, ctx);
   AstNode* root = input.astNode;
   if (const auto* document = ast::dyn_cast<ast::DocumentNode>(root)) {
-    if (document->header != nullptr) marker.markHeaderVariables(*document);
+    if (document->header != nullptr)
+      marker.markHeaderVariables(*document);
   } else if (const auto* module = ast::dyn_cast<ast::ModuleNode>(root)) {
     // A module's variables are reachable from every importer: their reads cannot all be seen.
     for (AstNode* element : module->elements)
-      if (auto* var = ast::dyn_cast<ast::VarDirective>(element)) marker.markModuleVariable(var->variable);
+      if (auto* var = ast::dyn_cast<ast::VarDirective>(element))
+        marker.markModuleVariable(var->variable);
   }
   // The binding nodes are independent of one another (each marks only names of its own), so the
   // graph's kind index of the same tree, which the phases before this one built, lists them.
   if (marker.navigator().documentNode() == root) {
     for (Kind kind : kBindingKinds)
-      for (AstNode* node : marker.navigator().allWithType(kind)) marker.runOn(node);
+      for (AstNode* node : marker.navigator().allWithType(kind))
+        marker.runOn(node);
   } else {
-    for (AstNode* node : ast::AstNodeHelper::collectChildren(root, bindsVariables)) marker.runOn(node);
+    for (AstNode* node : ast::AstNodeHelper::collectChildren(root, bindsVariables))
+      marker.runOn(node);
   }
   return PhaseResult<ScopeGraphResult>::of(input, &ctx.messageCollector());
 }
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

@@ -37,12 +37,12 @@ namespace korvane::parser::ast {
 class AstNode;
 class DocumentNode;
 class NameIdentifier;
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast
 namespace korvane::scope {
 class AstNavigator;
 class ScopesNavigator;
 class VariableScope;
-}  // namespace korvane::scope
+} // namespace korvane::scope
 
 namespace korvane::parser::phase {
 
@@ -58,14 +58,8 @@ class BranchReferenceNode {
 
   // A new branch under this one, appended to `children`.
   BranchReferenceNode& newChildBranch(bool exclusive);
-  template <class F>
-  void runInNewBranch(F&& f) {
-    f(newChildBranch(false));
-  }
-  template <class F>
-  void runInExclusiveBranch(F&& f) {
-    f(newChildBranch(true));
-  }
+  template <class F> void runInNewBranch(F&& f) { f(newChildBranch(false)); }
+  template <class F> void runInExclusiveBranch(F&& f) { f(newChildBranch(true)); }
 
   // The most reads one path of evaluation through this branch makes: its own reads, plus the largest
   // share of its children when exclusive, else their sum.
@@ -82,14 +76,15 @@ class BranchReferenceNode {
   std::vector<std::unique_ptr<BranchReferenceNode>> children;
 
  private:
-  mutable int computed_ = 0;  // scratch of maxReferencesOf
+  mutable int computed_ = 0; // scratch of maxReferencesOf
 };
 
 // The scope of the name a `var` or `input` of the script's header declares: the graph's root scope
 // when the script owns it (found without the graph's node-to-scope map), else the one the graph
 // maps the name to.
-const scope::VariableScope* headerVariableScope(const scope::ScopesNavigator& scopes, const ast::DocumentNode& document,
-                                               const ast::NameIdentifier& variable);
+const scope::VariableScope* headerVariableScope(const scope::ScopesNavigator& scopes,
+                                                const ast::DocumentNode& document,
+                                                const ast::NameIdentifier& variable);
 
 class MaterializeVariableMarkerPhase final : public CompilationPhase<ScopeGraphResult, ScopeGraphResult> {
  public:
@@ -113,13 +108,15 @@ class MaterializeVariableMarkerPhase final : public CompilationPhase<ScopeGraphR
 
   // Decides one variable; appends at most one reason, at the variable, to `reasons`, a list private
   // to this decision (a collector's duplicate test would only hash every listed location).
-  static bool variableNeedsMaterialization(const ast::NameIdentifier& variable, const ast::AstNode& searchRoot,
+  static bool variableNeedsMaterialization(const ast::NameIdentifier& variable,
+                                           const ast::AstNode& searchRoot,
                                            const scope::AstNavigator& astNavigator,
                                            const scope::ScopesNavigator& scopesNavigator, Reasons& reasons,
                                            utils::Arena& arena);
   // The same decision where the variable's scope is already known (null: never held whole).
   static bool variableInScopeNeedsMaterialization(const ast::NameIdentifier& variable,
-                                                  const scope::VariableScope* scope, const ast::AstNode& searchRoot,
+                                                  const scope::VariableScope* scope,
+                                                  const ast::AstNode& searchRoot,
                                                   const scope::AstNavigator& astNavigator, Reasons& reasons,
                                                   utils::Arena& arena);
   // The same decision for variables that share one search root (the names one node binds): the
@@ -144,4 +141,4 @@ class MaterializeVariableMarkerPhase final : public CompilationPhase<ScopeGraphR
   PhaseResult<ScopeGraphResult> doCall(ScopeGraphResult& input, ParsingContext& ctx) const override;
 };
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

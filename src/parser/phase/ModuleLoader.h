@@ -45,7 +45,8 @@ class ModuleLoaderManager {
 
   // The first outcome a loader of the name's loader prefix produces; none when no loader is
   // registered for the prefix or none knows the module.
-  std::optional<PhaseResult<ParsingResult>> loadModule(const ast::NameIdentifier& name, ParsingContext& ctx) const;
+  std::optional<PhaseResult<ParsingResult>> loadModule(const ast::NameIdentifier& name,
+                                                       ParsingContext& ctx) const;
   bool mayKnow(const ast::NameIdentifier& name) const;
 
  private:
@@ -81,4 +82,4 @@ class ResourceBasedModuleParser final : public ModuleLoader {
   PhasePtr<ParsingContentInput, ParsingResultWithDummyScopeNavigator> scriptChain_;
 };
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

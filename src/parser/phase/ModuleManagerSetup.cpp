@@ -13,25 +13,28 @@ namespace korvane::parser::phase {
 
 ModuleManagerSetup ModuleManagerSetup::library() {
   ModuleManagerSetup setup;
-  setup.lookup = std::make_shared<sdk::ClassLoaderTarnelResourceResolver>(sdk::ClassLoaderTarnelResourceResolver::library());
-  setup.startupLookup =
-      std::make_shared<sdk::ClassLoaderTarnelResourceResolver>(sdk::ClassLoaderTarnelResourceResolver::library(true));
+  setup.lookup = std::make_shared<sdk::ClassLoaderTarnelResourceResolver>(
+      sdk::ClassLoaderTarnelResourceResolver::library());
+  setup.startupLookup = std::make_shared<sdk::ClassLoaderTarnelResourceResolver>(
+      sdk::ClassLoaderTarnelResourceResolver::library(true));
   setup.scriptRule = &grammar::GrammarDocumentParser::script();
   setup.moduleRule = &grammar::GrammarDocumentParser::module();
-  for (utils::TextView name : DefaultModuleParsingPhasesManager::builtinModules()) setup.preload.emplace_back(name);
+  for (utils::TextView name : DefaultModuleParsingPhasesManager::builtinModules())
+    setup.preload.emplace_back(name);
   return setup;
 }
 
-std::shared_ptr<const ModuleLoaderManager> makeModuleLoaderManager(
-    std::shared_ptr<const sdk::TarnelResourceResolver> resolver, const DocumentParser& moduleRule,
-    const DocumentParser& scriptRule) {
+std::shared_ptr<const ModuleLoaderManager>
+makeModuleLoaderManager(std::shared_ptr<const sdk::TarnelResourceResolver> resolver,
+                        const DocumentParser& moduleRule, const DocumentParser& scriptRule) {
   ModuleLoaderManager::LoadersByName loaders;
   loaders[utils::Text(ModuleLoader::DEFAULT_LOADER_NAME)].push_back(
       std::make_shared<ResourceBasedModuleParser>(std::move(resolver), moduleRule, scriptRule));
   return std::make_shared<ModuleLoaderManager>(std::move(loaders));
 }
 
-DefaultModuleParsingPhasesManager& installModuleManager(RuntimeContext& context, const ModuleManagerSetup& setup) {
+DefaultModuleParsingPhasesManager& installModuleManager(RuntimeContext& context,
+                                                        const ModuleManagerSetup& setup) {
   if (setup.scriptRule == nullptr || setup.moduleRule == nullptr || setup.lookup == nullptr)
     throw ModuleStartupError("The module manager needs the script and module rules and a source lookup.");
   DefaultModuleParsingPhasesManager* manager;
@@ -50,4 +53,4 @@ DefaultModuleParsingPhasesManager& installModuleManager(RuntimeContext& context,
   return *manager;
 }
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

@@ -35,13 +35,14 @@ struct ModuleManagerSetup {
 };
 
 // The loader manager of a setup: the loader name "zr" with one resource-based loader.
-std::shared_ptr<const ModuleLoaderManager> makeModuleLoaderManager(
-    std::shared_ptr<const sdk::TarnelResourceResolver> resolver, const DocumentParser& moduleRule,
-    const DocumentParser& scriptRule);
+std::shared_ptr<const ModuleLoaderManager>
+makeModuleLoaderManager(std::shared_ptr<const sdk::TarnelResourceResolver> resolver,
+                        const DocumentParser& moduleRule, const DocumentParser& scriptRule);
 
 // Creates the manager in the context's arena, installs it with the script chain of the setup's script
 // rule, and loads the setup's pre-load list.
 // Throws ModuleStartupError when a pre-loaded module cannot be loaded (context creation then fails).
-DefaultModuleParsingPhasesManager& installModuleManager(RuntimeContext& context, const ModuleManagerSetup& setup);
+DefaultModuleParsingPhasesManager& installModuleManager(RuntimeContext& context,
+                                                        const ModuleManagerSetup& setup);
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

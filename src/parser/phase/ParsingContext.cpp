@@ -20,7 +20,8 @@ const DefaultParsingContextSettings& DefaultParsingContextSettings::instance() {
 }
 
 bool ImplicitInputData::operator==(const ImplicitInputData& other) const {
-  if (name != other.name || mimeType != other.mimeType || wtype.has_value() != other.wtype.has_value()) return false;
+  if (name != other.name || mimeType != other.mimeType || wtype.has_value() != other.wtype.has_value())
+    return false;
   return !wtype || wtype->equals(*other.wtype);
 }
 
@@ -38,7 +39,7 @@ const ast::NameIdentifier* coreName(const char16_t* qualified) {
 // would contend for.
 const std::shared_ptr<const ParsingNotificationManager>& silentNotificationManager() {
   static const std::shared_ptr<const ParsingNotificationManager> silent(std::shared_ptr<const void>(),
-                                                                         new ParsingNotificationManager());
+                                                                        new ParsingNotificationManager());
   return silent;
 }
 
@@ -64,40 +65,37 @@ struct InitialProcessors {
     return processors;
   }
 };
-}  // namespace
+} // namespace
 
 ParsingContext* ParsingContext::apply(utils::Arena& arena, const ast::NameIdentifier& name,
                                       ModuleParsingPhasesManager* manager) {
-  return arena.make<ParsingContext>(arena, name, *arena.make<MessageCollector>(), manager,
-                                    std::vector<const ast::NameIdentifier*>{}, DEFAULT_STRICT_MODE,
-                                    DEFAULT_ERROR_TRACE, DEFAULT_ATTACH_DOCUMENTATION,
-                                    silentNotificationManager(), std::nullopt,
-                                    DefaultParsingContextSettings::instance());
+  return arena.make<ParsingContext>(
+      arena, name, *arena.make<MessageCollector>(), manager, std::vector<const ast::NameIdentifier*>{},
+      DEFAULT_STRICT_MODE, DEFAULT_ERROR_TRACE, DEFAULT_ATTACH_DOCUMENTATION, silentNotificationManager(),
+      std::nullopt, DefaultParsingContextSettings::instance());
 }
 
 ParsingContext::ParsingContext(utils::Arena& arena, const ast::NameIdentifier& nameIdentifier,
-                               MessageCollector& messageCollector, ModuleParsingPhasesManager* moduleParserManager,
+                               MessageCollector& messageCollector,
+                               ModuleParsingPhasesManager* moduleParserManager,
                                const std::vector<const ast::NameIdentifier*>& importers, bool strictMode,
                                int32_t errorTrace, bool attachDocumentation,
                                std::shared_ptr<const ParsingNotificationManager> notificationManager,
                                std::optional<versioncheck::SVersion> languageLevel,
                                const BaseParsingContextSettings& settings)
-    : arena_(arena),
-      nameIdentifier_(&nameIdentifier),
-      messageCollector_(&messageCollector),
-      moduleParserManager_(moduleParserManager),
-      strictMode_(strictMode),
-      errorTrace_(errorTrace),
+    : arena_(arena), nameIdentifier_(&nameIdentifier), messageCollector_(&messageCollector),
+      moduleParserManager_(moduleParserManager), strictMode_(strictMode), errorTrace_(errorTrace),
       attachDocumentation_(attachDocumentation),
       notificationManager_(notificationManager ? std::move(notificationManager)
                                                : silentNotificationManager()),
       // Without listeners the shared helper behaves exactly as one of this context's own would.
-      typeHelper_(notificationManager_->listeners().empty() ? &ts::TypeHelper::instance()
-                                                            : arena.make<ts::TypeHelper>(notificationManager_)),
-      languageLevel_(languageLevel),
-      settings_(&settings) {
+      typeHelper_(notificationManager_->listeners().empty()
+                      ? &ts::TypeHelper::instance()
+                      : arena.make<ts::TypeHelper>(notificationManager_)),
+      languageLevel_(languageLevel), settings_(&settings) {
   importers_.reserve(importers.size());
-  for (const ast::NameIdentifier* name : importers) importers_.push_back(name->doClone(arena));
+  for (const ast::NameIdentifier* name : importers)
+    importers_.push_back(name->doClone(arena));
   // The processors of the language's own annotations; the parsing-stage table starts empty.
   const InitialProcessors& initial = InitialProcessors::instance();
   scopePhaseAnnotationProcessors_ = initial.scopePhase;
@@ -121,18 +119,17 @@ ParsingContext* ParsingContext::child(const ast::NameIdentifier& name, utils::Ar
   importers.reserve(importers_.size() + 1);
   importers.push_back(nameIdentifier_);
   importers.insert(importers.end(), importers_.begin(), importers_.end());
-  ParsingContext* result = arena.make<ParsingContext>(arena, name, *arena.make<MessageCollector>(),
-                                                      moduleParserManager_, importers, strictMode_, errorTrace_,
-                                                      attachDocumentation_, notificationManager_, languageLevel_,
-                                                      *settings_);
+  ParsingContext* result = arena.make<ParsingContext>(
+      arena, name, *arena.make<MessageCollector>(), moduleParserManager_, importers, strictMode_, errorTrace_,
+      attachDocumentation_, notificationManager_, languageLevel_, *settings_);
   copyElements(*result);
   return result;
 }
 
 ParsingContext* ParsingContext::withMessageCollector(MessageCollector& collector, utils::Arena& arena) const {
-  ParsingContext* result =
-      arena.make<ParsingContext>(arena, *nameIdentifier_, collector, moduleParserManager_, importers_, strictMode_,
-                                 errorTrace_, attachDocumentation_, notificationManager_, languageLevel_, *settings_);
+  ParsingContext* result = arena.make<ParsingContext>(
+      arena, *nameIdentifier_, collector, moduleParserManager_, importers_, strictMode_, errorTrace_,
+      attachDocumentation_, notificationManager_, languageLevel_, *settings_);
   copyElements(*result);
   return result;
 }
@@ -151,28 +148,36 @@ void ParsingContext::copyElements(ParsingContext& target) const {
     target.canonicalPhaseAnnotationProcessorFor_.put(*entry.name, *entry.processor);
 }
 
-utils::Text ParsingContext::toString() const { return u"ParsingContext(" + nameIdentifier_->name.str() + u")"; }
+utils::Text ParsingContext::toString() const {
+  return u"ParsingContext(" + nameIdentifier_->name.str() + u")";
+}
 
 bool ParsingContext::detectCircularImport(const ast::NameIdentifier& name) const {
   for (const ast::NameIdentifier* importer : importers_)
-    if (sameName(*importer, name)) return true;
+    if (sameName(*importer, name))
+      return true;
   return false;
 }
 
-std::vector<const ast::NameIdentifier*> ParsingContext::getCircularImport(const ast::NameIdentifier& name) const {
+std::vector<const ast::NameIdentifier*>
+ParsingContext::getCircularImport(const ast::NameIdentifier& name) const {
   std::vector<const ast::NameIdentifier*> path{nameIdentifier_};
   for (const ast::NameIdentifier* importer : importers_) {
     path.push_back(importer);
-    if (sameName(*importer, name)) break;
+    if (sameName(*importer, name))
+      break;
   }
   return path;
 }
 
 PhaseResult<ScopeGraphResult> ParsingContext::getScopeGraphForModule(const ast::NameIdentifier& name) {
-  if (moduleParserManager_ == nullptr) return PhaseResult<ScopeGraphResult>::none(messageCollector_);
+  if (moduleParserManager_ == nullptr)
+    return PhaseResult<ScopeGraphResult>::none(messageCollector_);
   std::optional<PhaseResult<ScopeGraphResult>> outcome = moduleParserManager_->scopeCheckModule(name, *this);
-  if (!outcome) return PhaseResult<ScopeGraphResult>::none(messageCollector_);
-  if (!sealed_ && outcome->messageCollector() != nullptr && outcome->messageCollector() != messageCollector_) {
+  if (!outcome)
+    return PhaseResult<ScopeGraphResult>::none(messageCollector_);
+  if (!sealed_ && outcome->messageCollector() != nullptr &&
+      outcome->messageCollector() != messageCollector_) {
     std::lock_guard<std::mutex> guard(collectorLock_);
     messageCollector_->mergeWith(*outcome->messageCollector());
   }
@@ -184,8 +189,9 @@ const scope::ScopesNavigator* ParsingContext::scopeGraphForModule(const ast::Nam
   return outcome.hasResult() ? outcome.getResult().scope : nullptr;
 }
 
-const AnnotationProcessor* ParsingContext::parsingPhaseAnnotationProcessorFor(const ast::NameIdentifier& name) const {
+const AnnotationProcessor*
+ParsingContext::parsingPhaseAnnotationProcessorFor(const ast::NameIdentifier& name) const {
   return parsingPhaseAnnotationProcessorFor_.find(name.localNameText());
 }
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

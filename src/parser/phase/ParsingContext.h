@@ -53,7 +53,7 @@ struct ImplicitInputData {
       : name(std::move(name)), wtype(std::move(wtype)), mimeType(std::move(mimeType)) {}
 
   utils::Text name;
-  std::optional<ts::HeldType> wtype;    // keeps the type's store alive (ts/HeldType.h)
+  std::optional<ts::HeldType> wtype; // keeps the type's store alive (ts/HeldType.h)
   std::optional<utils::Text> mimeType;
 
   bool operator==(const ImplicitInputData& other) const;
@@ -90,11 +90,13 @@ class ParsingContext final : public scope::ModuleScopeProvider, public ts::TypeH
 
   // The full constructor: sets the given fields; the rest take their root values. `importers` are
   // the names of the compilations that caused this one, nearest first (copied into `arena`).
-  ParsingContext(utils::Arena& arena, const ast::NameIdentifier& nameIdentifier, MessageCollector& messageCollector,
-                 ModuleParsingPhasesManager* moduleParserManager,
-                 const std::vector<const ast::NameIdentifier*>& importers, bool strictMode, int32_t errorTrace,
-                 bool attachDocumentation, std::shared_ptr<const ParsingNotificationManager> notificationManager,
-                 std::optional<versioncheck::SVersion> languageLevel, const BaseParsingContextSettings& settings);
+  ParsingContext(utils::Arena& arena, const ast::NameIdentifier& nameIdentifier,
+                 MessageCollector& messageCollector, ModuleParsingPhasesManager* moduleParserManager,
+                 const std::vector<const ast::NameIdentifier*>& importers, bool strictMode,
+                 int32_t errorTrace, bool attachDocumentation,
+                 std::shared_ptr<const ParsingNotificationManager> notificationManager,
+                 std::optional<versioncheck::SVersion> languageLevel,
+                 const BaseParsingContextSettings& settings);
   ParsingContext(const ParsingContext&) = delete;
   ParsingContext& operator=(const ParsingContext&) = delete;
   ~ParsingContext() override;
@@ -129,13 +131,19 @@ class ParsingContext final : public scope::ModuleScopeProvider, public ts::TypeH
   const std::optional<utils::Text>& implicitOutputMimeType() const { return implicitOutputMimeType_; }
   bool commonSubExpressionElimination() const { return commonSubExpressionElimination_; }
   AnnotationProcessorTable& scopePhaseAnnotationProcessors() { return scopePhaseAnnotationProcessors_; }
-  AnnotationProcessorTable& canonicalPhaseAnnotationProcessorFor() { return canonicalPhaseAnnotationProcessorFor_; }
+  AnnotationProcessorTable& canonicalPhaseAnnotationProcessorFor() {
+    return canonicalPhaseAnnotationProcessorFor_;
+  }
   AnnotationProcessorTable& parsingPhaseAnnotationProcessors() { return parsingPhaseAnnotationProcessorFor_; }
-  const AnnotationProcessorTable& scopePhaseAnnotationProcessors() const { return scopePhaseAnnotationProcessors_; }
+  const AnnotationProcessorTable& scopePhaseAnnotationProcessors() const {
+    return scopePhaseAnnotationProcessors_;
+  }
   const AnnotationProcessorTable& canonicalPhaseAnnotationProcessorFor() const {
     return canonicalPhaseAnnotationProcessorFor_;
   }
-  const AnnotationProcessorTable& parsingPhaseAnnotationProcessors() const { return parsingPhaseAnnotationProcessorFor_; }
+  const AnnotationProcessorTable& parsingPhaseAnnotationProcessors() const {
+    return parsingPhaseAnnotationProcessorFor_;
+  }
 
   // --- operations ---
   // Appends an implicit input (order and duplicates kept); returns this context.
@@ -153,8 +161,8 @@ class ParsingContext final : public scope::ModuleScopeProvider, public ts::TypeH
   // side trial of this compilation's state.
   ParsingContext* withMessageCollector(MessageCollector& collector, utils::Arena& arena) const;
   // Copies the derived state into `target`: implicit imports and inputs, the expected output type,
-  // the implicit output format, the common-subexpression flag, and every processor entry (an entry of `target` with an equal key is
-  // replaced, the others stay).
+  // the implicit output format, the common-subexpression flag, and every processor entry (an entry of
+  // `target` with an equal key is replaced, the others stay).
   void copyElements(ParsingContext& target) const;
 
   // True when an importer of this context (not this context itself) is named `name`.
@@ -189,7 +197,7 @@ class ParsingContext final : public scope::ModuleScopeProvider, public ts::TypeH
   int32_t errorTrace_;
   bool attachDocumentation_;
   std::shared_ptr<const ParsingNotificationManager> notificationManager_;
-  const ts::TypeHelper* typeHelper_;  // in the arena
+  const ts::TypeHelper* typeHelper_; // in the arena
   std::optional<versioncheck::SVersion> languageLevel_;
   const BaseParsingContextSettings* settings_;
 
@@ -208,4 +216,4 @@ class ParsingContext final : public scope::ModuleScopeProvider, public ts::TypeH
   std::mutex collectorLock_;
 };
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

@@ -43,23 +43,29 @@ class ParsingNotificationManager {
   const std::vector<std::shared_ptr<ParsingNotificationListener>>& listeners() const { return listeners_; }
 
   void startPhase(const ast::NameIdentifier& name, const AnyCompilationPhase& phase) const {
-    for (const auto& l : listeners_) l->startPhase(name, phase);
+    for (const auto& l : listeners_)
+      l->startPhase(name, phase);
   }
-  void endPhase(const ast::NameIdentifier& name, const AnyCompilationPhase& phase, const PhaseResultBase& result) const {
-    for (const auto& l : listeners_) l->endPhase(name, phase, result);
+  void endPhase(const ast::NameIdentifier& name, const AnyCompilationPhase& phase,
+                const PhaseResultBase& result) const {
+    for (const auto& l : listeners_)
+      l->endPhase(name, phase, result);
   }
   void startResolvingResource(const ast::NameIdentifier& name) const {
-    for (const auto& l : listeners_) l->startResolvingResource(name);
+    for (const auto& l : listeners_)
+      l->startResolvingResource(name);
   }
   void endResolvingResource(const ast::NameIdentifier& name, const TarnelResource* resource) const {
-    for (const auto& l : listeners_) l->endResolvingResource(name, resource);
+    for (const auto& l : listeners_)
+      l->endResolvingResource(name, resource);
   }
   void startTypeResolution() const {
-    for (const auto& l : listeners_) l->startTypeResolution();
+    for (const auto& l : listeners_)
+      l->startTypeResolution();
   }
 
  private:
   std::vector<std::shared_ptr<ParsingNotificationListener>> listeners_;
 };
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

@@ -18,7 +18,8 @@ namespace {
 
 // A position of the syntax error: the runtime's index less one, its line and column as they are,
 // and the line's text read from the input when asked.
-location::Position errorPosition(const peg::Position& p, const ParsingContentInput& input, utils::Arena& arena) {
+location::Position errorPosition(const peg::Position& p, const ParsingContentInput& input,
+                                 utils::Arena& arena) {
   return location::Position::simple(p.index - 1, p.line, p.column,
                                     arena.make<location::InputLineSource>(&input.input, p.line));
 }
@@ -29,18 +30,19 @@ void recordSyntaxError(const peg::ParseError& error, ParsingContentInput& input,
   static const peg::ErrorFormatter formatter{peg::ErrorFormatter::Settings{}};
   utils::Arena& arena = ctx.arena();
   location::TarnelLocation where(errorPosition(error.position(), input, arena),
-                                 errorPosition(error.principalPosition(), input, arena), input.nameIdentifier);
+                                 errorPosition(error.principalPosition(), input, arena),
+                                 input.nameIdentifier);
   ctx.messageCollector().error(arena.make<InvalidSyntaxMessage>(formatter.format(error, input.input)), where);
 }
 
 void recordTooComplex(utils::Text text, const location::TarnelLocation& where, ParsingContext& ctx) {
   ctx.messageCollector().error(
-      ctx.arena().make<DefaultMessage>(utils::Text(MessageKind::SOURCE_TOO_COMPLEX_MESSAGE_KIND), std::move(text),
-                                       MessageCategory::ParsingPhaseCategory),
+      ctx.arena().make<DefaultMessage>(utils::Text(MessageKind::SOURCE_TOO_COMPLEX_MESSAGE_KIND),
+                                       std::move(text), MessageCategory::ParsingPhaseCategory),
       where);
 }
 
-}  // namespace
+} // namespace
 
 ast::AstNode* ParsingPhase::doParse(ParsingContentInput& input, ParsingContext& ctx) const {
   DocumentParser::Outcome outcome = [&] {
@@ -60,7 +62,8 @@ ast::AstNode* ParsingPhase::doParse(ParsingContentInput& input, ParsingContext& 
     recordTooComplex(outcome.failureValue->message, location::TarnelLocation::unknown(), ctx);
     return nullptr;
   }
-  if (outcome.root == nullptr) throw std::logic_error("the document parser yielded neither a tree nor an error");
+  if (outcome.root == nullptr)
+    throw std::logic_error("the document parser yielded neither a tree nor an error");
   if (std::optional<TreeTooDeep> tooDeep = checkTreeDepth(outcome.root, outcome.maxTreeDepth)) {
     recordTooComplex(formatMessage(MessageText::TREE_TOO_DEEP, {utils::toText(outcome.maxTreeDepth)}),
                      *tooDeep->location, ctx);
@@ -71,8 +74,10 @@ ast::AstNode* ParsingPhase::doParse(ParsingContentInput& input, ParsingContext& 
 
 PhaseResult<ParsingResult> ParsingPhase::doCall(ParsingContentInput& input, ParsingContext& ctx) const {
   ast::AstNode* root = doParse(input, ctx);
-  if (root == nullptr) return PhaseResult<ParsingResult>::none(&ctx.messageCollector());
-  return PhaseResult<ParsingResult>::of(*ctx.arena().make<ParsingResult>(input, *root), &ctx.messageCollector());
+  if (root == nullptr)
+    return PhaseResult<ParsingResult>::none(&ctx.messageCollector());
+  return PhaseResult<ParsingResult>::of(*ctx.arena().make<ParsingResult>(input, *root),
+                                        &ctx.messageCollector());
 }
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

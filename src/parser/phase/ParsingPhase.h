@@ -31,4 +31,4 @@ class ParsingPhase final : public CompilationPhase<ParsingContentInput, ParsingR
   const DocumentParser& rootRule_;
 };
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

@@ -12,4 +12,4 @@ bool ParsingResult::operator==(const ParsingResult& other) const {
   return *input == *other.input && astNode->equals(other.astNode);
 }
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

@@ -13,7 +13,7 @@
 namespace korvane::parser::ast {
 class AstNode;
 class NameIdentifier;
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast
 namespace korvane::scope {
 class ScopesNavigator;
 }
@@ -27,7 +27,8 @@ class ParsingContext;
 // parser input over the resource's text (read in place: the resource outlives this input).
 struct ParsingContentInput {
   ParsingContentInput(const TarnelResource& resource, const ast::NameIdentifier& nameIdentifier)
-      : resource(&resource), nameIdentifier(&nameIdentifier), input(resource.content, SafeStringBasedParserInput::InPlace{}) {}
+      : resource(&resource), nameIdentifier(&nameIdentifier),
+        input(resource.content, SafeStringBasedParserInput::InPlace{}) {}
   ParsingContentInput(const ParsingContentInput&) = delete;
   ParsingContentInput& operator=(const ParsingContentInput&) = delete;
 
@@ -53,7 +54,7 @@ class ParsingResult {
   bool operator==(const ParsingResult& other) const;
 
   ParsingContentInput* input;
-  ast::AstNode* astNode;  // a DocumentNode for a script, a ModuleNode for a module
+  ast::AstNode* astNode; // a DocumentNode for a script, a ModuleNode for a module
   // What the phases know about the tree (TreeFacts.h); a phase that makes a new result for the same
   // tree passes it on. A result made elsewhere knows nothing.
   TreeFacts facts;
@@ -85,4 +86,4 @@ class ScopeGraphResult final : public ParsingResult {
   const scope::ScopesNavigator* scope;
 };
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

@@ -35,18 +35,17 @@ using ast::Kind;
 
 namespace {
 
-template <class M, class... Args>
-void recordError(ParsingContext& ctx, const AstNode* at, Args&&... args) {
+template <class M, class... Args> void recordError(ParsingContext& ctx, const AstNode* at, Args&&... args) {
   ctx.messageCollector().error(ctx.arena().make<M>(std::forward<Args>(args)...), at->location());
 }
 
 // Items grouped by a name text, groups in order of first occurrence, items in source order.
-template <class T>
-class NameGroups {
+template <class T> class NameGroups {
  public:
   void add(const utils::Text& name, T item) {
     auto [it, inserted] = index_.try_emplace(name, groups_.size());
-    if (inserted) groups_.push_back({name, {}});
+    if (inserted)
+      groups_.push_back({name, {}});
     groups_[it->second].second.push_back(item);
   }
   const std::vector<std::pair<utils::Text, std::vector<T>>>& groups() const { return groups_; }
@@ -66,12 +65,15 @@ class NameGroups {
 
 // The directive list of a script's or do block's header, or of a module; null for other nodes.
 const ast::NodeSeq<DirectiveNode>* directiveList(const AstNode* node) {
-  if (node->kind() == Kind::HeaderNode) return &ast::cast<ast::HeaderNode>(node)->directives;
-  if (node->kind() == Kind::ModuleNode) return &ast::cast<ast::ModuleNode>(node)->elements;
+  if (node->kind() == Kind::HeaderNode)
+    return &ast::cast<ast::HeaderNode>(node)->directives;
+  if (node->kind() == Kind::ModuleNode)
+    return &ast::cast<ast::ModuleNode>(node)->elements;
   return nullptr;
 }
 
-void recordTypeDeclaration(ParsingContext& ctx, const AstNode* at, utils::TextView pattern, const utils::Text& name) {
+void recordTypeDeclaration(ParsingContext& ctx, const AstNode* at, utils::TextView pattern,
+                           const utils::Text& name) {
   recordError<DefaultMessage>(ctx, at, utils::Text(MessageKind::INVALID_TYPE_DECLARATION_MESSAGE_KIND),
                               formatMessage(pattern, {name}), MessageCategory::TypePhaseCategory);
 }
@@ -80,33 +82,38 @@ void recordTypeDeclaration(ParsingContext& ctx, const AstNode* at, utils::TextVi
 int32_t versionNumber(const utils::Text& text) {
   size_t i = 0;
   bool negative = !text.empty() && text[0] == u'-';
-  if (negative) i = 1;
+  if (negative)
+    i = 1;
   int64_t value = 0;
-  for (; i < text.size() && utils::isAsciiDigit(text[i]); ++i) value = std::min<int64_t>(value * 10 + (text[i] - u'0'), INT32_MAX);
+  for (; i < text.size() && utils::isAsciiDigit(text[i]); ++i)
+    value = std::min<int64_t>(value * 10 + (text[i] - u'0'), INT32_MAX);
   return static_cast<int32_t>(negative ? -value : value);
 }
 
 // The built-in type names, sorted for the binary search.
 constexpr std::array<std::u16string_view, 29> RESERVED_TYPE_NAMES = {
-    u"Any",      u"Array",          u"Attributes", u"Binary",   u"Boolean",   u"Date",          u"DateTime",
-    u"Function", u"Key",            u"KeyValuePair", u"LocalDateTime", u"LocalTime", u"Name", u"NameValuePair",
-    u"Namespace", u"Nothing",       u"Null",       u"Number",   u"Object",    u"Period",        u"Range",
-    u"Regex",    u"Schema",         u"SchemaProperty", u"String", u"Time",    u"TimeZone",      u"Type",
+    u"Any",     u"Array",         u"Attributes",    u"Binary",
+    u"Boolean", u"Date",          u"DateTime",      u"Function",
+    u"Key",     u"KeyValuePair",  u"LocalDateTime", u"LocalTime",
+    u"Name",    u"NameValuePair", u"Namespace",     u"Nothing",
+    u"Null",    u"Number",        u"Object",        u"Period",
+    u"Range",   u"Regex",         u"Schema",        u"SchemaProperty",
+    u"String",  u"Time",          u"TimeZone",      u"Type",
     u"Uri"};
 static_assert(std::is_sorted(RESERVED_TYPE_NAMES.begin(), RESERVED_TYPE_NAMES.end()));
 
-}  // namespace
+} // namespace
 
 bool isReservedTypeName(utils::TextView name) {
   return std::binary_search(RESERVED_TYPE_NAMES.begin(), RESERVED_TYPE_NAMES.end(), name);
 }
 
 // Each validation with the node kinds it looks at.
-#define KORVANE_VALIDATION_INSTANCE(Name, kinds) \
-  Name::Name() : AstNodeTransformer(kinds) {}    \
-  const Name& Name::instance() {                 \
-    static const Name validation;                \
-    return validation;                           \
+#define KORVANE_VALIDATION_INSTANCE(Name, kinds)                                                             \
+  Name::Name() : AstNodeTransformer(kinds) {}                                                                \
+  const Name& Name::instance() {                                                                             \
+    static const Name validation;                                                                            \
+    return validation;                                                                                       \
   }
 KORVANE_VALIDATION_INSTANCE(ErrorsNodeValidation, KindSet::withFamilies(ast::family::Placeholder))
 KORVANE_VALIDATION_INSTANCE(LiteralValidation, KindSet::of({Kind::RegexNode}))
@@ -116,8 +123,10 @@ KORVANE_VALIDATION_INSTANCE(UniqueNameVariablesDeclarationValidation,
                             KindSet::of({Kind::UsingNode, Kind::HeaderNode, Kind::ModuleNode}))
 KORVANE_VALIDATION_INSTANCE(UniqueNameFunctionParametersValidation, KindSet::of({Kind::FunctionNode}))
 KORVANE_VALIDATION_INSTANCE(FunctionDefaultValueLocationValidation, KindSet::of({Kind::FunctionNode}))
-KORVANE_VALIDATION_INSTANCE(PatternMatcherWithMoreThanOneDefaultValidation, KindSet::of({Kind::PatternMatcherNode}))
-KORVANE_VALIDATION_INSTANCE(TypeDeclValidation, KindSet::of({Kind::UsingNode, Kind::HeaderNode, Kind::ModuleNode}))
+KORVANE_VALIDATION_INSTANCE(PatternMatcherWithMoreThanOneDefaultValidation,
+                            KindSet::of({Kind::PatternMatcherNode}))
+KORVANE_VALIDATION_INSTANCE(TypeDeclValidation,
+                            KindSet::of({Kind::UsingNode, Kind::HeaderNode, Kind::ModuleNode}))
 KORVANE_VALIDATION_INSTANCE(SyntaxDirectiveValidation, KindSet::of({Kind::HeaderNode, Kind::ModuleNode}))
 #undef KORVANE_VALIDATION_INSTANCE
 
@@ -159,13 +168,15 @@ std::optional<utils::Text> regexCompileError(const utils::Text& pattern) {
   }
   PCRE2_UCHAR16 buffer[256];
   int length = pcre2_get_error_message_16(errorCode, buffer, sizeof buffer / sizeof buffer[0]);
-  if (length < 0) return utils::Text(u"error ") + utils::toText(errorCode);
+  if (length < 0)
+    return utils::Text(u"error ") + utils::toText(errorCode);
   return utils::Text(reinterpret_cast<const char16_t*>(buffer), static_cast<size_t>(length));
 }
-}  // namespace
+} // namespace
 
 void LiteralValidation::transform(AstNode* node, ParsingContext& ctx) const {
-  if (node->kind() != Kind::RegexNode) return;
+  if (node->kind() != Kind::RegexNode)
+    return;
   if (std::optional<utils::Text> error = regexCompileError(utils::Text(node->literalValue())))
     recordError<DefaultMessage>(ctx, node, utils::Text(MessageKind::INVALID_REGEX_MESSAGE_KIND),
                                 formatMessage(MessageText::INVALID_REGEX, {*error}),
@@ -175,16 +186,19 @@ void LiteralValidation::transform(AstNode* node, ParsingContext& ctx) const {
 // ---- NamespaceValidator ----
 
 void NamespaceValidator::transform(AstNode* node, ParsingContext& ctx) const {
-  if (node->kind() != Kind::HeaderNode) return;
+  if (node->kind() != Kind::HeaderNode)
+    return;
   // Prefixes compare as names do: text and loader.
   NameGroups<const ast::NamespaceDirective*> byPrefix;
   for (const DirectiveNode* directive : ast::cast<ast::HeaderNode>(node)->directives) {
-    if (directive->kind() != Kind::NamespaceDirective) continue;
+    if (directive->kind() != Kind::NamespaceDirective)
+      continue;
     const auto* ns = ast::cast<ast::NamespaceDirective>(directive);
     byPrefix.add(ns->prefix->loader ? *ns->prefix->loader + u"!" + ns->prefix->name : ns->prefix->name, ns);
   }
   for (const auto& [key, directives] : byPrefix.groups()) {
-    if (directives.size() < 2) continue;
+    if (directives.size() < 2)
+      continue;
     for (const ast::NamespaceDirective* ns : directives)
       recordError<DuplicatedNamespaceMessage>(ctx, ns, ns->prefix->name);
   }
@@ -193,22 +207,25 @@ void NamespaceValidator::transform(AstNode* node, ParsingContext& ctx) const {
 // ---- DoBlockDirectivesValidation ----
 
 void DoBlockDirectivesValidation::transform(AstNode* node, ParsingContext& ctx) const {
-  if (node->kind() != Kind::DoBlockNode) return;
+  if (node->kind() != Kind::DoBlockNode)
+    return;
   const ast::HeaderNode* header = ast::cast<ast::DoBlockNode>(node)->header;
-  if (header == nullptr) return;
+  if (header == nullptr)
+    return;
   for (const DirectiveNode* directive : header->directives) {
     switch (directive->kind()) {
-      case Kind::VarDirective:
-      case Kind::FunctionDirectiveNode:
-      case Kind::NamespaceDirective:
-      case Kind::TypeDirective:
-      case Kind::ImportDirective:
-        continue;
-      default:
-        recordError<InvalidDirectiveInDoBlock>(
-            ctx, directive,
-            std::vector<utils::Text>(std::begin(DO_BLOCK_EXPECTED_DIRECTIVES), std::end(DO_BLOCK_EXPECTED_DIRECTIVES)),
-            utils::Text(directive->name()));
+    case Kind::VarDirective:
+    case Kind::FunctionDirectiveNode:
+    case Kind::NamespaceDirective:
+    case Kind::TypeDirective:
+    case Kind::ImportDirective:
+      continue;
+    default:
+      recordError<InvalidDirectiveInDoBlock>(
+          ctx, directive,
+          std::vector<utils::Text>(std::begin(DO_BLOCK_EXPECTED_DIRECTIVES),
+                                   std::end(DO_BLOCK_EXPECTED_DIRECTIVES)),
+          utils::Text(directive->name()));
     }
   }
 }
@@ -218,7 +235,8 @@ void DoBlockDirectivesValidation::transform(AstNode* node, ParsingContext& ctx) 
 void UniqueNameVariablesDeclarationValidation::transform(AstNode* node, ParsingContext& ctx) const {
   if (node->kind() == Kind::UsingNode) {
     const ast::UsingVariableAssignments* assignments = ast::cast<ast::UsingNode>(node)->assignments;
-    if (assignments == nullptr) return;
+    if (assignments == nullptr)
+      return;
     NameGroups<const ast::UsingVariableAssignment*> byName;
     for (const ast::UsingVariableAssignment* assignment : assignments->assignmentSeq)
       byName.add(assignment->name->name, assignment);
@@ -229,17 +247,21 @@ void UniqueNameVariablesDeclarationValidation::transform(AstNode* node, ParsingC
     return;
   }
   const ast::NodeSeq<DirectiveNode>* directives = directiveList(node);
-  if (directives == nullptr) return;
+  if (directives == nullptr)
+    return;
   // var, ns, type and input share one name space.
   NameGroups<const DirectiveNode*> declarations;
   for (const DirectiveNode* directive : *directives)
-    if (const ast::NameIdentifier* name = ast::declaredVariableName(directive)) declarations.add(name->name, directive);
+    if (const ast::NameIdentifier* name = ast::declaredVariableName(directive))
+      declarations.add(name->name, directive);
   for (const auto& [name, group] : declarations.groups())
     if (group.size() > 1)
-      for (const DirectiveNode* directive : group) recordError<DuplicatedVariableMessage>(ctx, directive, name);
+      for (const DirectiveNode* directive : group)
+        recordError<DuplicatedVariableMessage>(ctx, directive, name);
   // A function may not take a declared name; several functions of one name are overloads.
   for (const DirectiveNode* directive : *directives) {
-    if (directive->kind() != Kind::FunctionDirectiveNode) continue;
+    if (directive->kind() != Kind::FunctionDirectiveNode)
+      continue;
     const utils::Text& name = ast::cast<ast::FunctionDirectiveNode>(directive)->variable->name;
     if (const auto* clashing = declarations.find(name)) {
       recordError<FunctionNameClashedWithVariableMessage>(ctx, directive, name);
@@ -251,48 +273,62 @@ void UniqueNameVariablesDeclarationValidation::transform(AstNode* node, ParsingC
 // ---- UniqueNameFunctionParametersValidation ----
 
 void UniqueNameFunctionParametersValidation::transform(AstNode* node, ParsingContext& ctx) const {
-  if (node->kind() != Kind::FunctionNode) return;
+  if (node->kind() != Kind::FunctionNode)
+    return;
   const ast::FunctionParameters* params = ast::cast<ast::FunctionNode>(node)->params;
-  if (params == nullptr) return;
+  if (params == nullptr)
+    return;
   NameGroups<const ast::FunctionParameter*> byName;
-  for (const ast::FunctionParameter* param : params->paramList) byName.add(param->variable->name, param);
+  for (const ast::FunctionParameter* param : params->paramList)
+    byName.add(param->variable->name, param);
   for (const auto& [name, group] : byName.groups())
     if (group.size() > 1)
-      for (const ast::FunctionParameter* param : group) recordError<DuplicatedParameterMessage>(ctx, param, name);
+      for (const ast::FunctionParameter* param : group)
+        recordError<DuplicatedParameterMessage>(ctx, param, name);
 }
 
 // ---- FunctionDefaultValueLocationValidation ----
 
 void FunctionDefaultValueLocationValidation::transform(AstNode* node, ParsingContext& ctx) const {
-  if (node->kind() != Kind::FunctionNode) return;
+  if (node->kind() != Kind::FunctionNode)
+    return;
   const ast::FunctionParameters* params = ast::cast<ast::FunctionNode>(node)->params;
-  if (params == nullptr || params->paramList.empty()) return;
+  if (params == nullptr || params->paramList.empty())
+    return;
   const auto& list = params->paramList;
   auto hasDefault = [](const ast::FunctionParameter* p) { return p->defaultValue != nullptr; };
   auto misplaced = list.end();
   if (!hasDefault(list.front())) {
     // Defaults must form a run at the tail: after the first default, no parameter goes without.
     auto firstDefault = std::find_if(list.begin(), list.end(), hasDefault);
-    if (firstDefault != list.end()) misplaced = std::find_if_not(firstDefault + 1, list.end(), hasDefault);
+    if (firstDefault != list.end())
+      misplaced = std::find_if_not(firstDefault + 1, list.end(), hasDefault);
   } else {
     // Defaults must form a run at the head: after the first parameter without, none has one.
     auto firstWithout = std::find_if_not(list.begin(), list.end(), hasDefault);
-    if (firstWithout != list.end()) misplaced = std::find_if(firstWithout + 1, list.end(), hasDefault);
+    if (firstWithout != list.end())
+      misplaced = std::find_if(firstWithout + 1, list.end(), hasDefault);
   }
-  if (misplaced != list.end()) recordError<FunctionInvalidDefaultValueMessage>(ctx, *misplaced);
+  if (misplaced != list.end())
+    recordError<FunctionInvalidDefaultValueMessage>(ctx, *misplaced);
 }
 
 // ---- PatternMatcherWithMoreThanOneDefaultValidation ----
 
 void PatternMatcherWithMoreThanOneDefaultValidation::transform(AstNode* node, ParsingContext& ctx) const {
-  if (node->kind() != Kind::PatternMatcherNode) return;
+  if (node->kind() != Kind::PatternMatcherNode)
+    return;
   const ast::PatternExpressionsNode* cases = ast::cast<ast::PatternMatcherNode>(node)->patterns;
-  if (cases == nullptr) return;
+  if (cases == nullptr)
+    return;
   std::vector<const AstNode*> defaults;
   for (const ast::PatternExpressionNode* pattern : cases->patterns)
-    if (pattern->kind() == Kind::DefaultPatternNode) defaults.push_back(pattern);
-  if (defaults.size() < 2) return;
-  for (const AstNode* pattern : defaults) recordError<OnlyOneDefaultPattern>(ctx, pattern);
+    if (pattern->kind() == Kind::DefaultPatternNode)
+      defaults.push_back(pattern);
+  if (defaults.size() < 2)
+    return;
+  for (const AstNode* pattern : defaults)
+    recordError<OnlyOneDefaultPattern>(ctx, pattern);
 }
 
 // ---- TypeDeclValidation ----
@@ -300,44 +336,49 @@ void PatternMatcherWithMoreThanOneDefaultValidation::transform(AstNode* node, Pa
 void TypeDeclValidation::transform(AstNode* node, ParsingContext& ctx) const {
   if (node->kind() == Kind::UsingNode) {
     const ast::UsingVariableAssignments* assignments = ast::cast<ast::UsingNode>(node)->assignments;
-    if (assignments == nullptr) return;
+    if (assignments == nullptr)
+      return;
     for (const ast::UsingVariableAssignment* assignment : assignments->assignmentSeq)
       if (isReservedTypeName(assignment->name->name))
         recordTypeDeclaration(ctx, assignment, MessageText::RESERVED_VARIABLE_NAME, assignment->name->name);
     return;
   }
   const ast::NodeSeq<DirectiveNode>* directives = directiveList(node);
-  if (directives == nullptr) return;
+  if (directives == nullptr)
+    return;
   for (const DirectiveNode* directive : *directives) {
     switch (directive->kind()) {
-      case Kind::TypeDirective: {
-        const auto* type = ast::cast<ast::TypeDirective>(directive);
-        const utils::Text& name = type->variable->name;
-        bool native = type->typeExpression != nullptr && type->typeExpression->kind() == Kind::NativeTypeNode;
-        if (native && !isReservedTypeName(name))
-          recordTypeDeclaration(ctx, directive, MessageText::UNKNOWN_NATIVE_TYPE, name);
-        else if (!native && isReservedTypeName(name))
-          recordTypeDeclaration(ctx, directive, MessageText::RESERVED_TYPE_NAME, name);
-        break;
-      }
-      case Kind::VarDirective: {
-        const utils::Text& name = ast::cast<ast::VarDirective>(directive)->variable->name;
-        if (isReservedTypeName(name)) recordTypeDeclaration(ctx, directive, MessageText::RESERVED_VARIABLE_NAME, name);
-        break;
-      }
-      case Kind::FunctionDirectiveNode: {
-        const utils::Text& name = ast::cast<ast::FunctionDirectiveNode>(directive)->variable->name;
-        if (isReservedTypeName(name)) recordTypeDeclaration(ctx, directive, MessageText::RESERVED_FUNCTION_NAME, name);
-        break;
-      }
-      case Kind::NamespaceDirective: {
-        // A prefix named after a type reads the function text: there is no text of its own.
-        const utils::Text& name = ast::cast<ast::NamespaceDirective>(directive)->prefix->name;
-        if (isReservedTypeName(name)) recordTypeDeclaration(ctx, directive, MessageText::RESERVED_FUNCTION_NAME, name);
-        break;
-      }
-      default:
-        break;
+    case Kind::TypeDirective: {
+      const auto* type = ast::cast<ast::TypeDirective>(directive);
+      const utils::Text& name = type->variable->name;
+      bool native = type->typeExpression != nullptr && type->typeExpression->kind() == Kind::NativeTypeNode;
+      if (native && !isReservedTypeName(name))
+        recordTypeDeclaration(ctx, directive, MessageText::UNKNOWN_NATIVE_TYPE, name);
+      else if (!native && isReservedTypeName(name))
+        recordTypeDeclaration(ctx, directive, MessageText::RESERVED_TYPE_NAME, name);
+      break;
+    }
+    case Kind::VarDirective: {
+      const utils::Text& name = ast::cast<ast::VarDirective>(directive)->variable->name;
+      if (isReservedTypeName(name))
+        recordTypeDeclaration(ctx, directive, MessageText::RESERVED_VARIABLE_NAME, name);
+      break;
+    }
+    case Kind::FunctionDirectiveNode: {
+      const utils::Text& name = ast::cast<ast::FunctionDirectiveNode>(directive)->variable->name;
+      if (isReservedTypeName(name))
+        recordTypeDeclaration(ctx, directive, MessageText::RESERVED_FUNCTION_NAME, name);
+      break;
+    }
+    case Kind::NamespaceDirective: {
+      // A prefix named after a type reads the function text: there is no text of its own.
+      const utils::Text& name = ast::cast<ast::NamespaceDirective>(directive)->prefix->name;
+      if (isReservedTypeName(name))
+        recordTypeDeclaration(ctx, directive, MessageText::RESERVED_FUNCTION_NAME, name);
+      break;
+    }
+    default:
+      break;
     }
   }
 }
@@ -346,11 +387,14 @@ void TypeDeclValidation::transform(AstNode* node, ParsingContext& ctx) const {
 
 void SyntaxDirectiveValidation::transform(AstNode* node, ParsingContext& ctx) const {
   const ast::NodeSeq<DirectiveNode>* directives = directiveList(node);
-  if (directives == nullptr) return;
+  if (directives == nullptr)
+    return;
   std::vector<const ast::VersionDirective*> versions;
   for (const DirectiveNode* directive : *directives)
-    if (directive->kind() == Kind::VersionDirective) versions.push_back(ast::cast<ast::VersionDirective>(directive));
-  if (versions.empty()) return;
+    if (directive->kind() == Kind::VersionDirective)
+      versions.push_back(ast::cast<ast::VersionDirective>(directive));
+  if (versions.empty())
+    return;
   // The first version directive decides the severity: from 2.5 on these are errors, before it
   // (and for a version missing its numbers) warnings.
   const ast::VersionDirective* first = versions.front();
@@ -364,8 +408,10 @@ void SyntaxDirectiveValidation::transform(AstNode* node, ParsingContext& ctx) co
     else
       collector.warning(message, at->location());
   };
-  for (size_t i = 1; i < versions.size(); ++i) record(ctx.arena().make<DuplicatedSyntaxDirective>(), versions[i]);
-  if (directives->front() != first) record(ctx.arena().make<InvalidSyntaxDirectivePlacement>(), first);
+  for (size_t i = 1; i < versions.size(); ++i)
+    record(ctx.arena().make<DuplicatedSyntaxDirective>(), versions[i]);
+  if (directives->front() != first)
+    record(ctx.arena().make<InvalidSyntaxDirectivePlacement>(), first);
 }
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

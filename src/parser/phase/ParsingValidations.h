@@ -10,12 +10,12 @@
 
 namespace korvane::parser::phase {
 
-#define KORVANE_VALIDATION(Name)                                     \
-  class Name final : public AstNodeTransformer {                     \
-   public:                                                           \
-    Name();                                                          \
-    static const Name& instance();                                   \
-    void transform(ast::AstNode* node, ParsingContext& ctx) const override; \
+#define KORVANE_VALIDATION(Name)                                                                             \
+  class Name final : public AstNodeTransformer {                                                             \
+   public:                                                                                                   \
+    Name();                                                                                                  \
+    static const Name& instance();                                                                           \
+    void transform(ast::AstNode* node, ParsingContext& ctx) const override;                                  \
   };
 
 // Every placeholder error node that error recovery left: its own message, as an error.
@@ -51,4 +51,4 @@ bool isReservedTypeName(utils::TextView name);
 // shared by the script and the module chains.
 TransformerArray parsingValidations();
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

@@ -42,7 +42,8 @@ class PhaseResultBase {
   MessageCollector* messageCollector() const { return messageCollector_; }
 
  protected:
-  PhaseResultBase(bool hasResult, MessageCollector* collector) : hasResult_(hasResult), messageCollector_(collector) {}
+  PhaseResultBase(bool hasResult, MessageCollector* collector)
+      : hasResult_(hasResult), messageCollector_(collector) {}
 
  private:
   bool hasResult_;
@@ -51,49 +52,49 @@ class PhaseResultBase {
 
 // A result holding a T (an object that lives at least as long as the compilation, usually in its
 // arena) or nothing. Results are small values and never change after construction.
-template <class T>
-class PhaseResult : public PhaseResultBase {
+template <class T> class PhaseResult : public PhaseResultBase {
  public:
   static PhaseResult of(T& value, MessageCollector* collector) { return PhaseResult(&value, collector); }
   static PhaseResult none(MessageCollector* collector) { return PhaseResult(nullptr, collector); }
 
   // A result of a derived value type reads as a result of its base type.
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>>>
-  PhaseResult(const PhaseResult<U>& other)  // NOLINT: an implicit upcast, like the pointer's
-      : PhaseResult(other.hasResult() ? static_cast<T*>(&other.getResult()) : nullptr, other.messageCollector()) {}
+  PhaseResult(const PhaseResult<U>& other) // NOLINT: an implicit upcast, like the pointer's
+      : PhaseResult(other.hasResult() ? static_cast<T*>(&other.getResult()) : nullptr,
+                    other.messageCollector()) {}
 
   // The value; without one, throws CompilationException carrying this result's collector.
   T& getResult() const {
-    if (value_ == nullptr) throw CompilationException(messageCollector());
+    if (value_ == nullptr)
+      throw CompilationException(messageCollector());
     return *value_;
   }
   T* resultOrNull() const { return value_; }
 
   // A result holding f(value) (a reference or pointer to the new value) with the same collector;
   // without a value, a result without value with the same collector, and f is not called.
-  template <class F>
-  auto map(F&& f) const {
+  template <class F> auto map(F&& f) const {
     using R = std::remove_reference_t<std::remove_pointer_t<std::invoke_result_t<F, T&>>>;
-    if (value_ == nullptr) return PhaseResult<R>::none(messageCollector());
+    if (value_ == nullptr)
+      return PhaseResult<R>::none(messageCollector());
     return PhaseResult<R>::of(deref(std::forward<F>(f)(*value_)), messageCollector());
   }
   // f(value), a result itself; without a value, a result without value with the same collector,
   // and f is not called.
-  template <class F>
-  auto onSuccess(F&& f) const {
+  template <class F> auto onSuccess(F&& f) const {
     using R = std::invoke_result_t<F, T&>;
-    if (value_ == nullptr) return R::none(messageCollector());
+    if (value_ == nullptr)
+      return R::none(messageCollector());
     return std::forward<F>(f)(*value_);
   }
 
  private:
-  PhaseResult(T* value, MessageCollector* collector) : PhaseResultBase(value != nullptr, collector), value_(value) {}
-  template <class V>
-  static V& deref(V& v) { return v; }
-  template <class V>
-  static V& deref(V* v) { return *v; }
+  PhaseResult(T* value, MessageCollector* collector)
+      : PhaseResultBase(value != nullptr, collector), value_(value) {}
+  template <class V> static V& deref(V& v) { return v; }
+  template <class V> static V& deref(V* v) { return *v; }
 
   T* value_;
 };
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

@@ -10,16 +10,19 @@ namespace korvane::parser::phase {
 RuntimeContext::RuntimeContext(StartupWork startup) {
   // Message texts print their types through the type printer from the first compilation on.
   utils::installTarnelTypeMessageSupport();
-  if (startup != nullptr) startup(*this);
+  if (startup != nullptr)
+    startup(*this);
 }
 
 // Out of line so that the arena (and with it the module manager it holds) goes here.
 RuntimeContext::~RuntimeContext() = default;
 
-void RuntimeContext::setScriptChain(std::unique_ptr<const ScriptChain> chain) { scriptChain_ = std::move(chain); }
+void RuntimeContext::setScriptChain(std::unique_ptr<const ScriptChain> chain) {
+  scriptChain_ = std::move(chain);
+}
 
 void RuntimeContext::preloadBuiltinModules(RuntimeContext& context) {
   installModuleManager(context, ModuleManagerSetup::library());
 }
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

@@ -11,8 +11,7 @@
 namespace korvane::parser::phase {
 
 class DefaultModuleParsingPhasesManager;
-template <class In, class Out>
-class CompilationPhase;
+template <class In, class Out> class CompilationPhase;
 struct ParsingContentInput;
 class ScopeGraphResult;
 
@@ -59,4 +58,4 @@ class RuntimeContext {
   std::unique_ptr<const ScriptChain> scriptChain_;
 };
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

@@ -12,7 +12,8 @@
 
 namespace korvane::parser::phase {
 
-const scope::ScopesNavigator& buildScopeGraph(ast::AstNode& root, ParsingContext& ctx, scope::AskedModules* asked) {
+const scope::ScopesNavigator& buildScopeGraph(ast::AstNode& root, ParsingContext& ctx,
+                                              scope::AskedModules* asked) {
   utils::Arena& arena = ctx.arena();
   // The scopes keep their context: it lives as long as they do, in the same arena.
   const auto* scopeContext = arena.make<scope::ScopeContext>(ctx.nameIdentifier(), &ctx);
@@ -20,11 +21,12 @@ const scope::ScopesNavigator& buildScopeGraph(ast::AstNode& root, ParsingContext
   return *arena.make<scope::ScopesNavigator>(*rootScope);
 }
 
-PhaseResult<ParsingResultWithDummyScopeNavigator> DummyScopesNavigatorPhases::doCall(ParsingResult& input,
-                                                                                     ParsingContext& ctx) const {
+PhaseResult<ParsingResultWithDummyScopeNavigator>
+DummyScopesNavigatorPhases::doCall(ParsingResult& input, ParsingContext& ctx) const {
   scope::AskedModules asked;
   const scope::ScopesNavigator& navigator = buildScopeGraph(*input.astNode, ctx, &asked);
-  auto& result = *ctx.arena().make<ParsingResultWithDummyScopeNavigator>(*input.input, *input.astNode, navigator);
+  auto& result =
+      *ctx.arena().make<ParsingResultWithDummyScopeNavigator>(*input.input, *input.astNode, navigator);
   result.facts = input.facts;
   result.facts.recordScopeGraph(kTreeFacts, {&navigator, &ctx});
   result.askedModules = std::move(asked);
@@ -41,8 +43,8 @@ const scope::ScopesNavigator* currentProvisionalGraph(ParsingResult& input, Pars
   auto* provisional = dynamic_cast<ParsingResultWithDummyScopeNavigator*>(&input);
   const TreeFacts::ScopeGraph* graph = input.facts.scopeGraph(ScopeGraphPhase::kTreeFacts);
   if (provisional == nullptr || graph == nullptr || graph->context != &ctx ||
-      graph->navigator != provisional->dummyScopesNavigator ||
-      provisional->dummyScopesNavigator == nullptr || provisional->dummyScopesNavigator->prepared() ||
+      graph->navigator != provisional->dummyScopesNavigator || provisional->dummyScopesNavigator == nullptr ||
+      provisional->dummyScopesNavigator->prepared() ||
       provisional->dummyScopesNavigator->rootScope().astNode() != input.astNode)
     return nullptr;
   const scope::ScopeContext asking(ctx.nameIdentifier(), &ctx);
@@ -52,7 +54,7 @@ const scope::ScopesNavigator* currentProvisionalGraph(ParsingResult& input, Pars
   return same ? provisional->dummyScopesNavigator : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 PhaseResult<ScopeGraphResult> ScopeGraphPhase::doCall(ParsingResult& input, ParsingContext& ctx) const {
   // A tree that no phase changed since its provisional graph was built would get the same graph
@@ -67,4 +69,4 @@ PhaseResult<ScopeGraphResult> ScopeGraphPhase::doCall(ParsingResult& input, Pars
   return PhaseResult<ScopeGraphResult>::of(result, &ctx.messageCollector());
 }
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

@@ -15,12 +15,14 @@
 
 namespace korvane::parser::phase {
 
-class DummyScopesNavigatorPhases final : public CompilationPhase<ParsingResult, ParsingResultWithDummyScopeNavigator> {
+class DummyScopesNavigatorPhases final
+    : public CompilationPhase<ParsingResult, ParsingResultWithDummyScopeNavigator> {
  public:
   static constexpr TreeFactUse kTreeFacts = TreeFactUse().recording({TreeFact::ScopeGraph});
 
  protected:
-  PhaseResult<ParsingResultWithDummyScopeNavigator> doCall(ParsingResult& input, ParsingContext& ctx) const override;
+  PhaseResult<ParsingResultWithDummyScopeNavigator> doCall(ParsingResult& input,
+                                                           ParsingContext& ctx) const override;
 };
 
 class ScopeGraphPhase final : public CompilationPhase<ParsingResult, ScopeGraphResult> {
@@ -38,4 +40,4 @@ class ScopeGraphPhase final : public CompilationPhase<ParsingResult, ScopeGraphR
 const scope::ScopesNavigator& buildScopeGraph(ast::AstNode& root, ParsingContext& ctx,
                                               scope::AskedModules* asked = nullptr);
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

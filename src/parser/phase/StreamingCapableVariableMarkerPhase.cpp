@@ -45,28 +45,33 @@
 
 namespace korvane::parser::phase {
 
+using annotation::MaterializeVariableAnnotation;
+using annotation::StreamingCapableVariableAnnotation;
 using ast::AstNode;
 using ast::FunctionNode;
 using ast::Kind;
 using ast::NameIdentifier;
-using annotation::MaterializeVariableAnnotation;
-using annotation::StreamingCapableVariableAnnotation;
 
 bool StreamingCapableVariableMarkerPhase::isPositiveNumber(utils::TextView text) {
   size_t i = 0;
   bool negative = false;
-  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
-  if (i == text.size()) return false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+    negative = text[i++] == u'-';
+  if (i == text.size())
+    return false;
   // The magnitude, stopped just past what an int64 can hold (-0 is 0 and passes).
   constexpr uint64_t kMax = static_cast<uint64_t>(INT64_MAX);
   uint64_t value = 0;
   for (; i < text.size(); ++i) {
     const char16_t c = text[i];
-    if (c < u'0' || c > u'9') return false;
+    if (c < u'0' || c > u'9')
+      return false;
     value = value * 10 + static_cast<uint64_t>(c - u'0');
-    if (value > kMax + 1) return false;
+    if (value > kMax + 1)
+      return false;
   }
-  if (negative) return value == 0;
+  if (negative)
+    return value == 0;
   return value <= kMax;
 }
 
@@ -77,7 +82,7 @@ namespace {
 struct Tree {
   const scope::AstNavigator& navigator;
   const scope::ScopesNavigator& scopes;
-  const NameIdentifier& unitName;  // the compilation unit's name, for names resolved without a module
+  const NameIdentifier& unitName; // the compilation unit's name, for names resolved without a module
   bool own;
 };
 
@@ -116,18 +121,18 @@ enum class Answer : uint8_t { Yes, No, Undecided };
 class StreamingMarker {
  public:
   StreamingMarker(const ScopeGraphResult& input, ParsingContext& ctx)
-      : input_(input),
-        ctx_(ctx),
-        arena_(ctx.arena()),
-        own_{input.scope->rootScope().astNavigator(), *input.scope, ctx.nameIdentifier(), true} {}
+      : input_(input), ctx_(ctx), arena_(ctx.arena()), own_{input.scope->rootScope().astNavigator(),
+                                                            *input.scope, ctx.nameIdentifier(), true} {}
 
   void run() {
     if (const auto* document = ast::dyn_cast<ast::DocumentNode>(input_.astNode)) {
       if (document->header != nullptr)
         for (AstNode* directive : document->header->directives)
-          if (auto* in = ast::dyn_cast<ast::InputDirective>(directive)) decideInput(in->variable, document);
+          if (auto* in = ast::dyn_cast<ast::InputDirective>(directive))
+            decideInput(in->variable, document);
     }
-    for (AstNode* node : own_.navigator.allWithType<FunctionNode>()) functionStep(ast::cast<FunctionNode>(node), own_);
+    for (AstNode* node : own_.navigator.allWithType<FunctionNode>())
+      functionStep(ast::cast<FunctionNode>(node), own_);
   }
 
  private:
@@ -135,8 +140,10 @@ class StreamingMarker {
 
   // The decision already made for the name in this run or an earlier one.
   std::optional<bool> decided(const NameIdentifier* name) const {
-    if (const auto* mark = name->annotation<StreamingCapableVariableAnnotation>()) return mark->canStream;
-    if (const bool* flag = unstored_.find(name)) return *flag;
+    if (const auto* mark = name->annotation<StreamingCapableVariableAnnotation>())
+      return mark->canStream;
+    if (const bool* flag = unstored_.find(name))
+      return *flag;
     return std::nullopt;
   }
 
@@ -150,14 +157,16 @@ class StreamingMarker {
 
   // The name's own decision: the materialize marker's "held whole" settles it, else its uses.
   void decideName(NameIdentifier* name, const AstNode* searchRoot, const Tree& tree) {
-    if (name == nullptr || decided(name)) return;
+    if (name == nullptr || decided(name))
+      return;
     const auto* materialize = name->annotation<MaterializeVariableAnnotation>();
     if (materialize != nullptr && materialize->needMaterialize) {
       store(name, false, materialize->reasons, tree);
       return;
     }
     MessageCollector reasons;
-    const bool flag = canStreamVariable(*name, scopeOfDecided(name, searchRoot, tree), searchRoot, tree, reasons);
+    const bool flag =
+        canStreamVariable(*name, scopeOfDecided(name, searchRoot, tree), searchRoot, tree, reasons);
     store(name, flag, reasons.errorMessages(), tree);
   }
 
@@ -174,11 +183,13 @@ class StreamingMarker {
   // ---- functions ----
 
   void functionStep(const FunctionNode* function, const Tree& tree) {
-    if (function->params == nullptr) return;
+    if (function->params == nullptr)
+      return;
     if (ast::AstNodeHelper::isNativeCall(function->body, tree.scopes.asReferenceResolver())) {
       for (ast::FunctionParameter* param : function->params->paramList) {
         NameIdentifier* name = param->variable;
-        if (name == nullptr || decided(name)) continue;
+        if (name == nullptr || decided(name))
+          continue;
         if (writtenStreamCapable(*param)) {
           store(name, true, {}, tree);
         } else {
@@ -199,10 +210,12 @@ class StreamingMarker {
   }
 
   void markWithStreamingFunctionNode(const FunctionNode* function, const Tree& tree) {
-    if (calls_.alreadyProcessed(function)) return;
+    if (calls_.alreadyProcessed(function))
+      return;
     calls_.push(function);
     for (ast::FunctionParameter* param : function->params->paramList)
-      if (param != nullptr) decideName(param->variable, function->body, tree);
+      if (param != nullptr)
+        decideName(param->variable, function->body, tree);
     calls_.pop();
   }
 
@@ -212,19 +225,21 @@ class StreamingMarker {
                          MessageCollector& reasons) {
     return canStreamVariable(name, tree.scopes.scopeOf(&name), searchRoot, tree, reasons);
   }
-  bool canStreamVariable(const NameIdentifier& name, const scope::VariableScope* scope, const AstNode* searchRoot,
-                         const Tree& tree, MessageCollector& reasons) {
-    if (scope == nullptr) return true;
+  bool canStreamVariable(const NameIdentifier& name, const scope::VariableScope* scope,
+                         const AstNode* searchRoot, const Tree& tree, MessageCollector& reasons) {
+    if (scope == nullptr)
+      return true;
     for (const scope::Reference& use : scope->resolveLocalReferenceTo(name))
-      if (!canStream(*use.referencedNode, searchRoot, tree, reasons)) return false;
+      if (!canStream(*use.referencedNode, searchRoot, tree, reasons))
+        return false;
     return true;
   }
 
   // A nested decision (of a `var`, a `using` name, a case's name, a callee): within the limit, the
   // decision; past it, no without a reason.
-  template <class F>
-  bool nested(F&& decide) {
-    if (depth_ >= StreamingCapableVariableMarkerPhase::MAX_NESTED_DECISIONS) return false;
+  template <class F> bool nested(F&& decide) {
+    if (depth_ >= StreamingCapableVariableMarkerPhase::MAX_NESTED_DECISIONS)
+      return false;
     ++depth_;
     const bool answer = decide();
     --depth_;
@@ -232,94 +247,105 @@ class StreamingMarker {
   }
 
   // The walk from one use up to the search root; every node on the way decides.
-  bool canStream(const NameIdentifier& use, const AstNode* searchRoot, const Tree& tree, MessageCollector& reasons) {
+  bool canStream(const NameIdentifier& use, const AstNode* searchRoot, const Tree& tree,
+                 MessageCollector& reasons) {
     const AstNode* child = &use;
     while (true) {
       AstNode* parent = tree.navigator.parentOf(child);
       // A use that is not below its search root: nothing tells that it streams.
-      if (parent == nullptr) return false;
-      if (!decide(parent, child, tree, reasons)) return false;
-      if (parent == searchRoot) return true;
+      if (parent == nullptr)
+        return false;
+      if (!decide(parent, child, tree, reasons))
+        return false;
+      if (parent == searchRoot)
+        return true;
       child = parent;
     }
   }
 
   bool decide(AstNode* parent, const AstNode* child, const Tree& tree, MessageCollector& reasons) {
     switch (parent->kind()) {
-      case Kind::FunctionCallParametersNode: {
-        const auto* call = ast::dyn_cast<ast::FunctionCallNode>(tree.navigator.parentOf(parent));
-        if (call == nullptr) return false;
-        const ast::NodeSeq<>& args = ast::cast<ast::FunctionCallParametersNode>(parent)->args;
-        for (size_t i = 0; i < args.size(); ++i)
-          if (args[i] == child) return handleFunctionCallNode(*call, i, tree, reasons);
+    case Kind::FunctionCallParametersNode: {
+      const auto* call = ast::dyn_cast<ast::FunctionCallNode>(tree.navigator.parentOf(parent));
+      if (call == nullptr)
+        return false;
+      const ast::NodeSeq<>& args = ast::cast<ast::FunctionCallParametersNode>(parent)->args;
+      for (size_t i = 0; i < args.size(); ++i)
+        if (args[i] == child)
+          return handleFunctionCallNode(*call, i, tree, reasons);
+      return false;
+    }
+    case Kind::PatternMatcherNode: {
+      const auto* matcher = ast::cast<ast::PatternMatcherNode>(parent);
+      return matcher->lhs != child || isPatternStream(*matcher, tree, reasons);
+    }
+    case Kind::UpdateNode: {
+      const auto* update = ast::cast<ast::UpdateNode>(parent);
+      if (update->matchers != nullptr)
+        for (const ast::UpdateExpressionNode* c : update->matchers->expressions)
+          if (c != nullptr && c->forceCreate) {
+            reasons.error(arena_.make<UsingUpsert>(), c->location());
+            return false;
+          }
+      return true;
+    }
+    case Kind::VarDirective: {
+      const NameIdentifier* name = ast::cast<ast::VarDirective>(parent)->variable;
+      const AstNode* scopeRoot = tree.navigator.granParentOf(parent);
+      return assignedName(name, scopeRoot, tree, reasons);
+    }
+    case Kind::UsingVariableAssignment: {
+      const NameIdentifier* name = ast::cast<ast::UsingVariableAssignment>(parent)->name;
+      const AstNode* scopeRoot = tree.navigator.parentWithType<ast::UsingNode>(parent);
+      return assignedName(name, scopeRoot, tree, reasons);
+    }
+    case Kind::FunctionNode:
+      return false;
+    case Kind::BinaryOpNode:
+      return binaryOperator(*ast::cast<ast::BinaryOpNode>(parent), child, tree, reasons);
+    case Kind::UnaryOpNode:
+      if (&ast::cast<ast::UnaryOpNode>(parent)->opId() == &grammar::DescendantsSelectorOpId) {
+        reasons.error(arena_.make<NotStreamableOperator>(u"Descendant Selector"), parent->location());
         return false;
       }
-      case Kind::PatternMatcherNode: {
-        const auto* matcher = ast::cast<ast::PatternMatcherNode>(parent);
-        return matcher->lhs != child || isPatternStream(*matcher, tree, reasons);
-      }
-      case Kind::UpdateNode: {
-        const auto* update = ast::cast<ast::UpdateNode>(parent);
-        if (update->matchers != nullptr)
-          for (const ast::UpdateExpressionNode* c : update->matchers->expressions)
-            if (c != nullptr && c->forceCreate) {
-              reasons.error(arena_.make<UsingUpsert>(), c->location());
-              return false;
-            }
-        return true;
-      }
-      case Kind::VarDirective: {
-        const NameIdentifier* name = ast::cast<ast::VarDirective>(parent)->variable;
-        const AstNode* scopeRoot = tree.navigator.granParentOf(parent);
-        return assignedName(name, scopeRoot, tree, reasons);
-      }
-      case Kind::UsingVariableAssignment: {
-        const NameIdentifier* name = ast::cast<ast::UsingVariableAssignment>(parent)->name;
-        const AstNode* scopeRoot = tree.navigator.parentWithType<ast::UsingNode>(parent);
-        return assignedName(name, scopeRoot, tree, reasons);
-      }
-      case Kind::FunctionNode:
-        return false;
-      case Kind::BinaryOpNode:
-        return binaryOperator(*ast::cast<ast::BinaryOpNode>(parent), child, tree, reasons);
-      case Kind::UnaryOpNode:
-        if (&ast::cast<ast::UnaryOpNode>(parent)->opId() == &grammar::DescendantsSelectorOpId) {
-          reasons.error(arena_.make<NotStreamableOperator>(u"Descendant Selector"), parent->location());
-          return false;
-        }
-        return true;
-      default:
-        return true;
+      return true;
+    default:
+      return true;
     }
   }
 
   // A value given to a `var` or a `using` name streams when that name does and is not held whole.
   bool assignedName(const NameIdentifier* name, const AstNode* scopeRoot, const Tree& tree,
                     MessageCollector& reasons) {
-    if (name == nullptr) return false;
+    if (name == nullptr)
+      return false;
     const auto* materialize = name->annotation<MaterializeVariableAnnotation>();
-    if (materialize != nullptr && materialize->needMaterialize) return false;
+    if (materialize != nullptr && materialize->needMaterialize)
+      return false;
     return nested([&] { return canStreamVariable(*name, scopeRoot, tree, reasons); });
   }
 
   // ---- operators and indexes ----
 
-  bool binaryOperator(const ast::BinaryOpNode& op, const AstNode* child, const Tree& tree, MessageCollector& reasons) {
+  bool binaryOperator(const ast::BinaryOpNode& op, const AstNode* child, const Tree& tree,
+                      MessageCollector& reasons) {
     const grammar::BinaryOpIdentifier* id = op.binaryOpId;
     const auto refuse = [&](utils::TextView name) {
       reasons.error(arena_.make<NotStreamableOperator>(utils::Text(name)), op.location());
       return false;
     };
-    if (id == &grammar::GreaterThanOpId || id == &grammar::SimilarOpId || id == &grammar::MetadataInjectorOpId ||
-        id == &grammar::RangeSelectorOpId)
+    if (id == &grammar::GreaterThanOpId || id == &grammar::SimilarOpId ||
+        id == &grammar::MetadataInjectorOpId || id == &grammar::RangeSelectorOpId)
       return refuse(id->name());
     if (id == &grammar::AsOpId || id == &grammar::IsOpId) {
-      if (!typeNeedsMaterialize(op.rhs, tree)) return true;
+      if (!typeNeedsMaterialize(op.rhs, tree))
+        return true;
       reasons.error(arena_.make<ComplexType>(), op.rhs->location());
       return false;
     }
     if (id == &grammar::DynamicSelectorOpId) {
-      if (op.lhs != child) return refuse(id->name());
+      if (op.lhs != child)
+        return refuse(id->name());
       return index(op, tree, reasons);
     }
     return true;
@@ -328,12 +354,14 @@ class StreamingMarker {
   bool index(const ast::BinaryOpNode& selector, const Tree& tree, MessageCollector& reasons) {
     const AstNode* e = selector.rhs;
     if (const auto* number = ast::dyn_cast<ast::NumberNode>(e)) {
-      if (StreamingCapableVariableMarkerPhase::isPositiveNumber(number->text)) return true;
+      if (StreamingCapableVariableMarkerPhase::isPositiveNumber(number->text))
+        return true;
       reasons.error(arena_.make<NegativeIndexAccess>(number->text), selector.location());
       return false;
     }
     const auto* call = ast::dyn_cast<ast::FunctionCallNode>(e);
-    const auto* callee = call != nullptr ? ast::dyn_cast<ast::VariableReferenceNode>(call->function) : nullptr;
+    const auto* callee =
+        call != nullptr ? ast::dyn_cast<ast::VariableReferenceNode>(call->function) : nullptr;
     const ast::NumberNode* from = nullptr;
     const ast::NumberNode* to = nullptr;
     if (callee != nullptr && call->args != nullptr && call->args->args.size() == 2) {
@@ -350,7 +378,8 @@ class StreamingMarker {
     }
     const bool fromPasses = StreamingCapableVariableMarkerPhase::isPositiveNumber(from->text);
     if (fromPasses && StreamingCapableVariableMarkerPhase::isPositiveNumber(to->text)) {
-      if (parseNonNegative(from->text) <= parseNonNegative(to->text)) return true;
+      if (parseNonNegative(from->text) <= parseNonNegative(to->text))
+        return true;
       reasons.error(arena_.make<RevertSelection>(), e->location());
       return false;
     }
@@ -360,19 +389,24 @@ class StreamingMarker {
 
   // The callee is the function `to` of the core module.
   static bool isCoreRange(const ast::VariableReferenceNode& callee, const Tree& tree) {
-    if (callee.variable == nullptr) return false;
+    if (callee.variable == nullptr)
+      return false;
     const std::optional<scope::Reference> reference = tree.scopes.resolveVariable(*callee.variable);
-    if (!reference) return false;
-    const NameIdentifier& module = reference->moduleSource != nullptr ? *reference->moduleSource : tree.unitName;
+    if (!reference)
+      return false;
+    const NameIdentifier& module =
+        reference->moduleSource != nullptr ? *reference->moduleSource : tree.unitName;
     const NameIdentifier& core = *NameIdentifier::CORE_MODULE();
-    return module.name == core.name && module.loader == core.loader && reference->referencedNode->name == u"to";
+    return module.name == core.name && module.loader == core.loader &&
+           reference->referencedNode->name == u"to";
   }
 
   // The value of a text isPositiveNumber accepts.
   static int64_t parseNonNegative(const utils::Text& text) {
     int64_t value = 0;
     for (char16_t c : text)
-      if (c >= u'0' && c <= u'9') value = value * 10 + (c - u'0');
+      if (c >= u'0' && c <= u'9')
+        value = value * 10 + (c - u'0');
     return value;
   }
 
@@ -381,16 +415,20 @@ class StreamingMarker {
   bool handleFunctionCallNode(const ast::FunctionCallNode& call, size_t position, const Tree& tree,
                               MessageCollector& reasons) {
     const auto* callee = ast::dyn_cast<ast::VariableReferenceNode>(call.function);
-    if (callee == nullptr || callee->variable == nullptr) return false;
+    if (callee == nullptr || callee->variable == nullptr)
+      return false;
     const std::optional<scope::Reference> reference = tree.scopes.resolveVariable(*callee->variable);
-    if (!reference || reference->scope == nullptr) return false;
+    if (!reference || reference->scope == nullptr)
+      return false;
     const scope::AstNavigator& calleeNavigator = reference->scope->astNavigator();
-    const auto* directive = ast::dyn_cast<ast::FunctionDirectiveNode>(calleeNavigator.parentOf(reference->referencedNode));
+    const auto* directive =
+        ast::dyn_cast<ast::FunctionDirectiveNode>(calleeNavigator.parentOf(reference->referencedNode));
     if (directive == nullptr) {
       reasons.error(arena_.make<DynamicFunctionsCanNotBeChecked>(), callee->location());
       return false;
     }
-    if (&calleeNavigator == &tree.navigator) return canStreamFunctionNode(directive->literal, position, call, tree, reasons);
+    if (&calleeNavigator == &tree.navigator)
+      return canStreamFunctionNode(directive->literal, position, call, tree, reasons);
     // Declared in another tree: decided with that tree's graph, never marked there.
     const scope::VariableScope& root = reference->scope->rootScope();
     const Tree other{calleeNavigator, root.scopesNavigator(), root.parsingContext().nameIdentifier(),
@@ -402,14 +440,17 @@ class StreamingMarker {
                              const Tree& calleeTree, MessageCollector& reasons) {
     Answer answer = Answer::No;
     if (const auto* function = ast::dyn_cast<FunctionNode>(literal)) {
-      if (calls_.isRecursive(function)) return true;
+      if (calls_.isRecursive(function))
+        return true;
       answer = canStreamArgument(position, *function, calleeTree);
     } else if (const auto* overloads = ast::dyn_cast<ast::OverloadedFunctionNode>(literal)) {
       answer = Answer::Yes;
       for (const FunctionNode* overload : overloads->functions()) {
-        if (calls_.isRecursive(overload)) continue;
+        if (calls_.isRecursive(overload))
+          continue;
         answer = canStreamArgument(position, *overload, calleeTree);
-        if (answer != Answer::Yes) break;
+        if (answer != Answer::Yes)
+          break;
       }
     }
     if (answer == Answer::No && call.args != nullptr && position < call.args->args.size())
@@ -418,13 +459,16 @@ class StreamingMarker {
   }
 
   Answer canStreamArgument(size_t position, const FunctionNode& function, const Tree& calleeTree) {
-    if (function.params == nullptr || position >= function.params->paramList.size()) return Answer::Yes;
+    if (function.params == nullptr || position >= function.params->paramList.size())
+      return Answer::Yes;
     const ast::FunctionParameter* param = function.params->paramList[position];
-    if (param == nullptr || param->variable == nullptr) return Answer::No;
+    if (param == nullptr || param->variable == nullptr)
+      return Answer::No;
     std::optional<bool> flag = decided(param->variable);
     if (!flag) {
       // Decided now, before the main loop reaches the function; too deep, left to the main loop.
-      if (depth_ >= StreamingCapableVariableMarkerPhase::MAX_NESTED_DECISIONS) return Answer::Undecided;
+      if (depth_ >= StreamingCapableVariableMarkerPhase::MAX_NESTED_DECISIONS)
+        return Answer::Undecided;
       nested([&] {
         functionStep(&function, calleeTree);
         return true;
@@ -437,38 +481,42 @@ class StreamingMarker {
   // ---- match cases ----
 
   bool isPatternStream(const ast::PatternMatcherNode& matcher, const Tree& tree, MessageCollector& reasons) {
-    if (matcher.patterns == nullptr) return true;
+    if (matcher.patterns == nullptr)
+      return true;
     for (const ast::PatternExpressionNode* c : matcher.patterns->patterns) {
-      if (c == nullptr) continue;
+      if (c == nullptr)
+        continue;
       switch (c->kind()) {
-        case Kind::TypePatternNode: {
-          const auto* typed = ast::cast<ast::TypePatternNode>(c);
-          if (typeNeedsMaterialize(typed->pattern, tree)) {
-            reasons.error(arena_.make<ComplexType>(), c->location());
-            return false;
-          }
-          if (!canStreamVariableInScope(typed->name, c->onMatch, tree, reasons)) return false;
-          break;
-        }
-        case Kind::DefaultPatternNode:
-          if (!canStreamVariableInScope(ast::cast<ast::DefaultPatternNode>(c)->name, c->onMatch, tree, reasons))
-            return false;
-          break;
-        case Kind::DeconstructArrayPatternNode:
-          if (!canStreamVariableInScope(ast::cast<ast::DeconstructArrayPatternNode>(c)->tail, c->onMatch, tree, reasons))
-            return false;
-          break;
-        case Kind::DeconstructObjectPatternNode:
-          if (!canStreamVariableInScope(ast::cast<ast::DeconstructObjectPatternNode>(c)->tail, c->onMatch, tree,
-                                        reasons))
-            return false;
-          break;
-        case Kind::EmptyArrayPatternNode:
-        case Kind::EmptyObjectPatternNode:
-          break;
-        default:
-          reasons.error(arena_.make<ExpressionPatternForceMaterialize>(), c->location());
+      case Kind::TypePatternNode: {
+        const auto* typed = ast::cast<ast::TypePatternNode>(c);
+        if (typeNeedsMaterialize(typed->pattern, tree)) {
+          reasons.error(arena_.make<ComplexType>(), c->location());
           return false;
+        }
+        if (!canStreamVariableInScope(typed->name, c->onMatch, tree, reasons))
+          return false;
+        break;
+      }
+      case Kind::DefaultPatternNode:
+        if (!canStreamVariableInScope(ast::cast<ast::DefaultPatternNode>(c)->name, c->onMatch, tree, reasons))
+          return false;
+        break;
+      case Kind::DeconstructArrayPatternNode:
+        if (!canStreamVariableInScope(ast::cast<ast::DeconstructArrayPatternNode>(c)->tail, c->onMatch, tree,
+                                      reasons))
+          return false;
+        break;
+      case Kind::DeconstructObjectPatternNode:
+        if (!canStreamVariableInScope(ast::cast<ast::DeconstructObjectPatternNode>(c)->tail, c->onMatch, tree,
+                                      reasons))
+          return false;
+        break;
+      case Kind::EmptyArrayPatternNode:
+      case Kind::EmptyObjectPatternNode:
+        break;
+      default:
+        reasons.error(arena_.make<ExpressionPatternForceMaterialize>(), c->location());
+        return false;
       }
     }
     return true;
@@ -478,9 +526,11 @@ class StreamingMarker {
   // stream passes it on, so its own uses decide.
   bool canStreamVariableInScope(const NameIdentifier* name, const AstNode* body, const Tree& tree,
                                 MessageCollector& reasons) {
-    if (name == nullptr) return true;
+    if (name == nullptr)
+      return true;
     const auto* materialize = name->annotation<MaterializeVariableAnnotation>();
-    if (materialize == nullptr || materialize->needMaterialize) return true;
+    if (materialize == nullptr || materialize->needMaterialize)
+      return true;
     return nested([&] { return canStreamVariable(*name, body, tree, reasons); });
   }
 
@@ -488,13 +538,15 @@ class StreamingMarker {
 
   bool typeNeedsMaterialize(const AstNode* node, const Tree& tree) {
     const auto* typeNode = node != nullptr ? ast::dyn_cast<ast::TarnelTypeNode>(node) : nullptr;
-    if (typeNode == nullptr) return true;
+    if (typeNode == nullptr)
+      return true;
     ts::ScopeGraphTypeReferenceResolver& resolver = resolverFor(tree);
     // A request converts in its own store; without one open (a module loaded outside a request),
     // in a store of the compilation's arena, which outlives every value a resolver keeps.
     std::optional<ts::TypeStoreScope> open;
     if (ts::TypeStoreScope::currentSerial() == 0) {
-      if (fallbackStore_ == nullptr) fallbackStore_ = arena_.make<ts::TypeStore>(arena_);
+      if (fallbackStore_ == nullptr)
+        fallbackStore_ = arena_.make<ts::TypeStore>(arena_);
       open.emplace(*fallbackStore_);
     }
     return ts::TypeHelper::requiredMaterialize(ts::TarnelType::apply(*typeNode, resolver));
@@ -502,7 +554,8 @@ class StreamingMarker {
 
   ts::ScopeGraphTypeReferenceResolver& resolverFor(const Tree& tree) {
     for (const auto& [scopes, resolver] : resolvers_)
-      if (scopes == &tree.scopes) return *resolver;
+      if (scopes == &tree.scopes)
+        return *resolver;
     // A module's own types belong to its shared resolver, which is made before anything of this
     // module names them.
     if (tree.own && ast::isa<ast::ModuleNode>(input_.astNode) && ctx_.moduleParserManager() != nullptr)
@@ -525,7 +578,7 @@ class StreamingMarker {
       resolvers_;
 };
 
-}  // namespace
+} // namespace
 
 PhaseResult<ScopeGraphResult> StreamingCapableVariableMarkerPhase::doCall(ScopeGraphResult& input,
                                                                           ParsingContext& ctx) const {
@@ -541,8 +594,9 @@ const StreamValidatorAnnotationProcessor& StreamValidatorAnnotationProcessor::in
 }
 
 void StreamValidatorAnnotationProcessor::run(ast::AstNode& node, const scope::AstNavigator&,
-                                             const scope::ScopesNavigator*, MessageCollector& messageCollector,
-                                             const ast::AnnotationNode&, utils::Arena& arena) const {
+                                             const scope::ScopesNavigator*,
+                                             MessageCollector& messageCollector, const ast::AnnotationNode&,
+                                             utils::Arena& arena) const {
   const NameIdentifier* name = nullptr;
   if (const auto* param = ast::dyn_cast<ast::FunctionParameter>(&node))
     name = param->variable;
@@ -550,10 +604,12 @@ void StreamValidatorAnnotationProcessor::run(ast::AstNode& node, const scope::As
     name = var->variable;
   else if (const auto* in = ast::dyn_cast<ast::InputDirective>(&node))
     name = in->variable;
-  if (name == nullptr) return;
+  if (name == nullptr)
+    return;
   const auto* mark = name->annotation<StreamingCapableVariableAnnotation>();
-  if (mark == nullptr || mark->canStream) return;
+  if (mark == nullptr || mark->canStream)
+    return;
   messageCollector.error(arena.make<ParameterIsNotStreamCapable>(name, mark->reasons), name->location());
 }
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

@@ -34,7 +34,8 @@
 
 namespace korvane::parser::phase {
 
-class StreamingCapableVariableMarkerPhase final : public CompilationPhase<ScopeGraphResult, ScopeGraphResult> {
+class StreamingCapableVariableMarkerPhase final
+    : public CompilationPhase<ScopeGraphResult, ScopeGraphResult> {
  public:
   // The deepest nesting of decisions inside decisions. In the optimised build a level costs about
   // 0.85 KiB of stack through a call (measured with chains of functions each passing its parameter
@@ -54,9 +55,9 @@ class StreamingCapableVariableMarkerPhase final : public CompilationPhase<ScopeG
 class StreamValidatorAnnotationProcessor final : public AnnotationProcessor {
  public:
   static const StreamValidatorAnnotationProcessor& instance();
-  void run(ast::AstNode& node, const scope::AstNavigator& astNavigator, const scope::ScopesNavigator* scopesNavigator,
-           MessageCollector& messageCollector, const ast::AnnotationNode& annotation,
-           utils::Arena& arena) const override;
+  void run(ast::AstNode& node, const scope::AstNavigator& astNavigator,
+           const scope::ScopesNavigator* scopesNavigator, MessageCollector& messageCollector,
+           const ast::AnnotationNode& annotation, utils::Arena& arena) const override;
 };
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

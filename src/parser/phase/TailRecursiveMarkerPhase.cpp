@@ -18,13 +18,16 @@ namespace korvane::parser::phase {
 void TailRecursiveMarkerPhase::markTailRec(const ScopeGraphResult& input, ast::NameIdentifier* name,
                                            const ast::AstNode* value, utils::Arena& arena) {
   const auto* function = ast::dyn_cast<ast::FunctionNode>(value);
-  if (name == nullptr || function == nullptr || name->isFrozen()) return;
-  if (!ast::AstNodeHelper::isRecursiveCallExpression(*name, function->body, input.scope->asReferenceResolver()))
+  if (name == nullptr || function == nullptr || name->isFrozen())
+    return;
+  if (!ast::AstNodeHelper::isRecursiveCallExpression(*name, function->body,
+                                                     input.scope->asReferenceResolver()))
     return;
   appendMark(*name, *arena.make<annotation::TailRecFunctionAnnotation>());
 }
 
-PhaseResult<ScopeGraphResult> TailRecursiveMarkerPhase::doCall(ScopeGraphResult& input, ParsingContext& ctx) const {
+PhaseResult<ScopeGraphResult> TailRecursiveMarkerPhase::doCall(ScopeGraphResult& input,
+                                                               ParsingContext& ctx) const {
   const scope::AstNavigator& navigator = input.scope->rootScope().astNavigator();
   for (ast::AstNode* node : navigator.allWithType<ast::FunctionDirectiveNode>()) {
     auto* directive = ast::cast<ast::FunctionDirectiveNode>(node);
@@ -43,15 +46,17 @@ const TailRecValidatorAnnotationProcessor& TailRecValidatorAnnotationProcessor::
 }
 
 void TailRecValidatorAnnotationProcessor::run(ast::AstNode& node, const scope::AstNavigator&,
-                                              const scope::ScopesNavigator*, MessageCollector& messageCollector,
-                                              const ast::AnnotationNode&, utils::Arena& arena) const {
+                                              const scope::ScopesNavigator*,
+                                              MessageCollector& messageCollector, const ast::AnnotationNode&,
+                                              utils::Arena& arena) const {
   const ast::NameIdentifier* name = nullptr;
   if (const auto* function = ast::dyn_cast<ast::FunctionDirectiveNode>(&node))
     name = function->variable;
   else if (const auto* var = ast::dyn_cast<ast::VarDirective>(&node))
     name = var->variable;
-  if (name == nullptr || name->hasAnnotation<annotation::TailRecFunctionAnnotation>()) return;
+  if (name == nullptr || name->hasAnnotation<annotation::TailRecFunctionAnnotation>())
+    return;
   messageCollector.error(arena.make<FunctionIsNotTailRecCapable>(name), name->location());
 }
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

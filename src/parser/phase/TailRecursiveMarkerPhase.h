@@ -31,9 +31,9 @@ class TailRecursiveMarkerPhase final : public CompilationPhase<ScopeGraphResult,
 class TailRecValidatorAnnotationProcessor final : public AnnotationProcessor {
  public:
   static const TailRecValidatorAnnotationProcessor& instance();
-  void run(ast::AstNode& node, const scope::AstNavigator& astNavigator, const scope::ScopesNavigator* scopesNavigator,
-           MessageCollector& messageCollector, const ast::AnnotationNode& annotation,
-           utils::Arena& arena) const override;
+  void run(ast::AstNode& node, const scope::AstNavigator& astNavigator,
+           const scope::ScopesNavigator* scopesNavigator, MessageCollector& messageCollector,
+           const ast::AnnotationNode& annotation, utils::Arena& arena) const override;
 };
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

@@ -13,8 +13,8 @@ struct TarnelResource {
 
   bool operator==(const TarnelResource& other) const = default;
 
-  utils::Text url;      // where the text was found
-  utils::Text content;  // the whole text
+  utils::Text url;     // where the text was found
+  utils::Text content; // the whole text
 };
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

@@ -29,8 +29,8 @@ TreeTooDeep failureAt(const std::vector<const ast::AstNode*>& path) {
 // beside it and no table: a tree is walked once. A node reached through several parents is walked
 // once per path, so past `budget` visits the walk gives up (`exhausted`) and leaves the tree to the
 // walk that records depths.
-std::optional<TreeTooDeep> walkEveryPath(const ast::AstNode* root, int32_t maxDepth, size_t budget, bool& exhausted,
-                                         utils::Arena* numbering) {
+std::optional<TreeTooDeep> walkEveryPath(const ast::AstNode* root, int32_t maxDepth, size_t budget,
+                                         bool& exhausted, utils::Arena* numbering) {
   ast::AstNodeHelper::ScratchNodes scratch;
   ast::NodeList& nodes = scratch.nodes();
   std::vector<int32_t> depths;
@@ -42,10 +42,12 @@ std::optional<TreeTooDeep> walkEveryPath(const ast::AstNode* root, int32_t maxDe
     const int32_t depth = depths.back();
     nodes.pop_back();
     depths.pop_back();
-    if (numbering != nullptr) const_cast<ast::AstNode*>(node)->takeNumber(*numbering);
+    if (numbering != nullptr)
+      const_cast<ast::AstNode*>(node)->takeNumber(*numbering);
     path.resize(static_cast<size_t>(depth - 1));
     path.push_back(node);
-    if (depth > maxDepth) return failureAt(path);
+    if (depth > maxDepth)
+      return failureAt(path);
     if (budget-- == 0) {
       exhausted = true;
       return std::nullopt;
@@ -54,7 +56,8 @@ std::optional<TreeTooDeep> walkEveryPath(const ast::AstNode* root, int32_t maxDe
     const size_t first = nodes.size();
     node->appendChildren(nodes);
     std::reverse(nodes.begin() + static_cast<std::ptrdiff_t>(first), nodes.end());
-    nodes.erase(std::remove(nodes.begin() + static_cast<std::ptrdiff_t>(first), nodes.end(), nullptr), nodes.end());
+    nodes.erase(std::remove(nodes.begin() + static_cast<std::ptrdiff_t>(first), nodes.end(), nullptr),
+                nodes.end());
     depths.resize(nodes.size(), depth + 1);
   }
   return std::nullopt;
@@ -64,7 +67,8 @@ std::optional<TreeTooDeep> walkEveryPath(const ast::AstNode* root, int32_t maxDe
 // walked again only when it now stands deeper than the last time, so shared nodes cost at most one
 // walk per depth they stand at (never more than maxDepth) and usually one in all. Frames it skips
 // hold no failure the walk above would find first, so both give the same answer.
-std::optional<TreeTooDeep> walkRecordingDepths(const ast::AstNode* root, int32_t maxDepth, utils::Arena* numbering) {
+std::optional<TreeTooDeep> walkRecordingDepths(const ast::AstNode* root, int32_t maxDepth,
+                                               utils::Arena* numbering) {
   struct Frame {
     const ast::AstNode* node;
     int32_t depth;
@@ -77,12 +81,15 @@ std::optional<TreeTooDeep> walkRecordingDepths(const ast::AstNode* root, int32_t
   while (!stack.empty()) {
     const Frame frame = stack.back();
     stack.pop_back();
-    if (numbering != nullptr) const_cast<ast::AstNode*>(frame.node)->takeNumber(*numbering);
+    if (numbering != nullptr)
+      const_cast<ast::AstNode*>(frame.node)->takeNumber(*numbering);
     path.resize(static_cast<size_t>(frame.depth - 1));
     path.push_back(frame.node);
-    if (frame.depth > maxDepth) return failureAt(path);
+    if (frame.depth > maxDepth)
+      return failureAt(path);
     if (int32_t* walked = walkedAt.find(frame.node)) {
-      if (*walked >= frame.depth) continue;
+      if (*walked >= frame.depth)
+        continue;
       *walked = frame.depth;
     } else {
       walkedAt.insertOrAssign(frame.node, frame.depth);
@@ -90,7 +97,8 @@ std::optional<TreeTooDeep> walkRecordingDepths(const ast::AstNode* root, int32_t
     children.clear();
     frame.node->appendChildren(children);
     for (auto it = children.rbegin(); it != children.rend(); ++it)
-      if (*it != nullptr) stack.push_back({*it, frame.depth + 1});
+      if (*it != nullptr)
+        stack.push_back({*it, frame.depth + 1});
   }
   return std::nullopt;
 }
@@ -99,7 +107,8 @@ std::optional<TreeTooDeep> walkRecordingDepths(const ast::AstNode* root, int32_t
 // above in any order, with neither a path nor an order kept. Both facts hold or fail whatever the
 // order, since every order makes the same visits; only where one fails does the order tell which
 // failure is the first.
-bool withinDepthAndBudget(const ast::AstNode* root, int32_t maxDepth, size_t budget, utils::Arena* numbering) {
+bool withinDepthAndBudget(const ast::AstNode* root, int32_t maxDepth, size_t budget,
+                          utils::Arena* numbering) {
   ast::AstNodeHelper::ScratchNodes scratch;
   ast::NodeList& nodes = scratch.nodes();
   std::vector<int32_t> depths;
@@ -110,29 +119,35 @@ bool withinDepthAndBudget(const ast::AstNode* root, int32_t maxDepth, size_t bud
     const int32_t depth = depths.back();
     nodes.pop_back();
     depths.pop_back();
-    if (node == nullptr) continue;
-    if (numbering != nullptr) const_cast<ast::AstNode*>(node)->takeNumber(*numbering);
-    if (depth > maxDepth || budget-- == 0) return false;
+    if (node == nullptr)
+      continue;
+    if (numbering != nullptr)
+      const_cast<ast::AstNode*>(node)->takeNumber(*numbering);
+    if (depth > maxDepth || budget-- == 0)
+      return false;
     node->appendChildren(nodes);
     depths.resize(nodes.size(), depth + 1);
   }
   return true;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<TreeTooDeep> checkTreeDepth(const ast::AstNode* root, int32_t maxDepth) {
-  if (root == nullptr) return std::nullopt;
+  if (root == nullptr)
+    return std::nullopt;
   // A tree has at most the nodes its arena made, plus the few shared ones from elsewhere (names,
   // a module's nodes); more visits than twice that mean nodes reached through several parents.
   utils::Arena* arena = root->arena();
   const size_t made = arena != nullptr ? size_t{arena->nodesNumbered()} + arena->nodesUnnumbered() : 0;
   const size_t budget = 2 * made + 4096;
-  if (withinDepthAndBudget(root, maxDepth, budget, arena)) return std::nullopt;
+  if (withinDepthAndBudget(root, maxDepth, budget, arena))
+    return std::nullopt;
   bool exhausted = false;
   std::optional<TreeTooDeep> tooDeep = walkEveryPath(root, maxDepth, budget, exhausted, arena);
-  if (!exhausted) return tooDeep;
+  if (!exhausted)
+    return tooDeep;
   return walkRecordingDepths(root, maxDepth, arena);
 }
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

@@ -40,4 +40,4 @@ struct TreeTooDeep {
 // order it first reaches them, so that only the nodes of the final tree take numbers.
 std::optional<TreeTooDeep> checkTreeDepth(const ast::AstNode* root, int32_t maxDepth = MAX_TREE_DEPTH);
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

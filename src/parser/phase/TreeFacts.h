@@ -26,7 +26,7 @@ namespace korvane::parser::ast {
 class AstNode;
 class DoBlockNode;
 class VersionDirective;
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast
 namespace korvane::scope {
 class ScopesNavigator;
 }
@@ -36,20 +36,23 @@ namespace korvane::parser::phase {
 class ParsingContext;
 
 enum class TreeFact : uint8_t {
-  RareKinds,   // TreeFacts::RareKinds: the rare node kinds below the root
-  ScopeGraph,  // TreeFacts::ScopeGraph: a scope graph built over the tree as it is
+  RareKinds,  // TreeFacts::RareKinds: the rare node kinds below the root
+  ScopeGraph, // TreeFacts::ScopeGraph: a scope graph built over the tree as it is
 };
 
 class TreeFactSet {
  public:
   constexpr TreeFactSet() = default;
   constexpr TreeFactSet(std::initializer_list<TreeFact> facts) {
-    for (TreeFact fact : facts) bits_ |= bit(fact);
+    for (TreeFact fact : facts)
+      bits_ |= bit(fact);
   }
   constexpr bool has(TreeFact fact) const { return (bits_ & bit(fact)) != 0; }
 
  private:
-  static constexpr uint8_t bit(TreeFact fact) { return static_cast<uint8_t>(1u << static_cast<unsigned>(fact)); }
+  static constexpr uint8_t bit(TreeFact fact) {
+    return static_cast<uint8_t>(1u << static_cast<unsigned>(fact));
+  }
   uint8_t bits_ = 0;
 };
 
@@ -57,10 +60,10 @@ class TreeFactSet {
 //   static constexpr TreeFactUse kTreeFacts =
 //   TreeFactUse().reading({TreeFact::RareKinds}).rewritingKeeping({});
 struct TreeFactUse {
-  TreeFactSet reads;      // asked for; the phase works without them, only slower
-  TreeFactSet records;    // found by the phase and recorded for the phases after it
-  bool rewrites = false;  // the phase may change the tree's nodes (it then calls `rewritten`)
-  TreeFactSet keeps;      // the facts that stay true over the phase's rewrites
+  TreeFactSet reads;     // asked for; the phase works without them, only slower
+  TreeFactSet records;   // found by the phase and recorded for the phases after it
+  bool rewrites = false; // the phase may change the tree's nodes (it then calls `rewritten`)
+  TreeFactSet keeps;     // the facts that stay true over the phase's rewrites
 
   constexpr TreeFactUse reading(TreeFactSet facts) const { return with(facts, records, rewrites, keeps); }
   constexpr TreeFactUse recording(TreeFactSet facts) const { return with(reads, facts, rewrites, keeps); }
@@ -91,7 +94,7 @@ class TreeFacts {
     std::vector<ast::DoBlockNode*> doBlocks;
     bool unitRoots = false;
     bool infixCalls = false;
-    bool parentFirst = false;  // recorded by the validations' walk, of `walkedRoot`
+    bool parentFirst = false; // recorded by the validations' walk, of `walkedRoot`
     const ast::AstNode* walkedRoot = nullptr;
     size_t versionDirectives = 0;
     const ast::VersionDirective* firstVersion = nullptr;
@@ -112,8 +115,10 @@ class TreeFacts {
   void rewritten(const TreeFactUse& use) {
     assert(use.rewrites && "a phase that rewrites the tree declares it");
     const uint32_t next = generation_ + 1;
-    if (use.keeps.has(TreeFact::RareKinds) && rareKindsAt_ == generation_) rareKindsAt_ = next;
-    if (use.keeps.has(TreeFact::ScopeGraph) && scopeGraphAt_ == generation_) scopeGraphAt_ = next;
+    if (use.keeps.has(TreeFact::RareKinds) && rareKindsAt_ == generation_)
+      rareKindsAt_ = next;
+    if (use.keeps.has(TreeFact::ScopeGraph) && scopeGraphAt_ == generation_)
+      scopeGraphAt_ = next;
     generation_ = next;
   }
 
@@ -149,8 +154,8 @@ class TreeFacts {
   uint32_t generation_ = 0;
   uint32_t rareKindsAt_ = kNever;
   uint32_t scopeGraphAt_ = kNever;
-  const RareKinds* rareKinds_ = nullptr;  // in the request's arena
+  const RareKinds* rareKinds_ = nullptr; // in the request's arena
   ScopeGraph scopeGraph_;
 };
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

@@ -46,30 +46,35 @@ class Checker {
       : ctx_(ctx), arena_(ctx.arena()), compiledRoot_(&compiledRoot) {}
 
   bool inject(const NameIdentifier& unit, const VariableScope& scope, TypeReferenceNode& ref) {
-    if (ref.variable == nullptr) return false;
+    if (ref.variable == nullptr)
+      return false;
     const NameIdentifier& name = *ref.variable;
     std::optional<Reference> decl = scope.resolveVariable(name);
-    if (!decl) return false;
+    if (!decl)
+      return false;
     const NameIdentifier& module = decl->moduleSource != nullptr ? *decl->moduleSource : unit;
     const ast::AstNode* parent = decl->scope->astNavigator().parentOf(decl->referencedNode);
-    if (parent == nullptr) return false;
+    if (parent == nullptr)
+      return false;
 
     switch (parent->kind()) {
-      case ast::Kind::TypeDirective: {
-        const auto& directive = *ast::cast<ast::TypeDirective>(parent);
-        if (directive.typeParametersListNode == nullptr) {
-          if (ref.typeArguments) report(ref, 0);
-          return false;
-        }
-        return applyList(*directive.typeParametersListNode, *decl, module, ref);
+    case ast::Kind::TypeDirective: {
+      const auto& directive = *ast::cast<ast::TypeDirective>(parent);
+      if (directive.typeParametersListNode == nullptr) {
+        if (ref.typeArguments)
+          report(ref, 0);
+        return false;
       }
-      case ast::Kind::TypeParameterNode:
-        if (ref.typeArguments) report(ref, 0);
-        return false;
-      default:
-        if (name.name != NameIdentifier::INSERTED_FAKE_VARIABLE_NAME)
-          ctx_.messageCollector().error(arena_.make<InvalidTypeRef>(&ref, parent), ref.location());
-        return false;
+      return applyList(*directive.typeParametersListNode, *decl, module, ref);
+    }
+    case ast::Kind::TypeParameterNode:
+      if (ref.typeArguments)
+        report(ref, 0);
+      return false;
+    default:
+      if (name.name != NameIdentifier::INSERTED_FAKE_VARIABLE_NAME)
+        ctx_.messageCollector().error(arena_.make<InvalidTypeRef>(&ref, parent), ref.location());
+      return false;
     }
   }
 
@@ -85,9 +90,11 @@ class Checker {
   bool applyList(const ast::TypeParametersListNode& list, const Reference& decl, const NameIdentifier& module,
                  TypeReferenceNode& ref) {
     const auto& parameters = list.typeParameters;
-    if (parameters.empty()) return false;
+    if (parameters.empty())
+      return false;
     if (ref.typeArguments) {
-      if (ref.typeArguments->size() != parameters.size()) report(ref, static_cast<int32_t>(parameters.size()));
+      if (ref.typeArguments->size() != parameters.size())
+        report(ref, static_cast<int32_t>(parameters.size()));
       return false;
     }
     assert(!ref.isFrozen() && "a shared tree is never completed");
@@ -118,19 +125,23 @@ class Checker {
     while (!stack.empty()) {
       const ast::AstNode* node = stack.back();
       stack.pop_back();
-      if (node == target) return true;
-      if (!seen.insert(node).second) continue;
+      if (node == target)
+        return true;
+      if (!seen.insert(node).second)
+        continue;
       children.clear();
       node->appendChildren(children);
       for (const ast::AstNode* child : children)
-        if (child != nullptr) stack.push_back(child);
+        if (child != nullptr)
+          stack.push_back(child);
     }
     return false;
   }
 
   // The argument of an unbounded parameter: a new `Any`, marked injected.
   TarnelTypeNode* anyArgument() {
-    auto* any = arena_.make<TypeReferenceNode>(arena_.make<NameIdentifier>(u"Any"), std::nullopt, nullptr, nullptr);
+    auto* any =
+        arena_.make<TypeReferenceNode>(arena_.make<NameIdentifier>(u"Any"), std::nullopt, nullptr, nullptr);
     appendMark(*any, *arena_.make<annotation::InjectedNodeAnnotation>());
     return any;
   }
@@ -142,15 +153,18 @@ class Checker {
                                 const NameIdentifier& module, bool& requalified) {
     TarnelTypeNode* copy = parameter.base->cloneAst(arena_);
     auto* bound = ast::dyn_cast<TypeReferenceNode>(copy);
-    if (bound == nullptr || bound->variable == nullptr) return copy;
+    if (bound == nullptr || bound->variable == nullptr)
+      return copy;
     std::optional<Reference> target = decl.scope->resolveVariable(*bound->variable);
-    if (!target) return copy;
+    if (!target)
+      return copy;
     requalified = true;
     const NameIdentifier& targetModule = target->moduleSource != nullptr ? *target->moduleSource : module;
     NameIdentifier* qualified = targetModule.child(arena_, target->referencedNode->localNameText());
 
     std::optional<TypeNodeList> arguments;
-    if (bound->typeArguments) arguments = bound->typeArguments->toVector();
+    if (bound->typeArguments)
+      arguments = bound->typeArguments->toVector();
     if (arguments) {
       // The copy shares the bound's argument nodes; those of another tree (a shared module's) are
       // copied before anything is written into them.
@@ -161,35 +175,40 @@ class Checker {
       ++depth_;
       inProgress_.push_back(&parameter);
       for (TarnelTypeNode*& element : *arguments) {
-        if (foreign) element = element->cloneAst(arena_);
+        if (foreign)
+          element = element->cloneAst(arena_);
         auto* nested = ast::dyn_cast<TypeReferenceNode>(element);
-        if (nested != nullptr && nest && std::find(completing_.begin(), completing_.end(), nested) == completing_.end())
+        if (nested != nullptr && nest &&
+            std::find(completing_.begin(), completing_.end(), nested) == completing_.end())
           (void)inject(module, *decl.scope, *nested);
       }
       inProgress_.pop_back();
       --depth_;
     }
-    return arena_.make<TypeReferenceNode>(qualified, std::move(arguments), bound->maybeSchema, bound->maybeTypeSchema);
+    return arena_.make<TypeReferenceNode>(qualified, std::move(arguments), bound->maybeSchema,
+                                          bound->maybeTypeSchema);
   }
 
   ParsingContext& ctx_;
   utils::Arena& arena_;
   const VariableScope* compiledRoot_;
-  std::vector<const ast::TypeParameterNode*> inProgress_;  // parameters whose bound is being completed
-  std::vector<const TypeReferenceNode*> completing_;        // references whose arguments are being built
+  std::vector<const ast::TypeParameterNode*> inProgress_; // parameters whose bound is being completed
+  std::vector<const TypeReferenceNode*> completing_;      // references whose arguments are being built
   size_t depth_ = 0;
   size_t bounds_ = 0;
 };
 
-}  // namespace
+} // namespace
 
 bool TypeParameterCheckerPhase::injectTypeParametersOnTypeReferenceNode(const NameIdentifier& unit,
-                                                                         const VariableScope& scope,
-                                                                         TypeReferenceNode& ref, ParsingContext& ctx) {
+                                                                        const VariableScope& scope,
+                                                                        TypeReferenceNode& ref,
+                                                                        ParsingContext& ctx) {
   return Checker(ctx, scope.rootScope()).inject(unit, scope, ref);
 }
 
-PhaseResult<ScopeGraphResult> TypeParameterCheckerPhase::doCall(ScopeGraphResult& input, ParsingContext& ctx) const {
+PhaseResult<ScopeGraphResult> TypeParameterCheckerPhase::doCall(ScopeGraphResult& input,
+                                                                ParsingContext& ctx) const {
   const scope::ScopesNavigator& navigator = *input.scope;
   const VariableScope& root = navigator.rootScope();
   // Taken once: the references this phase creates are not in the index and are not visited.
@@ -198,14 +217,18 @@ PhaseResult<ScopeGraphResult> TypeParameterCheckerPhase::doCall(ScopeGraphResult
   for (ast::AstNode* node : references) {
     auto* ref = ast::cast<TypeReferenceNode>(node);
     // A node of a published module that stands in this tree was checked when its module loaded.
-    if (ref->isFrozen() || ref->variable == nullptr) continue;
+    if (ref->isFrozen() || ref->variable == nullptr)
+      continue;
     const VariableScope* scope = navigator.scopeOf(ref->variable);
-    if (scope == nullptr) continue;
-    if (Checker(ctx, root).inject(ctx.nameIdentifier(), *scope, *ref)) requalified = true;
+    if (scope == nullptr)
+      continue;
+    if (Checker(ctx, root).inject(ctx.nameIdentifier(), *scope, *ref))
+      requalified = true;
   }
   // The re-qualified bounds hold names the phases after this one resolve.
-  if (requalified) navigator.dropAstNodeToScope();
+  if (requalified)
+    navigator.dropAstNodeToScope();
   return PhaseResult<ScopeGraphResult>::of(input, &ctx.messageCollector());
 }
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

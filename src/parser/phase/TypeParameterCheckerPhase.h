@@ -23,7 +23,7 @@
 namespace korvane::parser::ast {
 class NameIdentifier;
 class TypeReferenceNode;
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast
 namespace korvane::scope {
 class VariableScope;
 }
@@ -35,11 +35,12 @@ class TypeParameterCheckerPhase final : public CompilationPhase<ScopeGraphResult
   // Checks and completes one type reference whose name is resolved from `scope`; `unit` is the
   // module that declarations found without a module source belong to. True when at least one
   // argument was built from a re-qualified bound.
-  static bool injectTypeParametersOnTypeReferenceNode(const ast::NameIdentifier& unit, const scope::VariableScope& scope,
+  static bool injectTypeParametersOnTypeReferenceNode(const ast::NameIdentifier& unit,
+                                                      const scope::VariableScope& scope,
                                                       ast::TypeReferenceNode& ref, ParsingContext& ctx);
 
  protected:
   PhaseResult<ScopeGraphResult> doCall(ScopeGraphResult& input, ParsingContext& ctx) const override;
 };
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

@@ -34,8 +34,8 @@ using ts::TarnelType;
 // The check of one selector: the chase from the type selected from down to object types.
 class SelectorCheck {
  public:
-  SelectorCheck(const ast::NameNode& selector, const utils::Text& refName, ts::TarnelTypeReferenceResolver& resolver,
-                ParsingContext& ctx)
+  SelectorCheck(const ast::NameNode& selector, const utils::Text& refName,
+                ts::TarnelTypeReferenceResolver& resolver, ParsingContext& ctx)
       : selector_(selector), refName_(refName), resolver_(resolver), ctx_(ctx) {}
 
   void run(ts::ReferenceType* ref) {
@@ -56,56 +56,62 @@ class SelectorCheck {
   void checkReferencedTypeAndSelector(ts::ReferenceType* ref, TarnelType* type) {
     ts::TypeDepthGuard depth;
     switch (type->kind()) {
-      case ts::TypeKind::ObjectType:
-        checkSelector(ref, ts::cast<ts::ObjectType>(type));
+    case ts::TypeKind::ObjectType:
+      checkSelector(ref, ts::cast<ts::ObjectType>(type));
+      return;
+    case ts::TypeKind::SimpleReferenceType:
+    case ts::TypeKind::TypeSelectorType: {
+      auto* next = ts::cast<ts::ReferenceType>(type);
+      TarnelType* target = next->resolveType();
+      // Checked to the end before: its messages are recorded. Reached again through the
+      // members of a union of unions, re-checking would cost a walk per path.
+      if (checked_.count(target) != 0)
         return;
-      case ts::TypeKind::SimpleReferenceType:
-      case ts::TypeKind::TypeSelectorType: {
-        auto* next = ts::cast<ts::ReferenceType>(type);
-        TarnelType* target = next->resolveType();
-        // Checked to the end before: its messages are recorded. Reached again through the
-        // members of a union of unions, re-checking would cost a walk per path.
-        if (checked_.count(target) != 0) return;
-        for (const Met& met : path_) {
-          if (met.target != target) continue;
-          // Only references since the first meeting: the type is an alias of itself and
-          // denotes no object; the reference that leads back is named. Through a member, the
-          // other members say what is selected.
-          if (met.combinations == combinations_) recordIncorrectType(next);
-          return;
-        }
-        path_.push_back({target, combinations_});
-        checkReferencedTypeAndSelector(next, target);
-        path_.pop_back();
-        checked_.insert(target);
+      for (const Met& met : path_) {
+        if (met.target != target)
+          continue;
+        // Only references since the first meeting: the type is an alias of itself and
+        // denotes no object; the reference that leads back is named. Through a member, the
+        // other members say what is selected.
+        if (met.combinations == combinations_)
+          recordIncorrectType(next);
         return;
       }
-      case ts::TypeKind::UnionType:
-        ++combinations_;
-        for (TarnelType* member : ts::cast<ts::UnionType>(type)->of) checkReferencedTypeAndSelector(ref, member);
-        --combinations_;
-        return;
-      case ts::TypeKind::IntersectionType: {
-        TarnelType* simplified = ts::TypeHelper::instance().simplifyIntersections(type);
-        if (ts::isa<ts::IntersectionType>(simplified)) {
-          // Members that cannot be merged: examining the same form again would never end, so
-          // the key is looked for in the members' properties put together.
-          if (ts::TypeHelper::instance().selectPropertyPairs(simplified, requestedName()).empty()) recordKeyNotFound(ref);
-          return;
-        }
-        ++combinations_;
-        checkReferencedTypeAndSelector(ref, simplified);
-        --combinations_;
+      path_.push_back({target, combinations_});
+      checkReferencedTypeAndSelector(next, target);
+      path_.pop_back();
+      checked_.insert(target);
+      return;
+    }
+    case ts::TypeKind::UnionType:
+      ++combinations_;
+      for (TarnelType* member : ts::cast<ts::UnionType>(type)->of)
+        checkReferencedTypeAndSelector(ref, member);
+      --combinations_;
+      return;
+    case ts::TypeKind::IntersectionType: {
+      TarnelType* simplified = ts::TypeHelper::instance().simplifyIntersections(type);
+      if (ts::isa<ts::IntersectionType>(simplified)) {
+        // Members that cannot be merged: examining the same form again would never end, so
+        // the key is looked for in the members' properties put together.
+        if (ts::TypeHelper::instance().selectPropertyPairs(simplified, requestedName()).empty())
+          recordKeyNotFound(ref);
         return;
       }
-      default:
-        recordIncorrectType(ref);
-        return;
+      ++combinations_;
+      checkReferencedTypeAndSelector(ref, simplified);
+      --combinations_;
+      return;
+    }
+    default:
+      recordIncorrectType(ref);
+      return;
     }
   }
 
   void checkSelector(ts::ReferenceType* ref, TarnelType* objectType) {
-    if (ts::TypeHelper::instance().selectPropertyPairs(objectType, requestedName()).empty()) recordKeyNotFound(ref);
+    if (ts::TypeHelper::instance().selectPropertyPairs(objectType, requestedName()).empty())
+      recordKeyNotFound(ref);
   }
 
   // The key with the namespace its prefix declares; no prefix, or one that resolves to nothing,
@@ -113,7 +119,8 @@ class SelectorCheck {
   const ast::QName& requestedName() {
     if (!name_) {
       std::optional<utils::Text> ns;
-      if (selector_.ns != nullptr) ns = resolver_.resolveNamespace(*selector_.ns);
+      if (selector_.ns != nullptr)
+        ns = resolver_.resolveNamespace(*selector_.ns);
       name_.emplace(refName_, std::move(ns));
     }
     return *name_;
@@ -123,7 +130,8 @@ class SelectorCheck {
     ctx_.messageCollector().error(ctx_.arena().make<IncorrectTypeForTypeSelection>(ref), ref->location());
   }
   void recordKeyNotFound(ts::ReferenceType* ref) {
-    ctx_.messageCollector().error(ctx_.arena().make<TypeSelectorKeyNotFound>(refName_, ref), selector_.location());
+    ctx_.messageCollector().error(ctx_.arena().make<TypeSelectorKeyNotFound>(refName_, ref),
+                                  selector_.location());
   }
 
   const ast::NameNode& selector_;
@@ -132,18 +140,20 @@ class SelectorCheck {
   ParsingContext& ctx_;
   std::optional<ast::QName> name_;
   std::vector<Met> path_;
-  std::unordered_set<const TarnelType*> checked_;  // identities; only asked, never walked
+  std::unordered_set<const TarnelType*> checked_; // identities; only asked, never walked
   int combinations_ = 0;
 };
 
-}  // namespace
+} // namespace
 
-PhaseResult<ScopeGraphResult> TypeSelectorValidation::doCall(ScopeGraphResult& input, ParsingContext& ctx) const {
+PhaseResult<ScopeGraphResult> TypeSelectorValidation::doCall(ScopeGraphResult& input,
+                                                             ParsingContext& ctx) const {
   const scope::ScopesNavigator& scopes = *input.scope;
   const scope::AstNavigator& tree = scopes.rootScope().astNavigator();
   MessageCollector& messages = ctx.messageCollector();
   const scope::AstNavigator::NodeSpan selections = tree.allWithType<ast::TypeSelectorNode>();
-  if (selections.empty()) return PhaseResult<ScopeGraphResult>::of(input, &messages);
+  if (selections.empty())
+    return PhaseResult<ScopeGraphResult>::of(input, &messages);
 
   // A module's types outlive the request that loads it: its resolver, made here first, is the
   // module's own (a shared store, the module manager's lock), and what is converted here goes
@@ -153,7 +163,8 @@ PhaseResult<ScopeGraphResult> TypeSelectorValidation::doCall(ScopeGraphResult& i
       ts::prepareModuleReferenceResolver(scopes.rootScope(), *lock);
   ts::ScopeGraphTypeReferenceResolver& resolver = ts::referenceResolverOf(scopes);
   std::optional<ts::TypeStoreScope> moduleStore;
-  if (ts::TypeStore* store = resolver.moduleStore()) moduleStore.emplace(*store);
+  if (ts::TypeStore* store = resolver.moduleStore())
+    moduleStore.emplace(*store);
 
   for (ast::AstNode* node : selections) {
     const auto& selection = *ast::cast<ast::TypeSelectorNode>(node);
@@ -163,12 +174,14 @@ PhaseResult<ScopeGraphResult> TypeSelectorValidation::doCall(ScopeGraphResult& i
       continue;
     }
     // Error recovery may leave a selector without a name; the parse has reported it.
-    if (!ast::isa<ast::StringNode>(selector.keyName)) continue;
+    if (!ast::isa<ast::StringNode>(selector.keyName))
+      continue;
     auto* converted = ts::dyn_cast<ts::TypeSelectorType>(TarnelType::apply(selection, resolver));
-    if (converted == nullptr) continue;
+    if (converted == nullptr)
+      continue;
     SelectorCheck(selector, converted->refName, resolver, ctx).run(converted->referencedType);
   }
   return PhaseResult<ScopeGraphResult>::of(input, &messages);
 }
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

@@ -24,4 +24,4 @@ class TypeSelectorValidation final : public CompilationPhase<ScopeGraphResult, S
   PhaseResult<ScopeGraphResult> doCall(ScopeGraphResult& input, ParsingContext& ctx) const override;
 };
 
-}  // namespace korvane::parser::phase
+} // namespace korvane::parser::phase

@@ -18,7 +18,8 @@ namespace {
 char* toCString(utils::TextView text) noexcept {
   const size_t length = utils::utf8Length(text);
   auto* copy = static_cast<char*>(std::malloc(length + 1));
-  if (copy == nullptr) return nullptr;
+  if (copy == nullptr)
+    return nullptr;
   *utils::writeUtf8(text, copy) = '\0';
   return copy;
 }
@@ -33,14 +34,17 @@ struct Outcome {
 Outcome attemptCompilation(korvane_isolatethread_t* thread, const char* script, const char* mappings,
                            const char* inputs) {
   RuntimeRegistry::Call call(RuntimeRegistry::instance(), thread);
-  if (call.context() == nullptr) return {false, toCString(call.errorMessage())};
+  if (call.context() == nullptr)
+    return {false, toCString(call.errorMessage())};
   // Declared after the call, so the request is released while its context is still held.
   utils::Arena requestArena;
   // The host receives the first error only: only its text is made.
-  qxl::IsmeralCompilationResult result = qxl::getIsmeralCompilationResult(
-      *call.context(), requestArena, script, mappings, inputs, qxl::IsmeralCompilationResult::ErrorTexts::FirstOnly);
+  qxl::IsmeralCompilationResult result =
+      qxl::getIsmeralCompilationResult(*call.context(), requestArena, script, mappings, inputs,
+                                       qxl::IsmeralCompilationResult::ErrorTexts::FirstOnly);
   // The QXL text was written as UTF-8 into a block from malloc: that very block is handed on.
-  if (result.success()) return {true, result.releaseQxlUtf8()};
+  if (result.success())
+    return {true, result.releaseQxlUtf8()};
   return {false, toCString(result.firstErrorMessage())};
 }
 
@@ -59,9 +63,9 @@ Outcome runCompilation(korvane_isolatethread_t* thread, const char* script, cons
 // Handed to a callback when not even the copy of its text could be made. Static: never freed.
 constexpr char kOutOfMemoryText[] = "Out of memory while passing on the compilation result.";
 
-}  // namespace
+} // namespace
 
-}  // namespace korvane::zrnative::lib
+} // namespace korvane::zrnative::lib
 
 using korvane::zrnative::lib::RuntimeRegistry;
 
@@ -127,7 +131,8 @@ KORVANE_API int graal_detach_all_threads_and_tear_down_isolate(korvane_isolateth
 KORVANE_API void compileSync(korvane_isolatethread_t* thread, const char* script, const char* mappings,
                              const char* inputs, CompilationResult* result) {
   using namespace korvane::zrnative::lib;
-  if (thread == nullptr || result == nullptr) return;
+  if (thread == nullptr || result == nullptr)
+    return;
   try {
     const Outcome outcome = runCompilation(thread, script, mappings, inputs);
     result->success = outcome.success ? 1 : 0;
@@ -150,7 +155,8 @@ KORVANE_API void compileSync(korvane_isolatethread_t* thread, const char* script
 KORVANE_API void compile(korvane_isolatethread_t* thread, const char* script, const char* mappings,
                          const char* inputs, ResultFunctionPointer callback) {
   using namespace korvane::zrnative::lib;
-  if (thread == nullptr || callback == nullptr) return;
+  if (thread == nullptr || callback == nullptr)
+    return;
   int32_t success = 0;
   char* copy = nullptr;
   try {
@@ -171,8 +177,9 @@ KORVANE_API void compile(korvane_isolatethread_t* thread, const char* script, co
 }
 
 KORVANE_API void freeCompilationResult(korvane_isolatethread_t* thread, CompilationResult* result) {
-  if (thread == nullptr || result == nullptr) return;
+  if (thread == nullptr || result == nullptr)
+    return;
   std::free(result->success != 0 ? result->result : result->error);
 }
 
-}  // extern "C"
+} // extern "C"

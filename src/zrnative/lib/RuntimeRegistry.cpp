@@ -24,15 +24,14 @@ namespace {
 // A handle is an id shifted left, so that it looks like an aligned, non-null address.
 constexpr unsigned kHandleShift = 4;
 
-template <class Handle>
-Handle* toHandle(uint64_t id) {
+template <class Handle> Handle* toHandle(uint64_t id) {
   return reinterpret_cast<Handle*>(static_cast<uintptr_t>(id) << kHandleShift);
 }
 
-template <class Handle>
-uint64_t toId(Handle* handle) {
+template <class Handle> uint64_t toId(Handle* handle) {
   const auto bits = reinterpret_cast<uintptr_t>(handle);
-  if (bits == 0 || (bits & ((uintptr_t(1) << kHandleShift) - 1)) != 0) return 0;
+  if (bits == 0 || (bits & ((uintptr_t(1) << kHandleShift) - 1)) != 0)
+    return 0;
   return bits >> kHandleShift;
 }
 
@@ -51,7 +50,7 @@ RememberedHandle& rememberedHandle() {
   return remembered;
 }
 
-}  // namespace
+} // namespace
 
 uint64_t RuntimeRegistry::currentToken() {
   thread_local const uint64_t token = nextToken.fetch_add(1, std::memory_order_relaxed);
@@ -76,7 +75,8 @@ RuntimeRegistry::ThreadState* RuntimeRegistry::findThread(korvane_isolatethread_
 }
 
 std::unique_ptr<IsolateState> RuntimeRegistry::newIsolateState() {
-  if (retiredIsolates_.empty()) return std::make_unique<IsolateState>();
+  if (retiredIsolates_.empty())
+    return std::make_unique<IsolateState>();
   std::unique_ptr<IsolateState> state = std::move(retiredIsolates_.back());
   retiredIsolates_.pop_back();
   return state;
@@ -85,7 +85,8 @@ std::unique_ptr<IsolateState> RuntimeRegistry::newIsolateState() {
 korvane_isolatethread_t* RuntimeRegistry::attachLocked(IsolateState& isolate) {
   const uint64_t self = currentToken();
   const auto existing = isolate.threads.find(self);
-  if (existing != isolate.threads.end()) return toHandle<korvane_isolatethread_t>(existing->second);
+  if (existing != isolate.threads.end())
+    return toHandle<korvane_isolatethread_t>(existing->second);
   const uint64_t id = newId();
   threads_.emplace(id, ThreadState{&isolate, self});
   try {
@@ -98,7 +99,8 @@ korvane_isolatethread_t* RuntimeRegistry::attachLocked(IsolateState& isolate) {
 }
 
 int RuntimeRegistry::createIsolate(korvane_isolate_t** isolate, korvane_isolatethread_t** thread) {
-  if (isolate == nullptr && thread == nullptr) return KORVANE_INVALID_ARGUMENT;
+  if (isolate == nullptr && thread == nullptr)
+    return KORVANE_INVALID_ARGUMENT;
   // Start-up (the module preload) runs outside the lock: other contexts keep working meanwhile.
   std::unique_ptr<RuntimeContext> context;
   try {
@@ -121,16 +123,20 @@ int RuntimeRegistry::createIsolate(korvane_isolate_t** isolate, korvane_isolatet
     isolates_.erase(registered.id);
     throw;
   }
-  if (isolate != nullptr) *isolate = toHandle<korvane_isolate_t>(registered.id);
-  if (thread != nullptr) *thread = handle;
+  if (isolate != nullptr)
+    *isolate = toHandle<korvane_isolate_t>(registered.id);
+  if (thread != nullptr)
+    *thread = handle;
   return KORVANE_OK;
 }
 
 int RuntimeRegistry::attachThread(korvane_isolate_t* isolate, korvane_isolatethread_t** thread) {
-  if (thread == nullptr) return KORVANE_INVALID_ARGUMENT;
+  if (thread == nullptr)
+    return KORVANE_INVALID_ARGUMENT;
   std::lock_guard<std::mutex> lock(mutex_);
   IsolateState* state = findIsolate(isolate);
-  if (state == nullptr) return KORVANE_INVALID_ARGUMENT;
+  if (state == nullptr)
+    return KORVANE_INVALID_ARGUMENT;
   *thread = attachLocked(*state);
   return KORVANE_OK;
 }
@@ -138,7 +144,8 @@ int RuntimeRegistry::attachThread(korvane_isolate_t* isolate, korvane_isolatethr
 korvane_isolatethread_t* RuntimeRegistry::currentThread(korvane_isolate_t* isolate) {
   std::lock_guard<std::mutex> lock(mutex_);
   IsolateState* state = findIsolate(isolate);
-  if (state == nullptr) return nullptr;
+  if (state == nullptr)
+    return nullptr;
   const auto found = state->threads.find(currentToken());
   return found == state->threads.end() ? nullptr : toHandle<korvane_isolatethread_t>(found->second);
 }
@@ -152,8 +159,10 @@ korvane_isolate_t* RuntimeRegistry::isolateOf(korvane_isolatethread_t* thread) {
 int RuntimeRegistry::detachThread(korvane_isolatethread_t* thread) {
   std::lock_guard<std::mutex> lock(mutex_);
   ThreadState* state = findThread(thread);
-  if (state == nullptr) return KORVANE_INVALID_ARGUMENT;
-  if (state->owner != currentToken()) return KORVANE_WRONG_THREAD;
+  if (state == nullptr)
+    return KORVANE_INVALID_ARGUMENT;
+  if (state->owner != currentToken())
+    return KORVANE_WRONG_THREAD;
   generation_.fetch_add(1);
   state->isolate->threads.erase(state->owner);
   threads_.erase(toId(thread));
@@ -165,16 +174,21 @@ int RuntimeRegistry::tearDown(korvane_isolatethread_t* thread, bool detachAll) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ThreadState* state = findThread(thread);
-    if (state == nullptr) return KORVANE_INVALID_ARGUMENT;
-    if (state->owner != currentToken()) return KORVANE_WRONG_THREAD;
+    if (state == nullptr)
+      return KORVANE_INVALID_ARGUMENT;
+    if (state->owner != currentToken())
+      return KORVANE_WRONG_THREAD;
     IsolateState* isolate = state->isolate;
     // The generation goes first: a lock-free call that counted itself after the check below sees
     // the new generation and backs off; one that counted itself before is seen by the check.
     generation_.fetch_add(1);
-    if (isolate->activeCalls.load() != 0) return KORVANE_CONTEXT_BUSY;
-    if (!detachAll && isolate->threads.size() != 1) return KORVANE_CONTEXT_BUSY;
+    if (isolate->activeCalls.load() != 0)
+      return KORVANE_CONTEXT_BUSY;
+    if (!detachAll && isolate->threads.size() != 1)
+      return KORVANE_CONTEXT_BUSY;
     retiredIsolates_.reserve(retiredIsolates_.size() + 1);
-    for (const auto& [owner, id] : isolate->threads) threads_.erase(id);
+    for (const auto& [owner, id] : isolate->threads)
+      threads_.erase(id);
     const auto found = isolates_.find(isolate->id);
     std::unique_ptr<IsolateState> retired = std::move(found->second);
     isolates_.erase(found);
@@ -187,7 +201,8 @@ int RuntimeRegistry::tearDown(korvane_isolatethread_t* thread, bool detachAll) {
   return KORVANE_OK;
 }
 
-RuntimeRegistry::Call::Call(RuntimeRegistry& registry, korvane_isolatethread_t* thread) : registry_(registry) {
+RuntimeRegistry::Call::Call(RuntimeRegistry& registry, korvane_isolatethread_t* thread)
+    : registry_(registry) {
   RememberedHandle& remembered = rememberedHandle();
   const uint64_t id = toId(thread);
   if (id != 0 && remembered.id == id && remembered.generation == registry_.generation_.load()) {
@@ -215,7 +230,8 @@ RuntimeRegistry::Call::Call(RuntimeRegistry& registry, korvane_isolatethread_t* 
 }
 
 RuntimeRegistry::Call::~Call() {
-  if (isolate_ != nullptr) isolate_->activeCalls.fetch_sub(1);
+  if (isolate_ != nullptr)
+    isolate_->activeCalls.fetch_sub(1);
 }
 
 RuntimeContext* RuntimeRegistry::Call::context() const {
@@ -223,8 +239,9 @@ RuntimeContext* RuntimeRegistry::Call::context() const {
 }
 
 utils::Text RuntimeRegistry::Call::errorMessage() const {
-  if (status_ == KORVANE_WRONG_THREAD) return u"The thread handle belongs to another thread than the calling one.";
+  if (status_ == KORVANE_WRONG_THREAD)
+    return u"The thread handle belongs to another thread than the calling one.";
   return u"The thread handle is not attached to a runtime context.";
 }
 
-}  // namespace korvane::zrnative::lib
+} // namespace korvane::zrnative::lib

@@ -60,7 +60,7 @@ class RuntimeRegistry {
  private:
   struct ThreadState {
     IsolateState* isolate;
-    uint64_t owner;  // the owning thread's token
+    uint64_t owner; // the owning thread's token
   };
   // The calling thread's token: a number no other thread ever had, so the handles of a thread that
   // ended belong to no thread, even one the system gave the same thread id.
@@ -87,4 +87,4 @@ class RuntimeRegistry {
   std::vector<std::unique_ptr<IsolateState>> retiredIsolates_;
 };
 
-}  // namespace korvane::zrnative::lib
+} // namespace korvane::zrnative::lib

@@ -11,14 +11,16 @@ using grammar::Grammar;
 // or the syntax-error text of the parse.
 std::string literalOutcome(const std::string& source) {
   const std::string error = GrammarHarness(source).syntaxError(&Grammar::anyDateLiteral);
-  if (!error.empty()) return error;
+  if (!error.empty())
+    return error;
   GrammarHarness h(source);
   const RuleRun r = h.run(&Grammar::anyDateLiteral);
   return r.values.size() == 1 ? GrammarHarness::show(r.values[0]) : r.stack;
 }
 
 std::string syntaxError(const std::string& input, const std::string& expected, int column) {
-  return "Invalid input " + input + ", expected " + expected + " (line 1, column " + std::to_string(column) + "):\n";
+  return "Invalid input " + input + ", expected " + expected + " (line 1, column " + std::to_string(column) +
+         "):\n";
 }
 
 const std::string PERIOD = "Period<'P'('T'HH:mm:ss | YYYY'Y'MM'M'DD'D')>";
@@ -106,7 +108,8 @@ TEST(DateLiterals, NodeKindAndTextOfEachLiteral) {
       {"|PT1H-30M|", "PeriodNode(PT1H-30M) @0-10"},
       {"|P0000000001Y|", "PeriodNode(P0000000001Y) @0-14"},
   };
-  for (const LiteralCase& c : cases) EXPECT_EQ(literalOutcome(c.source), c.outcome) << c.source;
+  for (const LiteralCase& c : cases)
+    EXPECT_EQ(literalOutcome(c.source), c.outcome) << c.source;
 }
 
 TEST(DateLiterals, OutOfRangeFieldsEndTheParseWithTheirText) {
@@ -131,7 +134,8 @@ TEST(DateLiterals, OutOfRangeFieldsEndTheParseWithTheirText) {
       {"|2020-399|", syntaxError("'|'", DAY_OF_YEAR, 10)},
       {"|2020-400|", syntaxError("'|'", DAY_OF_YEAR, 10)},
   };
-  for (const LiteralCase& c : cases) EXPECT_EQ(literalOutcome(c.source), c.outcome) << c.source;
+  for (const LiteralCase& c : cases)
+    EXPECT_EQ(literalOutcome(c.source), c.outcome) << c.source;
 }
 
 TEST(DateLiterals, MalformedLiteralsAreSyntaxErrors) {
@@ -141,7 +145,8 @@ TEST(DateLiterals, MalformedLiteralsAreSyntaxErrors) {
       {"| 2020-01-01|", syntaxError("' '", ANY_KIND, 2)},
       {"|2020-01-01 |", syntaxError("' '", T_TIME + ", " + ZONE + " or |", 12)},
       {"|2020-01-01x|", syntaxError("'x'", T_TIME + ", " + ZONE + " or |", 12)},
-      {"|2020-01-01", "Unexpected end of input, expected " + T_TIME + ", " + ZONE + " or | (line 1, column 12):\n"},
+      {"|2020-01-01",
+       "Unexpected end of input, expected " + T_TIME + ", " + ZONE + " or | (line 1, column 12):\n"},
       {"|20201-01-01|", syntaxError("'1'", "'-', " + T_TIME + ", " + ZONE + " or |", 6)},
       {"|2020-01-01T|", syntaxError("\"2020-01-01T|\"", DATE_KIND, 2)},
       {"|2020-01-01+|", syntaxError("\"+|\"", T_TIME + " or " + ZONE, 12)},
@@ -182,7 +187,8 @@ TEST(DateLiterals, MalformedLiteralsAreSyntaxErrors) {
       {"|PT1.S|", syntaxError("\"1.S\"", PERIOD, 4)},
       {"|p1d|", syntaxError("'p'", ANY_KIND, 2)},
   };
-  for (const LiteralCase& c : cases) EXPECT_EQ(literalOutcome(c.source), c.outcome) << c.source;
+  for (const LiteralCase& c : cases)
+    EXPECT_EQ(literalOutcome(c.source), c.outcome) << c.source;
 }
 
 TEST(DateLiterals, TheFrameCommitsAfterTheOpeningBarAndReadsNothingAfterTheClosingOne) {
@@ -212,7 +218,9 @@ TEST(DateLiterals, TheFrameCommitsAfterTheOpeningBarAndReadsNothingAfterTheClosi
     // Past the bar no other alternative of the caller is tried.
     GrammarHarness h("|x|");
     const RuleRun r = h.run([](Grammar& g) {
-      return peg::firstOf(peg::callRule(u"anyDateLiteral", [&g] { return g.anyDateLiteral(); }), peg::oneOrMore(peg::ANY)).parse<peg::Plain>(g);
+      return peg::firstOf(peg::callRule(u"anyDateLiteral", [&g] { return g.anyDateLiteral(); }),
+                          peg::oneOrMore(peg::ANY))
+          .parse<peg::Plain>(g);
     });
     EXPECT_TRUE(r.cut);
     EXPECT_FALSE(r.matched);
@@ -245,15 +253,19 @@ TEST(DateLiterals, InnerRulesHandOnTextsAndUnlocatedNodes) {
 TEST(DateLiterals, NodeBuildersChooseTheKindByWhatIsPresent) {
   GrammarHarness h("");
   Grammar& g = h.grammar();
-  EXPECT_EQ(GrammarHarness::show(g.createDateTimeNodeWithOptionalTimeZone(u"2020-01-01", std::nullopt, std::nullopt)),
+  EXPECT_EQ(GrammarHarness::show(
+                g.createDateTimeNodeWithOptionalTimeZone(u"2020-01-01", std::nullopt, std::nullopt)),
             "LocalDateNode(2020-01-01)");
   EXPECT_EQ(GrammarHarness::show(g.createDateTimeNodeWithOptionalTimeZone(u"2020-01-01", std::nullopt, u"Z")),
             "LocalDateNode(2020-01-01)");
-  EXPECT_EQ(GrammarHarness::show(g.createDateTimeNodeWithOptionalTimeZone(u"2020-01-01", u"T10:00", std::nullopt)),
-            "LocalDateTimeNode(2020-01-01T10:00)");
-  EXPECT_EQ(GrammarHarness::show(g.createDateTimeNodeWithOptionalTimeZone(u"2020-01-01", u"T10:00", u"+01:00")),
-            "DateTimeNode(2020-01-01T10:00+01:00)");
-  EXPECT_EQ(GrammarHarness::show(g.createTimeNodeWithOptionalTimeZone(u"10:00", std::nullopt)), "LocalTimeNode(10:00)");
+  EXPECT_EQ(
+      GrammarHarness::show(g.createDateTimeNodeWithOptionalTimeZone(u"2020-01-01", u"T10:00", std::nullopt)),
+      "LocalDateTimeNode(2020-01-01T10:00)");
+  EXPECT_EQ(
+      GrammarHarness::show(g.createDateTimeNodeWithOptionalTimeZone(u"2020-01-01", u"T10:00", u"+01:00")),
+      "DateTimeNode(2020-01-01T10:00+01:00)");
+  EXPECT_EQ(GrammarHarness::show(g.createTimeNodeWithOptionalTimeZone(u"10:00", std::nullopt)),
+            "LocalTimeNode(10:00)");
   EXPECT_EQ(GrammarHarness::show(g.createTimeNodeWithOptionalTimeZone(u"10:00", u"Z")), "TimeNode(10:00Z)");
 }
 
@@ -270,9 +282,12 @@ std::string fieldOutcome(GrammarHarness::RuleFn rule, const std::string& source)
       return false;
     }
   });
-  if (!failText.empty()) return failText;
-  if (r.cut) return "cut";
-  if (!r.matched) return "mismatch";
+  if (!failText.empty())
+    return failText;
+  if (r.cut)
+    return "cut";
+  if (!r.matched)
+    return "mismatch";
   return "rest '" + r.rest + "'";
 }
 
@@ -324,8 +339,9 @@ TEST(DateLiterals, FieldRangesAtTheirBounds) {
       {&Grammar::year, "year", "+x", "cut"},
       {&Grammar::year, "year", "202", "mismatch"},
   };
-  for (const Case& c : cases) EXPECT_EQ(fieldOutcome(c.rule, c.source), c.outcome) << c.ruleName << " on " << c.source;
+  for (const Case& c : cases)
+    EXPECT_EQ(fieldOutcome(c.rule, c.source), c.outcome) << c.ruleName << " on " << c.source;
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

@@ -11,11 +11,12 @@ using grammar::Grammar;
 struct LiteralCase {
   const char* source;
   GrammarHarness::RuleFn rule;
-  const char* tree;  // parseTree of the rule
+  const char* tree; // parseTree of the rule
 };
 
 void expectLiterals(const std::vector<LiteralCase>& cases) {
-  for (const LiteralCase& c : cases) EXPECT_EQ(parseTree(c.source, c.rule), c.tree) << "source: " << c.source;
+  for (const LiteralCase& c : cases)
+    EXPECT_EQ(parseTree(c.source, c.rule), c.tree) << "source: " << c.source;
 }
 
 TEST(Literals, Numbers) {
@@ -36,7 +37,7 @@ TEST(Literals, Numbers) {
       {"-x", number, "no match"},
       {"+1", number, "no match"},
       {".5", number, "no match"},
-      {"\xD9\xA3", number, "no match"},  // an Arabic-Indic digit is no digit
+      {"\xD9\xA3", number, "no match"}, // an Arabic-Indic digit is no digit
   });
   GrammarHarness h("-12.50e+3");
   EXPECT_EQ(h.run(&Grammar::number).values.at(0).asNode()->className(), std::string("NumberNode"));
@@ -79,7 +80,8 @@ TEST(Literals, DispatchPicksOneKindByTheFirstCharacter) {
       {"", literal, "no match"},
   });
   // No expectation of its own at a character outside the table ("???" stands for none).
-  EXPECT_EQ(GrammarHarness("x").syntaxError(&Grammar::literal), "Invalid input 'x', expected ??? (line 1, column 1):\n");
+  EXPECT_EQ(GrammarHarness("x").syntaxError(&Grammar::literal),
+            "Invalid input 'x', expected ??? (line 1, column 1):\n");
 }
 
 TEST(Literals, RegularExpressions) {
@@ -95,7 +97,8 @@ TEST(Literals, RegularExpressions) {
       {"/abc", regex, "cut"},
       {"/a\\\\/", regex, "cut"},
   });
-  EXPECT_EQ(GrammarHarness("/abc").syntaxError(regex), "Invalid input \"/abc\", expected Regex (line 1, column 1):\n");
+  EXPECT_EQ(GrammarHarness("/abc").syntaxError(regex),
+            "Invalid input \"/abc\", expected Regex (line 1, column 1):\n");
 }
 
 TEST(Literals, Uris) {
@@ -115,5 +118,5 @@ TEST(Literals, Uris) {
   EXPECT_EQ(h.run(uri).values.at(0).asNode()->className(), std::string("UriNode"));
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

@@ -16,13 +16,14 @@ using parser::ast::AstNode;
 // The marks of a node, in order, as their text forms.
 std::string marks(const AstNode* node) {
   std::string out;
-  for (const auto* m : node->annotations()) out += (out.empty() ? "" : " ") + u8(m->toString());
+  for (const auto* m : node->annotations())
+    out += (out.empty() ? "" : " ") + u8(m->toString());
   return out;
 }
 
 struct StringCase {
   const char* source;
-  const char* tree;  // parseTree of `string`
+  const char* tree; // parseTree of `string`
 };
 
 TEST(StringLiteral, QuotedStrings) {
@@ -54,7 +55,8 @@ TEST(StringLiteral, QuotedStrings) {
       {"\"abc\\\"", "no match"},
       {"'$'", "StringInterpolationNode@0-3($@1-2)"},
   };
-  for (const StringCase& c : cases) EXPECT_EQ(parseTree(c.source, &Grammar::string), c.tree) << c.source;
+  for (const StringCase& c : cases)
+    EXPECT_EQ(parseTree(c.source, &Grammar::string), c.tree) << c.source;
 }
 
 TEST(StringLiteral, TheEndOfInputCharacterInsideQuotesIsAnOrdinaryCharacter) {
@@ -122,15 +124,17 @@ TEST(StringLiteral, BackTickStrings) {
       {"`abc", "cut"},
       {"`abc\\`", "cut"},
   };
-  for (const StringCase& c : cases) EXPECT_EQ(parseTree(c.source, &Grammar::string), c.tree) << c.source;
+  for (const StringCase& c : cases)
+    EXPECT_EQ(parseTree(c.source, &Grammar::string), c.tree) << c.source;
 
   GrammarHarness h("`a$x`");
   const AstNode* node = h.run(&Grammar::string).values.at(0).asNode();
   EXPECT_EQ(marks(node), "QuotedStringAnnotation(`)");
   EXPECT_EQ(marks(node->children().at(0)), "QuotedStringAnnotation(`)");
   EXPECT_EQ(marks(node->children().at(1)), "InterpolationExpressionAnnotation(false)");
-  EXPECT_EQ(GrammarHarness("`abc").syntaxError(&Grammar::string),
-            "Unexpected end of input, expected backTickStringSegment or $( <expression> ) (line 1, column 5):\n");
+  EXPECT_EQ(
+      GrammarHarness("`abc").syntaxError(&Grammar::string),
+      "Unexpected end of input, expected backTickStringSegment or $( <expression> ) (line 1, column 5):\n");
 }
 
 TEST(StringLiteral, NameString) {
@@ -144,7 +148,8 @@ TEST(StringLiteral, NameString) {
 // "$("...")" nested `depth` times around x, in double quotes.
 std::string nestedInterpolation(int depth) {
   std::string s = "x";
-  for (int i = 0; i < depth; ++i) s = "\"a$(" + s + ")b\"";
+  for (int i = 0; i < depth; ++i)
+    s = "\"a$(" + s + ")b\"";
   return s;
 }
 
@@ -178,11 +183,13 @@ TEST(StringLiteral, AStringTriedTwiceAtOnePositionIsParsedOnce) {
   AstNode* second = nullptr;
   int64_t firstWork = 0;
   RuleRun r = h.run([&](Grammar& g) {
-    if (!g.string()) return false;
+    if (!g.string())
+      return false;
     first = g.valueStack().pop().asNode();
     firstWork = g.workDone();
     g.restoreState(peg::Mark{0, 0, g.valueStack().journalSize()});
-    if (!g.string()) return false;
+    if (!g.string())
+      return false;
     second = g.valueStack().pop().asNode();
     return true;
   });
@@ -193,5 +200,5 @@ TEST(StringLiteral, AStringTriedTwiceAtOnePositionIsParsedOnce) {
   EXPECT_EQ(marks(first), "QuotedStringAnnotation(\")");
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

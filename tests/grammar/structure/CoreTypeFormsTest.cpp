@@ -18,11 +18,14 @@ std::vector<std::string> coreLines() {
   std::ifstream in(std::string(KORVANE_TEST_DATA_DIR) + "/../../resources/zr/Core.zrl");
   EXPECT_TRUE(in.good());
   std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
   return lines;
 }
 
-bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& s, const char* prefix) {
+  return s.rfind(prefix, 0) == 0;
+}
 
 // The placeholders anywhere in a tree (walked with a work list).
 int placeholders(const AstNode* root) {
@@ -31,8 +34,10 @@ int placeholders(const AstNode* root) {
   while (!pending.empty()) {
     const AstNode* n = pending.back();
     pending.pop_back();
-    if (parser::ast::isa<parser::ErrorAstNode>(n)) ++found;
-    for (const AstNode* child : n->children()) pending.push_back(child);
+    if (parser::ast::isa<parser::ErrorAstNode>(n))
+      ++found;
+    for (const AstNode* child : n->children())
+      pending.push_back(child);
   }
   return found;
 }
@@ -51,16 +56,20 @@ TEST(CoreTypeForms, EveryTypeDeclaration) {
   const std::vector<std::string> lines = coreLines();
   int declared = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (!startsWith(lines[i], "type ")) continue;
+    if (!startsWith(lines[i], "type "))
+      continue;
     const std::string& line = lines[i];
     const size_t equals = line.find(" = ");
     ASSERT_NE(equals, std::string::npos) << line;
     // type Name<T, E> = ...: the parameters, then the type (up to a blank line).
     const std::string head = line.substr(5, equals - 5);
-    if (const size_t lt = head.find('<'); lt != std::string::npos) expectWhole(&Grammar::typeParametersList, head.substr(lt));
+    if (const size_t lt = head.find('<'); lt != std::string::npos)
+      expectWhole(&Grammar::typeParametersList, head.substr(lt));
     std::string body = line.substr(equals + 3);
-    for (size_t j = i + 1; j < lines.size() && !lines[j].empty(); ++j) body += "\n" + lines[j];
-    if (body == "???") continue;
+    for (size_t j = i + 1; j < lines.size() && !lines[j].empty(); ++j)
+      body += "\n" + lines[j];
+    if (body == "???")
+      continue;
     expectWhole(&Grammar::typeExpression, body);
     ++declared;
   }
@@ -70,15 +79,18 @@ TEST(CoreTypeForms, EveryTypeDeclaration) {
 TEST(CoreTypeForms, EveryFunctionSignature) {
   int signatures = 0;
   for (const std::string& line : coreLines()) {
-    if (!startsWith(line, "fun ")) continue;
+    if (!startsWith(line, "fun "))
+      continue;
     // Everything after the name; the body on the next lines is replaced by a name. Parameter
     // annotations belong to the document rules and are left out here.
     size_t start = 4;
-    while (start < line.size() && line[start] != '<' && line[start] != '(') ++start;
+    while (start < line.size() && line[start] != '<' && line[start] != '(')
+      ++start;
     std::string signature;
     for (size_t k = start; k < line.size(); ++k) {
       if (line[k] == '@') {
-        while (k < line.size() && line[k] != ' ') ++k;
+        while (k < line.size() && line[k] != ' ')
+          ++k;
         continue;
       }
       signature += line[k];
@@ -91,10 +103,11 @@ TEST(CoreTypeForms, EveryFunctionSignature) {
 }
 
 TEST(CoreTypeForms, SelectedTrees) {
-  expectRuleCases(&Grammar::typeParametersList,
-                  {{"<T <: {} ,Q <: {} >",
-                    "[TypeParametersListNode(List(TypeParameterNode(T,ObjectTypeNode(List(),None,None,false,false)),"
-                    "TypeParameterNode(Q,ObjectTypeNode(List(),None,None,false,false)))) @0-19]"}});
+  expectRuleCases(
+      &Grammar::typeParametersList,
+      {{"<T <: {} ,Q <: {} >",
+        "[TypeParametersListNode(List(TypeParameterNode(T,ObjectTypeNode(List(),None,None,false,false)),"
+        "TypeParameterNode(Q,ObjectTypeNode(List(),None,None,false,false)))) @0-19]"}});
   expectRuleCases(
       &Grammar::typeExpression,
       {
@@ -124,5 +137,5 @@ TEST(CoreTypeForms, SelectedTrees) {
       });
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

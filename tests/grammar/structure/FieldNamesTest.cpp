@@ -35,9 +35,11 @@ TEST(FieldNames, IfConditions) {
                   {"()", "MissingExpressionErrorAstNode:Missing If Condition Expression@1-1+injected"},
                   {"x", NO_MATCH},
               });
-  EXPECT_EQ(errorOf(&Grammar::ifCondition, "(x"), "Unexpected end of input, expected ')' for if condition. (line 1, column 3):\n");
-  EXPECT_EQ(errorOf(&Grammar::ifCondition, "x"), "Invalid input 'x', expected Enclosed Expression (line 1, column 1):\n");
+  EXPECT_EQ(errorOf(&Grammar::ifCondition, "(x"),
+            "Unexpected end of input, expected ')' for if condition. (line 1, column 3):\n");
+  EXPECT_EQ(errorOf(&Grammar::ifCondition, "x"),
+            "Invalid input 'x', expected Enclosed Expression (line 1, column 1):\n");
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

@@ -10,12 +10,15 @@ using parser::ast::FunctionParameterTypeNode;
 using parser::ast::FunctionTypeNode;
 using parser::ast::TypeParametersApplicationListNode;
 
-std::string ref(const std::string& name) { return "TypeReferenceNode(" + name + ",None,None,None)"; }
+std::string ref(const std::string& name) {
+  return "TypeReferenceNode(" + name + ",None,None,None)";
+}
 std::string param(const std::string& name, const std::string& type, bool optional) {
   return "FunctionParameterTypeNode(" + name + "," + ref(type) + "," + (optional ? "true" : "false") + ")";
 }
 std::string fn(const std::string& params, const std::string& result, int end) {
-  return "[FunctionTypeNode(List(" + params + ")," + ref(result) + ",None,None) @0-" + std::to_string(end) + "]";
+  return "[FunctionTypeNode(List(" + params + ")," + ref(result) + ",None,None) @0-" + std::to_string(end) +
+         "]";
 }
 
 TEST(FunctionTypes, ParametersNamedUnnamedAndOptional) {
@@ -29,8 +32,8 @@ TEST(FunctionTypes, ParametersNamedUnnamedAndOptional) {
           {"(a: String, Number) -> Boolean",
            fn(param("a", "String", false) + "," + param("None", "Number", false), "Boolean", 30).c_str()},
           {"(a: String, b?: Number) -> Boolean", named.c_str()},
-          {"( a : String , b? : Number ) -> Boolean", fn(param("a", "String", false) + "," + param("b", "Number", true),
-                                                         "Boolean", 39).c_str()},
+          {"( a : String , b? : Number ) -> Boolean",
+           fn(param("a", "String", false) + "," + param("b", "Number", true), "Boolean", 39).c_str()},
           {"(a:String,b?:Number)->Boolean",
            fn(param("a", "String", false) + "," + param("b", "Number", true), "Boolean", 29).c_str()},
           {"(/* x */ a: String) /* y */ -> Boolean", fn(param("a", "String", false), "Boolean", 38).c_str()},
@@ -60,22 +63,23 @@ TEST(FunctionTypes, ParameterLocations) {
 }
 
 TEST(FunctionTypes, TypeParameterLists) {
-  expectRuleCases(&Grammar::typeParametersList,
-                  {
-                      {"<T>", "[TypeParametersListNode(List(TypeParameterNode(T,None))) @0-3]"},
-                      {"<T, U <: Object>",
-                       "[TypeParametersListNode(List(TypeParameterNode(T,None),TypeParameterNode(U,TypeReferenceNode(Object,"
-                       "None,None,None)))) @0-16]"},
-                      {"< T >(", "[TypeParametersListNode(List(TypeParameterNode(T,None))) @0-5]", "("},
-                      {"<T <: {} ,Q <: {} >",
-                       "[TypeParametersListNode(List(TypeParameterNode(T,ObjectTypeNode(List(),None,None,false,false)),"
-                       "TypeParameterNode(Q,ObjectTypeNode(List(),None,None,false,false)))) @0-19]"},
-                      {"<>", ""},
-                      {"< >", ""},
-                      {"<T,>", ""},
-                      {"<T <:>", ""},
-                      {" <T>", ""},
-                  });
+  expectRuleCases(
+      &Grammar::typeParametersList,
+      {
+          {"<T>", "[TypeParametersListNode(List(TypeParameterNode(T,None))) @0-3]"},
+          {"<T, U <: Object>",
+           "[TypeParametersListNode(List(TypeParameterNode(T,None),TypeParameterNode(U,TypeReferenceNode(Object,"
+           "None,None,None)))) @0-16]"},
+          {"< T >(", "[TypeParametersListNode(List(TypeParameterNode(T,None))) @0-5]", "("},
+          {"<T <: {} ,Q <: {} >",
+           "[TypeParametersListNode(List(TypeParameterNode(T,ObjectTypeNode(List(),None,None,false,false)),"
+           "TypeParameterNode(Q,ObjectTypeNode(List(),None,None,false,false)))) @0-19]"},
+          {"<>", ""},
+          {"< >", ""},
+          {"<T,>", ""},
+          {"<T <:>", ""},
+          {" <T>", ""},
+      });
   GrammarHarness h("<T, U <: A | B>");
   RuleRun r = h.run(&Grammar::typeParametersList);
   auto* list = parser::ast::cast<parser::ast::TypeParametersListNode>(onlyNode(r));
@@ -85,28 +89,30 @@ TEST(FunctionTypes, TypeParameterLists) {
 
 TEST(FunctionTypes, TypeArgumentsOfACall) {
   const std::string missing = "TypeReferenceNode(inserted_Tarnel_Fake_Variable_______,None,None,None)";
-  expectRuleCases(&Grammar::typeParameterApplicationList,
-                  {
-                      {"<>", ("[TypeParametersApplicationListNode(List(" + missing + ")) @0-2]").c_str()},
-                      {"<String,>", ("[TypeParametersApplicationListNode(List(" + ref("String") + "," + missing +
-                                     ")) @0-9]").c_str()},
-                      {"<String, Number>(true, 2)",
-                       ("[TypeParametersApplicationListNode(List(" + ref("String") + "," + ref("Number") + ")) @0-16]").c_str(),
-                       "(true, 2)"},
-                      // The list starts before the blanks in front of "<".
-                      {"  < A >", ("[TypeParametersApplicationListNode(List(" + ref("A") + ")) @0-7]").c_str()},
-                      {"<A", ""},
-                      {"(A)", ""},
-                  });
+  expectRuleCases(
+      &Grammar::typeParameterApplicationList,
+      {
+          {"<>", ("[TypeParametersApplicationListNode(List(" + missing + ")) @0-2]").c_str()},
+          {"<String,>",
+           ("[TypeParametersApplicationListNode(List(" + ref("String") + "," + missing + ")) @0-9]").c_str()},
+          {"<String, Number>(true, 2)",
+           ("[TypeParametersApplicationListNode(List(" + ref("String") + "," + ref("Number") + ")) @0-16]")
+               .c_str(),
+           "(true, 2)"},
+          // The list starts before the blanks in front of "<".
+          {"  < A >", ("[TypeParametersApplicationListNode(List(" + ref("A") + ")) @0-7]").c_str()},
+          {"<A", ""},
+          {"(A)", ""},
+      });
   GrammarHarness h("<String, >");
   RuleRun r = h.run(&Grammar::typeParameterApplicationList);
   auto* list = parser::ast::cast<TypeParametersApplicationListNode>(onlyNode(r));
   ASSERT_EQ(list->typeParameters.size(), 2u);
   const parser::ast::AstNode* placeholder = list->typeParameters[1];
-  EXPECT_EQ(placeholder->location().startPosition.index(), 8);  // just after the comma
+  EXPECT_EQ(placeholder->location().startPosition.index(), 8); // just after the comma
   EXPECT_TRUE(parser::ast::cast<parser::ast::TypeReferenceNode>(placeholder)
                   ->variable->hasAnnotation<parser::annotation::InjectedNodeAnnotation>());
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

@@ -47,7 +47,7 @@ TEST(Schemas, Locations) {
   ASSERT_EQ(schema->properties.size(), 2u);
   EXPECT_EQ(span(schema->properties[0]), "1-8");
   EXPECT_EQ(span(schema->properties[0]->name), "1-5");
-  EXPECT_EQ(span(schema->properties[1]), "10-23");  // from "(" to the ")" of the condition
+  EXPECT_EQ(span(schema->properties[1]), "10-23"); // from "(" to the ")" of the condition
   GrammarHarness missing("{unit}");
   RuleRun m = missing.run(&Grammar::schema);
   const parser::ast::AstNode* value = parser::ast::cast<SchemaNode>(onlyNode(m))->properties[0]->value;
@@ -68,8 +68,9 @@ TEST(Schemas, AnOpenedSchemaMustClose) {
       // After "(" a name must follow.
       {"{(1: 2) if (strict)}", "Invalid input '1', expected NameIdentifier or String (line 1, column 3):\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(GrammarHarness(c.input).syntaxError(&Grammar::schema), c.error) << c.input;
+  for (const Case& c : cases)
+    EXPECT_EQ(GrammarHarness(c.input).syntaxError(&Grammar::schema), c.error) << c.input;
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

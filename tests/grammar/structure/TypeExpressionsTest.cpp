@@ -15,9 +15,15 @@ using parser::ast::IntersectionTypeNode;
 using parser::ast::TypeReferenceNode;
 using parser::ast::UnionTypeNode;
 
-std::string ref(const std::string& name) { return "TypeReferenceNode(" + name + ",None,None,None)"; }
-std::string unionOf(const std::string& members) { return "UnionTypeNode(List(" + members + "),None,None)"; }
-std::string intersectionOf(const std::string& members) { return "IntersectionTypeNode(List(" + members + "),None,None)"; }
+std::string ref(const std::string& name) {
+  return "TypeReferenceNode(" + name + ",None,None,None)";
+}
+std::string unionOf(const std::string& members) {
+  return "UnionTypeNode(List(" + members + "),None,None)";
+}
+std::string intersectionOf(const std::string& members) {
+  return "IntersectionTypeNode(List(" + members + "),None,None)";
+}
 const std::string kSchemaS = "SchemaNode(SchemaPropertyNode(StringNode(s),NumberNode(1),None))";
 const std::string kSchemaM = "SchemaNode(SchemaPropertyNode(StringNode(m),NumberNode(1),None))";
 
@@ -25,36 +31,39 @@ TEST(TypeExpressions, UnionsAndIntersectionsMergeTheirPlainOperands) {
   const std::string abc = ref("A") + "," + ref("B") + "," + ref("C");
   const std::string u1 = "[" + unionOf(abc) + " @0-9]";
   const std::string u2 = "[" + unionOf(abc) + " @0-11]";
-  const std::string schemaUnion = "[UnionTypeNode(List(UnionTypeNode(List(" + ref("A") + "," + ref("B") + ")," + kSchemaS +
-                                  ",None)," + ref("C") + "),None,None) @0-18]";
-  const std::string metaUnion = "[UnionTypeNode(List(UnionTypeNode(List(" + ref("A") + "," + ref("B") + "),None," + kSchemaM +
-                                ")," + ref("C") + "),None,None) @0-19]";
-  const std::string twoIntersections = "[" + unionOf(intersectionOf(ref("A") + "," + ref("B")) + "," +
-                                               intersectionOf(ref("C") + "," + ref("D"))) + " @0-13]";
+  const std::string schemaUnion = "[UnionTypeNode(List(UnionTypeNode(List(" + ref("A") + "," + ref("B") +
+                                  ")," + kSchemaS + ",None)," + ref("C") + "),None,None) @0-18]";
+  const std::string metaUnion = "[UnionTypeNode(List(UnionTypeNode(List(" + ref("A") + "," + ref("B") +
+                                "),None," + kSchemaM + ")," + ref("C") + "),None,None) @0-19]";
+  const std::string twoIntersections =
+      "[" +
+      unionOf(intersectionOf(ref("A") + "," + ref("B")) + "," + intersectionOf(ref("C") + "," + ref("D"))) +
+      " @0-13]";
   const std::string unionInIntersection =
       "[" + intersectionOf(ref("A") + "," + unionOf(ref("B") + "," + ref("C"))) + " @0-11]";
-  expectRuleCases(&Grammar::typeExpression,
-                  {
-                      {"A | B | C", u1.c_str()},
-                      {"A | (B | C)", u2.c_str()},
-                      {"(A | B) | C", u2.c_str()},
-                      // A union with a schema stays one member.
-                      {"(A | B) {s: 1} | C", schemaUnion.c_str()},
-                      {"A | B <~ {m: 1} | C", metaUnion.c_str()},
-                      // "&" binds tighter than "|"; unions never merge into intersections.
-                      {"A & B | C & D", twoIntersections.c_str()},
-                      {"A & (B | C)", unionInIntersection.c_str()},
-                      {"A & (B & C)", ("[" + intersectionOf(abc) + " @0-11]").c_str()},
-                      // An operator without an operand after it is left to the caller, blanks included.
-                      {"A || B", ("[" + ref("A") + " @0-1]").c_str(), " || B"},
-                      {"A | ", ("[" + ref("A") + " @0-1]").c_str(), " | "},
-                      {"A &", ("[" + ref("A") + " @0-1]").c_str(), " &"},
-                      {"A | B  ", ("[" + unionOf(ref("A") + "," + ref("B")) + " @0-5]").c_str(), "  "},
-                      // Metadata cannot stand between intersection members.
-                      {"A <~ {m: 1} & B", ("[TypeReferenceNode(A,None,None," + kSchemaM + ") @0-11]").c_str(), " & B"},
-                      {"|", ""},
-                      {"null", ""},
-                  });
+  expectRuleCases(
+      &Grammar::typeExpression,
+      {
+          {"A | B | C", u1.c_str()},
+          {"A | (B | C)", u2.c_str()},
+          {"(A | B) | C", u2.c_str()},
+          // A union with a schema stays one member.
+          {"(A | B) {s: 1} | C", schemaUnion.c_str()},
+          {"A | B <~ {m: 1} | C", metaUnion.c_str()},
+          // "&" binds tighter than "|"; unions never merge into intersections.
+          {"A & B | C & D", twoIntersections.c_str()},
+          {"A & (B | C)", unionInIntersection.c_str()},
+          {"A & (B & C)", ("[" + intersectionOf(abc) + " @0-11]").c_str()},
+          // An operator without an operand after it is left to the caller, blanks included.
+          {"A || B", ("[" + ref("A") + " @0-1]").c_str(), " || B"},
+          {"A | ", ("[" + ref("A") + " @0-1]").c_str(), " | "},
+          {"A &", ("[" + ref("A") + " @0-1]").c_str(), " &"},
+          {"A | B  ", ("[" + unionOf(ref("A") + "," + ref("B")) + " @0-5]").c_str(), "  "},
+          // Metadata cannot stand between intersection members.
+          {"A <~ {m: 1} & B", ("[TypeReferenceNode(A,None,None," + kSchemaM + ") @0-11]").c_str(), " & B"},
+          {"|", ""},
+          {"null", ""},
+      });
 }
 
 TEST(TypeExpressions, LongChainsKeepEveryMemberOnce) {
@@ -62,19 +71,21 @@ TEST(TypeExpressions, LongChainsKeepEveryMemberOnce) {
   // parenthesised unions are copied, never emptied.
   for (const char* op : {" | ", " & "}) {
     std::string text = "T0";
-    for (int i = 1; i < 20000; ++i) text += op + ("T" + std::to_string(i));
+    for (int i = 1; i < 20000; ++i)
+      text += op + ("T" + std::to_string(i));
     GrammarHarness h(text);
     RuleRun r = h.run(&Grammar::typeExpression);
     ASSERT_EQ(r.rest, "");
     auto* chain = static_cast<parser::ast::MemberListTypeNode*>(onlyNode(r));
     ASSERT_EQ(chain->of.size(), 20000u);
-    EXPECT_EQ(GrammarHarness::show(chain->of[19999]), ref("T19999") + " @" + std::to_string(text.size() - 6) + "-" +
-                                                         std::to_string(text.size()));
+    EXPECT_EQ(GrammarHarness::show(chain->of[19999]),
+              ref("T19999") + " @" + std::to_string(text.size() - 6) + "-" + std::to_string(text.size()));
   }
   GrammarHarness h("((A | B) | C) | (A | B) | D");
   RuleRun r = h.run(&Grammar::typeExpression);
-  EXPECT_EQ(r.stack, "[" + unionOf(ref("A") + "," + ref("B") + "," + ref("C") + "," + ref("A") + "," + ref("B") + "," +
-                                   ref("D")) +
+  EXPECT_EQ(r.stack, "[" +
+                         unionOf(ref("A") + "," + ref("B") + "," + ref("C") + "," + ref("A") + "," +
+                                 ref("B") + "," + ref("D")) +
                          " @0-27]");
 }
 
@@ -84,7 +95,7 @@ TEST(TypeExpressions, MetadataGoesToEverythingAccumulatedSoFar) {
     RuleRun r = h.run(&Grammar::typeExpression);
     auto* outer = parser::ast::cast<UnionTypeNode>(onlyNode(r));
     ASSERT_EQ(outer->of.size(), 2u);
-    EXPECT_EQ(span(outer->of[0]), "0-15");  // from A to the end of the schema
+    EXPECT_EQ(span(outer->of[0]), "0-15"); // from A to the end of the schema
     EXPECT_EQ(span(outer->of[1]), "18-19");
   }
   {
@@ -110,10 +121,10 @@ TEST(TypeExpressions, MetadataWithoutASchemaGetsThePlaceholder) {
   ASSERT_TRUE(r.matched);
   EXPECT_EQ(r.rest, "x");
   auto* a = parser::ast::cast<TypeReferenceNode>(onlyNode(r));
-  EXPECT_EQ(span(a), "0-5");  // up to the blank after "<~"
+  EXPECT_EQ(span(a), "0-5"); // up to the blank after "<~"
   ASSERT_TRUE(parser::ast::isa<parser::ast::MissingSchemaNode>(a->maybeTypeSchema));
   EXPECT_TRUE(a->maybeTypeSchema->hasAnnotation<parser::annotation::InjectedNodeAnnotation>());
-  EXPECT_EQ(a->maybeTypeSchema->location().startPosition.index(), 4);  // just after "<~"
+  EXPECT_EQ(a->maybeTypeSchema->location().startPosition.index(), 4); // just after "<~"
 }
 
 TEST(TypeExpressions, ParenthesesMarkTheInnerNodeWhichKeepsItsLocation) {
@@ -122,7 +133,7 @@ TEST(TypeExpressions, ParenthesesMarkTheInnerNodeWhichKeepsItsLocation) {
     RuleRun r = h.run(&Grammar::typeExpression);
     AstNode* t = onlyNode(r);
     EXPECT_EQ(GrammarHarness::show(t), ref("T") + " @2-3");
-    EXPECT_EQ(parenthesisMarks(t), "1-4 0-5");  // the inner pair first
+    EXPECT_EQ(parenthesisMarks(t), "1-4 0-5"); // the inner pair first
   }
   {
     // A union starts at the innermost parentheses of its first operand.
@@ -141,7 +152,8 @@ TEST(TypeExpressions, ParenthesesMarkTheInnerNodeWhichKeepsItsLocation) {
     // Only a schema written directly after the type counts as a first schema.
     GrammarHarness h("(T <~ {m: 1}) {s: 1}");
     RuleRun r = h.run(&Grammar::typeExpression);
-    EXPECT_EQ(GrammarHarness::show(onlyNode(r)), "TypeReferenceNode(T,None," + kSchemaS + "," + kSchemaM + ") @1-12");
+    EXPECT_EQ(GrammarHarness::show(onlyNode(r)),
+              "TypeReferenceNode(T,None," + kSchemaS + "," + kSchemaM + ") @1-12");
   }
   {
     // Blanks inside the parentheses.
@@ -153,23 +165,24 @@ TEST(TypeExpressions, ParenthesesMarkTheInnerNodeWhichKeepsItsLocation) {
 }
 
 TEST(TypeExpressions, ParenthesisedOrFunctionType) {
-  expectRuleCases(&Grammar::typeExpression,
-                  {
-                      {"(String)", ("[" + ref("String") + " @1-7]").c_str()},
-                      {"(String) -> Number",
-                       ("[FunctionTypeNode(List(FunctionParameterTypeNode(None," + ref("String") + ",false))," +
-                        ref("Number") + ",None,None) @0-18]")
-                           .c_str()},
-                      // Not closed: no basic type at all.
-                      {"(String", ""},
-                      {"(String,", ""},
-                  });
+  expectRuleCases(
+      &Grammar::typeExpression,
+      {
+          {"(String)", ("[" + ref("String") + " @1-7]").c_str()},
+          {"(String) -> Number", ("[FunctionTypeNode(List(FunctionParameterTypeNode(None," + ref("String") +
+                                  ",false))," + ref("Number") + ",None,None) @0-18]")
+                                     .c_str()},
+          // Not closed: no basic type at all.
+          {"(String", ""},
+          {"(String,", ""},
+      });
 }
 
 TEST(TypeExpressions, SyntaxErrors) {
-  EXPECT_EQ(GrammarHarness("(T {a: 1}) {b: 2}").syntaxError(&Grammar::typeExpression),
-            "Unexpected end of input, expected Redefining schema for enclosed type expressions is not allowed. (line 1, "
-            "column 18):\n");
+  EXPECT_EQ(
+      GrammarHarness("(T {a: 1}) {b: 2}").syntaxError(&Grammar::typeExpression),
+      "Unexpected end of input, expected Redefining schema for enclosed type expressions is not allowed. (line 1, "
+      "column 18):\n");
   EXPECT_EQ(GrammarHarness("(T) {b: 2").syntaxError(&Grammar::typeExpression),
             "Unexpected end of input, expected '}' for the Metadata. (line 1, column 10):\n");
 }
@@ -178,12 +191,13 @@ TEST(TypeExpressions, SyntaxErrors) {
 
 std::string repeat(const std::string& s, int n) {
   std::string out;
-  for (int i = 0; i < n; ++i) out += s;
+  for (int i = 0; i < n; ++i)
+    out += s;
   return out;
 }
 
 struct DeepRun {
-  std::string error;  // "" when the whole text parsed
+  std::string error; // "" when the whole text parsed
   int64_t work = 0;
 };
 
@@ -208,13 +222,18 @@ constexpr size_t kSmallStack = 512 * 1024;
 constexpr size_t kSmallStack = 64 * 1024 * 1024;
 #endif
 
-DeepRun typeOnSmallStack(const std::string& source) { return typeOnStack(source, kSmallStack); }
+DeepRun typeOnSmallStack(const std::string& source) {
+  return typeOnStack(source, kSmallStack);
+}
 
 TEST(TypeExpressions, NestedParenthesesCostLinearWork) {
   // Each "(" is tried as a function type and then as a parenthesised type; both read the same
   // inner type, which is parsed once.
-  for (const auto& [open, close] : {std::pair<std::string, std::string>{"(", ")"}, {"(", ") -> B"}, {"{a: ", "}"},
-                                    {"A<", ">"}, {"(x: ", ") -> B"}}) {
+  for (const auto& [open, close] : {std::pair<std::string, std::string>{"(", ")"},
+                                    {"(", ") -> B"},
+                                    {"{a: ", "}"},
+                                    {"A<", ">"},
+                                    {"(x: ", ") -> B"}}) {
     const DeepRun d40 = typeOnSmallStack(repeat(open, 40) + "A" + repeat(close, 40));
     const DeepRun d80 = typeOnSmallStack(repeat(open, 80) + "A" + repeat(close, 80));
     EXPECT_EQ(d40.error, "") << open;
@@ -246,7 +265,8 @@ TEST(TypeExpressions, DepthIsBoundedByTheNestingGuard) {
   EXPECT_EQ(boundedTo100(repeat("(", 99) + "A" + repeat(")", 99)), "");
   EXPECT_EQ(boundedTo100(repeat("(", 99) + "A" + repeat(") -> B", 99)), "");
   EXPECT_EQ(boundedTo100(repeat("(", 99) + "A").rfind("Unexpected end of input", 0), 0u);
-  EXPECT_EQ(boundedTo100(repeat("(", 100) + "A" + repeat(")", 100)), "failure: The script is nested too deeply to compile.");
+  EXPECT_EQ(boundedTo100(repeat("(", 100) + "A" + repeat(")", 100)),
+            "failure: The script is nested too deeply to compile.");
   // Without the bound, the stack ends the nesting.
   for (const std::string& deep : {repeat("(", 100'000) + "A" + repeat(")", 100'000), repeat("{a: ", 100'000),
                                   repeat("A<", 100'000) + "A" + repeat(">", 100'000)}) {
@@ -254,5 +274,5 @@ TEST(TypeExpressions, DepthIsBoundedByTheNestingGuard) {
   }
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

@@ -14,7 +14,8 @@ TEST(TypeReferences, NamesWithTypeArgumentsAndSchema) {
       {
           {"String", "[TypeReferenceNode(String,None,None,None) @0-6]"},
           {"zr::Core::String", "[TypeReferenceNode(zr::Core::String,None,None,None) @0-16]"},
-          {"Array<String>", "[TypeReferenceNode(Array,List(TypeReferenceNode(String,None,None,None)),None,None) @0-13]"},
+          {"Array<String>",
+           "[TypeReferenceNode(Array,List(TypeReferenceNode(String,None,None,None)),None,None) @0-13]"},
           {"Array < String , Number >",
            "[TypeReferenceNode(Array,List(TypeReferenceNode(String,None,None,None),TypeReferenceNode(Number,None,None,None)),"
            "None,None) @0-25]"},
@@ -25,7 +26,8 @@ TEST(TypeReferences, NamesWithTypeArgumentsAndSchema) {
           {"Array<>", "[TypeReferenceNode(Array,None,None,None) @0-5]", "<>"},
           {"Array<String,>", "[TypeReferenceNode(Array,None,None,None) @0-5]", "<String,>"},
           {"Number < 3", "[TypeReferenceNode(Number,None,None,None) @0-6]", " < 3"},
-          {"T {a: 1}", "[TypeReferenceNode(T,None,SchemaNode(SchemaPropertyNode(StringNode(a),NumberNode(1),None)),None) @0-8]"},
+          {"T {a: 1}",
+           "[TypeReferenceNode(T,None,SchemaNode(SchemaPropertyNode(StringNode(a),NumberNode(1),None)),None) @0-8]"},
           {"T<A> {a: 1}",
            "[TypeReferenceNode(T,List(TypeReferenceNode(A,None,None,None)),SchemaNode(SchemaPropertyNode(StringNode(a),"
            "NumberNode(1),None)),None) @0-11]"},
@@ -46,7 +48,8 @@ TEST(TypeReferences, FieldSelectorsWrapFromLeftToRight) {
           {"T {s: 1}.a",
            "[TypeSelectorNode(NameNode(StringNode(a),None),TypeReferenceNode(T,None,SchemaNode(SchemaPropertyNode(StringNode(s),"
            "NumberNode(1),None)),None),None,None) @8-10]"},
-          {"T.'a b'", "[TypeSelectorNode(NameNode(StringNode(a b),None),TypeReferenceNode(T,None,None,None),None,None) @1-7]"},
+          {"T.'a b'",
+           "[TypeSelectorNode(NameNode(StringNode(a b),None),TypeReferenceNode(T,None,None,None),None,None) @1-7]"},
           // The dot must follow directly and a name must follow it.
           {"T .a", "[TypeReferenceNode(T,None,None,None) @0-1]", " .a"},
           {"T.", "[TypeReferenceNode(T,None,None,None) @0-1]", "."},
@@ -61,23 +64,24 @@ TEST(TypeReferences, FieldSelectorsWrapFromLeftToRight) {
 }
 
 TEST(TypeReferences, LiteralTypes) {
-  expectRuleCases(&Grammar::typeExpression,
-                  {
-                      {"'x'", "[LiteralTypeNode(StringNode(x),None,None) @0-3]"},
-                      {"\"Object\" | \"Array\"",
-                       "[UnionTypeNode(List(LiteralTypeNode(StringNode(Object),None,None),LiteralTypeNode(StringNode(Array),"
-                       "None,None)),None,None) @0-18]"},
-                      {"true", "[LiteralTypeNode(BooleanNode(true),None,None) @0-4]"},
-                      {"false {a: 1}",
-                       "[LiteralTypeNode(BooleanNode(false),SchemaNode(SchemaPropertyNode(StringNode(a),NumberNode(1),None)),"
-                       "None) @0-12]"},
-                      {"1", "[LiteralTypeNode(NumberNode(1),None,None) @0-1]"},
-                      {"-1", "[LiteralTypeNode(NumberNode(-1),None,None) @0-2]"},
-                      {"1.5", "[LiteralTypeNode(NumberNode(1.5),None,None) @0-3]"},
-                      // null is no type; Null is a reference.
-                      {"null", ""},
-                      {"Null", "[TypeReferenceNode(Null,None,None,None) @0-4]"},
-                  });
+  expectRuleCases(
+      &Grammar::typeExpression,
+      {
+          {"'x'", "[LiteralTypeNode(StringNode(x),None,None) @0-3]"},
+          {"\"Object\" | \"Array\"",
+           "[UnionTypeNode(List(LiteralTypeNode(StringNode(Object),None,None),LiteralTypeNode(StringNode(Array),"
+           "None,None)),None,None) @0-18]"},
+          {"true", "[LiteralTypeNode(BooleanNode(true),None,None) @0-4]"},
+          {"false {a: 1}",
+           "[LiteralTypeNode(BooleanNode(false),SchemaNode(SchemaPropertyNode(StringNode(a),NumberNode(1),None)),"
+           "None) @0-12]"},
+          {"1", "[LiteralTypeNode(NumberNode(1),None,None) @0-1]"},
+          {"-1", "[LiteralTypeNode(NumberNode(-1),None,None) @0-2]"},
+          {"1.5", "[LiteralTypeNode(NumberNode(1.5),None,None) @0-3]"},
+          // null is no type; Null is a reference.
+          {"null", ""},
+          {"Null", "[TypeReferenceNode(Null,None,None,None) @0-4]"},
+      });
 }
 
 TEST(TypeReferences, DynamicReturnTypeAndDeclaredName) {
@@ -92,5 +96,5 @@ TEST(TypeReferences, ASchemaOnceOpenedMustClose) {
             "Unexpected end of input, expected '}' for the Metadata. (line 1, column 6):\n");
 }
 
-}  // namespace
-}  // namespace korvane::test
+} // namespace
+} // namespace korvane::test

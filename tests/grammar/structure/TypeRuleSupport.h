@@ -13,7 +13,7 @@ namespace korvane::test {
 struct RuleCase {
   const char* input;
   const char* stack;     // the value stack after the rule; "" when the rule must not match
-  const char* rest = "";  // the text the rule leaves
+  const char* rest = ""; // the text the rule leaves
 };
 
 // Runs the rule on each case and checks that it matched (or not) with the stack and rest given.
@@ -35,7 +35,8 @@ inline void expectRuleCases(GrammarHarness::RuleFn rule, std::initializer_list<R
 // The stored location of a node as "start-end", or "none".
 inline std::string span(const parser::ast::AstNode* node) {
   const auto* loc = node->storedLocation();
-  if (loc == nullptr) return "none";
+  if (loc == nullptr)
+    return "none";
   return std::to_string(loc->startPosition.index()) + "-" + std::to_string(loc->endPosition.index());
 }
 
@@ -43,8 +44,10 @@ inline std::string span(const parser::ast::AstNode* node) {
 inline std::string parenthesisMarks(const parser::ast::AstNode* node) {
   std::string out;
   for (const auto* mark : node->annotationsBy<parser::annotation::EnclosedMarkAnnotation>()) {
-    if (!out.empty()) out += " ";
-    out += std::to_string(mark->location.startPosition.index()) + "-" + std::to_string(mark->location.endPosition.index());
+    if (!out.empty())
+      out += " ";
+    out += std::to_string(mark->location.startPosition.index()) + "-" +
+           std::to_string(mark->location.endPosition.index());
   }
   return out;
 }
@@ -55,4 +58,4 @@ inline parser::ast::AstNode* onlyNode(const RuleRun& r) {
   return r.values.empty() ? nullptr : r.values.back().asNode();
 }
 
-}  // namespace korvane::test
+} // namespace korvane::test

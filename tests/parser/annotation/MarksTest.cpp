@@ -21,9 +21,12 @@ TEST(Marks, EqualityFollowsClassAndFields) {
        mk(arena.make<BooleanNotTypeAnnotation>(NotType::Exclamation)), false},
       {"same not form", mk(arena.make<BooleanNotTypeAnnotation>(NotType::Word)),
        mk(arena.make<BooleanNotTypeAnnotation>(NotType::Word)), true},
-      {"quotes", mk(arena.make<QuotedStringAnnotation>(u'\'')), mk(arena.make<QuotedStringAnnotation>(u'"')), false},
-      {"same quote", mk(arena.make<QuotedStringAnnotation>(u'`')), mk(arena.make<QuotedStringAnnotation>(u'`')), true},
-      {"since text", mk(arena.make<DeprecatedAnnotation>(u"2.2.0")), mk(arena.make<DeprecatedAnnotation>(u"2.2")), false},
+      {"quotes", mk(arena.make<QuotedStringAnnotation>(u'\'')), mk(arena.make<QuotedStringAnnotation>(u'"')),
+       false},
+      {"same quote", mk(arena.make<QuotedStringAnnotation>(u'`')),
+       mk(arena.make<QuotedStringAnnotation>(u'`')), true},
+      {"since text", mk(arena.make<DeprecatedAnnotation>(u"2.2.0")),
+       mk(arena.make<DeprecatedAnnotation>(u"2.2")), false},
       {"interpolation form", mk(arena.make<InterpolationExpressionAnnotation>(true)),
        mk(arena.make<InterpolationExpressionAnnotation>(false)), false},
       {"labels", mk(arena.make<LabelsAstNodeAnnotation>(std::vector<utils::Text>{u"a", u"b"})),
@@ -48,7 +51,8 @@ TEST(Marks, EqualityFollowsClassAndFields) {
 }
 
 TEST(Marks, TextForms) {
-  EXPECT_EQ(BooleanNotTypeAnnotation(NotType::Exclamation).toString(), u"BooleanNotTypeAnnotation(Exclamation)");
+  EXPECT_EQ(BooleanNotTypeAnnotation(NotType::Exclamation).toString(),
+            u"BooleanNotTypeAnnotation(Exclamation)");
   EXPECT_EQ(DeprecatedAnnotation(u"2.2.0").toString(), u"DeprecatedAnnotation(2.2.0)");
   EXPECT_EQ(InterpolationExpressionAnnotation(false).toString(), u"InterpolationExpressionAnnotation(false)");
   EXPECT_EQ(QuotedStringAnnotation(u'"').toString(), u"QuotedStringAnnotation(\")");
@@ -80,5 +84,5 @@ TEST(Marks, SinceVersionIsReassignedInPlace) {
   EXPECT_TRUE(mark->equals(SinceAstNodeAnnotation(versioncheck::SVersion(2, 3, 0))));
 }
 
-}  // namespace
-}  // namespace korvane::parser::annotation
+} // namespace
+} // namespace korvane::parser::annotation

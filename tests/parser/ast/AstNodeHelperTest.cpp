@@ -38,7 +38,8 @@ class TableResolver final : public ReferenceResolver {
 // A generic node with labelled children, to spell out walk orders.
 class Labelled final : public AstNode {
  public:
-  Labelled(const char* label, NodeList kids) : AstNode(Kind::ArrayNode), label(label), kids(std::move(kids)) {}
+  Labelled(const char* label, NodeList kids)
+      : AstNode(Kind::ArrayNode), label(label), kids(std::move(kids)) {}
   void appendChildren(NodeList& out) const override { pushAll(out, kids); }
   std::string label;
   NodeList kids;
@@ -49,13 +50,15 @@ class TreeQueries : public NodeFixture {
   Labelled* node(const char* label, NodeList kids = {}) { return make<Labelled>(label, std::move(kids)); }
   static std::string labels(const NodeList& nodes) {
     std::string out;
-    for (const AstNode* n : nodes) out += (out.empty() ? "" : " ") + static_cast<const Labelled*>(n)->label;
+    for (const AstNode* n : nodes)
+      out += (out.empty() ? "" : " ") + static_cast<const Labelled*>(n)->label;
     return out;
   }
   // A call of the function named `callee` whose reference resolves to `declaration`.
   FunctionCallNode* callOf(const char16_t* callee, const NameIdentifier* declaration) {
     auto* reference = ref(callee);
-    if (declaration != nullptr) resolver.declarations[reference->variable] = declaration;
+    if (declaration != nullptr)
+      resolver.declarations[reference->variable] = declaration;
     return make<FunctionCallNode>(reference, make<FunctionCallParametersNode>(NodeList{lit(u"1")}));
   }
   TableResolver resolver;
@@ -67,12 +70,14 @@ TEST_F(TreeQueries, CollectWalkTestsSiblingsTogetherAndExpandsLastPushedFirst) {
     const char* expected;
   };
   const std::vector<Case> table = {
-      {node("R", {node("A", {node("A1"), node("A2")}), node("B", {node("B1"), node("B2")})}), "A B B1 B2 A1 A2"},
+      {node("R", {node("A", {node("A1"), node("A2")}), node("B", {node("B1"), node("B2")})}),
+       "A B B1 B2 A1 A2"},
       {node("R", {node("A", {node("A1", {node("X")})}), node("B")}), "A B A1 X"},
       {node("R"), ""},
   };
   for (const Case& c : table) {
-    EXPECT_EQ(labels(AstNodeHelper::collectChildren(c.root, [](const AstNode*) { return true; })), c.expected);
+    EXPECT_EQ(labels(AstNodeHelper::collectChildren(c.root, [](const AstNode*) { return true; })),
+              c.expected);
   }
 }
 
@@ -80,9 +85,8 @@ TEST_F(TreeQueries, CollectLeavesOutTheRootWhileFindTestsItFirst) {
   auto* root = node("R", {node("A", {node("A1")}), node("B")});
   auto isA1 = [](const AstNode* n) { return static_cast<const Labelled*>(n)->label == "A1"; };
   auto any = [](const AstNode*) { return true; };
-  EXPECT_EQ(labels(AstNodeHelper::collectChildren(root, [](const AstNode* n) {
-              return static_cast<const Labelled*>(n)->label.size() == 1;
-            })),
+  EXPECT_EQ(labels(AstNodeHelper::collectChildren(
+                root, [](const AstNode* n) { return static_cast<const Labelled*>(n)->label.size() == 1; })),
             "A B");
   EXPECT_EQ(AstNodeHelper::find(root, any), root);
   EXPECT_EQ(labels({AstNodeHelper::find(root, isA1)}), "A1");
@@ -123,7 +127,8 @@ TEST_F(TreeQueries, ContainmentCountsBothEnds) {
     int32_t parentStart, parentEnd, childStart, childEnd;
     bool contained;
   };
-  const Case table[] = {{0, 10, 0, 10, true}, {0, 10, 4, 10, true}, {2, 10, 1, 5, false}, {0, 10, 5, 11, false}};
+  const Case table[] = {
+      {0, 10, 0, 10, true}, {0, 10, 4, 10, true}, {2, 10, 1, 5, false}, {0, 10, 5, 11, false}};
   for (const Case& c : table) {
     EXPECT_EQ(AstNodeHelper::containsChild(located(ref(u"p"), c.parentStart, c.parentEnd),
                                            located(ref(u"c"), c.childStart, c.childEnd)),
@@ -157,10 +162,12 @@ TEST_F(TreeQueries, NativeCallsSeeThroughWrappers) {
       {"other declaration", callOf(u"native", other), false},
       {"unresolved", callOf(u"native", nullptr), false},
       {"not a call", ref(u"native"), false},
-      {"callee not a reference", make<FunctionCallNode>(lit(u"1"), make<FunctionCallParametersNode>(NodeList{})), false},
+      {"callee not a reference",
+       make<FunctionCallNode>(lit(u"1"), make<FunctionCallParametersNode>(NodeList{})), false},
   };
   for (const Case& c : table) {
-    if (auto* reference = dyn_cast<VariableReferenceNode>(c.expression)) resolver.declarations[reference->variable] = native;
+    if (auto* reference = dyn_cast<VariableReferenceNode>(c.expression))
+      resolver.declarations[reference->variable] = native;
     EXPECT_EQ(AstNodeHelper::isNativeCall(c.expression, resolver), c.native) << c.label;
   }
 }
@@ -170,8 +177,8 @@ TEST_F(TreeQueries, RecursiveCallsAreFoundInResultPositionsOnly) {
   auto* sameNameElsewhere = name(u"f");
   auto* one = lit(u"1");
   auto cases = [&](AstNode* body) {
-    return make<PatternExpressionsNode>(std::vector<PatternExpressionNode*>{make<EmptyArrayPatternNode>(one),
-                                                                            make<EmptyObjectPatternNode>(body)});
+    return make<PatternExpressionsNode>(std::vector<PatternExpressionNode*>{
+        make<EmptyArrayPatternNode>(one), make<EmptyObjectPatternNode>(body)});
   };
   struct Case {
     const char* label;
@@ -186,17 +193,25 @@ TEST_F(TreeQueries, RecursiveCallsAreFoundInResultPositionsOnly) {
       {"condition only", make<IfNode>(one, callOf(u"f", f), one), false},
       {"default fallback", make<DefaultNode>(one, callOf(u"f", f)), true},
       {"default value", make<DefaultNode>(callOf(u"f", f), one), false},
-      {"using body", make<UsingNode>(make<UsingVariableAssignments>(std::vector<UsingVariableAssignment*>{}), callOf(u"f", f)), true},
-      {"do body", make<DoBlockNode>(HeaderNode::emptyHeader(arena), make<IfNode>(one, ref(u"c"), callOf(u"f", f))), true},
+      {"using body",
+       make<UsingNode>(make<UsingVariableAssignments>(std::vector<UsingVariableAssignment*>{}),
+                       callOf(u"f", f)),
+       true},
+      {"do body",
+       make<DoBlockNode>(HeaderNode::emptyHeader(arena), make<IfNode>(one, ref(u"c"), callOf(u"f", f))),
+       true},
       {"match case body", make<PatternMatcherNode>(one, cases(callOf(u"f", f))), true},
       {"matched expression", make<PatternMatcherNode>(callOf(u"f", f), cases(one)), false},
       {"wrapped call", make<NullSafeNode>(callOf(u"f", f)), false},
   };
-  for (const Case& c : table) EXPECT_EQ(AstNodeHelper::isRecursiveCallExpression(*f, c.expression, resolver), c.recursive) << c.label;
+  for (const Case& c : table)
+    EXPECT_EQ(AstNodeHelper::isRecursiveCallExpression(*f, c.expression, resolver), c.recursive) << c.label;
 }
 
 TEST_F(TreeQueries, OutputDirectiveIsPickedByClass) {
-  auto output = [&] { return make<OutputDirective>(nullptr, nullptr, DirectiveOptions{}, nullptr, CodeAnnotations{}); };
+  auto output = [&] {
+    return make<OutputDirective>(nullptr, nullptr, DirectiveOptions{}, nullptr, CodeAnnotations{});
+  };
   auto* first = output();
   AstNode* version = VersionDirective::createDefault(arena);
   EXPECT_EQ(AstNodeHelper::getOutputDirective({version, first, output()}), first);
@@ -207,14 +222,17 @@ TEST_F(TreeQueries, DeepTreesAreWalkedSearchedAndComparedWithoutRecursion) {
   constexpr int kDepth = 100000;
   auto chain = [&](const char16_t* leaf) {
     AstNode* n = ref(leaf);
-    for (int i = 0; i < kDepth; ++i) n = make<BinaryOpNode>(grammar::AdditionOpId, n, lit(u"1"));
+    for (int i = 0; i < kDepth; ++i)
+      n = make<BinaryOpNode>(grammar::AdditionOpId, n, lit(u"1"));
     return n;
   };
   AstNode* left = chain(u"a");
   AstNode* right = chain(u"a");
   // Every binary node plus its number, the leaf reference and its name.
-  EXPECT_EQ(AstNodeHelper::collectChildren(left, [](const AstNode*) { return true; }).size(), 2u * kDepth + 1);
-  AstNode* leafName = AstNodeHelper::find(left, [](const AstNode* n) { return n->kind() == Kind::NameIdentifier; });
+  EXPECT_EQ(AstNodeHelper::collectChildren(left, [](const AstNode*) { return true; }).size(),
+            2u * kDepth + 1);
+  AstNode* leafName =
+      AstNodeHelper::find(left, [](const AstNode* n) { return n->kind() == Kind::NameIdentifier; });
   ASSERT_NE(leafName, nullptr);
   EXPECT_EQ(cast<NameIdentifier>(leafName)->name, u"a");
   size_t visited = 0;
@@ -224,12 +242,13 @@ TEST_F(TreeQueries, DeepTreesAreWalkedSearchedAndComparedWithoutRecursion) {
   EXPECT_FALSE(left->equals(chain(u"b")));
 
   AstNode* deepIf = callOf(u"f", nullptr);
-  for (int i = 0; i < kDepth; ++i) deepIf = make<IfNode>(lit(u"0"), ref(u"c"), deepIf);
+  for (int i = 0; i < kDepth; ++i)
+    deepIf = make<IfNode>(lit(u"0"), ref(u"c"), deepIf);
   EXPECT_FALSE(AstNodeHelper::isRecursiveCallExpression(*name(u"f"), deepIf, resolver));
 
   AstNodeHelper::freezeTree(left);
   EXPECT_TRUE(leafName->isFrozen());
 }
 
-}  // namespace
-}  // namespace korvane::parser::ast
+} // namespace
+} // namespace korvane::parser::ast

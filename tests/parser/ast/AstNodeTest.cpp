@@ -30,7 +30,8 @@ class Pair final : public AstNode {
 
 class Params final : public ContainerAstNode {
  public:
-  explicit Params(NodeList args) : ContainerAstNode(Kind::FunctionCallParametersNode), args(std::move(args)) {}
+  explicit Params(NodeList args)
+      : ContainerAstNode(Kind::FunctionCallParametersNode), args(std::move(args)) {}
   void appendChildren(NodeList& out) const override { pushAll(out, args); }
   NodeList args;
 };
@@ -38,7 +39,8 @@ class Params final : public ContainerAstNode {
 // A placeholder name that follows NameIdentifier's equality.
 class PlaceholderName final : public NameIdentifier {
  public:
-  explicit PlaceholderName(utils::Text name) : NameIdentifier(Kind::InvalidNameIdentifierError, std::move(name), {}) {}
+  explicit PlaceholderName(utils::Text name)
+      : NameIdentifier(Kind::InvalidNameIdentifierError, std::move(name), {}) {}
 };
 
 class AstNodeContract : public ::testing::Test {
@@ -120,7 +122,7 @@ TEST_F(AstNodeContract, DocumentationIsTheFirstDocComment) {
 }
 
 TEST_F(AstNodeContract, ContainerSpanIsComputedOnceFromLocatedChildren) {
-  auto* first = name(u"a");  // no location: gives the resource name but no bounds
+  auto* first = name(u"a"); // no location: gives the resource name but no bounds
   auto* second = name(u"b");
   second->setLocation(loc(10, 12));
   auto* third = name(u"c");
@@ -166,7 +168,8 @@ TEST_F(AstNodeContract, OffsetsBecomeOneLocationObjectWhenAskedFor) {
   auto* other = name(u"b");
   other->setLocationOffsets(&origin, 12, 20);
   auto* params = arena.make<Params>(NodeList{other, node});
-  EXPECT_EQ(params->location(), TarnelLocation(Position::indexed(3, &input), Position::indexed(20, &input), resource));
+  EXPECT_EQ(params->location(),
+            TarnelLocation(Position::indexed(3, &input), Position::indexed(20, &input), resource));
   other->setLocation(loc(1, 2));
   EXPECT_EQ(other->location().startPosition.index(), 1);
 }
@@ -174,7 +177,9 @@ TEST_F(AstNodeContract, OffsetsBecomeOneLocationObjectWhenAskedFor) {
 TEST_F(AstNodeContract, ContainerSpanOverOneParseIsKeptAsOffsets) {
   const NameIdentifier* resource = name(u"main.krv");
   const location::LocationOrigin origin{&input, resource, &arena};
-  auto at = [&](int32_t s, int32_t e) { return TarnelLocation(Position::indexed(s, &input), Position::indexed(e, &input), resource); };
+  auto at = [&](int32_t s, int32_t e) {
+    return TarnelLocation(Position::indexed(s, &input), Position::indexed(e, &input), resource);
+  };
   auto offsets = [&](int32_t s, int32_t e) {
     auto* n = name(u"n");
     n->setLocationOffsets(&origin, s, e);
@@ -203,7 +208,8 @@ TEST_F(AstNodeContract, ContainerSpanOverOneParseIsKeptAsOffsets) {
   // A child located over another input gives a span object at once.
   auto* mixed = arena.make<Params>(NodeList{offsets(5, 6), name(u"m")});
   const SafeStringBasedParserInput otherInput{utils::Text(100, u'y')};
-  const TarnelLocation elsewhere(Position::indexed(50, &otherInput), Position::indexed(60, &otherInput), resource);
+  const TarnelLocation elsewhere(Position::indexed(50, &otherInput), Position::indexed(60, &otherInput),
+                                 resource);
   mixed->args[1]->setLocation(&elsewhere);
   const TarnelLocation& mixedSpan = mixed->peekLocation(scratch);
   EXPECT_NE(&mixedSpan, &scratch);
@@ -254,5 +260,5 @@ TEST_F(AstNodeContract, TextForms) {
   EXPECT_FALSE(arena.make<UndefinedExpressionNode>()->equals(name(u"x")));
 }
 
-}  // namespace
-}  // namespace korvane::parser::ast
+} // namespace
+} // namespace korvane::parser::ast

@@ -41,7 +41,7 @@ TEST_F(ExpressionNodes, ChildrenComeInTheOrderOfEachClass) {
   auto *a = ref(u"a"), *b = ref(u"b"), *c = ref(u"c");
   auto *x = name(u"x"), *i = name(u"i");
   auto* one = lit(u"1");
-  auto* typeNode = lit(u"Number");  // stands for a type-expression node
+  auto* typeNode = lit(u"Number"); // stands for a type-expression node
   auto* annotation = make<AnnotationNode>(name(u"A"));
   auto* param = make<FunctionParameter>(x, one, typeNode, std::vector<AnnotationNode*>{annotation});
   auto* params = make<FunctionParameters>(std::vector<FunctionParameter*>{param});
@@ -60,7 +60,8 @@ TEST_F(ExpressionNodes, ChildrenComeInTheOrderOfEachClass) {
   auto* prop = make<SchemaPropertyNode>(key, one, c);
   auto* matchers = make<UpdateExpressionsNode>(std::vector<UpdateExpressionNode*>{});
   auto* missingParam = make<MissingFunctionParameter>();
-  auto* argsNode = make<AnnotationArgumentsNode>(std::vector<AnnotationArgumentNode*>{make<AnnotationArgumentNode>(x, one)});
+  auto* argsNode = make<AnnotationArgumentsNode>(
+      std::vector<AnnotationArgumentNode*>{make<AnnotationArgumentNode>(x, one)});
 
   const std::vector<ChildrenCase> cases_ = {
       {"binary operator", make<BinaryOpNode>(AdditionOpId, a, b), {a, b}},
@@ -76,9 +77,13 @@ TEST_F(ExpressionNodes, ChildrenComeInTheOrderOfEachClass) {
       {"reference: its name", a, {a->variable}},
       {"parameter: name, default, type, annotations", param, {x, one, typeNode, annotation}},
       {"parameter without default and type", make<FunctionParameter>(x), {x}},
-      {"function: type parameters last", make<FunctionNode>(params, body, typeNode, typeParams), {params, body, typeNode, typeParams}},
+      {"function: type parameters last",
+       make<FunctionNode>(params, body, typeNode, typeParams),
+       {params, body, typeNode, typeParams}},
       {"function without types", make<FunctionNode>(params, body), {params, body}},
-      {"call: type arguments last", make<FunctionCallNode>(a, callArgs, typeParams), {a, callArgs, typeParams}},
+      {"call: type arguments last",
+       make<FunctionCallNode>(a, callArgs, typeParams),
+       {a, callArgs, typeParams}},
       {"call arguments", callArgs, {a, b}},
       {"do block", make<DoBlockNode>(header, body), {header, body}},
       {"using", make<UsingNode>(assignments, body), {assignments, body}},
@@ -88,8 +93,11 @@ TEST_F(ExpressionNodes, ChildrenComeInTheOrderOfEachClass) {
       {"update step with next step", step1, {step1->selector, step2}},
       {"last update step", step2, {one}},
       {"update case: selector, index, value, name, condition",
-       make<UpdateExpressionNode>(x, i, step1, true, c, body), {step1, i, body, x, c}},
-      {"update case without condition", make<UpdateExpressionNode>(x, i, step1, false, nullptr, body), {step1, i, body, x}},
+       make<UpdateExpressionNode>(x, i, step1, true, c, body),
+       {step1, i, body, x, c}},
+      {"update case without condition",
+       make<UpdateExpressionNode>(x, i, step1, false, nullptr, body),
+       {step1, i, body, x}},
       {"match", make<PatternMatcherNode>(a, cases), {a, cases}},
       {"match cases", cases, {typeCase}},
       {"type case", typeCase, {typeNode, dollar, body}},
@@ -111,7 +119,8 @@ TEST_F(ExpressionNodes, ChildrenComeInTheOrderOfEachClass) {
       {"annotation with arguments", make<AnnotationNode>(x, argsNode), {x, argsNode}},
       {"missing parameter: its name only", missingParam, {missingParam->variable}},
   };
-  for (const ChildrenCase& c_ : cases_) EXPECT_EQ(c_.node->children(), c_.expected) << c_.label;
+  for (const ChildrenCase& c_ : cases_)
+    EXPECT_EQ(c_.node->children(), c_.expected) << c_.label;
 }
 
 struct EqualityCase {
@@ -122,11 +131,18 @@ struct EqualityCase {
 };
 
 TEST_F(ExpressionNodes, EqualityIsStructuralPerClass) {
-  auto params = [&] { return make<FunctionParameters>(std::vector<FunctionParameter*>{make<FunctionParameter>(name(u"a"))}); };
-  auto typeCase = [&](const char16_t* binding) { return make<TypePatternNode>(lit(u"String"), name(binding), lit(u"1")); };
+  auto params = [&] {
+    return make<FunctionParameters>(std::vector<FunctionParameter*>{make<FunctionParameter>(name(u"a"))});
+  };
+  auto typeCase = [&](const char16_t* binding) {
+    return make<TypePatternNode>(lit(u"String"), name(binding), lit(u"1"));
+  };
   auto path = [&] { return make<FieldNameUpdateSelectorNode>(lit(u"a")); };
   auto pair = [&](AstNode* cond) { return make<KeyValuePairNode>(lit(u"k"), lit(u"1"), cond); };
-  auto call = [&] { return make<FunctionCallNode>(ref(u"f"), make<FunctionCallParametersNode>(NodeList{ref(u"a"), ref(u"b")})); };
+  auto call = [&] {
+    return make<FunctionCallNode>(ref(u"f"),
+                                  make<FunctionCallParametersNode>(NodeList{ref(u"a"), ref(u"b")}));
+  };
   auto infix = call();
   infix->annotate(make<annotation::InfixNotationFunctionCallAnnotation>());
   auto* injectedDollar = NameIdentifier::dollar(arena);
@@ -139,22 +155,26 @@ TEST_F(ExpressionNodes, EqualityIsStructuralPerClass) {
       {"minus is no subtraction", make<UnaryOpNode>(MinusOpId, ref(u"a")),
        make<BinaryOpNode>(SubtractionOpId, ref(u"a"), ref(u"a")), false},
       {"and is no or", make<AndNode>(ref(u"a"), ref(u"b")), make<OrNode>(ref(u"a"), ref(u"b")), false},
-      {"if is no unless", make<IfNode>(ref(u"a"), ref(u"c"), ref(u"b")), make<UnlessNode>(ref(u"a"), ref(u"c"), ref(u"b")),
-       false},
+      {"if is no unless", make<IfNode>(ref(u"a"), ref(u"c"), ref(u"b")),
+       make<UnlessNode>(ref(u"a"), ref(u"c"), ref(u"b")), false},
       {"loader counts", ref(u"x"), make<VariableReferenceNode>(make<NameIdentifier>(u"x", u"loader")), false},
       {"infix and plain call", infix, call(), true},
       {"return type is no type parameter list", make<FunctionNode>(params(), ref(u"a"), lit(u"T")),
        make<FunctionNode>(params(), ref(u"a"), nullptr, lit(u"T")), false},
       {"missing parameter equals plain parameter", make<MissingFunctionParameter>(),
        make<FunctionParameter>(name(NameIdentifier::INSERTED_FAKE_VARIABLE_NAME)), true},
-      {"plain parameter equals missing parameter", make<FunctionParameter>(name(NameIdentifier::INSERTED_FAKE_VARIABLE_NAME)),
+      {"plain parameter equals missing parameter",
+       make<FunctionParameter>(name(NameIdentifier::INSERTED_FAKE_VARIABLE_NAME)),
        make<MissingFunctionParameter>(), true},
       {"missing parameter is no parameter with a type", make<MissingFunctionParameter>(),
        make<FunctionParameter>(name(NameIdentifier::INSERTED_FAKE_VARIABLE_NAME), nullptr, lit(u"T")), false},
-      {"missing schema equals an empty schema", make<MissingSchemaNode>(), make<SchemaNode>(std::vector<SchemaPropertyNode*>{}), true},
-      {"empty schema equals missing schema", make<SchemaNode>(std::vector<SchemaPropertyNode*>{}), make<MissingSchemaNode>(), true},
+      {"missing schema equals an empty schema", make<MissingSchemaNode>(),
+       make<SchemaNode>(std::vector<SchemaPropertyNode*>{}), true},
+      {"empty schema equals missing schema", make<SchemaNode>(std::vector<SchemaPropertyNode*>{}),
+       make<MissingSchemaNode>(), true},
       {"missing schema is no schema with properties", make<MissingSchemaNode>(),
-       make<SchemaNode>(std::vector<SchemaPropertyNode*>{make<SchemaPropertyNode>(lit(u"a"), lit(u"1"))}), false},
+       make<SchemaNode>(std::vector<SchemaPropertyNode*>{make<SchemaPropertyNode>(lit(u"a"), lit(u"1"))}),
+       false},
       {"property order counts",
        make<SchemaNode>(std::vector<SchemaPropertyNode*>{make<SchemaPropertyNode>(lit(u"a"), lit(u"1")),
                                                          make<SchemaPropertyNode>(lit(u"b"), lit(u"2"))}),
@@ -163,25 +183,33 @@ TEST_F(ExpressionNodes, EqualityIsStructuralPerClass) {
        false},
       {"conditional property", make<SchemaPropertyNode>(lit(u"a"), lit(u"1"), ref(u"c")),
        make<SchemaPropertyNode>(lit(u"a"), lit(u"1")), false},
-      {"upsert flag counts", make<UpdateExpressionNode>(name(u"$"), name(u"$$"), path(), true, nullptr, lit(u"1")),
+      {"upsert flag counts",
+       make<UpdateExpressionNode>(name(u"$"), name(u"$$"), path(), true, nullptr, lit(u"1")),
        make<UpdateExpressionNode>(name(u"$"), name(u"$$"), path(), false, nullptr, lit(u"1")), false},
-      {"same update case", make<UpdateExpressionNode>(name(u"$"), name(u"$$"), path(), true, nullptr, lit(u"1")),
+      {"same update case",
+       make<UpdateExpressionNode>(name(u"$"), name(u"$$"), path(), true, nullptr, lit(u"1")),
        make<UpdateExpressionNode>(name(u"$"), name(u"$$"), path(), true, nullptr, lit(u"1")), true},
-      {"update step kinds", make<FieldNameUpdateSelectorNode>(lit(u"a")), make<AttributeNameUpdateSelectorNode>(lit(u"a")),
-       false},
-      {"injected and written $", make<TypePatternNode>(lit(u"String"), injectedDollar, lit(u"1")), typeCase(u"$"), true},
+      {"update step kinds", make<FieldNameUpdateSelectorNode>(lit(u"a")),
+       make<AttributeNameUpdateSelectorNode>(lit(u"a")), false},
+      {"injected and written $", make<TypePatternNode>(lit(u"String"), injectedDollar, lit(u"1")),
+       typeCase(u"$"), true},
       {"binding names differ", typeCase(u"x"), typeCase(u"y"), false},
-      {"type case is no literal case", typeCase(u"x"), make<LiteralPatternNode>(lit(u"String"), name(u"x"), lit(u"1")), false},
+      {"type case is no literal case", typeCase(u"x"),
+       make<LiteralPatternNode>(lit(u"String"), name(u"x"), lit(u"1")), false},
       {"empty array case is no empty object case", make<EmptyArrayPatternNode>(lit(u"1")),
        make<EmptyObjectPatternNode>(lit(u"1")), false},
       {"pair with and without condition", pair(ref(u"c")), pair(nullptr), false},
       {"documents", located(make<DocumentNode>(HeaderNode::withVersion(arena), ref(u"a")), 0, 5),
        make<DocumentNode>(HeaderNode::withVersion(arena), ref(u"a")), true},
-      {"empty header is no header with a directive", make<DoBlockNode>(HeaderNode::emptyHeader(arena), ref(u"a")),
+      {"empty header is no header with a directive",
+       make<DoBlockNode>(HeaderNode::emptyHeader(arena), ref(u"a")),
        make<DoBlockNode>(HeaderNode::withVersion(arena), ref(u"a")), false},
-      {"array lengths", make<ArrayNode>(NodeList{lit(u"1")}), make<ArrayNode>(NodeList{lit(u"1"), lit(u"1")}), false},
+      {"array lengths", make<ArrayNode>(NodeList{lit(u"1")}), make<ArrayNode>(NodeList{lit(u"1"), lit(u"1")}),
+       false},
       {"annotation with and without argument list", make<AnnotationNode>(name(u"A")),
-       make<AnnotationNode>(name(u"A"), make<AnnotationArgumentsNode>(std::vector<AnnotationArgumentNode*>{})), false},
+       make<AnnotationNode>(name(u"A"),
+                            make<AnnotationArgumentsNode>(std::vector<AnnotationArgumentNode*>{})),
+       false},
   };
   for (const EqualityCase& c : table) {
     EXPECT_EQ(c.a->equals(c.b), c.equal) << c.label;
@@ -199,15 +227,18 @@ TEST_F(ExpressionNodes, TextForms) {
       {not_, u"not"},
       {make<UnaryOpNode>(MinusOpId, ref(u"x")), u"-"},
       {make<AndNode>(ref(u"a"), ref(u"b")), u"AndNode(VariableReferenceNode(a),VariableReferenceNode(b))"},
-      {make<NullSafeNode>(make<BinaryOpNode>(ValueSelectorOpId, ref(u"a"), lit(u"b"))), u"NullSafeNode(Value Selector)"},
+      {make<NullSafeNode>(make<BinaryOpNode>(ValueSelectorOpId, ref(u"a"), lit(u"b"))),
+       u"NullSafeNode(Value Selector)"},
       {make<VariableReferenceNode>(make<NameIdentifier>(u"m::x", u"loader")), u"VariableReferenceNode(m::x)"},
       {make<MissingSchemaNode>(), u"SchemaNode()"},
       {make<DefaultPatternNode>(lit(u"1"), name(u"x")), u"DefaultPatternNode(NumberNode(1),x)"},
       {make<KeyValuePairNode>(lit(u"k"), lit(u"1")), u"KeyValuePairNode(NumberNode(k),NumberNode(1),None)"},
-      {make<UpdateExpressionNode>(name(u"v"), name(u"$$"), make<ArrayIndexUpdateSelectorNode>(lit(u"0")), true, nullptr, lit(u"1")),
+      {make<UpdateExpressionNode>(name(u"v"), name(u"$$"), make<ArrayIndexUpdateSelectorNode>(lit(u"0")),
+                                  true, nullptr, lit(u"1")),
        u"UpdateExpressionNode(v,$$,ArrayIndexUpdateSelectorNode(NumberNode(0),None),true,None,NumberNode(1))"},
   };
-  for (const auto& [node, text] : table) EXPECT_EQ(node->toString(), text) << korvane::test::u8(text);
+  for (const auto& [node, text] : table)
+    EXPECT_EQ(node->toString(), text) << korvane::test::u8(text);
 }
 
 TEST_F(ExpressionNodes, KindsOfEachClass) {
@@ -226,7 +257,8 @@ TEST_F(ExpressionNodes, KindsOfEachClass) {
 
   auto* params = make<FunctionParameters>(std::vector<FunctionParameter*>{});
   EXPECT_FALSE(make<FunctionNode>(params, ref(u"a"))->is(family::Expression));
-  EXPECT_TRUE(make<FunctionCallNode>(ref(u"f"), make<FunctionCallParametersNode>(NodeList{}))->is(family::Expression));
+  EXPECT_TRUE(make<FunctionCallNode>(ref(u"f"), make<FunctionCallParametersNode>(NodeList{}))
+                  ->is(family::Expression));
 
   AstNode* missing = make<MissingFunctionParameter>();
   EXPECT_TRUE(isa<FunctionParameter>(missing));
@@ -282,22 +314,26 @@ TEST_F(ExpressionNodes, ContainersSpanTheirChildrenOnce) {
   EXPECT_TRUE(wrapper->location().isUnknownSingleton());
 
   // Plain nodes never derive a span.
-  EXPECT_TRUE(make<UsingVariableAssignments>(std::vector<UsingVariableAssignment*>{
-                      located(make<UsingVariableAssignment>(name(u"a"), lit(u"1")), 7, 12)})
-                  ->location()
-                  .isUnknownSingleton());
+  EXPECT_TRUE(
+      make<UsingVariableAssignments>(std::vector<UsingVariableAssignment*>{located(
+                                         make<UsingVariableAssignment>(name(u"a"), lit(u"1")), 7, 12)})
+          ->location()
+          .isUnknownSingleton());
 }
 
 TEST_F(ExpressionNodes, OverloadGroupListsTheLiteralsOfItsDeclarations) {
-  auto function = [&] { return make<FunctionNode>(make<FunctionParameters>(std::vector<FunctionParameter*>{}), lit(u"1")); };
+  auto function = [&] {
+    return make<FunctionNode>(make<FunctionParameters>(std::vector<FunctionParameter*>{}), lit(u"1"));
+  };
   FunctionNode *f1 = function(), *f2 = function(), *f3 = function();
-  auto* group = make<OverloadedFunctionNode>(NodeList{make<FunctionDirectiveNode>(name(u"f"), f1, CodeAnnotations{}),
-                                                      make<FunctionDirectiveNode>(name(u"f"), f2, CodeAnnotations{})});
+  auto* group =
+      make<OverloadedFunctionNode>(NodeList{make<FunctionDirectiveNode>(name(u"f"), f1, CodeAnnotations{}),
+                                            make<FunctionDirectiveNode>(name(u"f"), f2, CodeAnnotations{})});
   EXPECT_EQ(group->functions(), (std::vector<FunctionNode*>{f1, f2}));
   group->functionDirectives.push_back(make<FunctionDirectiveNode>(name(u"f"), f3, CodeAnnotations{}));
   EXPECT_EQ(group->functions(), (std::vector<FunctionNode*>{f1, f2, f3}));
   EXPECT_TRUE(group->is(family::Virtual | family::Container));
 }
 
-}  // namespace
-}  // namespace korvane::parser::ast
+} // namespace
+} // namespace korvane::parser::ast

@@ -42,7 +42,7 @@ TEST_F(LocationInjection, NumbersDepthFirstAndReturnsTheEnd) {
   auto* leaf = lit(u"1");
   EXPECT_EQ(LocationInjectorHelper::injectPosition(arena, leaf, 7, &printer), 8);
   EXPECT_EQ(span(leaf), std::make_pair(7, 8));
-  EXPECT_EQ(printer.calls, 0);  // nothing is printed while numbering
+  EXPECT_EQ(printer.calls, 0); // nothing is printed while numbering
 }
 
 TEST_F(LocationInjection, SyntheticLocationsKeepTheResourceAndPrintTheNode) {
@@ -85,11 +85,12 @@ TEST_F(LocationInjection, DeepTreesAreNumberedWithoutRecursion) {
   constexpr int kDepth = 100000;
   AstNode* n = lit(u"0");
   AstNode* leaf = n;
-  for (int i = 0; i < kDepth; ++i) n = make<DefaultNode>(n, lit(u"1"));
+  for (int i = 0; i < kDepth; ++i)
+    n = make<DefaultNode>(n, lit(u"1"));
   // Each level adds four numbers: its start, the span of its right leaf, one past its last child.
   EXPECT_EQ(LocationInjectorHelper::injectPosition(arena, n, 0, nullptr), 4 * kDepth + 1);
   EXPECT_EQ(span(leaf), std::make_pair(kDepth, kDepth + 1));
 }
 
-}  // namespace
-}  // namespace korvane::parser::ast
+} // namespace
+} // namespace korvane::parser::ast

@@ -24,7 +24,7 @@ TEST_F(Names, SegmentsAndLocalNames) {
   };
   const Case cases[] = {
       {u"a::b::c", 3, u"c", false}, {u"a::b::", 2, u"b", false}, {u"::a", 2, u"a", false},
-      {u"a", 1, u"a", true},         {u"", 1, u"", true},          {u"::", 0, u"", true},
+      {u"a", 1, u"a", true},        {u"", 1, u"", true},         {u"::", 0, u"", true},
       {u"::::", 0, u"", true},
   };
   for (const Case& c : cases) {
@@ -57,8 +57,9 @@ TEST_F(Names, ParsesWrittenNames) {
     std::optional<utils::Text> loader;
   };
   const Case cases[] = {
-      {u"l!a::b", u"a::b", u"l"}, {u"a!b!c", u"b", u"a"}, {u"a!", u"a", std::nullopt},
-      {u"!a", u"a", u""},         {u"a::b::", u"a::b", std::nullopt}, {u"", u"", std::nullopt},
+      {u"l!a::b", u"a::b", u"l"},         {u"a!b!c", u"b", u"a"},
+      {u"a!", u"a", std::nullopt},        {u"!a", u"a", u""},
+      {u"a::b::", u"a::b", std::nullopt}, {u"", u"", std::nullopt},
       {u"!!!", u"", std::nullopt},
   };
   for (const Case& c : cases) {
@@ -82,7 +83,7 @@ TEST_F(Names, ParentIsLocatedFromTheNameStart) {
   EXPECT_EQ(p->loader, std::optional<utils::Text>(u"l"));
   EXPECT_EQ(p->location().startPosition.index(), 10);
   EXPECT_EQ(p->location().endPosition.index(), 16);  // "l!a::b" is six units long
-  EXPECT_EQ(p->location().endPosition.column(), 18);  // keeps the end column of the whole name
+  EXPECT_EQ(p->location().endPosition.column(), 18); // keeps the end column of the whole name
   EXPECT_EQ(NameIdentifier(u"::a").parent(arena)->name, u"");
   EXPECT_EQ(NameIdentifier(u"a").parent(arena), nullptr);
   // A name without location gives a parent located from the unknown position.
@@ -119,7 +120,8 @@ TEST_F(Names, KeepTheirTextsWhereverTheyAreMade) {
   EXPECT_EQ(made->name, longName);
   EXPECT_EQ(made->loader, u"loader");
   EXPECT_NE(made->name.data(), longName.data());
-  EXPECT_EQ(arena.bytesAllocated() - before, sizeof(NameIdentifier) + (longName.size() + 6) * sizeof(char16_t));
+  EXPECT_EQ(arena.bytesAllocated() - before,
+            sizeof(NameIdentifier) + (longName.size() + 6) * sizeof(char16_t));
   // Made outside an arena from a temporary: the name keeps a copy of its own.
   const NameIdentifier outside(longName + u"::x");
   EXPECT_EQ(outside.name, longName + u"::x");
@@ -160,5 +162,5 @@ TEST(QNames, SelectionAndPatterns) {
   EXPECT_EQ(flagged.hash(), bare.hash());
 }
 
-}  // namespace
-}  // namespace korvane::parser::ast
+} // namespace
+} // namespace korvane::parser::ast

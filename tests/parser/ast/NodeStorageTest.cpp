@@ -29,12 +29,14 @@ using namespace korvane::parser::annotation;
 // The classes that still keep texts or lists of their own.
 std::vector<std::string> ownersOfStorage() {
   std::vector<std::string> out;
-#define KORVANE_NODE(Class, Base, Families) \
-  if (!std::is_trivially_destructible_v<Class>) out.push_back(#Class);
+#define KORVANE_NODE(Class, Base, Families)                                                                  \
+  if (!std::is_trivially_destructible_v<Class>)                                                              \
+    out.push_back(#Class);
 #include "parser/ast/NodeKinds.def"
 #undef KORVANE_NODE
-#define KORVANE_MARK(Class) \
-  if (!std::is_trivially_destructible_v<Class>) out.push_back(#Class);
+#define KORVANE_MARK(Class)                                                                                  \
+  if (!std::is_trivially_destructible_v<Class>)                                                              \
+    out.push_back(#Class);
 #include "parser/annotation/MarkKinds.def"
 #undef KORVANE_MARK
   return out;
@@ -44,22 +46,37 @@ TEST(NodeStorage, OnlyClassesKeepingTextsOrListsNeedADestructor) {
   // The header's texts and placeholder messages: texts of their own, and so a destructor record
   // each. Every other node and mark class owns nothing (names, comments, strings and the other
   // literals keep their texts in their arena, lists of nodes are arena lists).
-  const std::vector<std::string> expected{
-      "VersionMajor", "VersionMinor", "ErrorDirectiveNode", "DirectiveOptionName", "ContentType",
-      "DataFormatId", "NativeTypeNode", "NameTypeNode", "MissingTokenErrorAstNode",
-      "MissingExpressionErrorAstNode", "MissingFunctionDefinitionErrorAstNode",
-      "MissingSelectorExpressionErrorAstNode", "MissingNameIdentifierError", "InvalidNameIdentifierError",
-      "InvalidVariableNameIdentifierError", "InvalidFieldNameIdentifierError", "MissingKeySelector",
-      "MissingVersionMajor", "MissingVersionMinor", "MissingFormatDefinition", "MissingDataFormatDefinition",
-      "DeprecatedAnnotation", "LabelsAstNodeAnnotation", "MaterializeVariableAnnotation",
-      "StreamingCapableVariableAnnotation"};
+  const std::vector<std::string> expected{"VersionMajor",
+                                          "VersionMinor",
+                                          "ErrorDirectiveNode",
+                                          "DirectiveOptionName",
+                                          "ContentType",
+                                          "DataFormatId",
+                                          "NativeTypeNode",
+                                          "NameTypeNode",
+                                          "MissingTokenErrorAstNode",
+                                          "MissingExpressionErrorAstNode",
+                                          "MissingFunctionDefinitionErrorAstNode",
+                                          "MissingSelectorExpressionErrorAstNode",
+                                          "MissingNameIdentifierError",
+                                          "InvalidNameIdentifierError",
+                                          "InvalidVariableNameIdentifierError",
+                                          "InvalidFieldNameIdentifierError",
+                                          "MissingKeySelector",
+                                          "MissingVersionMajor",
+                                          "MissingVersionMinor",
+                                          "MissingFormatDefinition",
+                                          "MissingDataFormatDefinition",
+                                          "DeprecatedAnnotation",
+                                          "LabelsAstNodeAnnotation",
+                                          "MaterializeVariableAnnotation",
+                                          "StreamingCapableVariableAnnotation"};
   EXPECT_EQ(ownersOfStorage(), expected);
 }
 
 // A literal or comment made by an arena copies its text there and adds nothing else: the text it
 // was made from may change or go, and the arena records no destructor for the node.
-template <class Node, class... Rest>
-void expectTextKeptInArena(const char* name, Rest... rest) {
+template <class Node, class... Rest> void expectTextKeptInArena(const char* name, Rest... rest) {
   SCOPED_TRACE(name);
   utils::Arena arena;
   utils::Text source(u"a text longer than any short-string buffer");
@@ -80,12 +97,12 @@ TEST(NodeStorage, LiteralsAndCommentsKeepTheirTextInTheirArena) {
 
 // A node made from a list keeps exactly that many entries in its arena, copied: the list it was
 // made from may change or go.
-template <class Node>
-void expectListKeptInArena(const char* name, size_t count) {
+template <class Node> void expectListKeptInArena(const char* name, size_t count) {
   SCOPED_TRACE(name);
   utils::Arena arena;
   NodeList source;
-  for (size_t i = 0; i < count; ++i) source.push_back(arena.make<NullNode>());
+  for (size_t i = 0; i < count; ++i)
+    source.push_back(arena.make<NullNode>());
   const NodeList original = source;
   const size_t before = arena.bytesAllocated();
   const Node* node = arena.make<Node>(source);
@@ -102,5 +119,5 @@ TEST(NodeStorage, ListsOfNodesKeepExactlyTheirEntriesInTheirArena) {
   expectListKeptInArena<StringInterpolationNode>("StringInterpolationNode", 1);
 }
 
-}  // namespace
-}  // namespace korvane::parser::ast
+} // namespace
+} // namespace korvane::parser::ast

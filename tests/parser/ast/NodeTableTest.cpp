@@ -39,14 +39,14 @@ TEST_F(NodeTableTest, HeldBackNumbersAreGivenLaterToTheNodesOfTheArenaOnly) {
       utils::Arena::HeldBackNumbers again(arena);
       kept = lit(u"2");
     }
-    EXPECT_EQ(lit(u"3")->nodeNumber(), 0u);  // still held back: the inner guard restored that
+    EXPECT_EQ(lit(u"3")->nodeNumber(), 0u); // still held back: the inner guard restored that
     foreign = other.make<NumberNode>(u"4");
   }
   EXPECT_EQ(early->nodeNumber(), 1u);
   EXPECT_EQ(abandoned->nodeNumber(), 0u);
   EXPECT_EQ(kept->nodeNumber(), 0u);
   EXPECT_EQ(arena.nodesUnnumbered(), 3u);
-  EXPECT_EQ(foreign->nodeNumber(), 1u);  // the other arena numbered it as usual
+  EXPECT_EQ(foreign->nodeNumber(), 1u); // the other arena numbered it as usual
 
   kept->takeNumber(arena);
   foreign->takeNumber(arena);
@@ -64,7 +64,7 @@ TEST_F(NodeTableTest, KeepsTheTreeArenasNodesByNumberAndOthersBesideThem) {
   NumberNode* a = lit(u"1");
   NumberNode* b = lit(u"2");
   utils::Arena other;
-  NumberNode* foreign = other.make<NumberNode>(u"3");  // number 1, as `a`
+  NumberNode* foreign = other.make<NumberNode>(u"3"); // number 1, as `a`
   NumberNode onStack(u"4");
   NodeTable<const AstNode*> table(b);
 
@@ -78,13 +78,14 @@ TEST_F(NodeTableTest, KeepsTheTreeArenasNodesByNumberAndOthersBesideThem) {
   EXPECT_EQ(table.find(nullptr), nullptr);
   EXPECT_EQ(table.size(), 3u);
 
-  table.insertOrAssign(a, a);  // replaced, not added
+  table.insertOrAssign(a, a); // replaced, not added
   EXPECT_EQ(table.get(a), a);
   EXPECT_EQ(table.size(), 3u);
 
   // A node made after the table was sized (a phase's new node) grows it.
   NumberNode* later = nullptr;
-  for (int i = 0; i < 40; ++i) later = lit(u"5");
+  for (int i = 0; i < 40; ++i)
+    later = lit(u"5");
   EXPECT_EQ(table.find(later), nullptr);
   table.insertOrAssign(later, b);
   EXPECT_EQ(table.get(later), b);
@@ -97,13 +98,15 @@ TEST_F(NodeTableTest, KeepsTheTreeArenasNodesByNumberAndOthersBesideThem) {
 // never to a multiple of the tree.
 TEST_F(NodeTableTest, ALaterNodeGrowsTheTableToTheArenasNodesNotToAMultiple) {
   NumberNode* root = nullptr;
-  for (int i = 0; i < 1000; ++i) root = lit(u"1");
+  for (int i = 0; i < 1000; ++i)
+    root = lit(u"1");
   NodeTable<int32_t> table(root);
   EXPECT_EQ(table.denseSlots(), 1001u);
 
   NumberNode* firstLater = lit(u"2");
   NumberNode* lastLater = nullptr;
-  for (int i = 0; i < 99; ++i) lastLater = lit(u"3");
+  for (int i = 0; i < 99; ++i)
+    lastLater = lit(u"3");
   table.insertOrAssign(lastLater, 7);
   const size_t grown = table.denseSlots();
   EXPECT_GE(grown, size_t{arena.nodesNumbered()} + 1);
@@ -121,29 +124,33 @@ TEST_F(NodeTableTest, ALaterNodeGrowsTheTableToTheArenasNodesNotToAMultiple) {
 // set), every other node beside them; it holds a slot per marked node only.
 TEST_F(NodeTableTest, ASparseTableAnswersAsTheFullTableWithASlotPerMarkedNode) {
   std::vector<NumberNode*> nodes;
-  for (int i = 0; i < 200; ++i) nodes.push_back(lit(u"1"));  // numbers 1 to 200
+  for (int i = 0; i < 200; ++i)
+    nodes.push_back(lit(u"1")); // numbers 1 to 200
   utils::Arena other;
-  NumberNode* foreign = other.make<NumberNode>(u"2");  // number 1 of another arena
+  NumberNode* foreign = other.make<NumberNode>(u"2"); // number 1 of another arena
   NumberNode onStack(u"3");
   SparseNodeTable<uint32_t> sparse(nodes.back());
   NodeTable<uint32_t> full(nodes.back());
 
   const std::vector<uint32_t> marked = {1, 2, 63, 64, 65, 127, 128, 129, 191, 192, 200};
-  for (uint32_t number : marked) sparse.mark(nodes[number - 1]);
-  sparse.mark(foreign);  // no slot: it has no number of the root's arena
+  for (uint32_t number : marked)
+    sparse.mark(nodes[number - 1]);
+  sparse.mark(foreign); // no slot: it has no number of the root's arena
   sparse.seal();
   EXPECT_EQ(sparse.denseSlots(), marked.size());
-  NumberNode* later = lit(u"4");  // made after the table was sized
+  NumberNode* later = lit(u"4"); // made after the table was sized
 
   // Values on most marked nodes (not on 128), on a few unmarked ones and on the others.
   std::vector<std::pair<const AstNode*, uint32_t>> recorded;
   for (uint32_t number : marked)
-    if (number != 128) recorded.emplace_back(nodes[number - 1], 1000 + number);
-  for (uint32_t number : {3u, 66u, 130u}) recorded.emplace_back(nodes[number - 1], 2000 + number);
+    if (number != 128)
+      recorded.emplace_back(nodes[number - 1], 1000 + number);
+  for (uint32_t number : {3u, 66u, 130u})
+    recorded.emplace_back(nodes[number - 1], 2000 + number);
   recorded.emplace_back(foreign, 7);
   recorded.emplace_back(&onStack, 8);
   recorded.emplace_back(later, 9);
-  recorded.emplace_back(nodes[0], 11);  // replaced
+  recorded.emplace_back(nodes[0], 11); // replaced
   for (const auto& [node, value] : recorded) {
     sparse.insertOrAssign(node, value);
     full.insertOrAssign(node, value);
@@ -157,9 +164,10 @@ TEST_F(NodeTableTest, ASparseTableAnswersAsTheFullTableWithASlotPerMarkedNode) {
   }
   EXPECT_EQ(sparse.get(nodes[0]), 11u);
   EXPECT_EQ(sparse.get(nodes[199]), 1200u);
-  EXPECT_EQ(sparse.find(nodes[127]), nullptr);  // marked, no value
+  EXPECT_EQ(sparse.find(nodes[127]), nullptr); // marked, no value
   // A value read and written in place, for a marked node and for one beside them.
-  for (const AstNode* node : {static_cast<const AstNode*>(nodes[127]), static_cast<const AstNode*>(nodes[99])}) {
+  for (const AstNode* node :
+       {static_cast<const AstNode*>(nodes[127]), static_cast<const AstNode*>(nodes[99])}) {
     uint32_t& value = sparse.slot(node);
     EXPECT_EQ(value, 0u);
     value = 5;
@@ -173,31 +181,33 @@ TEST_F(NodeTableTest, ASparseTableAnswersAsTheFullTableWithASlotPerMarkedNode) {
 // made after the set.
 TEST_F(NodeTableTest, ANodeSetTellsTheTreesNodesFromOthersWithTheSameNumber) {
   std::vector<NumberNode*> nodes;
-  for (int i = 0; i < 130; ++i) nodes.push_back(lit(u"1"));
+  for (int i = 0; i < 130; ++i)
+    nodes.push_back(lit(u"1"));
   utils::Arena other;
-  NumberNode* foreign = other.make<NumberNode>(u"2");  // number 1 of another arena
+  NumberNode* foreign = other.make<NumberNode>(u"2"); // number 1 of another arena
   NumberNode onStack(u"3");
   NodeSet set(nodes.back());
   NumberNode* later = lit(u"4");
 
   const std::vector<std::pair<const AstNode*, bool>> cases = {
-      {nodes[0], true},  {nodes[63], true}, {nodes[64], false}, {nodes[129], true},
-      {foreign, true},   {&onStack, true},  {later, true},      {nodes[1], false},
+      {nodes[0], true}, {nodes[63], true}, {nodes[64], false}, {nodes[129], true},
+      {foreign, true},  {&onStack, true},  {later, true},      {nodes[1], false},
   };
-  EXPECT_FALSE(set.contains(nodes[0]));  // empty: no bits made yet
+  EXPECT_FALSE(set.contains(nodes[0])); // empty: no bits made yet
   for (const auto& [node, inserted] : cases)
-    if (inserted) set.insert(node);
+    if (inserted)
+      set.insert(node);
   set.insert(nullptr);
   NodeSet empty(nodes.back());
-  empty.insert(foreign);  // only others: the dense part stays unmade
+  empty.insert(foreign); // only others: the dense part stays unmade
   for (const auto& [node, inserted] : cases) {
     SCOPED_TRACE(node->nodeNumber());
     EXPECT_EQ(set.contains(node), inserted);
     EXPECT_EQ(empty.contains(node), node == foreign);
   }
   EXPECT_FALSE(set.contains(nullptr));
-  EXPECT_FALSE(set.contains(other.make<NumberNode>(u"5")));  // number 2 of the other arena
+  EXPECT_FALSE(set.contains(other.make<NumberNode>(u"5"))); // number 2 of the other arena
 }
 
-}  // namespace
-}  // namespace korvane::parser::ast::test
+} // namespace
+} // namespace korvane::parser::ast::test

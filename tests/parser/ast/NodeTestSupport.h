@@ -12,8 +12,7 @@ namespace korvane::parser::ast::test {
 
 class NodeFixture : public ::testing::Test {
  protected:
-  template <class T, class... Args>
-  T* make(Args&&... args) {
+  template <class T, class... Args> T* make(Args&&... args) {
     return arena.make<T>(std::forward<Args>(args)...);
   }
   NameIdentifier* name(const char16_t* text) { return make<NameIdentifier>(text); }
@@ -21,10 +20,10 @@ class NodeFixture : public ::testing::Test {
   NumberNode* lit(const char16_t* text) { return make<NumberNode>(text); }
   const location::TarnelLocation* loc(int32_t start, int32_t end) {
     return make<location::TarnelLocation>(location::Position::indexed(start, &input),
-                                          location::Position::indexed(end, &input), NameIdentifier::ANONYMOUS_NAME());
+                                          location::Position::indexed(end, &input),
+                                          NameIdentifier::ANONYMOUS_NAME());
   }
-  template <class T>
-  T* located(T* node, int32_t start, int32_t end) {
+  template <class T> T* located(T* node, int32_t start, int32_t end) {
     node->setLocation(loc(start, end));
     return node;
   }
@@ -33,4 +32,4 @@ class NodeFixture : public ::testing::Test {
   SafeStringBasedParserInput input{utils::Text(200, u'x')};
 };
 
-}  // namespace korvane::parser::ast::test
+} // namespace korvane::parser::ast::test

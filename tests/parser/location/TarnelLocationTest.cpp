@@ -11,12 +11,14 @@ namespace {
 using ast::NameIdentifier;
 
 TarnelLocation at(const SafeStringBasedParserInput& in, int32_t start, int32_t end) {
-  return TarnelLocation(Position::indexed(start, &in), Position::indexed(end, &in), NameIdentifier::ANONYMOUS_NAME());
+  return TarnelLocation(Position::indexed(start, &in), Position::indexed(end, &in),
+                        NameIdentifier::ANONYMOUS_NAME());
 }
 
 utils::Text numberedLines(int count) {
   utils::Text t;
-  for (int i = 1; i <= count; ++i) t += u"l" + utils::toText(i) + u"\n";
+  for (int i = 1; i <= count; ++i)
+    t += u"l" + utils::toText(i) + u"\n";
   return t;
 }
 
@@ -36,11 +38,13 @@ TEST(LocationSnippet, TextEndingInNewline) {
 
 TEST(LocationSnippet, WorkedExampleOnLineTwelve) {
   utils::Text text;
-  for (int i = 0; i < 11; ++i) text += u"x\n";
+  for (int i = 0; i < 11; ++i)
+    text += u"x\n";
   text += u"  foo bar\n";
   SafeStringBasedParserInput in(text);
   const int32_t lineStart = 22;
-  EXPECT_EQ(at(in, lineStart + 4, lineStart + 8).locationString(), u"\n12|   foo bar\n" + utils::Text(8, u' ') + u"^^^^");
+  EXPECT_EQ(at(in, lineStart + 4, lineStart + 8).locationString(),
+            u"\n12|   foo bar\n" + utils::Text(8, u' ') + u"^^^^");
 }
 
 TEST(LocationSnippet, AdjacentLinesShowDotsAndNoCarets) {
@@ -58,7 +62,8 @@ TEST(LocationSnippet, EdgeColumnsAndUnknownLines) {
   FixedLineSource line(u"abc\n");
   auto simple = [&](int32_t lineNo, int32_t col) { return Position::simple(0, lineNo, col, &line); };
   const auto* anon = NameIdentifier::ANONYMOUS_NAME();
-  EXPECT_EQ(TarnelLocation(simple(1, 0), simple(1, 3), anon).locationString(), u"\n1| abc\n");  // no caret line
+  EXPECT_EQ(TarnelLocation(simple(1, 0), simple(1, 3), anon).locationString(),
+            u"\n1| abc\n"); // no caret line
   EXPECT_EQ(TarnelLocation(simple(1, 3), simple(1, 2), anon).locationString(), u"\n1| abc\n     ^");
   EXPECT_EQ(TarnelLocation(simple(-1, 1), simple(-1, 1), anon).locationString(), u"Unknown location");
   EXPECT_EQ(TarnelLocation::unknown().locationString(), u"Unknown location");
@@ -86,7 +91,8 @@ TEST(Location, EqualityAndContains) {
   EXPECT_TRUE(loc.contains(20));
   EXPECT_FALSE(loc.contains(21));
   NameIdentifier elsewhere(u"elsewhere");
-  EXPECT_TRUE(loc.contains(TarnelLocation(Position::indexed(12, &in), Position::indexed(20, &in), &elsewhere)));
+  EXPECT_TRUE(
+      loc.contains(TarnelLocation(Position::indexed(12, &in), Position::indexed(20, &in), &elsewhere)));
   EXPECT_FALSE(loc.contains(at(in, 9, 15)));
 }
 
@@ -103,11 +109,12 @@ TEST(LocatedException, AddsTheSnippetOnlyForKnownLocations) {
   exception::ParseException withLoc(u"Bad", at(in, 0, 1));
   EXPECT_EQ(withLoc.getMessage(), u"Bad\n\n1| abc\n   ^");
   NameIdentifier anonymous(u"anonymous");
-  exception::ParseException unknown(u"Bad", TarnelLocation(Position::unknown(), Position::unknown(), &anonymous));
+  exception::ParseException unknown(u"Bad",
+                                    TarnelLocation(Position::unknown(), Position::unknown(), &anonymous));
   EXPECT_EQ(unknown.getMessage(), u"Bad");
   exception::InvalidEscapeException esc(u"Unicode", u"\\u12", u"a\\u12", std::nullopt);
   EXPECT_EQ(esc.getMessage(), u"Invalid 'Unicode' escape expression `\\u12` at text `a\\u12`.");
 }
 
-}  // namespace
-}  // namespace korvane::parser::location
+} // namespace
+} // namespace korvane::parser::location

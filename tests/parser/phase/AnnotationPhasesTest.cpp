@@ -31,7 +31,8 @@ Strings marks(const AstNode* node) {
   Strings out;
   for (const annotation::AstNodeAnnotation* mark : node->annotations()) {
     auto kind = mark->kind();
-    if (kind == annotation::MarkKind::InternalAstNodeAnnotation || kind == annotation::MarkKind::LabelsAstNodeAnnotation ||
+    if (kind == annotation::MarkKind::InternalAstNodeAnnotation ||
+        kind == annotation::MarkKind::LabelsAstNodeAnnotation ||
         kind == annotation::MarkKind::SinceAstNodeAnnotation)
       out.push_back(u8(mark->toString()));
   }
@@ -39,32 +40,41 @@ Strings marks(const AstNode* node) {
 }
 
 const NameIdentifier* nameOf(const DirectiveNode* d) {
-  if (auto* f = dyn_cast<FunctionDirectiveNode>(d)) return f->variable;
-  if (auto* a = dyn_cast<AnnotationDirectiveNode>(d)) return a->nameIdentifier;
+  if (auto* f = dyn_cast<FunctionDirectiveNode>(d))
+    return f->variable;
+  if (auto* a = dyn_cast<AnnotationDirectiveNode>(d))
+    return a->nameIdentifier;
   return declaredVariableName(d);
 }
 
 // The directive of the root's header (or module) that declares `name`.
 DirectiveNode* declaration(const AstNode* root, std::string_view name) {
-  const NodeSeq<DirectiveNode>& directives =
-      root->kind() == Kind::ModuleNode ? cast<ModuleNode>(root)->elements : cast<DocumentNode>(root)->header->directives;
+  const NodeSeq<DirectiveNode>& directives = root->kind() == Kind::ModuleNode
+                                                 ? cast<ModuleNode>(root)->elements
+                                                 : cast<DocumentNode>(root)->header->directives;
   for (DirectiveNode* d : directives)
-    if (const NameIdentifier* n = nameOf(d); n != nullptr && u8(n->name) == name) return d;
+    if (const NameIdentifier* n = nameOf(d); n != nullptr && u8(n->name) == name)
+      return d;
   ADD_FAILURE() << "no declaration of " << name;
   return nullptr;
 }
-FunctionNode* literalOf(const DirectiveNode* d) { return dyn_cast<FunctionNode>(cast<FunctionDirectiveNode>(d)->literal); }
+FunctionNode* literalOf(const DirectiveNode* d) {
+  return dyn_cast<FunctionNode>(cast<FunctionDirectiveNode>(d)->literal);
+}
 std::vector<FunctionDirectiveNode*> overloadsOf(const DirectiveNode* d) {
   std::vector<FunctionDirectiveNode*> out;
   for (AstNode* o : cast<OverloadedFunctionNode>(cast<FunctionDirectiveNode>(d)->literal)->functionDirectives)
     out.push_back(cast<FunctionDirectiveNode>(o));
   return out;
 }
-AnnotationNode* usage(const DirectiveNode* d, size_t index = 0) { return d->codeAnnotations.at(index); }
+AnnotationNode* usage(const DirectiveNode* d, size_t index = 0) {
+  return d->codeAnnotations.at(index);
+}
 Strings argumentNames(const AnnotationNode* a) {
   Strings out;
   if (a->args != nullptr)
-    for (const AnnotationArgumentNode* arg : a->args->args) out.push_back(u8(arg->name->name));
+    for (const AnnotationArgumentNode* arg : a->args->args)
+      out.push_back(u8(arg->name->name));
   return out;
 }
 
@@ -79,7 +89,9 @@ class AnnotationPhases : public ::testing::Test {
   }
 
   // A request context over the fixture's module manager.
-  ParsingContext& newRequest() { return *ParsingContext::apply(arena_, *NameIdentifier::ANONYMOUS_NAME(), &library_.manager()); }
+  ParsingContext& newRequest() {
+    return *ParsingContext::apply(arena_, *NameIdentifier::ANONYMOUS_NAME(), &library_.manager());
+  }
   // The tree of lib::Ann, as the module manager keeps it.
   const AstNode* moduleRoot() {
     auto scoped = library_.manager().scopeCheckModule(NameIdentifier(u"lib::Ann"), newRequest());
@@ -87,10 +99,9 @@ class AnnotationPhases : public ::testing::Test {
   }
 
   utils::Arena arena_;
-  LibraryPipeline library_{{"lib/Ann.zrl",
-                            "annotation Three(x: String = \"dx\", y: String, z: Number = 3)\n"
-                            "annotation Plain(a: String)\n"
-                            "@Three(y = \"in the module\")\nvar m = 1\n"}};
+  LibraryPipeline library_{{"lib/Ann.zrl", "annotation Three(x: String = \"dx\", y: String, z: Number = 3)\n"
+                                           "annotation Plain(a: String)\n"
+                                           "@Three(y = \"in the module\")\nvar m = 1\n"}};
 };
 
 // ---- canonical stage: @Labels and @Internal ----
@@ -101,23 +112,44 @@ TEST_F(AnnotationPhases, LabelsAndInternalMarks) {
     const char* script;
     const char* declared;
     Strings onDirective;
-    Strings onLiteral;  // the function literal of a `fun` directive
+    Strings onLiteral; // the function literal of a `fun` directive
   } rows[] = {
-      {"labels go to the function literal", "@Labels(labels = [\"a\", \"b\"])\nfun f() = 1\n---\n1", "f", {},
+      {"labels go to the function literal",
+       "@Labels(labels = [\"a\", \"b\"])\nfun f() = 1\n---\n1",
+       "f",
+       {},
        {"LabelsAstNodeAnnotation(List(a,b))"}},
       {"no argument", "@Labels\nfun f() = 1\n---\n1", "f", {}, {"LabelsAstNodeAnnotation(List())"}},
-      {"a text instead of an array", "@Labels(labels = \"a\")\nfun f() = 1\n---\n1", "f", {},
+      {"a text instead of an array",
+       "@Labels(labels = \"a\")\nfun f() = 1\n---\n1",
+       "f",
+       {},
        {"LabelsAstNodeAnnotation(List())"}},
-      {"a non-literal element is skipped", "var x = \"b\"\n@Labels(labels = [\"a\", x])\nfun f() = 1\n---\n1", "f", {},
+      {"a non-literal element is skipped",
+       "var x = \"b\"\n@Labels(labels = [\"a\", x])\nfun f() = 1\n---\n1",
+       "f",
+       {},
        {"LabelsAstNodeAnnotation(List(a))"}},
-      {"on a variable, the directive itself", "@Labels(labels = [\"a\"])\nvar v = 1\n---\nv", "v",
-       {"LabelsAstNodeAnnotation(List(a))"}, {}},
-      {"through a qualified name", "@zr::Core::Labels(labels = [\"q\"])\nvar v = 1\n---\nv", "v",
-       {"LabelsAstNodeAnnotation(List(q))"}, {}},
-      {"two internal usages, two marks", "@Internal(permits = [])\n@Internal(permits = [])\nvar v = 1\n---\nv", "v",
-       {"InternalAstNodeAnnotation()", "InternalAstNodeAnnotation()"}, {}},
+      {"on a variable, the directive itself",
+       "@Labels(labels = [\"a\"])\nvar v = 1\n---\nv",
+       "v",
+       {"LabelsAstNodeAnnotation(List(a))"},
+       {}},
+      {"through a qualified name",
+       "@zr::Core::Labels(labels = [\"q\"])\nvar v = 1\n---\nv",
+       "v",
+       {"LabelsAstNodeAnnotation(List(q))"},
+       {}},
+      {"two internal usages, two marks",
+       "@Internal(permits = [])\n@Internal(permits = [])\nvar v = 1\n---\nv",
+       "v",
+       {"InternalAstNodeAnnotation()", "InternalAstNodeAnnotation()"},
+       {}},
       {"a script's own Labels runs nothing",
-       "annotation Labels(labels: Array<String>)\n@Labels(labels = [\"a\"])\nfun f() = 1\n---\n1", "f", {}, {}},
+       "annotation Labels(labels: Array<String>)\n@Labels(labels = [\"a\"])\nfun f() = 1\n---\n1",
+       "f",
+       {},
+       {}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -144,13 +176,14 @@ TEST_F(AnnotationPhases, MarksKeepTheProvisionalGraph) {
     SCOPED_TRACE(row.script);
     ParsingContext& ctx = newRequest();
     auto* resource = arena_.make<TarnelResource>(u"anonymous", u16(row.script));
-    auto canonical = MappingParser::parse(*MappingParser(grammar::GrammarDocumentParser::script()).canonicalAstPhase(),
-                                          *resource, ctx);
+    auto canonical = MappingParser::parse(
+        *MappingParser(grammar::GrammarDocumentParser::script()).canonicalAstPhase(), *resource, ctx);
     ASSERT_TRUE(canonical.hasResult());
     EXPECT_NE(canonical.getResult().facts.scopeGraph(ScopeGraphPhase::kTreeFacts), nullptr);
     const DirectiveNode* d = declaration(canonical.getResult().astNode, row.declared);
     ASSERT_NE(d, nullptr);
-    const AstNode* marked = d->kind() == Kind::FunctionDirectiveNode ? static_cast<const AstNode*>(literalOf(d)) : d;
+    const AstNode* marked =
+        d->kind() == Kind::FunctionDirectiveNode ? static_cast<const AstNode*>(literalOf(d)) : d;
     EXPECT_EQ(marks(marked).size(), 1u);
     auto scoped = MappingParser::scopePhasePhases()->call(canonical.getResult(), ctx);
     ASSERT_TRUE(scoped.hasResult());
@@ -169,9 +202,11 @@ class CanonicalStage : public PipelineFixture {
     VarDirective* var = nullptr;
     auto result = runScript("@Labels\nvar v = 1\n---\n1", [&var](TreeBuilder& b) {
       auto* labels = b.at(b.make<AnnotationNode>(b.at(b.name("Labels"), "Labels")), "@Labels");
-      var = b.at(b.make<VarDirective>(b.at(b.name("v"), "v"), b.make<NumberNode>(u"1"), nullptr, CodeAnnotations{labels}),
+      var = b.at(b.make<VarDirective>(b.at(b.name("v"), "v"), b.make<NumberNode>(u"1"), nullptr,
+                                      CodeAnnotations{labels}),
                  "var v = 1");
-      return b.make<DocumentNode>(b.make<HeaderNode>(std::vector<DirectiveNode*>{var}), b.make<NumberNode>(u"1"));
+      return b.make<DocumentNode>(b.make<HeaderNode>(std::vector<DirectiveNode*>{var}),
+                                  b.make<NumberNode>(u"1"));
     });
     EXPECT_TRUE(result.hasResult());
     EXPECT_EQ(recorded(), Strings{});
@@ -211,12 +246,13 @@ TEST(AnnotationProcessors, LabelsOnAGroupShareOneMark) {
 
 // ---- parsing stage ----
 
-TEST(ParsingAnnotationProcessorPhaseTest, AnEmptyTableLeavesTheInputAsItIsAndARegisteredProcessorGoesByLocalName) {
+TEST(ParsingAnnotationProcessorPhaseTest,
+     AnEmptyTableLeavesTheInputAsItIsAndARegisteredProcessorGoesByLocalName) {
   utils::Arena arena;
   ParsingContext& ctx = *ParsingContext::apply(arena, *NameIdentifier::ANONYMOUS_NAME(), nullptr);
   auto* mine = arena.make<AnnotationNode>(arena.make<NameIdentifier>(u"lib::Mine"));
-  auto* var = arena.make<VarDirective>(arena.make<NameIdentifier>(u"v"), arena.make<NameIdentifier>(u"w"), nullptr,
-                                       CodeAnnotations{mine});
+  auto* var = arena.make<VarDirective>(arena.make<NameIdentifier>(u"v"), arena.make<NameIdentifier>(u"w"),
+                                       nullptr, CodeAnnotations{mine});
   auto* root = arena.make<DocumentNode>(arena.make<HeaderNode>(std::vector<DirectiveNode*>{var}), var->value);
   auto* resource = arena.make<TarnelResource>(u"anonymous", u"");
   auto* input = arena.make<ParsingContentInput>(*resource, ctx.nameIdentifier());
@@ -227,7 +263,8 @@ TEST(ParsingAnnotationProcessorPhaseTest, AnEmptyTableLeavesTheInputAsItIsAndARe
   EXPECT_EQ(&result.getResult(), &parsed);
   EXPECT_TRUE(var->annotations().empty());
 
-  ctx.parsingPhaseAnnotationProcessors().put(*arena.make<NameIdentifier>(u"Mine"), InternalAnnotationProcessor::instance());
+  ctx.parsingPhaseAnnotationProcessors().put(*arena.make<NameIdentifier>(u"Mine"),
+                                             InternalAnnotationProcessor::instance());
   EXPECT_EQ(&ParsingAnnotationProcessorPhase().call(parsed, ctx).getResult(), &parsed);
   EXPECT_EQ(marks(var), Strings{"InternalAstNodeAnnotation()"});
   EXPECT_FALSE(ctx.messageCollector().hasErrors());
@@ -238,10 +275,12 @@ TEST(AnnotationProcessors, EveryContextStartsWithTheLanguagesRegistrations) {
   ParsingContext& root = *ParsingContext::apply(arena, *NameIdentifier::ANONYMOUS_NAME(), nullptr);
   ParsingContext& child = *root.child(*arena.make<NameIdentifier>(u"zr::M"), arena);
   for (ParsingContext* ctx : {&root, &child}) {
-    EXPECT_EQ(ctx->canonicalPhaseAnnotationProcessorFor().find(u"zr::Core::Labels"), &LabelsAnnotationProcessor::instance());
+    EXPECT_EQ(ctx->canonicalPhaseAnnotationProcessorFor().find(u"zr::Core::Labels"),
+              &LabelsAnnotationProcessor::instance());
     EXPECT_EQ(ctx->canonicalPhaseAnnotationProcessorFor().find(u"zr::Core::Internal"),
               &InternalAnnotationProcessor::instance());
-    EXPECT_EQ(ctx->scopePhaseAnnotationProcessors().find(u"zr::Core::Since"), &SinceAnnotationProcessor::instance());
+    EXPECT_EQ(ctx->scopePhaseAnnotationProcessors().find(u"zr::Core::Since"),
+              &SinceAnnotationProcessor::instance());
     EXPECT_EQ(ctx->scopePhaseAnnotationProcessors().find(u"zr::Core::TailRec"),
               &TailRecValidatorAnnotationProcessor::instance());
     EXPECT_EQ(ctx->scopePhaseAnnotationProcessors().find(u"zr::Core::StreamCapable"),
@@ -252,7 +291,8 @@ TEST(AnnotationProcessors, EveryContextStartsWithTheLanguagesRegistrations) {
   }
   // Local names and loaders do not reach a fully qualified entry.
   EXPECT_EQ(root.canonicalPhaseAnnotationProcessorFor().find(u"Labels"), nullptr);
-  EXPECT_EQ(root.canonicalPhaseAnnotationProcessorFor().find(NameIdentifier(u"zr::Core::Labels", u"zr")), nullptr);
+  EXPECT_EQ(root.canonicalPhaseAnnotationProcessorFor().find(NameIdentifier(u"zr::Core::Labels", u"zr")),
+            nullptr);
 }
 
 TEST(AnnotationProcessors, AMarkIsNeverAppendedToAFrozenNode) {
@@ -274,7 +314,10 @@ TEST_F(AnnotationPhases, DefaultArgumentsAreTheDeclarationsOwnNodes) {
     Strings arguments;
     size_t injected;
   } rows[] = {
-      {"a given argument first, then the defaults in declaration order", "@Three(y = \"g\")", {"y", "x", "z"}, 2},
+      {"a given argument first, then the defaults in declaration order",
+       "@Three(y = \"g\")",
+       {"y", "x", "z"},
+       2},
       {"z and y given: only x appended", "@Three(z = 1, y = \"g\")", {"z", "y", "x"}, 1},
       {"no argument list at all", "@Three", {"x", "z"}, 2},
       {"undeclared arguments stay", "@Three(w = 1, y = \"g\")", {"w", "y", "x", "z"}, 2},
@@ -290,10 +333,12 @@ TEST_F(AnnotationPhases, DefaultArgumentsAreTheDeclarationsOwnNodes) {
     const auto* declared = cast<AnnotationDirectiveNode>(declaration(moduleRoot(), "Three"));
     size_t injected = 0;
     for (const AnnotationArgumentNode* arg : three->args->args) {
-      if (!arg->hasAnnotation<annotation::InjectedNodeAnnotation>()) continue;
+      if (!arg->hasAnnotation<annotation::InjectedNodeAnnotation>())
+        continue;
       ++injected;
       EXPECT_EQ(arg->storedLocation(), nullptr);
-      const AnnotationParameterNode* param = arg->name->name == u"x" ? declared->params->paramList[0] : declared->params->paramList[2];
+      const AnnotationParameterNode* param =
+          arg->name->name == u"x" ? declared->params->paramList[0] : declared->params->paramList[2];
       EXPECT_EQ(arg->name, param->nameIdentifier);
       EXPECT_EQ(arg->value, param->defaultValue);
     }
@@ -323,10 +368,11 @@ TEST_F(AnnotationPhases, AUsageWithNothingToInjectKeepsItsArguments) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     ParsingContext& ctx = newRequest();
-    auto* resource = arena_.make<TarnelResource>(
-        u"anonymous", u16(std::string("import * from lib::Ann\nfun f() = 1\n") + row.usage + "\nvar v = 1\n---\nv"));
-    auto canonical = MappingParser::parse(*MappingParser(grammar::GrammarDocumentParser::script()).canonicalAstPhase(),
-                                          *resource, ctx);
+    auto* resource =
+        arena_.make<TarnelResource>(u"anonymous", u16(std::string("import * from lib::Ann\nfun f() = 1\n") +
+                                                      row.usage + "\nvar v = 1\n---\nv"));
+    auto canonical = MappingParser::parse(
+        *MappingParser(grammar::GrammarDocumentParser::script()).canonicalAstPhase(), *resource, ctx);
     ASSERT_TRUE(canonical.hasResult());
     const AnnotationNode* written = usage(declaration(canonical.getResult().astNode, "v"));
     const AnnotationArgumentsNode* before = written->args;
@@ -347,10 +393,9 @@ TEST_F(AnnotationPhases, AUsageWithNothingToInjectKeepsItsArguments) {
 }
 // ---- scope stage: @Since and the target check ----
 
-const char* const OVERLOADS =
-    "@Since(version = \"2.5.0\")\nfun f(a: String) = 1\n"
-    "%s\nfun f(a: Number) = 2\n"
-    "@Since(version = \"2.4.0\")\nfun f(a: Boolean) = 3\n---\n1";
+const char* const OVERLOADS = "@Since(version = \"2.5.0\")\nfun f(a: String) = 1\n"
+                              "%s\nfun f(a: Number) = 2\n"
+                              "@Since(version = \"2.4.0\")\nfun f(a: Boolean) = 3\n---\n1";
 
 std::string overloads(const char* middleAnnotation) {
   std::string script = OVERLOADS;
@@ -358,7 +403,9 @@ std::string overloads(const char* middleAnnotation) {
   return script;
 }
 
-std::string since(const char* version) { return std::string("SinceAstNodeAnnotation(SVersion(") + version + "))"; }
+std::string since(const char* version) {
+  return std::string("SinceAstNodeAnnotation(SVersion(") + version + "))";
+}
 
 TEST_F(AnnotationPhases, SinceMarksTheDeclaration) {
   const struct {
@@ -384,9 +431,15 @@ TEST_F(AnnotationPhases, AnOverloadGroupTakesTheEarliestVersionWhenEveryOverload
     Strings outer;
     std::vector<Strings> overloads;
   } rows[] = {
-      {"all three", "@Since(version = \"2.3.0\")", {since("2,3,0")}, {{since("2,5,0")}, {since("2,3,0")}, {since("2,4,0")}}},
+      {"all three",
+       "@Since(version = \"2.3.0\")",
+       {since("2,3,0")},
+       {{since("2,5,0")}, {since("2,3,0")}, {since("2,4,0")}}},
       {"one without", "", {}, {{since("2,5,0")}, {}, {since("2,4,0")}}},
-      {"one qualified", "@zr::Core::Since(version = \"2.3.0\")", {}, {{since("2,5,0")}, {since("2,3,0")}, {since("2,4,0")}}},
+      {"one qualified",
+       "@zr::Core::Since(version = \"2.3.0\")",
+       {},
+       {{since("2,5,0")}, {since("2,3,0")}, {since("2,4,0")}}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -407,11 +460,13 @@ TEST_F(AnnotationPhases, AnOverloadGroupTakesTheEarliestVersionWhenEveryOverload
 
 TEST_F(AnnotationPhases, AScriptsOwnTargetListIsCheckedAndRunsNoProcessor) {
   const char* declared = "@AnnotationTarget(targets = [\"Function\"])\nannotation Mine()\n";
-  EXPECT_EQ(marks(declaration(&compiled(std::string(declared) + "@Mine\nfun f() = 1\n---\n1"), "f")), Strings{});
+  EXPECT_EQ(marks(declaration(&compiled(std::string(declared) + "@Mine\nfun f() = 1\n---\n1"), "f")),
+            Strings{});
 
   auto failed = library_.compile(std::string(declared) + "@Mine\nvar v = 1\n---\nv");
   EXPECT_FALSE(failed.hasResult());
-  EXPECT_EQ(library_.messages(), Strings{"error 3:1 [@Mine] Annotation is only valid on: `Function` targets."});
+  EXPECT_EQ(library_.messages(),
+            Strings{"error 3:1 [@Mine] Annotation is only valid on: `Function` targets."});
 }
 
 // ---- language level ----
@@ -419,18 +474,21 @@ TEST_F(AnnotationPhases, AScriptsOwnTargetListIsCheckedAndRunsNoProcessor) {
 class LanguageLevel : public AnnotationPhases {
  protected:
   ParsingContext& withLevel(std::optional<versioncheck::SVersion> level) {
-    return *arena_.make<ParsingContext>(arena_, *NameIdentifier::ANONYMOUS_NAME(), *arena_.make<MessageCollector>(),
-                                        &library_.manager(), std::vector<const NameIdentifier*>{}, true, 5, true, nullptr,
-                                        level, DefaultParsingContextSettings::instance());
+    return *arena_.make<ParsingContext>(arena_, *NameIdentifier::ANONYMOUS_NAME(),
+                                        *arena_.make<MessageCollector>(), &library_.manager(),
+                                        std::vector<const NameIdentifier*>{}, true, 5, true, nullptr, level,
+                                        DefaultParsingContextSettings::instance());
   }
-  PhaseResult<ParsingResultWithDummyScopeNavigator> canonical(const std::string& script, ParsingContext& ctx) {
+  PhaseResult<ParsingResultWithDummyScopeNavigator> canonical(const std::string& script,
+                                                              ParsingContext& ctx) {
     auto* resource = arena_.make<TarnelResource>(u"anonymous", u16(script));
-    return MappingParser::parse(*MappingParser(grammar::GrammarDocumentParser::script()).canonicalAstPhase(), *resource,
-                                ctx);
+    return MappingParser::parse(*MappingParser(grammar::GrammarDocumentParser::script()).canonicalAstPhase(),
+                                *resource, ctx);
   }
   static Strings errors(const ParsingContext& ctx) {
     Strings out;
-    for (const MessageEntry& e : ctx.messageCollector().errorMessages()) out.push_back(describe("error", e));
+    for (const MessageEntry& e : ctx.messageCollector().errorMessages())
+      out.push_back(describe("error", e));
     return out;
   }
 
@@ -458,7 +516,8 @@ TEST_F(LanguageLevel, ALibraryDeclarationLaterThanTheLevelIsAnError) {
     versioncheck::SVersion level;
     Strings expected;
   } rows[] = {
-      {{2, 2, 0}, {"error 1:1 [namesOf] `namesOf` requires runtime version `2.3.0`, but your version level is `2.2.0`."}},
+      {{2, 2, 0},
+       {"error 1:1 [namesOf] `namesOf` requires runtime version `2.3.0`, but your version level is `2.2.0`."}},
       {{2, 3, 0}, {}},
   };
   for (const auto& row : rows) {
@@ -478,7 +537,8 @@ TEST_F(LanguageLevel, ANewerConstructBelowItsVersionFailsScriptsOnly) {
     versioncheck::SVersion level;
     Strings expected;
   } rows[] = {
-      {"script", {2, 4, 9},
+      {"script",
+       {2, 4, 9},
        {"error 1:8 [\"a\"] `LiteralTypeNode` was introduced on version `2.5.0`, but your version level is `2.4.9`.`"}},
       {"script", {2, 5, 0}, {}},
       {"module", {2, 4, 9}, {}},
@@ -488,11 +548,12 @@ TEST_F(LanguageLevel, ANewerConstructBelowItsVersionFailsScriptsOnly) {
     ParsingContext& ctx = withLevel(row.level);
     auto result = canonical("var t: \"a\" = \"a\"\n---\nt", ctx);
     ASSERT_TRUE(result.hasResult());
-    auto chain = std::string(row.chain) == "script" ? MappingParser::scopePhasePhases() : ModuleParser::scopePhasePhases();
+    auto chain = std::string(row.chain) == "script" ? MappingParser::scopePhasePhases()
+                                                    : ModuleParser::scopePhasePhases();
     chain->call(result.getResult(), ctx);
     EXPECT_EQ(errors(ctx), row.expected);
   }
 }
 
-}  // namespace
-}  // namespace korvane::parser::phase::test
+} // namespace
+} // namespace korvane::parser::phase::test

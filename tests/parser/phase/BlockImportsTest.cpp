@@ -41,7 +41,8 @@ TEST(BlockImports, ARepeatedModuleIsReportedOnceAtItsFirstImport) {
        {unknown("1:15", "zr::B", "zr::B"), unknown("2:15", "zr::A", "zr::A")}},
       // The same name with another loader, or with none, is another module.
       {"import * from x!zr::B\nimport * from zr::B\nimport * from y!zr::B\nimport * from x!zr::B\n---\n1",
-       {unknown("1:15", "x!zr::B", "zr::B"), unknown("2:15", "zr::B", "zr::B"), unknown("3:15", "y!zr::B", "zr::B")}},
+       {unknown("1:15", "x!zr::B", "zr::B"), unknown("2:15", "zr::B", "zr::B"),
+        unknown("3:15", "y!zr::B", "zr::B")}},
       {"import * from zr::C\nimport * from zr::core::Strings\nimport * from zr::C\n---\n1",
        {unknown("1:15", "zr::C", "zr::C")}},
   };
@@ -52,5 +53,5 @@ TEST(BlockImports, ARepeatedModuleIsReportedOnceAtItsFirstImport) {
   }
 }
 
-}  // namespace
-}  // namespace korvane::parser::phase::test
+} // namespace
+} // namespace korvane::parser::phase::test

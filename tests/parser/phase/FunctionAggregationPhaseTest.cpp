@@ -32,8 +32,8 @@ DirectiveNode* directiveOfLine(TreeBuilder& b, std::string_view line, int occurr
   const size_t nameEnd = line.find_first_of(" (", 4);
   const std::string_view name = line.substr(4, nameEnd - 4);
   if (!isFun)
-    return b.at(b.make<VarDirective>(b.name(name), b.make<NumberNode>(u"1"), nullptr, CodeAnnotations{}), line,
-                occurrence);
+    return b.at(b.make<VarDirective>(b.name(name), b.make<NumberNode>(u"1"), nullptr, CodeAnnotations{}),
+                line, occurrence);
   NameIdentifier* declared = b.name(name);
   AstNode* literal = b.make<NumberNode>(u"1");
   if (line[nameEnd] == '(') {
@@ -47,7 +47,8 @@ DirectiveNode* directiveOfLine(TreeBuilder& b, std::string_view line, int occurr
     }
     literal = b.make<FunctionNode>(b.make<FunctionParameters>(std::move(params)), b.make<NumberNode>(u"1"));
   }
-  auto* directive = b.at(b.make<FunctionDirectiveNode>(declared, literal, CodeAnnotations{}), line, occurrence);
+  auto* directive =
+      b.at(b.make<FunctionDirectiveNode>(declared, literal, CodeAnnotations{}), line, occurrence);
   const int32_t start = directive->location().startPosition.index();
   b.at(declared, start + 4, start + 4 + static_cast<int32_t>(name.size()));
   return directive;
@@ -57,7 +58,8 @@ std::vector<DirectiveNode*> directivesOfLines(TreeBuilder& b, const std::vector<
   std::vector<DirectiveNode*> out;
   for (size_t i = 0; i < lines.size(); ++i) {
     int occurrence = 0;
-    for (size_t j = 0; j < i; ++j) occurrence += lines[j] == lines[i] ? 1 : 0;
+    for (size_t j = 0; j < i; ++j)
+      occurrence += lines[j] == lines[i] ? 1 : 0;
     out.push_back(directiveOfLine(b, lines[i], occurrence));
   }
   return out;
@@ -65,7 +67,8 @@ std::vector<DirectiveNode*> directivesOfLines(TreeBuilder& b, const std::vector<
 
 std::string sourceOf(const std::vector<std::string_view>& lines, std::string_view body = "1") {
   std::string s;
-  for (std::string_view line : lines) s += std::string(line) + "\n";
+  for (std::string_view line : lines)
+    s += std::string(line) + "\n";
   return s + "---\n" + std::string(body);
 }
 
@@ -76,10 +79,12 @@ class FunctionAggregation : public PipelineFixture {
   Strings aggregatedHeader(const std::vector<std::string_view>& lines) {
     DocumentNode* root = nullptr;
     auto result = runScript(sourceOf(lines), [&](TreeBuilder& b) {
-      return root = b.make<DocumentNode>(b.make<HeaderNode>(directivesOfLines(b, lines)), b.make<NumberNode>(u"1"));
+      return root = b.make<DocumentNode>(b.make<HeaderNode>(directivesOfLines(b, lines)),
+                                         b.make<NumberNode>(u"1"));
     });
     EXPECT_TRUE(result.hasResult());
-    if (root == nullptr) return {};
+    if (root == nullptr)
+      return {};
     Strings out = directiveLines(root->header->directives);
     EXPECT_EQ(out.back(), "import * from zr::Core (injected)");
     out.pop_back();
@@ -103,13 +108,15 @@ TEST_F(FunctionAggregation, TheGroupTakesThePlaceOfItsLastMemberAndHoldsTheDecla
     first->addComment(doc);
     first->variable->annotate(mark);
     first->setAnnotations({annotation});
-    return root = b.make<DocumentNode>(b.make<HeaderNode>(written), b.make<VariableReferenceNode>(b.name("x")));
+    return root =
+               b.make<DocumentNode>(b.make<HeaderNode>(written), b.make<VariableReferenceNode>(b.name("x")));
   });
   ASSERT_TRUE(result.hasResult());
   EXPECT_EQ(recorded(), Strings{});
 
   const NodeSeq<DirectiveNode>& directives = root->header->directives;
-  EXPECT_EQ(directiveLines(directives), (Strings{"var x", "fun f[2]", "fun g", "import * from zr::Core (injected)"}));
+  EXPECT_EQ(directiveLines(directives),
+            (Strings{"var x", "fun f[2]", "fun g", "import * from zr::Core (injected)"}));
   EXPECT_EQ(directives[0], written[1]);
   EXPECT_EQ(directives[2], written[3]);
 
@@ -143,11 +150,14 @@ TEST_F(FunctionAggregation, WhichDeclarationsAreGrouped) {
     Strings header;
   };
   const Case cases[] = {
-      {"three declarations of one name", {"fun f(a) = 1", "fun f(a, b) = 2", "fun f(a, b, c) = 3"}, {"fun f[3]"}},
+      {"three declarations of one name",
+       {"fun f(a) = 1", "fun f(a, b) = 2", "fun f(a, b, c) = 3"},
+       {"fun f[3]"}},
       {"a name declared once is not wrapped", {"fun f(a) = 1", "fun g(a) = 2"}, {"fun f", "fun g"}},
       {"names that differ in letter case", {"fun f(a) = 1", "fun F(a) = 2"}, {"fun f", "fun F"}},
       {"a fun whose value is no function literal keeps its place and is not counted",
-       {"fun f = 1", "var x = 2", "fun f(a) = 3"}, {"fun f", "var x", "fun f"}},
+       {"fun f = 1", "var x = 2", "fun f(a) = 3"},
+       {"fun f", "var x", "fun f"}},
       {"two groups, each where its last member stood",
        {"fun f(a) = 1", "fun g(a) = 2", "var x = 3", "fun g(a, b) = 4", "fun f(a, b) = 5"},
        {"var x", "fun g[2]", "fun f[2]"}},
@@ -182,22 +192,21 @@ TEST_F(FunctionAggregation, ADeclarationOfAUniqueNameStaysTheSameObject) {
 TEST_F(FunctionAggregation, EachDoBlockIsGroupedOnItsOwn) {
   // f in the header and f in a do block stay apart; the two g of the do block inside the body of
   // the second f (itself grouped) are grouped, as are the two h of the block nested in that one.
-  constexpr std::string_view source =
-      "fun f(a) = 1\n"
-      "fun f(a, b) = do {\n"
-      "fun g(a) = 1\n"
-      "fun g(a, b) = do {\n"
-      "fun h(a) = 1\n"
-      "fun h(a, b) = 2\n"
-      "---\n"
-      "1 }\n"
-      "---\n"
-      "1 }\n"
-      "---\n"
-      "do {\n"
-      "fun f(c) = 1\n"
-      "---\n"
-      "1 }";
+  constexpr std::string_view source = "fun f(a) = 1\n"
+                                      "fun f(a, b) = do {\n"
+                                      "fun g(a) = 1\n"
+                                      "fun g(a, b) = do {\n"
+                                      "fun h(a) = 1\n"
+                                      "fun h(a, b) = 2\n"
+                                      "---\n"
+                                      "1 }\n"
+                                      "---\n"
+                                      "1 }\n"
+                                      "---\n"
+                                      "do {\n"
+                                      "fun f(c) = 1\n"
+                                      "---\n"
+                                      "1 }";
   DocumentNode* root = nullptr;
   DoBlockNode *outer = nullptr, *inner = nullptr, *body = nullptr;
   auto result = runScript(source, [&](TreeBuilder& b) {
@@ -205,19 +214,21 @@ TEST_F(FunctionAggregation, EachDoBlockIsGroupedOnItsOwn) {
       cast<FunctionNode>(cast<FunctionDirectiveNode>(directive)->literal)->body = newBody;
       return directive;
     };
-    inner = b.make<DoBlockNode>(
-        b.make<HeaderNode>(directivesOfLines(b, {"fun h(a) = 1", "fun h(a, b) = 2"})), b.make<NumberNode>(u"1"));
+    inner = b.make<DoBlockNode>(b.make<HeaderNode>(directivesOfLines(b, {"fun h(a) = 1", "fun h(a, b) = 2"})),
+                                b.make<NumberNode>(u"1"));
     std::vector<DirectiveNode*> gs = directivesOfLines(b, {"fun g(a) = 1", "fun g(a, b) = do {"});
     withBody(gs[1], inner);
     outer = b.make<DoBlockNode>(b.make<HeaderNode>(gs), b.make<NumberNode>(u"1"));
-    body = b.make<DoBlockNode>(b.make<HeaderNode>(std::vector<DirectiveNode*>{directiveOfLine(b, "fun f(c) = 1", 0)}),
-                               b.make<NumberNode>(u"1"));
+    body = b.make<DoBlockNode>(
+        b.make<HeaderNode>(std::vector<DirectiveNode*>{directiveOfLine(b, "fun f(c) = 1", 0)}),
+        b.make<NumberNode>(u"1"));
     std::vector<DirectiveNode*> fs = directivesOfLines(b, {"fun f(a) = 1", "fun f(a, b) = do {"});
     withBody(fs[1], outer);
     return root = b.make<DocumentNode>(b.make<HeaderNode>(fs), body);
   });
   ASSERT_TRUE(result.hasResult());
-  EXPECT_EQ(directiveLines(root->header->directives), (Strings{"fun f[2]", "import * from zr::Core (injected)"}));
+  EXPECT_EQ(directiveLines(root->header->directives),
+            (Strings{"fun f[2]", "import * from zr::Core (injected)"}));
   EXPECT_EQ(directiveLines(outer->header->directives), Strings{"fun g[2]"});
   EXPECT_EQ(directiveLines(inner->header->directives), Strings{"fun h[2]"});
   EXPECT_EQ(directiveLines(body->header->directives), Strings{"fun f"});
@@ -229,8 +240,8 @@ TEST_F(FunctionAggregation, OverloadsOfAModuleAreGroupedInItsElements) {
     std::vector<FunctionParameter*> list;
     for (size_t i = 0; i < params; ++i)
       list.push_back(arena_.make<FunctionParameter>(arena_.make<NameIdentifier>(u"p")));
-    auto* function =
-        arena_.make<FunctionNode>(arena_.make<FunctionParameters>(std::move(list)), arena_.make<NumberNode>(u"1"));
+    auto* function = arena_.make<FunctionNode>(arena_.make<FunctionParameters>(std::move(list)),
+                                               arena_.make<NumberNode>(u"1"));
     return arena_.make<FunctionDirectiveNode>(arena_.make<NameIdentifier>(utils::Text(name)), function,
                                               CodeAnnotations{});
   };
@@ -238,17 +249,20 @@ TEST_F(FunctionAggregation, OverloadsOfAModuleAreGroupedInItsElements) {
     ParsingContext& moduleCtx = *ctx_->child(*module.name, arena_);
     auto* resource = arena_.make<TarnelResource>(u"module", u"");
     auto* input = arena_.make<ParsingContentInput>(*resource, moduleCtx.nameIdentifier());
-    auto result = ModuleParser::canonicalPhasePhases()->call(*arena_.make<ParsingResult>(*input, module), moduleCtx);
+    auto result =
+        ModuleParser::canonicalPhasePhases()->call(*arena_.make<ParsingResult>(*input, module), moduleCtx);
     EXPECT_TRUE(result.hasResult());
     EXPECT_EQ(test::recorded(moduleCtx.messageCollector()), Strings{});
   };
 
   // Unlocated declarations all end at 0, so they keep their order; the group stands where its
   // first member stood.
-  auto* grouped = arena_.make<ModuleNode>(arena_.make<NameIdentifier>(u"zr::M"),
-                                          std::vector<DirectiveNode*>{fun(u"f", 1), fun(u"g", 0), fun(u"f", 2)});
+  auto* grouped =
+      arena_.make<ModuleNode>(arena_.make<NameIdentifier>(u"zr::M"),
+                              std::vector<DirectiveNode*>{fun(u"f", 1), fun(u"g", 0), fun(u"f", 2)});
   run(*grouped);
-  EXPECT_EQ(directiveLines(grouped->elements), (Strings{"fun f[2]", "fun g", "import * from zr::Core (injected)"}));
+  EXPECT_EQ(directiveLines(grouped->elements),
+            (Strings{"fun f[2]", "fun g", "import * from zr::Core (injected)"}));
 
   // A published (frozen) module tree is never rewritten.
   auto* frozen = arena_.make<ModuleNode>(arena_.make<NameIdentifier>(u"zr::N"),
@@ -259,13 +273,13 @@ TEST_F(FunctionAggregation, OverloadsOfAModuleAreGroupedInItsElements) {
 }
 
 TEST_F(FunctionAggregation, AnUnlocatedDirectiveSortsAsEndingAtTheStart) {
-  auto* located = arena_.make<VarDirective>(arena_.make<NameIdentifier>(u"a"), arena_.make<NumberNode>(u"1"), nullptr,
-                                            CodeAnnotations{});
+  auto* located = arena_.make<VarDirective>(arena_.make<NameIdentifier>(u"a"), arena_.make<NumberNode>(u"1"),
+                                            nullptr, CodeAnnotations{});
   located->setLocation(arena_.make<location::TarnelLocation>(location::Position::simple(3, 1, 4, nullptr),
                                                              location::Position::simple(9, 1, 10, nullptr),
                                                              NameIdentifier::ANONYMOUS_NAME()));
-  auto* unlocated = arena_.make<VarDirective>(arena_.make<NameIdentifier>(u"b"), arena_.make<NumberNode>(u"1"),
-                                              nullptr, CodeAnnotations{});
+  auto* unlocated = arena_.make<VarDirective>(arena_.make<NameIdentifier>(u"b"),
+                                              arena_.make<NumberNode>(u"1"), nullptr, CodeAnnotations{});
   const std::vector<DirectiveNode*> written{located, unlocated};
   EXPECT_EQ(FunctionAggregationPhase::mapDirectives(written, arena_),
             (std::vector<DirectiveNode*>{unlocated, located}));
@@ -289,5 +303,5 @@ TEST_F(FunctionAggregation, ARootThatIsNeitherDocumentNorModuleIsAnInternalError
   EXPECT_THROW(runScript("1", [](TreeBuilder& b) { return b.make<NumberNode>(u"1"); }), std::logic_error);
 }
 
-}  // namespace
-}  // namespace korvane::parser::phase::test
+} // namespace
+} // namespace korvane::parser::phase::test

@@ -1,6 +1,6 @@
 // Directive lists as short lines, so that a test states a whole header at once: "input a
-// internal/internal (injected)" ("input a: <type> ..." when it has a type), "import * from zr::Core (injected)", "fun f[2]" for a declaration
-// grouping two overloads.
+// internal/internal (injected)" ("input a: <type> ..." when it has a type), "import * from zr::Core
+// (injected)", "fun f[2]" for a declaration grouping two overloads.
 #pragma once
 
 #include <string>
@@ -17,56 +17,61 @@
 namespace korvane::parser::phase::test {
 
 inline std::string directiveLine(const ast::DirectiveNode* d) {
-  using korvane::test::u8;
   using ast::Kind;
-  auto nameOf = [](const ast::NameIdentifier* n) { return n != nullptr ? u8(n->name) : std::string("<none>"); };
+  using korvane::test::u8;
+  auto nameOf = [](const ast::NameIdentifier* n) {
+    return n != nullptr ? u8(n->name) : std::string("<none>");
+  };
   std::string s;
   switch (d->kind()) {
-    case Kind::InputDirective: {
-      const auto* input = ast::cast<ast::InputDirective>(d);
-      s = "input " + nameOf(input->variable) + (input->wtype != nullptr ? ": <type>" : "") +
-          (input->mime != nullptr ? " " + u8(input->mime->mime) : "");
-      break;
-    }
-    case Kind::OutputDirective: {
-      const auto* output = ast::cast<ast::OutputDirective>(d);
-      s = "output" + (output->mime != nullptr ? " " + u8(output->mime->mime) : "");
-      break;
-    }
-    case Kind::ImportDirective: {
-      const auto* import = ast::cast<ast::ImportDirective>(d);
-      s = "import";
-      for (const ast::ImportedElement* e : import->subElements->elements) s += " " + nameOf(e->elementName);
-      s += " from " + nameOf(import->importedModule->elementName);
-      break;
-    }
-    case Kind::VarDirective:
-      s = "var " + nameOf(ast::cast<ast::VarDirective>(d)->variable);
-      break;
-    case Kind::TypeDirective:
-      s = "type " + nameOf(ast::cast<ast::TypeDirective>(d)->variable);
-      break;
-    case Kind::NamespaceDirective:
-      s = "ns " + nameOf(ast::cast<ast::NamespaceDirective>(d)->prefix);
-      break;
-    case Kind::FunctionDirectiveNode: {
-      const auto* fun = ast::cast<ast::FunctionDirectiveNode>(d);
-      s = "fun " + nameOf(fun->variable);
-      if (const auto* group = ast::dyn_cast<ast::OverloadedFunctionNode>(fun->literal))
-        s += "[" + std::to_string(group->functionDirectives.size()) + "]";
-      break;
-    }
-    default:
-      s = u8(d->name());
+  case Kind::InputDirective: {
+    const auto* input = ast::cast<ast::InputDirective>(d);
+    s = "input " + nameOf(input->variable) + (input->wtype != nullptr ? ": <type>" : "") +
+        (input->mime != nullptr ? " " + u8(input->mime->mime) : "");
+    break;
   }
-  if (d->hasAnnotation<annotation::InjectedNodeAnnotation>()) s += " (injected)";
+  case Kind::OutputDirective: {
+    const auto* output = ast::cast<ast::OutputDirective>(d);
+    s = "output" + (output->mime != nullptr ? " " + u8(output->mime->mime) : "");
+    break;
+  }
+  case Kind::ImportDirective: {
+    const auto* import = ast::cast<ast::ImportDirective>(d);
+    s = "import";
+    for (const ast::ImportedElement* e : import->subElements->elements)
+      s += " " + nameOf(e->elementName);
+    s += " from " + nameOf(import->importedModule->elementName);
+    break;
+  }
+  case Kind::VarDirective:
+    s = "var " + nameOf(ast::cast<ast::VarDirective>(d)->variable);
+    break;
+  case Kind::TypeDirective:
+    s = "type " + nameOf(ast::cast<ast::TypeDirective>(d)->variable);
+    break;
+  case Kind::NamespaceDirective:
+    s = "ns " + nameOf(ast::cast<ast::NamespaceDirective>(d)->prefix);
+    break;
+  case Kind::FunctionDirectiveNode: {
+    const auto* fun = ast::cast<ast::FunctionDirectiveNode>(d);
+    s = "fun " + nameOf(fun->variable);
+    if (const auto* group = ast::dyn_cast<ast::OverloadedFunctionNode>(fun->literal))
+      s += "[" + std::to_string(group->functionDirectives.size()) + "]";
+    break;
+  }
+  default:
+    s = u8(d->name());
+  }
+  if (d->hasAnnotation<annotation::InjectedNodeAnnotation>())
+    s += " (injected)";
   return s;
 }
 
 inline std::vector<std::string> directiveLines(ast::NodeSpan<ast::DirectiveNode> directives) {
   std::vector<std::string> out;
-  for (const ast::DirectiveNode* d : directives) out.push_back(directiveLine(d));
+  for (const ast::DirectiveNode* d : directives)
+    out.push_back(directiveLine(d));
   return out;
 }
 
-}  // namespace korvane::parser::phase::test
+} // namespace korvane::parser::phase::test

@@ -40,7 +40,8 @@ class ImplicitLambdas : public ::testing::Test {
   static void SetUpTestSuite() {
     auto resolver = std::make_shared<sdk::ClassLoaderTarnelResourceResolver>(
         std::vector<std::shared_ptr<const sdk::ModuleSourceProvider>>{
-            std::make_shared<sdk::test::InMemorySources>(sdk::test::InMemorySources{{"zr/Lib.zrl", LIB_MODULE}}),
+            std::make_shared<sdk::test::InMemorySources>(
+                sdk::test::InMemorySources{{"zr/Lib.zrl", LIB_MODULE}}),
             std::make_shared<sdk::EmbeddedModuleSourceProvider>()});
     manager_ = new DefaultModuleParsingPhasesManager(
         makeModuleLoaderManager(resolver, GrammarDocumentParser::module(), GrammarDocumentParser::script()));
@@ -68,7 +69,8 @@ class ImplicitLambdas : public ::testing::Test {
   Strings secondArguments(const std::string& script) {
     Strings out;
     AstNode* root = canonical(script);
-    if (root == nullptr) return out;
+    if (root == nullptr)
+      return out;
     NodeList stack{root};
     while (!stack.empty()) {
       AstNode* node = stack.back();
@@ -90,15 +92,18 @@ class ImplicitLambdas : public ::testing::Test {
         out += (out.size() > 1 ? ", " : "") + describe(element);
       return out + "]";
     }
-    if (node->kind() != Kind::FunctionNode) return text(node->location());
+    if (node->kind() != Kind::FunctionNode)
+      return text(node->location());
     const auto* function = cast<FunctionNode>(node);
-    std::string out = "fn@" + span(function->location()) + (function->hasAnnotation<annotation::InjectedNodeAnnotation>() ? "!" : "") + " (";
+    std::string out = "fn@" + span(function->location()) +
+                      (function->hasAnnotation<annotation::InjectedNodeAnnotation>() ? "!" : "") + " (";
     bool first = true;
     for (const FunctionParameter* parameter : function->params->paramList) {
       out += first ? "" : ", ";
       first = false;
       out += u8(parameter->variable->name) + "@" + span(parameter->variable->location());
-      if (parameter->hasAnnotation<annotation::InjectedNodeAnnotation>()) out += "*";
+      if (parameter->hasAnnotation<annotation::InjectedNodeAnnotation>())
+        out += "*";
     }
     return out + ") -> " + text(function->body->location());
   }
@@ -127,31 +132,38 @@ class ImplicitLambdas : public ::testing::Test {
 DefaultModuleParsingPhasesManager* ImplicitLambdas::manager_ = nullptr;
 
 constexpr const char* APPLY2 = "fun apply(items, mapper: (item: Any, index: Number) -> Any) = items\n";
-constexpr const char* EACH2 = "fun each(items, steps: Array<(left: Number, right: Number) -> Number>) = items\n";
+constexpr const char* EACH2 =
+    "fun each(items, steps: Array<(left: Number, right: Number) -> Number>) = items\n";
 
 struct Case {
   const char* what;
   std::string script;
-  Strings secondArguments;  // of every call, in pre-order
+  Strings secondArguments; // of every call, in pre-order
 };
 
 TEST_F(ImplicitLambdas, SecondOperandsOfInfixCallsBecomeFunctionLiterals) {
   const std::vector<Case> cases = {
       {"a plain operand is wrapped; the names start at the call",
-       std::string(APPLY2) + "---\n[1, 2] apply $ + 1", {"fn@13-18! ($@0*, $$@0*) -> $ + 1"}},
+       std::string(APPLY2) + "---\n[1, 2] apply $ + 1",
+       {"fn@13-18! ($@0*, $$@0*) -> $ + 1"}},
       {"a literal with fewer parameters gets the missing ones, at its own start",
-       std::string(APPLY2) + "---\n[1, 2] apply (item) -> item", {"fn@13-27 (item@14-18, $$@13*) -> item"}},
+       std::string(APPLY2) + "---\n[1, 2] apply (item) -> item",
+       {"fn@13-27 (item@14-18, $$@13*) -> item"}},
       {"a literal with as many parameters or more is left alone",
-       std::string(APPLY2) + "---\n[1] apply (a, b, c) -> a", {"fn@10-24 (a@11-12, b@14-15, c@17-18) -> a"}},
-      {"a literal with exactly as many", std::string(APPLY2) + "---\n[1] apply (a, b) -> a",
+       std::string(APPLY2) + "---\n[1] apply (a, b, c) -> a",
+       {"fn@10-24 (a@11-12, b@14-15, c@17-18) -> a"}},
+      {"a literal with exactly as many",
+       std::string(APPLY2) + "---\n[1] apply (a, b) -> a",
        {"fn@10-21 (a@11-12, b@14-15) -> a"}},
       {"array elements: wrapped at their own start, appended names carry the count, nothing marked",
        std::string(EACH2) + "var total = 1\n---\n[1] each [total, (item) -> item]",
        {"[fn@10-15! ($@10, $$@10) -> total, fn@17-31 (item@18-22, $1@17) -> item]"}},
       {"an array operand for a plain function type is wrapped as a whole",
-       std::string(APPLY2) + "---\n[1] apply [$, 2]", {"fn@10-16! ($@0*, $$@0*) -> [$, 2]"}},
+       std::string(APPLY2) + "---\n[1] apply [$, 2]",
+       {"fn@10-16! ($@0*, $$@0*) -> [$, 2]"}},
       {"an operand that is not an array literal, for an array of functions, is left alone",
-       std::string(EACH2) + "var steps = [1]\n---\n[1] each steps", {"steps"}},
+       std::string(EACH2) + "var steps = [1]\n---\n[1] each steps",
+       {"steps"}},
       {"a function type behind an alias",
        "type Mapper = (item: Any, index: Number) -> Any\nfun apply(items, mapper: Mapper) = items\n---\n"
        "[1] apply upper($)",
@@ -164,7 +176,8 @@ TEST_F(ImplicitLambdas, SecondOperandsOfInfixCallsBecomeFunctionLiterals) {
        "type Steps = Array<(item: Any) -> Any>\nfun each(items, steps: Steps) = items\n---\n[1] each [$]",
        {"[fn@10-11! ($@10) -> $]"}},
       {"a cycle of aliases answers no function type",
-       "type A = B\ntype B = A\nfun apply(items, mapper: A) = items\n---\n[1] apply $", {"$"}},
+       "type A = B\ntype B = A\nfun apply(items, mapper: A) = items\n---\n[1] apply $",
+       {"$"}},
       {"prefix calls are left alone", std::string(APPLY2) + "---\napply([1], $ + 1)", {"$ + 1"}},
       {"a callee that is a parameter", "fun outer(apply) = [1] apply $\n---\n1", {"$"}},
       {"a callee that is a var", "var apply = (a, b) -> a\n---\n[1] apply $", {"$"}},
@@ -177,11 +190,14 @@ TEST_F(ImplicitLambdas, SecondOperandsOfInfixCallsBecomeFunctionLiterals) {
        std::string(APPLY2) + "---\n[[1]] apply ($ apply $$)",
        {"fn@13-23! ($@0*, $$@0*) -> $ apply $$", "fn@21-23! ($@13*, $$@13*) -> $$"}},
       {"the core module's map, declared with overloads",
-       "[1, 2] map $ + 1", {"fn@11-16! ($@0*, $$@0*) -> $ + 1"}},
+       "[1, 2] map $ + 1",
+       {"fn@11-16! ($@0*, $$@0*) -> $ + 1"}},
       {"a callee of another module typed with that module's alias is not recognised",
-       "import * from zr::Lib\n---\n[1] viaAlias $", {"$"}},
+       "import * from zr::Lib\n---\n[1] viaAlias $",
+       {"$"}},
       {"a callee of another module typed with a function type is",
-       "import * from zr::Lib\n---\n[1] direct $", {"fn@11-12! ($@0*, $$@0*) -> $"}},
+       "import * from zr::Lib\n---\n[1] direct $",
+       {"fn@11-12! ($@0*, $$@0*) -> $"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(secondArguments(c.script), c.secondArguments) << c.what;
@@ -211,14 +227,16 @@ TEST_F(ImplicitLambdas, TheProvisionalGraphStaysCurrentExactlyWhenNothingIsInjec
     auto* resource = arena_.make<TarnelResource>(u"anonymous", u16(c.script));
     auto result = MappingParser::parse(*chain, *resource, *ctx_);
     ASSERT_TRUE(result.hasResult()) << c.what;
-    EXPECT_EQ(result.getResult().facts.scopeGraph(ScopeGraphPhase::kTreeFacts) != nullptr, c.current) << c.what;
+    EXPECT_EQ(result.getResult().facts.scopeGraph(ScopeGraphPhase::kTreeFacts) != nullptr, c.current)
+        << c.what;
   }
 }
 
 // The scope phases after the injection see the injected literals: their parameters resolve.
 TEST_F(ImplicitLambdas, TheScopeGraphAfterAnInjectionHoldsTheInjectedParameters) {
   const std::string scripts[] = {std::string(APPLY2) + "---\n[1, 2] apply $ + $$",
-                                 std::string(EACH2) + "var total = 1\n---\n[1] each [total + $$, (item) -> item]"};
+                                 std::string(EACH2) +
+                                     "var total = 1\n---\n[1] each [total + $$, (item) -> item]"};
   for (const std::string& script : scripts) {
     SCOPED_TRACE(script);
     ctx_ = ParsingContext::apply(arena_, *NameIdentifier::ANONYMOUS_NAME(), manager_);
@@ -252,16 +270,21 @@ TEST_F(ImplicitLambdas, ArrayLiteralsBehindDoAndUsing) {
   auto elements = [&](const std::string& script) {
     Strings out;
     AstNode* root = canonical(script);
-    if (root == nullptr) return out;
+    if (root == nullptr)
+      return out;
     for (ArrayNode* array : AstNodeHelper::collectChildrenWith<ArrayNode>(root))
       if (array->elements.size() == 2)
-        for (AstNode* element : array->elements) out.push_back(describe(element));
+        for (AstNode* element : array->elements)
+          out.push_back(describe(element));
     return out;
   };
   const std::string body = "---\n[1] pick do { using (x = 1) [first, second] }";
-  EXPECT_EQ(elements("fun pick(items, f: Array<(item: Any) -> Any>) = items\nfun pick(items, f: String) = items\n" + body),
-            (Strings{"fn@29-34! ($@29) -> first", "fn@36-42! ($@36) -> second"}));
-  EXPECT_EQ(elements("fun pick(items, f: Array<(item: Any) -> Any>) = items\n" + body), (Strings{"first", "second"}));
+  EXPECT_EQ(
+      elements("fun pick(items, f: Array<(item: Any) -> Any>) = items\nfun pick(items, f: String) = items\n" +
+               body),
+      (Strings{"fn@29-34! ($@29) -> first", "fn@36-42! ($@36) -> second"}));
+  EXPECT_EQ(elements("fun pick(items, f: Array<(item: Any) -> Any>) = items\n" + body),
+            (Strings{"first", "second"}));
   EXPECT_EQ(warnings(), Strings{});
 }
 
@@ -319,5 +342,5 @@ TEST_F(ImplicitLambdas, TheCoreModulesTreeIsNotWritten) {
   EXPECT_EQ(snapshot(), before);
 }
 
-}  // namespace
-}  // namespace korvane::parser::phase::test
+} // namespace
+} // namespace korvane::parser::phase::test

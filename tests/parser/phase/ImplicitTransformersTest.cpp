@@ -29,40 +29,45 @@ using annotation::InjectedNodeAnnotation;
 // ---- tree helpers: directives located over their own text ----
 
 VersionDirective* version(TreeBuilder& b) {
-  return b.at(b.make<VersionDirective>(b.make<VersionMajor>(u"2"), b.make<VersionMinor>(u"0"), CodeAnnotations{}),
-              "%zr 2.0");
+  return b.at(
+      b.make<VersionDirective>(b.make<VersionMajor>(u"2"), b.make<VersionMinor>(u"0"), CodeAnnotations{}),
+      "%zr 2.0");
 }
 VarDirective* var(TreeBuilder& b, std::string_view name, std::string_view fragment) {
-  return b.at(b.make<VarDirective>(b.name(name), b.make<NumberNode>(u"1"), nullptr, CodeAnnotations{}), fragment);
+  return b.at(b.make<VarDirective>(b.name(name), b.make<NumberNode>(u"1"), nullptr, CodeAnnotations{}),
+              fragment);
 }
 ImportDirective* importAll(TreeBuilder& b, std::string_view module, std::string_view fragment) {
-  auto* all = b.make<ImportedElements>(std::vector<ImportedElement*>{b.make<ImportedElement>(b.name("*"), nullptr)});
-  return b.at(b.make<ImportDirective>(b.make<ImportedElement>(b.name(module), nullptr), all, CodeAnnotations{}),
-              fragment);
+  auto* all =
+      b.make<ImportedElements>(std::vector<ImportedElement*>{b.make<ImportedElement>(b.name("*"), nullptr)});
+  return b.at(
+      b.make<ImportDirective>(b.make<ImportedElement>(b.name(module), nullptr), all, CodeAnnotations{}),
+      fragment);
 }
 
 // A header with one directive of each kind that an implicit input can meet.
-constexpr std::string_view DECLARING_SCRIPT =
-    "%zr 2.0\n"
-    "input i application/json\n"
-    "var v = 1\n"
-    "ns p urn:x\n"
-    "type T = String\n"
-    "---\n"
-    "1";
+constexpr std::string_view DECLARING_SCRIPT = "%zr 2.0\n"
+                                              "input i application/json\n"
+                                              "var v = 1\n"
+                                              "ns p urn:x\n"
+                                              "type T = String\n"
+                                              "---\n"
+                                              "1";
 
 DocumentNode* declaringScript(TreeBuilder& b) {
   auto* input = b.at(b.make<InputDirective>(b.name("i"), nullptr, b.make<ContentType>(u"application/json"),
                                             std::nullopt, nullptr, CodeAnnotations{}),
                      "input i application/json");
-  auto* ns = b.at(b.make<NamespaceDirective>(b.name("p"), b.make<UriNode>(u"urn:x"), CodeAnnotations{}), "ns p urn:x");
-  auto* type = b.at(b.make<TypeDirective>(b.name("T"), nullptr,
-                                          b.make<TypeReferenceNode>(b.name("String"), std::nullopt, nullptr, nullptr),
-                                          CodeAnnotations{}),
-                    "type T = String");
-  return b.make<DocumentNode>(b.make<HeaderNode>(std::vector<DirectiveNode*>{version(b), input,
-                                                                             var(b, "v", "var v = 1"), ns, type}),
-                              b.make<NumberNode>(u"1"));
+  auto* ns = b.at(b.make<NamespaceDirective>(b.name("p"), b.make<UriNode>(u"urn:x"), CodeAnnotations{}),
+                  "ns p urn:x");
+  auto* type =
+      b.at(b.make<TypeDirective>(b.name("T"), nullptr,
+                                 b.make<TypeReferenceNode>(b.name("String"), std::nullopt, nullptr, nullptr),
+                                 CodeAnnotations{}),
+           "type T = String");
+  return b.make<DocumentNode>(
+      b.make<HeaderNode>(std::vector<DirectiveNode*>{version(b), input, var(b, "v", "var v = 1"), ns, type}),
+      b.make<NumberNode>(u"1"));
 }
 
 class ImplicitTransformers : public PipelineFixture {
@@ -89,8 +94,8 @@ class ImplicitTransformers : public PipelineFixture {
     return arena_.make<ModuleNode>(arena_.make<NameIdentifier>(u16(name)), std::move(elements));
   }
   VarDirective* moduleVar(std::string_view name) {
-    return arena_.make<VarDirective>(arena_.make<NameIdentifier>(u16(name)), arena_.make<NumberNode>(u"1"), nullptr,
-                                     CodeAnnotations{});
+    return arena_.make<VarDirective>(arena_.make<NameIdentifier>(u16(name)), arena_.make<NumberNode>(u"1"),
+                                     nullptr, CodeAnnotations{});
   }
 
   ParsingContext* moduleCtx_ = nullptr;
@@ -127,21 +132,31 @@ const InputCase INPUT_CASES[] = {
      {}},
     {"an input the script declares is not added and not reported", {{u"i"}}, withWritten({}), {}},
     {"a var of the name is warned about", {{u"v"}}, withWritten({}), {clash("3:1", "var v = 1", "v")}},
-    {"a namespace prefix of the name is warned about", {{u"p"}}, withWritten({}),
+    {"a namespace prefix of the name is warned about",
+     {{u"p"}},
+     withWritten({}),
      {clash("4:1", "ns p urn:x", "p")}},
-    {"a type of the name is warned about", {{u"T"}}, withWritten({}),
-     {clash("5:1", "type T = String", "T")}},
-    {"names compare with their letter case", {{u"V"}},
-     withWritten({"input V internal/internal (injected)"}), {}},
-    {"a name listed twice is added once", {{u"a"}, {u"a"}},
-     withWritten({"input a internal/internal (injected)"}), {}},
-    {"the empty name is added like any other", {{u""}},
-     withWritten({"input  internal/internal (injected)"}), {}},
-    {"a known format becomes the content type", {{u"a", std::nullopt, u"text/csv"}},
-     withWritten({"input a text/csv (injected)"}), {}},
+    {"a type of the name is warned about", {{u"T"}}, withWritten({}), {clash("5:1", "type T = String", "T")}},
+    {"names compare with their letter case",
+     {{u"V"}},
+     withWritten({"input V internal/internal (injected)"}),
+     {}},
+    {"a name listed twice is added once",
+     {{u"a"}, {u"a"}},
+     withWritten({"input a internal/internal (injected)"}),
+     {}},
+    {"the empty name is added like any other",
+     {{u""}},
+     withWritten({"input  internal/internal (injected)"}),
+     {}},
+    {"a known format becomes the content type",
+     {{u"a", std::nullopt, u"text/csv"}},
+     withWritten({"input a text/csv (injected)"}),
+     {}},
     {"an input's type is not written into its directive",
      {{u"a", ts::holdType(*ts::SystemTarnelTypes::simpleType(u"Number")), std::nullopt}},
-     withWritten({"input a internal/internal (injected)"}), {}},
+     withWritten({"input a internal/internal (injected)"}),
+     {}},
     {"clashes and additions in list order",
      {{u"T"}, {u"a"}, {u"p"}, {u"b"}},
      withWritten({"input b internal/internal (injected)", "input a internal/internal (injected)"}),
@@ -152,7 +167,8 @@ TEST_F(ImplicitTransformers, InputsAreDeclaredUnlessTheScriptDeclaresTheName) {
   for (const InputCase& c : INPUT_CASES) {
     SCOPED_TRACE(c.title);
     ctx_ = newContext();
-    for (const ImplicitInputData& input : c.implicitInputs) ctx_->addImplicitInput(input);
+    for (const ImplicitInputData& input : c.implicitInputs)
+      ctx_->addImplicitInput(input);
     EXPECT_EQ(scriptHeader(DECLARING_SCRIPT, declaringScript), c.header);
     EXPECT_EQ(recorded(), c.messages);
   }
@@ -165,10 +181,13 @@ TEST_F(ImplicitTransformers, ALongInputListDeclaresAndWarnsLikeAShortOne) {
   for (const InputCase& c : INPUT_CASES) {
     SCOPED_TRACE(c.title);
     ctx_ = newContext();
-    for (const ImplicitInputData& input : c.implicitInputs) ctx_->addImplicitInput(input);
+    for (const ImplicitInputData& input : c.implicitInputs)
+      ctx_->addImplicitInput(input);
     Strings header;
-    for (int i = 0; i < kExtra; ++i) ctx_->addImplicitInput({u"extra" + korvane::utils::toText(i)});
-    for (int i = kExtra; i-- > 0;) header.push_back("input extra" + std::to_string(i) + " internal/internal (injected)");
+    for (int i = 0; i < kExtra; ++i)
+      ctx_->addImplicitInput({u"extra" + korvane::utils::toText(i)});
+    for (int i = kExtra; i-- > 0;)
+      header.push_back("input extra" + std::to_string(i) + " internal/internal (injected)");
     header.insert(header.end(), c.header.begin(), c.header.end());
     EXPECT_EQ(scriptHeader(DECLARING_SCRIPT, declaringScript), header);
     EXPECT_EQ(recorded(), c.messages);
@@ -181,13 +200,13 @@ TEST_F(ImplicitTransformers, ALongInputListDeclaresAndWarnsLikeAShortOne) {
 TEST_F(ImplicitTransformers, EveryDeclarationOfAClashingNameIsWarnedAbout) {
   ctx_->addImplicitInput({u"a"});
   ctx_->addImplicitInput({u"x"});
-  resource_ = arena_.make<TarnelResource>(
-      u"anonymous", u"input a application/json\nvar a = 1\nvar x = 1\ntype x = String");
+  resource_ = arena_.make<TarnelResource>(u"anonymous",
+                                          u"input a application/json\nvar a = 1\nvar x = 1\ntype x = String");
   auto* input = arena_.make<ParsingContentInput>(*resource_, ctx_->nameIdentifier());
   TreeBuilder b(*input, arena_);
   auto* header = b.make<HeaderNode>(std::vector<DirectiveNode*>{
-      b.at(b.make<InputDirective>(b.name("a"), nullptr, b.make<ContentType>(u"application/json"), std::nullopt,
-                                  nullptr, CodeAnnotations{}),
+      b.at(b.make<InputDirective>(b.name("a"), nullptr, b.make<ContentType>(u"application/json"),
+                                  std::nullopt, nullptr, CodeAnnotations{}),
            "input a application/json"),
       var(b, "a", "var a = 1"), var(b, "x", "var x = 1"),
       b.at(b.make<TypeDirective>(b.name("x"), nullptr,
@@ -197,8 +216,8 @@ TEST_F(ImplicitTransformers, EveryDeclarationOfAClashingNameIsWarnedAbout) {
   auto* root = b.make<DocumentNode>(header, b.make<NumberNode>(u"1"));
   AstNodeTransformationPhase<ParsingResult> transformations(MappingParser::compilationTransformations());
   EXPECT_TRUE(transformations.call(*arena_.make<ParsingResult>(*input, *root), *ctx_).hasResult());
-  EXPECT_EQ(directiveLines(header->directives),
-            (Strings{"input a application/json", "var a", "var x", "type x", "import * from zr::Core (injected)"}));
+  EXPECT_EQ(directiveLines(header->directives), (Strings{"input a application/json", "var a", "var x",
+                                                         "type x", "import * from zr::Core (injected)"}));
   EXPECT_EQ(recorded(), (Strings{clash("3:1", "var x = 1", "x"), clash("4:1", "type x = String", "x")}));
 }
 
@@ -206,8 +225,9 @@ TEST_F(ImplicitTransformers, AnInputDirectiveGoesEvenBeforeTheVersionDirective) 
   ctx_->addImplicitInput({u"a"});
   EXPECT_EQ(scriptHeader("%zr 2.0\n---\n1",
                          [](TreeBuilder& b) {
-                           return b.make<DocumentNode>(b.make<HeaderNode>(std::vector<DirectiveNode*>{version(b)}),
-                                                       b.make<NumberNode>(u"1"));
+                           return b.make<DocumentNode>(
+                               b.make<HeaderNode>(std::vector<DirectiveNode*>{version(b)}),
+                               b.make<NumberNode>(u"1"));
                          }),
             (Strings{"input a internal/internal (injected)", "%zr", "import * from zr::Core (injected)"}));
 }
@@ -216,7 +236,8 @@ TEST_F(ImplicitTransformers, TheAddedInputDirectiveIsUnlocatedAndOnlyItAndItsNam
   ctx_->addImplicitInput({u"a"});
   DocumentNode* root = nullptr;
   runScript("1", [&](TreeBuilder& b) {
-    return root = b.make<DocumentNode>(b.make<HeaderNode>(std::vector<DirectiveNode*>{}), b.make<NumberNode>(u"1"));
+    return root = b.make<DocumentNode>(b.make<HeaderNode>(std::vector<DirectiveNode*>{}),
+                                       b.make<NumberNode>(u"1"));
   });
   ASSERT_NE(root, nullptr);
   ASSERT_EQ(root->header->directives.size(), 2u);
@@ -243,7 +264,8 @@ TEST_F(ImplicitTransformers, TheAddedInputDirectiveIsUnlocatedAndOnlyItAndItsNam
 TEST_F(ImplicitTransformers, TheCoreImportIsUnlocatedAndOnlyTheDirectiveIsMarked) {
   DocumentNode* root = nullptr;
   runScript("1", [&](TreeBuilder& b) {
-    return root = b.make<DocumentNode>(b.make<HeaderNode>(std::vector<DirectiveNode*>{}), b.make<NumberNode>(u"1"));
+    return root = b.make<DocumentNode>(b.make<HeaderNode>(std::vector<DirectiveNode*>{}),
+                                       b.make<NumberNode>(u"1"));
   });
   ASSERT_NE(root, nullptr);
   ASSERT_EQ(root->header->directives.size(), 1u);
@@ -297,9 +319,10 @@ TEST_F(ImplicitTransformers, EveryModuleButTheCoreImportsTheCoreLastAndGetsNoImp
     const char* module;
     Strings elements;
   };
-  for (const Case& c : {Case{"zr::Core", {"var x"}}, Case{"zr::M", {"var x", "import * from zr::Core (injected)"}},
-                        Case{"zr::core::Strings", {"var x", "import * from zr::Core (injected)"}},
-                        Case{"zr::CoreExtras", {"var x", "import * from zr::Core (injected)"}}}) {
+  for (const Case& c :
+       {Case{"zr::Core", {"var x"}}, Case{"zr::M", {"var x", "import * from zr::Core (injected)"}},
+        Case{"zr::core::Strings", {"var x", "import * from zr::Core (injected)"}},
+        Case{"zr::CoreExtras", {"var x", "import * from zr::Core (injected)"}}}) {
     SCOPED_TRACE(c.module);
     ModuleNode* root = module(c.module, {moduleVar("x")});
     auto result = runModule(*root);
@@ -315,7 +338,8 @@ TEST_F(ImplicitTransformers, TheCoreDeclarationsResolveInAScriptThatDoesNotImpor
   NameIdentifier* used = nullptr;
   auto result = runScript("upper", [&](TreeBuilder& b) {
     used = b.at(b.name("upper"), "upper");
-    return b.make<DocumentNode>(b.make<HeaderNode>(std::vector<DirectiveNode*>{}), b.make<VariableReferenceNode>(used));
+    return b.make<DocumentNode>(b.make<HeaderNode>(std::vector<DirectiveNode*>{}),
+                                b.make<VariableReferenceNode>(used));
   });
   ASSERT_TRUE(result.hasResult());
   const scope::ScopesNavigator& graph = *result.getResult().dummyScopesNavigator;
@@ -336,7 +360,9 @@ TEST_F(ImplicitTransformers, AnOutputFormatIsDeclaredOnlyForAScriptWithoutOutput
     Strings header;
   };
   const Case cases[] = {
-      {"a format and no output directive", u"application/json", false,
+      {"a format and no output directive",
+       u"application/json",
+       false,
        {"output application/json (injected)", "%zr", "var a"}},
       {"no format", std::nullopt, false, {"%zr", "var a"}},
       {"an output directive", u"application/json", true, {"%zr", "output text/csv", "var a"}},
@@ -346,10 +372,11 @@ TEST_F(ImplicitTransformers, AnOutputFormatIsDeclaredOnlyForAScriptWithoutOutput
     std::vector<DirectiveNode*> directives{arena_.make<VersionDirective>(
         arena_.make<VersionMajor>(u"2"), arena_.make<VersionMinor>(u"0"), CodeAnnotations{})};
     if (c.withOutput)
-      directives.push_back(arena_.make<OutputDirective>(nullptr, arena_.make<ContentType>(u"text/csv"), std::nullopt,
-                                                        nullptr, CodeAnnotations{}));
+      directives.push_back(arena_.make<OutputDirective>(nullptr, arena_.make<ContentType>(u"text/csv"),
+                                                        std::nullopt, nullptr, CodeAnnotations{}));
     directives.push_back(moduleVar("a"));
-    auto* root = arena_.make<DocumentNode>(arena_.make<HeaderNode>(directives), arena_.make<NumberNode>(u"1"));
+    auto* root =
+        arena_.make<DocumentNode>(arena_.make<HeaderNode>(directives), arena_.make<NumberNode>(u"1"));
     ImplicitOutputTransformer::addOutput(root, c.mimeType, arena_);
     EXPECT_EQ(directiveLines(root->header->directives), c.header);
   }
@@ -359,8 +386,9 @@ TEST_F(ImplicitTransformers, NoContextPrescribesAnOutputFormat) {
   EXPECT_EQ(ctx_->implicitOutputMimeType(), std::nullopt);
   EXPECT_EQ(scriptHeader("%zr 2.0\n---\n1",
                          [](TreeBuilder& b) {
-                           return b.make<DocumentNode>(b.make<HeaderNode>(std::vector<DirectiveNode*>{version(b)}),
-                                                       b.make<NumberNode>(u"1"));
+                           return b.make<DocumentNode>(
+                               b.make<HeaderNode>(std::vector<DirectiveNode*>{version(b)}),
+                               b.make<NumberNode>(u"1"));
                          }),
             (Strings{"%zr", "import * from zr::Core (injected)"}));
 }
@@ -373,19 +401,21 @@ TEST_F(ImplicitTransformers, TheWholeCanonicalOrderOfAScriptHeader) {
   auto header = scriptHeader(source, [](TreeBuilder& b) {
     auto fun = [&b](std::string_view fragment, std::vector<std::string_view> params) {
       std::vector<FunctionParameter*> list;
-      for (std::string_view p : params) list.push_back(b.make<FunctionParameter>(b.name(p)));
-      auto* function = b.make<FunctionNode>(b.make<FunctionParameters>(std::move(list)), b.make<NumberNode>(u"1"));
+      for (std::string_view p : params)
+        list.push_back(b.make<FunctionParameter>(b.name(p)));
+      auto* function =
+          b.make<FunctionNode>(b.make<FunctionParameters>(std::move(list)), b.make<NumberNode>(u"1"));
       return b.at(b.make<FunctionDirectiveNode>(b.name("f"), function, CodeAnnotations{}), fragment);
     };
-    return b.make<DocumentNode>(
-        b.make<HeaderNode>(std::vector<DirectiveNode*>{version(b), fun("fun f(x) = 1", {"x"}), var(b, "v", "var v = 1"),
-                                                       fun("fun f(x, y) = 2", {"x", "y"})}),
-        b.make<VariableReferenceNode>(b.name("v")));
+    return b.make<DocumentNode>(b.make<HeaderNode>(std::vector<DirectiveNode*>{
+                                    version(b), fun("fun f(x) = 1", {"x"}), var(b, "v", "var v = 1"),
+                                    fun("fun f(x, y) = 2", {"x", "y"})}),
+                                b.make<VariableReferenceNode>(b.name("v")));
   });
-  EXPECT_EQ(header, (Strings{"input b internal/internal (injected)", "input a internal/internal (injected)", "%zr",
-                             "var v", "fun f[2]", "import * from zr::Core (injected)"}));
+  EXPECT_EQ(header, (Strings{"input b internal/internal (injected)", "input a internal/internal (injected)",
+                             "%zr", "var v", "fun f[2]", "import * from zr::Core (injected)"}));
   EXPECT_EQ(recorded(), Strings{});
 }
 
-}  // namespace
-}  // namespace korvane::parser::phase::test
+} // namespace
+} // namespace korvane::parser::phase::test

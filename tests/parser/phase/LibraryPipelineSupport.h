@@ -60,11 +60,10 @@ class LibraryPipeline {
   DefaultModuleParsingPhasesManager& manager() { return manager_; }
 
  private:
-
   std::shared_ptr<sdk::test::InMemorySources> sources_;
   DefaultModuleParsingPhasesManager manager_;
   std::vector<std::unique_ptr<utils::Arena>> arenas_;
   ParsingContext* last_ = nullptr;
 };
 
-}  // namespace korvane::parser::phase::test
+} // namespace korvane::parser::phase::test

@@ -95,7 +95,8 @@ TEST_F(ModuleManager, ImportValidationMessages) {
       {"import zr::Self\n---\n1", {"error 1:8 [zr::Self] ImportError: Module `zr::Self` imports itself"}},
       {"import zr::Out\n---\n1", {"error 1:1 [output] Output is not supported in a Module"}},
       {"import zr::In\n---\n1", {"error 1:1 [input payload] Input is not supported in a Module"}},
-      {"import zr::Broken\n---\n1", {"error 2:1 [] Invalid input '!', expected directive (line 2, column 1):\n"}},
+      {"import zr::Broken\n---\n1",
+       {"error 2:1 [] Invalid input '!', expected directive (line 2, column 1):\n"}},
       {"import zr::Future\n---\n1",
        {"error 1:1 [%zr 2.8] Invalid tarnel version `2.8`. Supported version is `2.7``"}},
   };
@@ -117,13 +118,14 @@ TEST_F(ModuleManager, ACyclicImportFailsEveryModuleOnTheCycleAndTheScript) {
   module("zr/B.zrl", "import zr::A\nvar b = 1");
   EXPECT_FALSE(compile("import zr::A\n---\na").hasResult());
   // Located at zr::B's import of zr::A (a copy of the location: line, column and line text).
-  EXPECT_EQ(errors(), Strings{"error 1:8 [] ImportError: Cyclic import `zr::A`.\nPath is:\n- zr::A is imported "
-                              "by: \n- zr::B is imported by: \n- zr::A"});
+  EXPECT_EQ(errors(),
+            Strings{"error 1:8 [] ImportError: Cyclic import `zr::A`.\nPath is:\n- zr::A is imported "
+                    "by: \n- zr::B is imported by: \n- zr::A"});
   EXPECT_EQ(u8(last->messageCollector().errorMessages()[0].first.startPosition.source()), "import zr::A\n");
   // Both modules are cached as failed; B alone fails the same way.
   EXPECT_FALSE(compile("import zr::B\n---\nb").hasResult());
   EXPECT_EQ(errors().size(), 1u);
-  EXPECT_EQ(manager().cachedModuleCount(), 3u);  // with zr::Core
+  EXPECT_EQ(manager().cachedModuleCount(), 3u); // with zr::Core
 }
 
 TEST_F(ModuleManager, AQualifiedReferenceLoadsTheModuleItNames) {
@@ -132,7 +134,7 @@ TEST_F(ModuleManager, AQualifiedReferenceLoadsTheModuleItNames) {
   auto result = compile("import zr::A\n---\nzr::B::b");
   EXPECT_TRUE(result.hasResult());
   EXPECT_EQ(errors(), Strings{});
-  EXPECT_EQ(manager().cachedModuleCount(), 3u);  // with zr::Core
+  EXPECT_EQ(manager().cachedModuleCount(), 3u); // with zr::Core
 }
 
 // A module whose canonical phases left its tree as it was keeps the graph they built: the scope
@@ -162,7 +164,9 @@ TEST_F(ModuleManager, TheScopePhasesKeepTheProvisionalGraphAndQualifiedModulesRe
   const Strings failure = recorded(*broken->messageCollector());
   ASSERT_EQ(failure.size(), 1u);
   EXPECT_EQ(recorded(*failedParse->messageCollector()), failure);
-  EXPECT_EQ(recorded(*failedScope->messageCollector()), (Strings{failure[0], "error 1:9 [zr::Broken::b] Unable to resolve reference of: `zr::Broken::b`."}));
+  EXPECT_EQ(
+      recorded(*failedScope->messageCollector()),
+      (Strings{failure[0], "error 1:9 [zr::Broken::b] Unable to resolve reference of: `zr::Broken::b`."}));
 }
 
 TEST_F(ModuleManager, ASourceThatOnlyReadsAsAScriptBecomesAModuleWithMainAndBind) {
@@ -210,20 +214,21 @@ TEST_F(ModuleManager, ACachedModuleKeepsNothingOfTheRequestThatLoadedIt) {
     TarnelResource resource(u"x", u"first line\nimport zr::A");
     ParsingContentInput input(resource, self);
     auto* name = arena.make<ast::NameIdentifier>(u"zr::A");
-    name->setLocation(arena.make<location::TarnelLocation>(location::Position::indexed(18, &input.input),
-                                                           location::Position::indexed(23, &input.input), &self));
+    name->setLocation(arena.make<location::TarnelLocation>(
+        location::Position::indexed(18, &input.input), location::Position::indexed(23, &input.input), &self));
     cyclic = manager().parseModule(*name, ctx);
   }
   // The request's arena, input and names are gone; the cached message reads only its own copies.
   ASSERT_TRUE(cyclic.has_value());
   ASSERT_EQ(cyclic->messageCollector()->errorMessages().size(), 1u);
   const MessageEntry& entry = cyclic->messageCollector()->errorMessages()[0];
-  EXPECT_EQ(u8(entry.second->message()), "ImportError: Cyclic import `zr::A`.\nPath is:\n- zr::A is imported by: \n- zr::A");
+  EXPECT_EQ(u8(entry.second->message()),
+            "ImportError: Cyclic import `zr::A`.\nPath is:\n- zr::A is imported by: \n- zr::A");
   EXPECT_EQ(entry.first.startPosition.line(), 2);
   EXPECT_EQ(entry.first.startPosition.column(), 8);
   EXPECT_EQ(u8(entry.first.startPosition.source()), "import zr::A");
   EXPECT_EQ(entry.first.resourceName->name, u"zr::A");
 }
 
-}  // namespace
-}  // namespace korvane::parser::phase::test
+} // namespace
+} // namespace korvane::parser::phase::test

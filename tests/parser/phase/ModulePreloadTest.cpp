@@ -11,15 +11,17 @@ namespace {
 
 // The start-up work is a plain function: it reads the setup of the running test from here.
 const ModuleManagerSetup* currentSetup = nullptr;
-void installTestManager(RuntimeContext& context) { installModuleManager(context, *currentSetup); }
+void installTestManager(RuntimeContext& context) {
+  installModuleManager(context, *currentSetup);
+}
 
 class ModulePreload : public ModuleLoadingFixture {
  protected:
   void SetUp() override {
     module("zr/Core.zrl", "var core = 1");
-    module("zr/core/Strings.zrl", "var s = zr::Runtime::fail");  // loads zr::Runtime
+    module("zr/core/Strings.zrl", "var s = zr::Runtime::fail"); // loads zr::Runtime
     module("zr/core/Binaries.zrl", "var b = 1");
-    module("zr/Runtime.zrl", "var fail = zr::module::Mime::m");  // loads zr::module::Mime
+    module("zr/Runtime.zrl", "var fail = zr::module::Mime::m"); // loads zr::module::Mime
     startupOnly_->add("zr/module/Mime.zrl", "var m = 1");
   }
   ModuleManagerSetup preloading(std::vector<utils::Text> modules) {
@@ -31,12 +33,14 @@ class ModulePreload : public ModuleLoadingFixture {
   }
   static std::vector<utils::Text> builtins() {
     std::vector<utils::Text> names;
-    for (utils::TextView name : DefaultModuleParsingPhasesManager::builtinModules()) names.emplace_back(name);
+    for (utils::TextView name : DefaultModuleParsingPhasesManager::builtinModules())
+      names.emplace_back(name);
     return names;
   }
   ParsingContext& requestOn(RuntimeContext& context) {
     arenas_.push_back(std::make_unique<utils::Arena>());
-    return *ParsingContext::apply(*arenas_.back(), *ast::NameIdentifier::ANONYMOUS_NAME(), context.moduleManager());
+    return *ParsingContext::apply(*arenas_.back(), *ast::NameIdentifier::ANONYMOUS_NAME(),
+                                  context.moduleManager());
   }
 
   std::shared_ptr<sdk::test::InMemorySources> startupOnly_ = std::make_shared<sdk::test::InMemorySources>();
@@ -45,7 +49,7 @@ class ModulePreload : public ModuleLoadingFixture {
 TEST_F(ModulePreload, CreatingAContextLoadsTheBuiltInModulesAndRequestsFindThemWithoutLock) {
   const ModuleManagerSetup s = preloading(builtins());
   currentSetup = &s;
-  EXPECT_EQ(moduleRule_.parses, 0);  // nothing happens before a context is created
+  EXPECT_EQ(moduleRule_.parses, 0); // nothing happens before a context is created
   RuntimeContext context(&installTestManager);
   DefaultModuleParsingPhasesManager& modules = *context.moduleManager();
   EXPECT_EQ(modules.cachedModuleCount(), 5u);
@@ -70,9 +74,11 @@ TEST_F(ModulePreload, TheStartupOnlyModuleIsNotFoundByRequests) {
   currentSetup = &s;
   RuntimeContext context(&installTestManager);
   EXPECT_EQ(context.moduleManager()->cachedModuleCount(), 0u);
-  EXPECT_FALSE(context.moduleManager()->scopeCheckModule(ast::NameIdentifier(u"zr::module::Mime"), requestOn(context)));
+  EXPECT_FALSE(context.moduleManager()->scopeCheckModule(ast::NameIdentifier(u"zr::module::Mime"),
+                                                         requestOn(context)));
   // zr::Runtime names it in a qualified reference: the reference does not resolve at run time.
-  auto runtime = context.moduleManager()->scopeCheckModule(ast::NameIdentifier(u"zr::Runtime"), requestOn(context));
+  auto runtime =
+      context.moduleManager()->scopeCheckModule(ast::NameIdentifier(u"zr::Runtime"), requestOn(context));
   ASSERT_TRUE(runtime.has_value());
   EXPECT_TRUE(runtime->messageCollector()->hasErrors());
 }
@@ -85,7 +91,8 @@ TEST_F(ModulePreload, AModuleThatFailsToLoadFailsTheCreation) {
     RuntimeContext context(&installTestManager);
     FAIL() << "created";
   } catch (const ModuleStartupError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("The built-in module zr::core::Binaries failed to load: Invalid input '!'", 0),
+    EXPECT_EQ(std::string(e.what()).rfind(
+                  "The built-in module zr::core::Binaries failed to load: Invalid input '!'", 0),
               0u)
         << e.what();
   }
@@ -116,7 +123,8 @@ TEST_F(ModulePreload, ACachedModuleIsFoundWhileAnotherThreadHoldsTheLoadingLock)
   std::promise<void> inside, release;
   std::shared_future<void> released = release.get_future().share();
   moduleRule_.onParse = [&](const ast::NameIdentifier& name) {
-    if (name.name != u"zr::Slow") return;
+    if (name.name != u"zr::Slow")
+      return;
     inside.set_value();
     released.wait();
   };
@@ -124,7 +132,7 @@ TEST_F(ModulePreload, ACachedModuleIsFoundWhileAnotherThreadHoldsTheLoadingLock)
   ParsingContext& slowCtx =
       *ParsingContext::apply(slowArena, *ast::NameIdentifier::ANONYMOUS_NAME(), context.moduleManager());
   std::thread loader([&] { modules.scopeCheckModule(ast::NameIdentifier(u"zr::Slow"), slowCtx); });
-  inside.get_future().wait();  // the loader thread now holds the loading lock
+  inside.get_future().wait(); // the loader thread now holds the loading lock
 
   const uint64_t locks = modules.loadLockAcquisitions();
   auto core = modules.scopeCheckModule(ast::NameIdentifier(u"zr::Core"), requestOn(context));
@@ -137,5 +145,5 @@ TEST_F(ModulePreload, ACachedModuleIsFoundWhileAnotherThreadHoldsTheLoadingLock)
   EXPECT_EQ(modules.cachedModuleCount(), 6u);
 }
 
-}  // namespace
-}  // namespace korvane::parser::phase::test
+} // namespace
+} // namespace korvane::parser::phase::test

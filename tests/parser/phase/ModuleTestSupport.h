@@ -47,7 +47,8 @@ class LineDocumentParser final : public DocumentParser {
 
   Outcome parse(ParsingContentInput& input, ParsingContext& ctx) const override {
     ++parses;
-    if (onParse) onParse(*input.nameIdentifier);
+    if (onParse)
+      onParse(*input.nameIdentifier);
     TreeBuilder b(input, ctx.arena());
     const utils::Text& text = input.input.content();
     std::vector<ast::DirectiveNode*> directives;
@@ -56,24 +57,30 @@ class LineDocumentParser final : public DocumentParser {
     ast::AstNode* body = nullptr;
     while (start <= text.size()) {
       size_t end = text.find(u'\n', start);
-      if (end == utils::Text::npos) end = text.size();
+      if (end == utils::Text::npos)
+        end = text.size();
       std::string line = u8(utils::TextView(text).substr(start, end - start));
       const int32_t s = static_cast<int32_t>(start), e = static_cast<int32_t>(end);
-      if (line == "!error" || (line == "---" && rule_ == Rule::Module)) return Outcome::syntaxError(errorAt(input, s));
+      if (line == "!error" || (line == "---" && rule_ == Rule::Module))
+        return Outcome::syntaxError(errorAt(input, s));
       if (line == "---") {
         inHeader = false;
       } else if (!inHeader) {
-        if (body == nullptr && !line.empty()) body = expression(b, line, s);
+        if (body == nullptr && !line.empty())
+          body = expression(b, line, s);
       } else if (!line.empty()) {
         ast::DirectiveNode* d = directive(b, line, s);
-        if (d == nullptr) return Outcome::syntaxError(errorAt(input, s));
+        if (d == nullptr)
+          return Outcome::syntaxError(errorAt(input, s));
         directives.push_back(b.at(d, s, e));
       }
       start = end + 1;
     }
     if (rule_ == Rule::Module)
-      return Outcome::tree(b.make<ast::ModuleNode>(input.nameIdentifier->doClone(ctx.arena()), std::move(directives)));
-    if (body == nullptr) body = b.make<ast::NumberNode>(u"0");
+      return Outcome::tree(
+          b.make<ast::ModuleNode>(input.nameIdentifier->doClone(ctx.arena()), std::move(directives)));
+    if (body == nullptr)
+      body = b.make<ast::NumberNode>(u"0");
     return Outcome::tree(b.make<ast::DocumentNode>(b.make<ast::HeaderNode>(std::move(directives)), body));
   }
 
@@ -88,8 +95,10 @@ class LineDocumentParser final : public DocumentParser {
     return b.at(b.name(text), at, at + static_cast<int32_t>(text.size()));
   }
   static ast::AstNode* expression(TreeBuilder& b, const std::string& text, int32_t at) {
-    if (!text.empty() && isdigit(static_cast<unsigned char>(text[0]))) return b.make<ast::NumberNode>(u16(text));
-    return b.at(b.make<ast::VariableReferenceNode>(nameAt(b, text, at)), at, at + static_cast<int32_t>(text.size()));
+    if (!text.empty() && isdigit(static_cast<unsigned char>(text[0])))
+      return b.make<ast::NumberNode>(u16(text));
+    return b.at(b.make<ast::VariableReferenceNode>(nameAt(b, text, at)), at,
+                at + static_cast<int32_t>(text.size()));
   }
   static ast::DirectiveNode* directive(TreeBuilder& b, const std::string& line, int32_t at) {
     auto rest = [&](size_t n) { return line.substr(n); };
@@ -97,32 +106,34 @@ class LineDocumentParser final : public DocumentParser {
       std::string v = rest(4);
       size_t dot = v.find('.');
       return b.make<ast::VersionDirective>(b.make<ast::VersionMajor>(u16(v.substr(0, dot))),
-                                           b.make<ast::VersionMinor>(u16(v.substr(dot + 1))), ast::CodeAnnotations{});
+                                           b.make<ast::VersionMinor>(u16(v.substr(dot + 1))),
+                                           ast::CodeAnnotations{});
     }
     if (line.rfind("import ", 0) == 0) {
       auto* all = b.make<ast::ImportedElements>(
           std::vector<ast::ImportedElement*>{b.make<ast::ImportedElement>(b.name("*"), nullptr)});
-      return b.make<ast::ImportDirective>(b.make<ast::ImportedElement>(nameAt(b, rest(7), at + 7), nullptr), all,
-                                          ast::CodeAnnotations{});
+      return b.make<ast::ImportDirective>(b.make<ast::ImportedElement>(nameAt(b, rest(7), at + 7), nullptr),
+                                          all, ast::CodeAnnotations{});
     }
     if (line.rfind("var ", 0) == 0) {
       size_t eq = line.find(" = ");
       std::string name = line.substr(4, eq - 4);
       return b.make<ast::VarDirective>(nameAt(b, name, at + 4),
-                                       expression(b, line.substr(eq + 3), at + static_cast<int32_t>(eq) + 3), nullptr,
-                                       ast::CodeAnnotations{});
+                                       expression(b, line.substr(eq + 3), at + static_cast<int32_t>(eq) + 3),
+                                       nullptr, ast::CodeAnnotations{});
     }
     if (line.rfind("fun ", 0) == 0) {
-      auto* literal = b.make<ast::FunctionNode>(b.make<ast::FunctionParameters>(std::vector<ast::FunctionParameter*>{}),
-                                                b.make<ast::NumberNode>(u"1"));
+      auto* literal =
+          b.make<ast::FunctionNode>(b.make<ast::FunctionParameters>(std::vector<ast::FunctionParameter*>{}),
+                                    b.make<ast::NumberNode>(u"1"));
       return b.make<ast::FunctionDirectiveNode>(nameAt(b, rest(4), at + 4), literal, ast::CodeAnnotations{});
     }
     if (line.rfind("input ", 0) == 0)
       return b.make<ast::InputDirective>(nameAt(b, rest(6), at + 6), nullptr, nullptr, std::nullopt, nullptr,
                                          ast::CodeAnnotations{});
     if (line == "output")
-      return b.make<ast::OutputDirective>(nullptr, b.make<ast::ContentType>(u"application/json"), std::nullopt, nullptr,
-                                          ast::CodeAnnotations{});
+      return b.make<ast::OutputDirective>(nullptr, b.make<ast::ContentType>(u"application/json"),
+                                          std::nullopt, nullptr, ast::CodeAnnotations{});
     return nullptr;
   }
 
@@ -147,8 +158,9 @@ class ModuleLoadingFixture : public ::testing::Test {
     return s;
   }
   DefaultModuleParsingPhasesManager& manager() {
-    if (!manager_) manager_ = std::make_unique<DefaultModuleParsingPhasesManager>(
-                       makeModuleLoaderManager(setup().lookup, moduleRule_, scriptRule_));
+    if (!manager_)
+      manager_ = std::make_unique<DefaultModuleParsingPhasesManager>(
+          makeModuleLoaderManager(setup().lookup, moduleRule_, scriptRule_));
     return *manager_;
   }
   // A new request context ("anonymous") on the manager, in its own arena.
@@ -168,7 +180,8 @@ class ModuleLoadingFixture : public ::testing::Test {
   }
   std::vector<std::string> errors() const {
     std::vector<std::string> out;
-    for (const MessageEntry& e : last->messageCollector().errorMessages()) out.push_back(describe("error", e));
+    for (const MessageEntry& e : last->messageCollector().errorMessages())
+      out.push_back(describe("error", e));
     return out;
   }
 
@@ -180,4 +193,4 @@ class ModuleLoadingFixture : public ::testing::Test {
   ParsingContext* last = nullptr;
 };
 
-}  // namespace korvane::parser::phase::test
+} // namespace korvane::parser::phase::test

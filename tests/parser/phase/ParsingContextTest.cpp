@@ -14,13 +14,16 @@ namespace {
 
 std::vector<std::string> names(const std::vector<const ast::NameIdentifier*>& list) {
   std::vector<std::string> out;
-  for (const ast::NameIdentifier* n : list) out.push_back(u8(n->name));
+  for (const ast::NameIdentifier* n : list)
+    out.push_back(u8(n->name));
   return out;
 }
 
 class ParsingContextTest : public ::testing::Test {
  protected:
-  const ast::NameIdentifier& name(std::string_view text) { return *arena_.make<ast::NameIdentifier>(u16(text)); }
+  const ast::NameIdentifier& name(std::string_view text) {
+    return *arena_.make<ast::NameIdentifier>(u16(text));
+  }
 
   utils::Arena arena_;
   ParsingContext& root_ = *ParsingContext::apply(arena_, *ast::NameIdentifier::ANONYMOUS_NAME(), nullptr);
@@ -61,7 +64,8 @@ TEST_F(ParsingContextTest, RootsShareTheSilentManagerAndTheTypeHelper) {
 }
 
 TEST_F(ParsingContextTest, ImplicitInputsKeepOrderAndDuplicates) {
-  root_.addImplicitInput({u"a"}).addImplicitInput({u"b"}).addImplicitInput({u"a", std::nullopt, u"text/plain"});
+  root_.addImplicitInput({u"a"}).addImplicitInput({u"b"}).addImplicitInput(
+      {u"a", std::nullopt, u"text/plain"});
   ASSERT_EQ(root_.implicitInput().size(), 3u);
   EXPECT_EQ(root_.implicitInput()[0], (ImplicitInputData{u"a"}));
   EXPECT_EQ(root_.implicitInput()[2], (ImplicitInputData{u"a", std::nullopt, u"text/plain"}));
@@ -81,7 +85,7 @@ class CallerTypes {
 
   std::shared_ptr<ts::TypeStore> store = ts::TypeStore::makeShared();
   ts::TarnelType* number;
-  ts::TarnelType* otherNumber;  // another object of the same value
+  ts::TarnelType* otherNumber; // another object of the same value
   ts::TarnelType* text;
   ts::TarnelType* numbers;
 };
@@ -104,10 +108,13 @@ TEST_F(ParsingContextTest, ImplicitInputsCompareByNameTypeValueAndFormat) {
       {"the same type, held twice", input(u"a", types.number, {}), input(u"a", types.number, {}), true},
       {"equal types of two objects", input(u"a", types.number, {}), input(u"a", types.otherNumber, {}), true},
       {"types differ", input(u"a", types.number, {}), input(u"a", types.text, {}), false},
-      {"a structured type against its item", input(u"a", types.numbers, {}), input(u"a", types.number, {}), false},
-      {"formats differ", input(u"a", types.number, u"text/csv"), input(u"a", types.number, u"text/plain"), false},
+      {"a structured type against its item", input(u"a", types.numbers, {}), input(u"a", types.number, {}),
+       false},
+      {"formats differ", input(u"a", types.number, u"text/csv"), input(u"a", types.number, u"text/plain"),
+       false},
       {"one has a format", input(u"a", nullptr, u"text/csv"), input(u"a", nullptr, {}), false},
-      {"everything equal", input(u"a", types.numbers, u"text/csv"), input(u"a", types.numbers, u"text/csv"), true},
+      {"everything equal", input(u"a", types.numbers, u"text/csv"), input(u"a", types.numbers, u"text/csv"),
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -173,7 +180,8 @@ TEST_F(ParsingContextTest, AModuleContextKeepsTheCallersTypeStore) {
 
 TEST_F(ParsingContextTest, AChildSharesTheSettingsButNotTheCollector) {
   root_.addImplicitInput({u"payload"});
-  root_.messageCollector().error(arena_.make<DuplicatedVariableMessage>(u"x"), location::TarnelLocation::unknown());
+  root_.messageCollector().error(arena_.make<DuplicatedVariableMessage>(u"x"),
+                                 location::TarnelLocation::unknown());
   ParsingContext& child = *root_.child(name("zr::Strings"), arena_);
   EXPECT_EQ(child.nameIdentifier().name, u"zr::Strings");
   EXPECT_FALSE(child.messageCollector().hasErrors());
@@ -229,13 +237,14 @@ TEST_F(ParsingContextTest, NoParsingPhaseProcessorIsRegistered) {
 // A module manager that answers one module with a fixed outcome.
 struct OneModule final : ModuleParsingPhasesManager {
   std::optional<PhaseResult<ParsingResultWithDummyScopeNavigator>> parseModule(const ast::NameIdentifier&,
-                                                                              ParsingContext&) override {
+                                                                               ParsingContext&) override {
     return std::nullopt;
   }
   std::optional<PhaseResult<ScopeGraphResult>> scopeCheckModule(const ast::NameIdentifier& name,
                                                                 ParsingContext&) override {
     ++asked;
-    if (name.name != u"zr::M") return std::nullopt;
+    if (name.name != u"zr::M")
+      return std::nullopt;
     return PhaseResult<ScopeGraphResult>::none(&collector);
   }
   MessageCollector collector;
@@ -244,7 +253,8 @@ struct OneModule final : ModuleParsingPhasesManager {
 
 TEST_F(ParsingContextTest, ModuleMessagesAreMergedOnEveryRequestButRecordedOnce) {
   OneModule manager;
-  manager.collector.warning(arena_.make<DuplicatedVariableMessage>(u"w"), location::TarnelLocation::unknown());
+  manager.collector.warning(arena_.make<DuplicatedVariableMessage>(u"w"),
+                            location::TarnelLocation::unknown());
   ParsingContext& ctx = *ParsingContext::apply(arena_, *ast::NameIdentifier::ANONYMOUS_NAME(), &manager);
   auto first = ctx.getScopeGraphForModule(name("zr::M"));
   ctx.getScopeGraphForModule(name("zr::M"));
@@ -258,5 +268,5 @@ TEST_F(ParsingContextTest, ModuleMessagesAreMergedOnEveryRequestButRecordedOnce)
   EXPECT_FALSE(ctx.messageCollector().hasErrors());
 }
 
-}  // namespace
-}  // namespace korvane::parser::phase::test
+} // namespace
+} // namespace korvane::parser::phase::test

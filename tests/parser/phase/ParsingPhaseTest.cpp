@@ -19,18 +19,22 @@ namespace {
 using Strings = std::vector<std::string>;
 using Outcome = DocumentParser::Outcome;
 
-peg::ParseError errorAt(std::string_view source, int32_t index, int32_t principal, std::string_view expected) {
+peg::ParseError errorAt(std::string_view source, int32_t index, int32_t principal,
+                        std::string_view expected) {
   SafeStringBasedParserInput input(u16(source));
   std::vector<peg::RuleTrace> traces;
-  if (!expected.empty()) traces.emplace_back(std::vector<peg::NonTerminal>{}, peg::Terminal::fail(u16(expected)));
-  return peg::ParseError(peg::Position::apply(index, input), peg::Position::apply(principal, input), std::move(traces));
+  if (!expected.empty())
+    traces.emplace_back(std::vector<peg::NonTerminal>{}, peg::Terminal::fail(u16(expected)));
+  return peg::ParseError(peg::Position::apply(index, input), peg::Position::apply(principal, input),
+                         std::move(traces));
 }
 
 // A document whose body is `levels` nested arrays around a number: the tree is levels + 2 deep
 // (document, arrays, number).
 ast::AstNode* nested(TreeBuilder& b, int levels) {
   ast::AstNode* node = b.make<ast::NumberNode>(u"1");
-  for (int i = 0; i < levels; ++i) node = b.at(b.make<ast::ArrayNode>(ast::NodeList{node}), 0, 1);
+  for (int i = 0; i < levels; ++i)
+    node = b.at(b.make<ast::ArrayNode>(ast::NodeList{node}), 0, 1);
   return b.make<ast::DocumentNode>(b.make<ast::HeaderNode>(std::vector<ast::DirectiveNode*>{}), node);
 }
 
@@ -44,7 +48,8 @@ TEST_F(ParsingPhaseTest, ASyntaxErrorIsOneErrorAndEndsTheCompilation) {
   const auto& errors = ctx_->messageCollector().errorMessages();
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].second->className(), std::string("InvalidSyntaxMessage"));
-  EXPECT_EQ(u8(errors[0].second->message()), "Unexpected end of input, expected expression (line 3, column 4):\n");
+  EXPECT_EQ(u8(errors[0].second->message()),
+            "Unexpected end of input, expected expression (line 3, column 4):\n");
   const location::TarnelLocation& at = errors[0].first;
   EXPECT_EQ(at.startPosition.index(), 14);
   EXPECT_EQ(at.startPosition.line(), 3);
@@ -90,10 +95,13 @@ TEST_F(ParsingPhaseTest, AParseThatHitALimitEndsWithItsMessage) {
 }
 
 TEST_F(ParsingPhaseTest, AGrammarFaultIsAnInternalErrorNotAMessage) {
-  EXPECT_THROW(runScriptWith("1", [](TreeBuilder&) {
-                 return Outcome::failure(peg::ParseFailure{peg::ParseFailureKind::GrammarFault, u"stack misuse"});
-               }),
-               std::logic_error);
+  EXPECT_THROW(
+      runScriptWith(
+          "1",
+          [](TreeBuilder&) {
+            return Outcome::failure(peg::ParseFailure{peg::ParseFailureKind::GrammarFault, u"stack misuse"});
+          }),
+      std::logic_error);
 }
 
 TEST_F(ParsingPhaseTest, TheParsingPhaseYieldsTheTreeWithItsInput) {
@@ -127,16 +135,18 @@ TEST_F(ParsingPhaseTest, ATreeTooDeepForTheWalkersIsRefusedBeforeTheValidations)
     return document;
   });
   EXPECT_FALSE(result.hasResult());
-  EXPECT_EQ(recorded(),
-            Strings{"error 1:1 [[] The script is nested too deeply to compile: its syntax tree is deeper than 500 "
-                    "levels."});
+  EXPECT_EQ(
+      recorded(),
+      Strings{"error 1:1 [[] The script is nested too deeply to compile: its syntax tree is deeper than 500 "
+              "levels."});
 }
 
 TEST(TreeDepthCheck, FindsTheFirstNodePastTheLimit) {
   utils::Arena arena;
   ast::AstNode* leaf = arena.make<ast::NumberNode>(u"1");
   ast::AstNode* node = leaf;
-  for (int i = 0; i < 9; ++i) node = arena.make<ast::ArrayNode>(ast::NodeList{node});
+  for (int i = 0; i < 9; ++i)
+    node = arena.make<ast::ArrayNode>(ast::NodeList{node});
   // Ten levels: the leaf is the tenth. Nothing is located, so neither is the failure.
   EXPECT_FALSE(checkTreeDepth(node, 10).has_value());
   ASSERT_TRUE(checkTreeDepth(node, 9).has_value());
@@ -151,7 +161,8 @@ TEST(TreeDepthCheck, TheFirstBranchPastTheLimitIsReported) {
   utils::Arena arena;
   const auto chain = [&arena](int levels) {
     ast::AstNode* top = arena.make<ast::NumberNode>(u"1");
-    for (int i = 1; i < levels; ++i) top = arena.make<ast::ArrayNode>(ast::NodeList{top});
+    for (int i = 1; i < levels; ++i)
+      top = arena.make<ast::ArrayNode>(ast::NodeList{top});
     return top;
   };
   struct Case {
@@ -167,7 +178,8 @@ TEST(TreeDepthCheck, TheFirstBranchPastTheLimitIsReported) {
     std::optional<TreeTooDeep> tooDeep = checkTreeDepth(root, 10);
     ASSERT_TRUE(tooDeep.has_value());
     const ast::AstNode* expected = first;
-    for (int level = 2; level < 11; ++level) expected = ast::cast<ast::ArrayNode>(expected)->elements[0];
+    for (int level = 2; level < 11; ++level)
+      expected = ast::cast<ast::ArrayNode>(expected)->elements[0];
     EXPECT_EQ(tooDeep->node, expected);
     EXPECT_FALSE(checkTreeDepth(root, std::max(c.first, c.second) + 1).has_value());
   }
@@ -180,15 +192,18 @@ TEST(TreeDepthCheck, SharedNodesAreMeasuredOnce) {
   utils::Arena arena;
   ast::AstNode* leaf = arena.make<ast::NumberNode>(u"1");
   ast::AstNode* node = leaf;
-  for (int i = 0; i < 59; ++i) node = arena.make<ast::ArrayNode>(ast::NodeList{node, node});
+  for (int i = 0; i < 59; ++i)
+    node = arena.make<ast::ArrayNode>(ast::NodeList{node, node});
   EXPECT_FALSE(checkTreeDepth(node, 60).has_value());
 
   // `shared` (3 levels) hangs right under the root and again under a chain of 8: the second place
   // reaches level 12.
   ast::AstNode* inner = arena.make<ast::NumberNode>(u"2");
-  ast::AstNode* shared = arena.make<ast::ArrayNode>(ast::NodeList{arena.make<ast::ArrayNode>(ast::NodeList{inner})});
+  ast::AstNode* shared =
+      arena.make<ast::ArrayNode>(ast::NodeList{arena.make<ast::ArrayNode>(ast::NodeList{inner})});
   ast::AstNode* chain = shared;
-  for (int i = 0; i < 8; ++i) chain = arena.make<ast::ArrayNode>(ast::NodeList{chain});
+  for (int i = 0; i < 8; ++i)
+    chain = arena.make<ast::ArrayNode>(ast::NodeList{chain});
   ast::AstNode* root = arena.make<ast::ArrayNode>(ast::NodeList{shared, chain});
   EXPECT_FALSE(checkTreeDepth(root, 12).has_value());
   ASSERT_TRUE(checkTreeDepth(root, 11).has_value());
@@ -200,9 +215,11 @@ TEST(TreeDepthCheck, SharedNodesAreMeasuredOnce) {
 TEST(TreeDepthCheck, FindsTheFirstFailureBehindASharedPart) {
   utils::Arena arena;
   ast::AstNode* wide = arena.make<ast::NumberNode>(u"1");
-  for (int i = 0; i < 21; ++i) wide = arena.make<ast::ArrayNode>(ast::NodeList{wide, wide});
-  std::vector<ast::AstNode*> chain{arena.make<ast::NumberNode>(u"2")};  // bottom first
-  for (int i = 0; i < 30; ++i) chain.push_back(arena.make<ast::ArrayNode>(ast::NodeList{chain.back()}));
+  for (int i = 0; i < 21; ++i)
+    wide = arena.make<ast::ArrayNode>(ast::NodeList{wide, wide});
+  std::vector<ast::AstNode*> chain{arena.make<ast::NumberNode>(u"2")}; // bottom first
+  for (int i = 0; i < 30; ++i)
+    chain.push_back(arena.make<ast::ArrayNode>(ast::NodeList{chain.back()}));
   ast::AstNode* root = arena.make<ast::ArrayNode>(ast::NodeList{wide, chain.back()});
   // The chain's top stands at level 2, its bottom at level 32.
   EXPECT_FALSE(checkTreeDepth(root, 32).has_value());
@@ -217,5 +234,5 @@ TEST(TreeDepthCheck, FindsTheFirstFailureBehindASharedPart) {
   EXPECT_EQ(checkTreeDepth(root, 22)->node->kind(), ast::Kind::NumberNode);
 }
 
-}  // namespace
-}  // namespace korvane::parser::phase::test
+} // namespace
+} // namespace korvane::parser::phase::test

@@ -37,50 +37,58 @@ AstNode* number(TreeBuilder& b, std::string_view text, int occurrence = 0) {
 }
 // `var <name> = 1` written as `fragment`.
 VarDirective* var(TreeBuilder& b, std::string_view name, std::string_view fragment, int occurrence = 0) {
-  return b.at(b.make<VarDirective>(b.name(name), b.make<NumberNode>(u"1"), nullptr, CodeAnnotations{}), fragment,
-              occurrence);
+  return b.at(b.make<VarDirective>(b.name(name), b.make<NumberNode>(u"1"), nullptr, CodeAnnotations{}),
+              fragment, occurrence);
 }
-NamespaceDirective* ns(TreeBuilder& b, std::string_view prefix, std::string_view fragment, int occurrence = 0) {
-  return b.at(b.make<NamespaceDirective>(b.name(prefix), b.make<UriNode>(u"urn:x"), CodeAnnotations{}), fragment,
-              occurrence);
+NamespaceDirective* ns(TreeBuilder& b, std::string_view prefix, std::string_view fragment,
+                       int occurrence = 0) {
+  return b.at(b.make<NamespaceDirective>(b.name(prefix), b.make<UriNode>(u"urn:x"), CodeAnnotations{}),
+              fragment, occurrence);
 }
 FunctionParameter* param(TreeBuilder& b, std::string_view name, bool withDefault, std::string_view fragment) {
-  return b.at(b.make<FunctionParameter>(b.name(name), withDefault ? b.make<NumberNode>(u"1") : nullptr), fragment);
+  return b.at(b.make<FunctionParameter>(b.name(name), withDefault ? b.make<NumberNode>(u"1") : nullptr),
+              fragment);
 }
 FunctionNode* function(TreeBuilder& b, std::vector<FunctionParameter*> params) {
   return b.make<FunctionNode>(b.make<FunctionParameters>(std::move(params)), b.make<NumberNode>(u"1"));
 }
-FunctionDirectiveNode* fun(TreeBuilder& b, std::string_view name, std::string_view fragment, int occurrence = 0) {
-  return b.at(b.make<FunctionDirectiveNode>(b.name(name), function(b, {}), CodeAnnotations{}), fragment, occurrence);
+FunctionDirectiveNode* fun(TreeBuilder& b, std::string_view name, std::string_view fragment,
+                           int occurrence = 0) {
+  return b.at(b.make<FunctionDirectiveNode>(b.name(name), function(b, {}), CodeAnnotations{}), fragment,
+              occurrence);
 }
-TypeDirective* typeDecl(TreeBuilder& b, std::string_view name, TarnelTypeNode* type, std::string_view fragment) {
+TypeDirective* typeDecl(TreeBuilder& b, std::string_view name, TarnelTypeNode* type,
+                        std::string_view fragment) {
   return b.at(b.make<TypeDirective>(b.name(name), nullptr, type, CodeAnnotations{}), fragment);
 }
 TarnelTypeNode* typeRef(TreeBuilder& b, std::string_view name) {
   return b.make<TypeReferenceNode>(b.name(name), std::nullopt, nullptr, nullptr);
 }
-VersionDirective* version(TreeBuilder& b, std::string_view major, std::string_view minor, std::string_view fragment,
-                          int occurrence = 0) {
+VersionDirective* version(TreeBuilder& b, std::string_view major, std::string_view minor,
+                          std::string_view fragment, int occurrence = 0) {
   return b.at(b.make<VersionDirective>(b.make<VersionMajor>(u16(major)), b.make<VersionMinor>(u16(minor)),
                                        CodeAnnotations{}),
               fragment, occurrence);
 }
 OutputDirective* output(TreeBuilder& b, std::string_view fragment) {
-  return b.at(b.make<OutputDirective>(nullptr, b.make<ContentType>(u"application/json"), std::nullopt, nullptr,
-                                      CodeAnnotations{}),
+  return b.at(b.make<OutputDirective>(nullptr, b.make<ContentType>(u"application/json"), std::nullopt,
+                                      nullptr, CodeAnnotations{}),
               fragment);
 }
 InputDirective* input(TreeBuilder& b, std::string_view name, std::string_view fragment) {
-  return b.at(b.make<InputDirective>(b.name(name), nullptr, b.make<ContentType>(u"application/json"), std::nullopt,
-                                     nullptr, CodeAnnotations{}),
+  return b.at(b.make<InputDirective>(b.name(name), nullptr, b.make<ContentType>(u"application/json"),
+                                     std::nullopt, nullptr, CodeAnnotations{}),
               fragment);
 }
 ImportDirective* import(TreeBuilder& b, std::string_view module, std::string_view fragment) {
   return b.at(b.make<ImportDirective>(b.make<ImportedElement>(b.name(module), nullptr),
-                                      b.make<ImportedElements>(std::vector<ImportedElement*>{}), CodeAnnotations{}),
+                                      b.make<ImportedElements>(std::vector<ImportedElement*>{}),
+                                      CodeAnnotations{}),
               fragment);
 }
-AstNode* ref(TreeBuilder& b, std::string_view name) { return b.make<VariableReferenceNode>(b.name(name)); }
+AstNode* ref(TreeBuilder& b, std::string_view name) {
+  return b.make<VariableReferenceNode>(b.name(name));
+}
 
 class ParsingValidations : public PipelineFixture {};
 
@@ -92,14 +100,19 @@ TEST_F(ParsingValidations, TheTenRunInTheirFixedOrder) {
     const auto& v = *t;
     names.push_back(typeid(v).name());
   }
-  const AstNodeTransformer* expected[] = {
-      &ErrorsNodeValidation::instance(),           &LiteralValidation::instance(),
-      &NamespaceValidator::instance(),             &DoBlockDirectivesValidation::instance(),
-      &UniqueNameVariablesDeclarationValidation::instance(), &UniqueNameFunctionParametersValidation::instance(),
-      &FunctionDefaultValueLocationValidation::instance(),   &PatternMatcherWithMoreThanOneDefaultValidation::instance(),
-      &TypeDeclValidation::instance(),             &SyntaxDirectiveValidation::instance()};
+  const AstNodeTransformer* expected[] = {&ErrorsNodeValidation::instance(),
+                                          &LiteralValidation::instance(),
+                                          &NamespaceValidator::instance(),
+                                          &DoBlockDirectivesValidation::instance(),
+                                          &UniqueNameVariablesDeclarationValidation::instance(),
+                                          &UniqueNameFunctionParametersValidation::instance(),
+                                          &FunctionDefaultValueLocationValidation::instance(),
+                                          &PatternMatcherWithMoreThanOneDefaultValidation::instance(),
+                                          &TypeDeclValidation::instance(),
+                                          &SyntaxDirectiveValidation::instance()};
   ASSERT_EQ(parsingValidations().size(), 10u);
-  for (size_t i = 0; i < 10; ++i) EXPECT_EQ(parsingValidations()[i], expected[i]) << i;
+  for (size_t i = 0; i < 10; ++i)
+    EXPECT_EQ(parsingValidations()[i], expected[i]) << i;
 }
 
 // Parent before children, all ten validations on a node before its children: the duplicate found
@@ -124,13 +137,12 @@ TEST_F(ParsingValidations, MessagesCarryTheirSourceSnippet) {
   });
   const auto& errors = ctx_->messageCollector().errorMessages();
   ASSERT_EQ(errors.size(), 2u);
-  EXPECT_EQ(u8(MessageCollector::toMessageString(errors[1])),
-            "Duplicated variable: `a`.\n"
-            "\n"
-            "3| var a = 2\n"
-            "   ^^^^^^^^^\n"
-            "Location:\n"
-            "anonymous (line: 3, column:1)");
+  EXPECT_EQ(u8(MessageCollector::toMessageString(errors[1])), "Duplicated variable: `a`.\n"
+                                                              "\n"
+                                                              "3| var a = 2\n"
+                                                              "   ^^^^^^^^^\n"
+                                                              "Location:\n"
+                                                              "anonymous (line: 3, column:1)");
 }
 
 TEST_F(ParsingValidations, AScriptWithoutFindingsPassesWithItsTree) {
@@ -154,8 +166,9 @@ TEST_F(ParsingValidations, EveryPlaceholderReportsItsOwnMessage) {
     auto* missing = b.at(b.make<MissingTokenErrorAstNode>(u"Missing `)`", u")"), 14, 14);
     return document(b, {broken}, missing);
   });
-  EXPECT_EQ(recorded(), (Strings{"error 1:1 [%zr .] Missing Version major", "error 1:5 [] Missing Version major",
-                                 "error 1:6 [] Missing Version minor", "error 3:5 [] Missing `)`"}));
+  EXPECT_EQ(recorded(),
+            (Strings{"error 1:1 [%zr .] Missing Version major", "error 1:5 [] Missing Version major",
+                     "error 1:6 [] Missing Version minor", "error 3:5 [] Missing `)`"}));
 }
 
 // ---- regular expressions ----
@@ -179,8 +192,9 @@ TEST_F(ParsingValidations, RegexLiteralsMustCompile) {
 
 TEST_F(ParsingValidations, EveryNamespaceDirectiveOfARepeatedPrefixIsReported) {
   runScript("ns a urn:x\nns b urn:x\nns a urn:y\nns a urn:z\n---\n1", [](TreeBuilder& b) {
-    return document(b, {ns(b, "a", "ns a urn:x"), ns(b, "b", "ns b urn:x"), ns(b, "a", "ns a urn:y"),
-                        ns(b, "a", "ns a urn:z")},
+    return document(b,
+                    {ns(b, "a", "ns a urn:x"), ns(b, "b", "ns b urn:x"), ns(b, "a", "ns a urn:y"),
+                     ns(b, "a", "ns a urn:z")},
                     number(b, "1", 0));
   });
   EXPECT_EQ(recorded(), (Strings{"error 1:1 [ns a urn:x] Duplicated namespace `a` definition.",
@@ -206,21 +220,25 @@ TEST_F(ParsingValidations, ADoBlockAcceptsOnlyDeclarationsAndImports) {
   runScript("do {\nvar a = 1\nfun f() = 1\ntype T = String\nimport zr::Strings\ninput x application/json\n"
             "output application/json\n%zr\n---\na }",
             [](TreeBuilder& b) {
-              auto* broken = b.at(b.make<ErrorDirectiveNode>(
-                                      NodeList{b.at(b.make<MissingVersionMajor>(), 114, 114)}, CodeAnnotations{}),
-                                  "%zr");
+              auto* broken =
+                  b.at(b.make<ErrorDirectiveNode>(NodeList{b.at(b.make<MissingVersionMajor>(), 114, 114)},
+                                                  CodeAnnotations{}),
+                       "%zr");
               auto* header = b.make<HeaderNode>(std::vector<DirectiveNode*>{
                   var(b, "a", "var a = 1"), fun(b, "f", "fun f() = 1"),
-                  typeDecl(b, "T", typeRef(b, "String"), "type T = String"), import(b, "zr::Strings", "import zr::Strings"),
-                  input(b, "x", "input x application/json"), output(b, "output application/json"), broken});
+                  typeDecl(b, "T", typeRef(b, "String"), "type T = String"),
+                  import(b, "zr::Strings", "import zr::Strings"), input(b, "x", "input x application/json"),
+                  output(b, "output application/json"), broken});
               return document(b, {}, b.make<DoBlockNode>(header, ref(b, "a")));
             });
   const std::string expected = "Expected directives are: `var, fun, ns, type, import``";
-  EXPECT_EQ(recorded(), (Strings{"error 6:1 [input x application/json] Invalid `input` directive in do block. " + expected,
-                                 "error 7:1 [output application/json] Invalid `output` directive in do block. " + expected,
-                                 "error 8:1 [%zr] Invalid `Error directive node` directive in do block. " + expected,
-                                 // The placeholder directive, then the placeholder it holds.
-                                 "error 8:1 [%zr] Missing Version major", "error 8:4 [] Missing Version major"}));
+  EXPECT_EQ(
+      recorded(),
+      (Strings{"error 6:1 [input x application/json] Invalid `input` directive in do block. " + expected,
+               "error 7:1 [output application/json] Invalid `output` directive in do block. " + expected,
+               "error 8:1 [%zr] Invalid `Error directive node` directive in do block. " + expected,
+               // The placeholder directive, then the placeholder it holds.
+               "error 8:1 [%zr] Missing Version major", "error 8:4 [] Missing Version major"}));
 }
 
 // ---- unique names ----
@@ -231,8 +249,8 @@ TEST_F(ParsingValidations, DeclarationsOfOneListShareOneNameSpace) {
               auto* inner = b.make<HeaderNode>(std::vector<DirectiveNode*>{var(b, "c", "var c = 4")});
               return document(b,
                               {var(b, "a", "var a = 1"), ns(b, "a", "ns a urn:x"),
-                               typeDecl(b, "T", typeRef(b, "Number"), "type T = Number"), var(b, "T", "var T = 2"),
-                               var(b, "c", "var c = 3")},
+                               typeDecl(b, "T", typeRef(b, "Number"), "type T = Number"),
+                               var(b, "T", "var T = 2"), var(b, "c", "var c = 3")},
                               b.make<DoBlockNode>(inner, ref(b, "c")));
             });
   EXPECT_EQ(recorded(), (Strings{"error 1:1 [var a = 1] Duplicated variable: `a`.",
@@ -260,18 +278,18 @@ TEST_F(ParsingValidations, UsingBlocksAndModulesAreDirectiveListsToo) {
     auto assign = [&b](std::string_view name, std::string_view fragment) {
       return b.at(b.make<UsingVariableAssignment>(b.name(name), b.make<NumberNode>(u"1")), fragment);
     };
-    auto* assignments = b.make<UsingVariableAssignments>(
-        std::vector<UsingVariableAssignment*>{assign("a", "a = 1"), assign("b", "b = 2"), assign("a", "a = 3")});
+    auto* assignments = b.make<UsingVariableAssignments>(std::vector<UsingVariableAssignment*>{
+        assign("a", "a = 1"), assign("b", "b = 2"), assign("a", "a = 3")});
     return document(b, {}, b.make<UsingNode>(assignments, ref(b, "a")));
   });
-  EXPECT_EQ(recorded(),
-            (Strings{"error 1:8 [a = 1] Duplicated variable: `a`.", "error 1:22 [a = 3] Duplicated variable: `a`."}));
+  EXPECT_EQ(recorded(), (Strings{"error 1:8 [a = 1] Duplicated variable: `a`.",
+                                 "error 1:22 [a = 3] Duplicated variable: `a`."}));
 }
 
 TEST_F(ParsingValidations, ModuleElementsAreChecked) {
   runScript("var m = 1\nvar m = 2", [](TreeBuilder& b) {
-    return b.make<ModuleNode>(b.name("zr::M"),
-                              std::vector<DirectiveNode*>{var(b, "m", "var m = 1"), var(b, "m", "var m = 2")});
+    return b.make<ModuleNode>(
+        b.name("zr::M"), std::vector<DirectiveNode*>{var(b, "m", "var m = 1"), var(b, "m", "var m = 2")});
   });
   EXPECT_EQ(recorded(), (Strings{"error 1:1 [var m = 1] Duplicated variable: `m`.",
                                  "error 2:1 [var m = 2] Duplicated variable: `m`."}));
@@ -290,8 +308,8 @@ TEST_F(ParsingValidations, ParametersOfOneFunctionHaveDistinctNames) {
 // ---- default values ----
 
 struct DefaultsCase {
-  std::string source;        // the parameter list, e.g. "a, b = 1, c"
-  std::string misplacedAt;   // the parameter reported, or "" when the list passes
+  std::string source;      // the parameter list, e.g. "a, b = 1, c"
+  std::string misplacedAt; // the parameter reported, or "" when the list passes
 };
 
 class DefaultValueLocation : public PipelineFixture, public ::testing::WithParamInterface<DefaultsCase> {};
@@ -303,11 +321,12 @@ TEST_P(DefaultValueLocation, DefaultsFormARunAtTheHeadOrAtTheTail) {
     size_t pos = 1;
     while (pos < c.source.size() + 1) {
       size_t end = c.source.find(',', pos - 1);
-      if (end == std::string::npos) end = c.source.size();
+      if (end == std::string::npos)
+        end = c.source.size();
       std::string text = c.source.substr(pos - 1, end - (pos - 1));
       std::string name = text.substr(0, text.find(' '));
-      auto* p = b.make<FunctionParameter>(b.name(name), text.find('=') != std::string::npos ? b.make<NumberNode>(u"1")
-                                                                                            : nullptr);
+      auto* p = b.make<FunctionParameter>(
+          b.name(name), text.find('=') != std::string::npos ? b.make<NumberNode>(u"1") : nullptr);
       params.push_back(b.at(p, static_cast<int32_t>(pos), static_cast<int32_t>(pos + text.size())));
       pos = end + 3;
     }
@@ -316,16 +335,17 @@ TEST_P(DefaultValueLocation, DefaultsFormARunAtTheHeadOrAtTheTail) {
   if (c.misplacedAt.empty())
     EXPECT_EQ(recorded(), Strings{});
   else
-    EXPECT_EQ(recorded(), Strings{"error 1:" + std::to_string(c.source.find(c.misplacedAt) + 2) + " [" + c.misplacedAt +
-                                  "] Functions can only have head or tail default function values."});
+    EXPECT_EQ(recorded(),
+              Strings{"error 1:" + std::to_string(c.source.find(c.misplacedAt) + 2) + " [" + c.misplacedAt +
+                      "] Functions can only have head or tail default function values."});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DefaultValueLocation,
-                         ::testing::Values(DefaultsCase{"a, b = 1, c = 2", ""}, DefaultsCase{"a = 1, b = 2, c", ""},
-                                           DefaultsCase{"a, b = 1, c", "c"}, DefaultsCase{"a = 1, b, c = 2", "c = 2"},
-                                           DefaultsCase{"a = 1, b, c = 2, d = 3", "c = 2"},
-                                           DefaultsCase{"a = 1, b = 2", ""}, DefaultsCase{"a", ""},
-                                           DefaultsCase{"a, b = 1, c, d = 2", "c"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DefaultValueLocation,
+    ::testing::Values(DefaultsCase{"a, b = 1, c = 2", ""}, DefaultsCase{"a = 1, b = 2, c", ""},
+                      DefaultsCase{"a, b = 1, c", "c"}, DefaultsCase{"a = 1, b, c = 2", "c = 2"},
+                      DefaultsCase{"a = 1, b, c = 2, d = 3", "c = 2"}, DefaultsCase{"a = 1, b = 2", ""},
+                      DefaultsCase{"a", ""}, DefaultsCase{"a, b = 1, c, d = 2", "c"}));
 
 TEST_F(ParsingValidations, AFunctionWithoutParametersPasses) {
   auto result = runScript("() -> 1", [](TreeBuilder& b) { return document(b, {}, function(b, {})); });
@@ -336,8 +356,9 @@ TEST_F(ParsingValidations, AFunctionWithoutParametersPasses) {
 
 TEST_F(ParsingValidations, AMatchHasAtMostOneDefaultCase) {
   runScript("x match { case 1 -> 1 else -> 2 else -> 3 }", [](TreeBuilder& b) {
-    auto* one = b.at(b.make<LiteralPatternNode>(b.make<NumberNode>(u"1"), b.name("$"), b.make<NumberNode>(u"1")),
-                     "case 1 -> 1");
+    auto* one =
+        b.at(b.make<LiteralPatternNode>(b.make<NumberNode>(u"1"), b.name("$"), b.make<NumberNode>(u"1")),
+             "case 1 -> 1");
     auto* first = b.at(b.make<DefaultPatternNode>(b.make<NumberNode>(u"2"), b.name("$")), "else -> 2");
     auto* second = b.at(b.make<DefaultPatternNode>(b.make<NumberNode>(u"3"), b.name("$")), "else -> 3");
     auto* cases = b.make<PatternExpressionsNode>(std::vector<PatternExpressionNode*>{one, first, second});
@@ -378,17 +399,19 @@ TEST_F(ParsingValidations, BuiltInTypeNamesCannotBeDeclared) {
       });
   // (The type and the variable named Number are also one name declared twice, and the function
   // Key takes the name of the prefix Key.)
-  EXPECT_EQ(recorded(),
-            (Strings{"error 3:1 [type Number = String] Duplicated variable: `Number`.",
-                     "error 4:1 [var Number = 1] Duplicated variable: `Number`.",
-                     "error 5:1 [fun Key() = 1] Function `Key` is already used by a variable.",
-                     "error 6:1 [ns Key urn:x] Function `Key` is already used by a variable.",
-                     "error 2:1 [type Strings = ???] Native type `Strings` doesn't exist.",
-                     "error 3:1 [type Number = String] Cannot use `Number` as a type name. It is a system reserved type.",
-                     "error 4:1 [var Number = 1] Cannot use `Number` as a variable name. It is a system reserved type.",
-                     "error 5:1 [fun Key() = 1] Cannot use `Key` as a function name. It is a system reserved type.",
-                     "error 6:1 [ns Key urn:x] Cannot use `Key` as a function name. It is a system reserved type.",
-                     "error 11:8 [Uri = 1] Cannot use `Uri` as a variable name. It is a system reserved type."}));
+  EXPECT_EQ(
+      recorded(),
+      (Strings{
+          "error 3:1 [type Number = String] Duplicated variable: `Number`.",
+          "error 4:1 [var Number = 1] Duplicated variable: `Number`.",
+          "error 5:1 [fun Key() = 1] Function `Key` is already used by a variable.",
+          "error 6:1 [ns Key urn:x] Function `Key` is already used by a variable.",
+          "error 2:1 [type Strings = ???] Native type `Strings` doesn't exist.",
+          "error 3:1 [type Number = String] Cannot use `Number` as a type name. It is a system reserved type.",
+          "error 4:1 [var Number = 1] Cannot use `Number` as a variable name. It is a system reserved type.",
+          "error 5:1 [fun Key() = 1] Cannot use `Key` as a function name. It is a system reserved type.",
+          "error 6:1 [ns Key urn:x] Cannot use `Key` as a function name. It is a system reserved type.",
+          "error 11:8 [Uri = 1] Cannot use `Uri` as a variable name. It is a system reserved type."}));
   const auto* message = dyn_cast<DefaultMessage>(ctx_->messageCollector().errorMessages()[4].second);
   ASSERT_NE(message, nullptr);
   EXPECT_EQ(message->kind, u"InvalidTypeDeclaration");
@@ -396,13 +419,17 @@ TEST_F(ParsingValidations, BuiltInTypeNamesCannotBeDeclared) {
 }
 
 TEST(ReservedTypeNames, AreTheTwentyNineBuiltInTypesCaseSensitively) {
-  for (const char16_t* name : {u"Any", u"Array", u"Attributes", u"Binary", u"Boolean", u"Date", u"DateTime",
-                               u"Function", u"Key", u"KeyValuePair", u"LocalDateTime", u"LocalTime", u"Name",
-                               u"NameValuePair", u"Namespace", u"Nothing", u"Null", u"Number", u"Object", u"Period",
-                               u"Range", u"Regex", u"Schema", u"SchemaProperty", u"String", u"Time", u"TimeZone",
-                               u"Type", u"Uri"})
+  for (const char16_t* name : {u"Any",     u"Array",         u"Attributes",    u"Binary",
+                               u"Boolean", u"Date",          u"DateTime",      u"Function",
+                               u"Key",     u"KeyValuePair",  u"LocalDateTime", u"LocalTime",
+                               u"Name",    u"NameValuePair", u"Namespace",     u"Nothing",
+                               u"Null",    u"Number",        u"Object",        u"Period",
+                               u"Range",   u"Regex",         u"Schema",        u"SchemaProperty",
+                               u"String",  u"Time",          u"TimeZone",      u"Type",
+                               u"Uri"})
     EXPECT_TRUE(isReservedTypeName(name)) << u8(name);
-  for (const char16_t* name : {u"string", u"Strings", u"", u"Int", u"URI"}) EXPECT_FALSE(isReservedTypeName(name));
+  for (const char16_t* name : {u"string", u"Strings", u"", u"Int", u"URI"})
+    EXPECT_FALSE(isReservedTypeName(name));
 }
 
 // ---- the version directive ----
@@ -422,7 +449,8 @@ TEST_P(SyntaxDirective, ComesFirstAndOnceWithTheSeverityOfTheFirst) {
     size_t start = 0;
     while (start < c.source.size()) {
       size_t end = c.source.find('\n', start);
-      if (end == std::string::npos) end = c.source.size();
+      if (end == std::string::npos)
+        end = c.source.size();
       std::string line = c.source.substr(start, end - start);
       DirectiveNode* d;
       if (line.rfind("%zr ", 0) == 0) {
@@ -468,11 +496,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ParsingValidations, WarningsAloneLetTheChainGoOn) {
   auto result = runScript("output application/json\n%zr 2.0\n---\n1", [](TreeBuilder& b) {
-    return document(b, {output(b, "output application/json"), version(b, "2", "0", "%zr 2.0")}, number(b, "1"));
+    return document(b, {output(b, "output application/json"), version(b, "2", "0", "%zr 2.0")},
+                    number(b, "1"));
   });
   EXPECT_TRUE(result.hasResult());
   EXPECT_EQ(recorded(), Strings{"warning 2:1 [%zr 2.0] " + kPlacement});
 }
 
-}  // namespace
-}  // namespace korvane::parser::phase::test
+} // namespace
+} // namespace korvane::parser::phase::test

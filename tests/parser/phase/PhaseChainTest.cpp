@@ -34,8 +34,10 @@ struct Probe final : CompilationPhase<Value, Value> {
   PhaseResult<Value> doCall(Value& input, ParsingContext& ctx) const override {
     log.push_back(name);
     const Message* message = ctx.arena().make<DuplicatedVariableMessage>(utils::utf8ToUtf16(name));
-    if (records == Records::Error) ctx.messageCollector().error(message, location::TarnelLocation::unknown());
-    if (records == Records::Warning) ctx.messageCollector().warning(message, location::TarnelLocation::unknown());
+    if (records == Records::Error)
+      ctx.messageCollector().error(message, location::TarnelLocation::unknown());
+    if (records == Records::Warning)
+      ctx.messageCollector().warning(message, location::TarnelLocation::unknown());
     input.v += 1;
     return yields ? PhaseResult<Value>::of(input, &ctx.messageCollector())
                   : PhaseResult<Value>::none(&ctx.messageCollector());
@@ -84,7 +86,8 @@ TEST_F(PhaseChain, WarningsNeverStopAChain) {
 }
 
 TEST_F(PhaseChain, AnErrorRecordedBeforeTheChainStopsItAfterItsFirstPhase) {
-  ctx_.messageCollector().error(arena_.make<DuplicatedVariableMessage>(u"earlier"), location::TarnelLocation::unknown());
+  ctx_.messageCollector().error(arena_.make<DuplicatedVariableMessage>(u"earlier"),
+                                location::TarnelLocation::unknown());
   auto chain = composite(composite(probe("a"), probe("b")), probe("c"));
   EXPECT_FALSE(chain->call(value_, ctx_).hasResult());
   EXPECT_EQ(log_, (Log{"a"}));
@@ -137,8 +140,10 @@ TEST_F(PhaseChain, AskingAResultWithoutValueThrowsWithTheCollectorsErrors) {
     EXPECT_EQ(e.getMessage(), u"");
     EXPECT_STREQ(e.what(), "");
   }
-  ctx_.messageCollector().error(arena_.make<DuplicatedVariableMessage>(u"a"), location::TarnelLocation::unknown());
-  ctx_.messageCollector().error(arena_.make<DuplicatedVariableMessage>(u"b"), location::TarnelLocation::unknown());
+  ctx_.messageCollector().error(arena_.make<DuplicatedVariableMessage>(u"a"),
+                                location::TarnelLocation::unknown());
+  ctx_.messageCollector().error(arena_.make<DuplicatedVariableMessage>(u"b"),
+                                location::TarnelLocation::unknown());
   try {
     empty.getResult();
     FAIL() << "no exception";
@@ -181,10 +186,12 @@ TEST_F(PhaseChain, MapAndOnSuccessSkipTheirFunctionWithoutValue) {
 // ---- notifications ----
 
 struct Recorder final : ParsingNotificationListener {
-  explicit Recorder(const std::vector<std::pair<const AnyCompilationPhase*, std::string>>& names) : names(names) {}
+  explicit Recorder(const std::vector<std::pair<const AnyCompilationPhase*, std::string>>& names)
+      : names(names) {}
   std::string nameOf(const AnyCompilationPhase& p) const {
     for (const auto& [phase, name] : names)
-      if (phase == &p) return name;
+      if (phase == &p)
+        return name;
     return "?";
   }
   void startPhase(const ast::NameIdentifier& ctx, const AnyCompilationPhase& p) override {
@@ -208,8 +215,9 @@ TEST_F(PhaseChain, NotificationsNestAroundEveryPhase) {
     const AnyCompilationPhase* firstPtr = first.get();
     const AnyCompilationPhase* secondPtr = second.get();
     auto chain = composite(std::move(first), std::move(second));
-    auto recorder = std::make_shared<Recorder>(std::vector<std::pair<const AnyCompilationPhase*, std::string>>{
-        {chain.get(), "chain"}, {firstPtr, "first"}, {secondPtr, "second"}});
+    auto recorder =
+        std::make_shared<Recorder>(std::vector<std::pair<const AnyCompilationPhase*, std::string>>{
+            {chain.get(), "chain"}, {firstPtr, "first"}, {secondPtr, "second"}});
     ParsingContext& ctx = *arena_.make<ParsingContext>(
         arena_, *ast::NameIdentifier::ANONYMOUS_NAME(), *arena_.make<MessageCollector>(), nullptr,
         std::vector<const ast::NameIdentifier*>{}, true, 5, true,
@@ -235,7 +243,8 @@ struct Visitor final : AstNodeTransformer {
       : AstNodeTransformer(kinds), name(std::move(name)), log(log) {}
   void transform(ast::AstNode* node, ParsingContext& ctx) const override {
     std::string what = node->className();
-    if (const auto* number = ast::dyn_cast<ast::NumberNode>(node)) what += " " + u8(number->text);
+    if (const auto* number = ast::dyn_cast<ast::NumberNode>(node))
+      what += " " + u8(number->text);
     log.push_back(name + ": " + what);
     if (name == "grow" && node->kind() == ast::Kind::HeaderNode) {
       auto* header = ast::cast<ast::HeaderNode>(node);
@@ -262,9 +271,10 @@ TEST_F(PhaseChain, TransformersVisitEveryNodeParentFirstInArrayOrder) {
   PhaseResult<ParsingResult> result = phase.call(parsed, ctx_);
   EXPECT_EQ(&result.getResult(), &parsed);
   // The directive added to the header is visited by both transformers, before the body.
-  EXPECT_EQ(log_, (Log{"grow: DocumentNode", "look: DocumentNode", "grow: HeaderNode", "look: HeaderNode",
-                       "grow: VarDirective", "look: VarDirective", "grow: NameIdentifier", "look: NameIdentifier",
-                       "grow: NumberNode 2", "look: NumberNode 2", "grow: NumberNode 1", "look: NumberNode 1"}));
+  EXPECT_EQ(log_,
+            (Log{"grow: DocumentNode", "look: DocumentNode", "grow: HeaderNode", "look: HeaderNode",
+                 "grow: VarDirective", "look: VarDirective", "grow: NameIdentifier", "look: NameIdentifier",
+                 "grow: NumberNode 2", "look: NumberNode 2", "grow: NumberNode 1", "look: NumberNode 1"}));
 }
 
 // A transformer that names its kinds is handed only those nodes, still in walk order and in array
@@ -273,23 +283,25 @@ TEST_F(PhaseChain, TransformersAreHandedOnlyTheKindsTheyName) {
   Visitor numbers("numbers", log_, KindSet::of({ast::Kind::NumberNode})), all("all", log_),
       headers("headers", log_, KindSet::of({ast::Kind::HeaderNode, ast::Kind::DocumentNode}));
   const AstNodeTransformer* transformers[] = {&numbers, &all, &headers};
-  auto* header = arena_.make<ast::HeaderNode>(std::vector<ast::DirectiveNode*>{arena_.make<ast::VarDirective>(
-      arena_.make<ast::NameIdentifier>(u"v"), arena_.make<ast::NumberNode>(u"2"), nullptr, ast::CodeAnnotations{})});
-  auto* root = arena_.make<ast::DocumentNode>(header, arena_.make<ast::ArrayNode>(
-                                                          ast::NodeList{arena_.make<ast::NumberNode>(u"1")}));
+  auto* header = arena_.make<ast::HeaderNode>(std::vector<ast::DirectiveNode*>{
+      arena_.make<ast::VarDirective>(arena_.make<ast::NameIdentifier>(u"v"),
+                                     arena_.make<ast::NumberNode>(u"2"), nullptr, ast::CodeAnnotations{})});
+  auto* root = arena_.make<ast::DocumentNode>(
+      header, arena_.make<ast::ArrayNode>(ast::NodeList{arena_.make<ast::NumberNode>(u"1")}));
   applyTransformers(transformers, root, ctx_);
   EXPECT_EQ(log_, (Log{"all: DocumentNode", "headers: DocumentNode", "all: HeaderNode", "headers: HeaderNode",
-                       "all: VarDirective", "all: NameIdentifier", "numbers: NumberNode 2", "all: NumberNode 2",
-                       "all: ArrayNode", "numbers: NumberNode 1", "all: NumberNode 1"}));
+                       "all: VarDirective", "all: NameIdentifier", "numbers: NumberNode 2",
+                       "all: NumberNode 2", "all: ArrayNode", "numbers: NumberNode 1", "all: NumberNode 1"}));
 }
 
 // Transformers of the root kinds and do blocks visit only the root where the version check's walk
 // found no do block and no unit root below it; anything else, or no record, walks the tree.
 TEST_F(PhaseChain, TransformersOfRootsAndBlocksSkipATreeWithoutBlocks) {
-  auto* block = arena_.make<ast::DoBlockNode>(arena_.make<ast::HeaderNode>(std::vector<ast::DirectiveNode*>{}),
-                                              arena_.make<ast::NumberNode>(u"1"));
-  auto* root = arena_.make<ast::DocumentNode>(arena_.make<ast::HeaderNode>(std::vector<ast::DirectiveNode*>{}),
-                                              arena_.make<ast::ArrayNode>(ast::NodeList{block}));
+  auto* block = arena_.make<ast::DoBlockNode>(
+      arena_.make<ast::HeaderNode>(std::vector<ast::DirectiveNode*>{}), arena_.make<ast::NumberNode>(u"1"));
+  auto* root =
+      arena_.make<ast::DocumentNode>(arena_.make<ast::HeaderNode>(std::vector<ast::DirectiveNode*>{}),
+                                     arena_.make<ast::ArrayNode>(ast::NodeList{block}));
   TreeFacts::RareKinds none, withBlock, withUnit;
   withBlock.doBlocks.push_back(block);
   withUnit.unitRoots = true;
@@ -327,10 +339,11 @@ TEST(KindSet, HoldsTheNamedKindsOrTheKindsOfFamilies) {
     ast::Kind kind;
     bool named, literal, header;
   };
-  for (const Case& c : {Case{ast::Kind::RegexNode, true, true, false}, Case{ast::Kind::ModuleNode, true, false, true},
-                        Case{ast::Kind::NumberNode, false, true, false}, Case{ast::Kind::ArrayNode, false, false, false},
-                        Case{ast::Kind::DocumentNode, false, false, true},
-                        Case{ast::Kind::NameIdentifier, false, false, false}}) {
+  for (const Case& c :
+       {Case{ast::Kind::RegexNode, true, true, false}, Case{ast::Kind::ModuleNode, true, false, true},
+        Case{ast::Kind::NumberNode, false, true, false}, Case{ast::Kind::ArrayNode, false, false, false},
+        Case{ast::Kind::DocumentNode, false, false, true},
+        Case{ast::Kind::NameIdentifier, false, false, false}}) {
     SCOPED_TRACE(ast::kindName(c.kind));
     EXPECT_EQ(named.contains(c.kind), c.named);
     EXPECT_EQ(literals.contains(c.kind), c.literal);
@@ -344,7 +357,8 @@ TEST(KindSet, HoldsTheNamedKindsOrTheKindsOfFamilies) {
 TEST_F(PhaseChain, TheTransformationWalkTakesNoMachineStackPerLevel) {
   // A chain of 200 000 nested arrays: a recursive walk would overflow the stack.
   ast::AstNode* node = arena_.make<ast::NumberNode>(u"0");
-  for (int i = 0; i < 200000; ++i) node = arena_.make<ast::ArrayNode>(ast::NodeList{node});
+  for (int i = 0; i < 200000; ++i)
+    node = arena_.make<ast::ArrayNode>(ast::NodeList{node});
   Log seen;
   Visitor count("count", seen);
   const AstNodeTransformer* transformers[] = {&count};
@@ -353,5 +367,5 @@ TEST_F(PhaseChain, TheTransformationWalkTakesNoMachineStackPerLevel) {
   EXPECT_EQ(seen.back(), "count: NumberNode 0");
 }
 
-}  // namespace
-}  // namespace korvane::parser::phase::test
+} // namespace
+} // namespace korvane::parser::phase::test

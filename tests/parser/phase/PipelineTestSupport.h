@@ -31,26 +31,26 @@ class TreeBuilder {
  public:
   TreeBuilder(ParsingContentInput& input, utils::Arena& arena) : input_(input), arena_(arena) {}
 
-  template <class T, class... Args>
-  T* make(Args&&... args) {
+  template <class T, class... Args> T* make(Args&&... args) {
     return arena_.make<T>(std::forward<Args>(args)...);
   }
   // Locates the node over [start, end) of the source.
-  template <class T>
-  T* at(T* node, int32_t start, int32_t end) {
+  template <class T> T* at(T* node, int32_t start, int32_t end) {
     node->setLocation(arena_.make<location::TarnelLocation>(location::Position::indexed(start, &input_.input),
                                                             location::Position::indexed(end, &input_.input),
                                                             input_.nameIdentifier));
     return node;
   }
   // Locates the node over the n-th occurrence (from 0) of a fragment of the source.
-  template <class T>
-  T* at(T* node, std::string_view fragment, int occurrence = 0) {
+  template <class T> T* at(T* node, std::string_view fragment, int occurrence = 0) {
     utils::Text f = u16(fragment);
     size_t pos = input_.input.content().find(f);
-    for (int i = 0; i < occurrence && pos != utils::Text::npos; ++i) pos = input_.input.content().find(f, pos + 1);
-    if (pos == utils::Text::npos) ADD_FAILURE() << "fragment not in source: " << fragment;
-    if (pos == utils::Text::npos) return node;
+    for (int i = 0; i < occurrence && pos != utils::Text::npos; ++i)
+      pos = input_.input.content().find(f, pos + 1);
+    if (pos == utils::Text::npos)
+      ADD_FAILURE() << "fragment not in source: " << fragment;
+    if (pos == utils::Text::npos)
+      return node;
     return at(node, static_cast<int32_t>(pos), static_cast<int32_t>(pos + f.size()));
   }
   ast::NameIdentifier* name(std::string_view text) { return make<ast::NameIdentifier>(u16(text)); }
@@ -82,7 +82,8 @@ class FakeDocumentParser final : public DocumentParser {
 // located source text, and the message text.
 inline std::string describe(const char* severity, const MessageEntry& entry) {
   const location::TarnelLocation& at = entry.first;
-  std::string where = std::to_string(at.startPosition.line()) + ":" + std::to_string(at.startPosition.column());
+  std::string where =
+      std::to_string(at.startPosition.line()) + ":" + std::to_string(at.startPosition.column());
   std::string text;
   if (const SafeStringBasedParserInput* input = at.startPosition.input())
     text = u8(input->sliceView(at.startPosition.index(), at.endPosition.index()));
@@ -92,8 +93,10 @@ inline std::string describe(const char* severity, const MessageEntry& entry) {
 // The errors, then the warnings, each list in recording order.
 inline std::vector<std::string> recorded(const MessageCollector& collector) {
   std::vector<std::string> out;
-  for (const MessageEntry& e : collector.errorMessages()) out.push_back(describe("error", e));
-  for (const MessageEntry& e : collector.warningMessages()) out.push_back(describe("warning", e));
+  for (const MessageEntry& e : collector.errorMessages())
+    out.push_back(describe("error", e));
+  for (const MessageEntry& e : collector.warningMessages())
+    out.push_back(describe("warning", e));
   return out;
 }
 
@@ -108,7 +111,8 @@ class CoreModuleManager final : public ModuleParsingPhasesManager {
       declarations.push_back(arena_.make<ast::VarDirective>(arena_.make<ast::NameIdentifier>(name),
                                                             arena_.make<ast::NumberNode>(u"1"), nullptr,
                                                             ast::CodeAnnotations{}));
-    auto* root = arena_.make<ast::ModuleNode>(arena_.make<ast::NameIdentifier>(u"zr::Core"), std::move(declarations));
+    auto* root =
+        arena_.make<ast::ModuleNode>(arena_.make<ast::NameIdentifier>(u"zr::Core"), std::move(declarations));
     auto* resource = arena_.make<TarnelResource>(u"zr/Core.zrl", u"");
     auto* input = arena_.make<ParsingContentInput>(*resource, ctx.nameIdentifier());
     const scope::ScopesNavigator& graph = buildScopeGraph(*root, ctx);
@@ -117,14 +121,16 @@ class CoreModuleManager final : public ModuleParsingPhasesManager {
     scoped_.emplace(PhaseResult<ScopeGraphResult>::of(*arena_.make<ScopeGraphResult>(*input, *root, graph),
                                                       &ctx.messageCollector()));
   }
-  std::optional<PhaseResult<ParsingResultWithDummyScopeNavigator>> parseModule(const ast::NameIdentifier& name,
-                                                                              ParsingContext&) override {
-    if (!name.equals(ast::NameIdentifier::CORE_MODULE())) return std::nullopt;
+  std::optional<PhaseResult<ParsingResultWithDummyScopeNavigator>>
+  parseModule(const ast::NameIdentifier& name, ParsingContext&) override {
+    if (!name.equals(ast::NameIdentifier::CORE_MODULE()))
+      return std::nullopt;
     return parsed_;
   }
   std::optional<PhaseResult<ScopeGraphResult>> scopeCheckModule(const ast::NameIdentifier& name,
                                                                 ParsingContext&) override {
-    if (!name.equals(ast::NameIdentifier::CORE_MODULE())) return std::nullopt;
+    if (!name.equals(ast::NameIdentifier::CORE_MODULE()))
+      return std::nullopt;
     return scoped_;
   }
 
@@ -139,15 +145,18 @@ class PipelineFixture : public ::testing::Test {
   // A fresh script context ("anonymous") over the given module manager, by default one that knows
   // only zr::Core.
   ParsingContext* newContext(ModuleParsingPhasesManager* manager = nullptr) {
-    return ParsingContext::apply(arena_, *ast::NameIdentifier::ANONYMOUS_NAME(), manager != nullptr ? manager : &core_);
+    return ParsingContext::apply(arena_, *ast::NameIdentifier::ANONYMOUS_NAME(),
+                                 manager != nullptr ? manager : &core_);
   }
 
   // Runs the script chain through the canonical phases on `source`, with a parse that builds its
   // tree with `build`.
-  PhaseResult<ParsingResultWithDummyScopeNavigator> runScript(std::string_view source, std::function<ast::AstNode*(TreeBuilder&)> build) {
+  PhaseResult<ParsingResultWithDummyScopeNavigator>
+  runScript(std::string_view source, std::function<ast::AstNode*(TreeBuilder&)> build) {
     return runScriptWith(source, [build](TreeBuilder& b) { return DocumentParser::Outcome::tree(build(b)); });
   }
-  PhaseResult<ParsingResultWithDummyScopeNavigator> runScriptWith(std::string_view source, FakeDocumentParser::Build build) {
+  PhaseResult<ParsingResultWithDummyScopeNavigator> runScriptWith(std::string_view source,
+                                                                  FakeDocumentParser::Build build) {
     parsers_.push_back(std::make_unique<FakeDocumentParser>(std::move(build)));
     MappingParser parser(*parsers_.back());
     auto chain = parser.canonicalAstPhase();
@@ -163,4 +172,4 @@ class PipelineFixture : public ::testing::Test {
   std::vector<std::unique_ptr<FakeDocumentParser>> parsers_;
 };
 
-}  // namespace korvane::parser::phase::test
+} // namespace korvane::parser::phase::test

@@ -25,5 +25,5 @@ TEST(RuntimeContext, AFailingStartupFailsTheCreation) {
                std::runtime_error);
 }
 
-}  // namespace
-}  // namespace korvane::parser::phase
+} // namespace
+} // namespace korvane::parser::phase

@@ -28,8 +28,9 @@ DocumentNode* document(TreeBuilder& b, std::vector<DirectiveNode*> directives, A
   return b.make<DocumentNode>(b.make<HeaderNode>(std::move(directives)), body);
 }
 VarDirective* var(TreeBuilder& b, std::string_view name, std::string_view fragment) {
-  return b.at(b.make<VarDirective>(b.at(b.name(name), name), b.make<NumberNode>(u"1"), nullptr, CodeAnnotations{}),
-              fragment);
+  return b.at(
+      b.make<VarDirective>(b.at(b.name(name), name), b.make<NumberNode>(u"1"), nullptr, CodeAnnotations{}),
+      fragment);
 }
 
 // A module manager holding zr::Core and one module, zr::M, that declares `m`; the outcome of zr::M
@@ -38,8 +39,8 @@ class OneModuleManager final : public ModuleParsingPhasesManager {
  public:
   explicit OneModuleManager(bool failed) {
     ParsingContext& ctx = *ParsingContext::apply(arena_, name_, nullptr);
-    auto* declared = arena_.make<VarDirective>(arena_.make<NameIdentifier>(u"m"), arena_.make<NumberNode>(u"1"),
-                                               nullptr, CodeAnnotations{});
+    auto* declared = arena_.make<VarDirective>(arena_.make<NameIdentifier>(u"m"),
+                                               arena_.make<NumberNode>(u"1"), nullptr, CodeAnnotations{});
     auto* root = arena_.make<ModuleNode>(&name_, std::vector<DirectiveNode*>{declared});
     auto* resource = arena_.make<TarnelResource>(u"zr/M.zrl", u"var m = 1");
     auto* input = arena_.make<ParsingContentInput>(*resource, name_);
@@ -56,19 +57,25 @@ class OneModuleManager final : public ModuleParsingPhasesManager {
       parsed_.emplace(PhaseResult<ParsingResultWithDummyScopeNavigator>::of(
           *arena_.make<ParsingResultWithDummyScopeNavigator>(*input, *root, graph), &ctx.messageCollector()));
     }
-    if (!parsed_) parsed_.emplace(PhaseResult<ParsingResultWithDummyScopeNavigator>::none(&ctx.messageCollector()));
+    if (!parsed_)
+      parsed_.emplace(PhaseResult<ParsingResultWithDummyScopeNavigator>::none(&ctx.messageCollector()));
   }
   std::optional<PhaseResult<ParsingResultWithDummyScopeNavigator>> parseModule(const NameIdentifier& name,
-                                                                              ParsingContext& ctx) override {
-    if (name.equals(NameIdentifier::CORE_MODULE())) return core_.parseModule(name, ctx);
+                                                                               ParsingContext& ctx) override {
+    if (name.equals(NameIdentifier::CORE_MODULE()))
+      return core_.parseModule(name, ctx);
     ++parsed;
-    if (!name.equals(&name_)) return std::nullopt;
+    if (!name.equals(&name_))
+      return std::nullopt;
     return parsed_;
   }
-  std::optional<PhaseResult<ScopeGraphResult>> scopeCheckModule(const NameIdentifier& name, ParsingContext& ctx) override {
-    if (name.equals(NameIdentifier::CORE_MODULE())) return core_.scopeCheckModule(name, ctx);
+  std::optional<PhaseResult<ScopeGraphResult>> scopeCheckModule(const NameIdentifier& name,
+                                                                ParsingContext& ctx) override {
+    if (name.equals(NameIdentifier::CORE_MODULE()))
+      return core_.scopeCheckModule(name, ctx);
     ++asked;
-    if (!name.equals(&name_)) return std::nullopt;
+    if (!name.equals(&name_))
+      return std::nullopt;
     return outcome_;
   }
   // How often zr::M was asked for; zr::Core, which every script imports, is not counted.
@@ -85,7 +92,8 @@ class OneModuleManager final : public ModuleParsingPhasesManager {
 
 class ScopeGraphPhases : public PipelineFixture {
  protected:
-  PhaseResult<ScopeGraphResult> runWhole(std::string_view source, std::function<AstNode*(TreeBuilder&)> build) {
+  PhaseResult<ScopeGraphResult> runWhole(std::string_view source,
+                                         std::function<AstNode*(TreeBuilder&)> build) {
     parsers_.push_back(std::make_unique<FakeDocumentParser>(
         [build](TreeBuilder& b) { return DocumentParser::Outcome::tree(build(b)); }));
     MappingParser parser(*parsers_.back());
@@ -96,10 +104,11 @@ class ScopeGraphPhases : public PipelineFixture {
   PhaseResult<ScopeGraphResult> runImporting(ModuleParsingPhasesManager& manager) {
     ctx_ = ParsingContext::apply(arena_, *NameIdentifier::ANONYMOUS_NAME(), &manager);
     return runWhole("import * from zr::M\n---\n[m]", [](TreeBuilder& b) {
-      auto* all = b.make<ImportedElements>(std::vector<ImportedElement*>{b.make<ImportedElement>(b.name("*"), nullptr)});
-      auto* import = b.at(b.make<ImportDirective>(b.make<ImportedElement>(b.name("zr::M"), nullptr), all,
-                                                  CodeAnnotations{}),
-                          "import * from zr::M");
+      auto* all = b.make<ImportedElements>(
+          std::vector<ImportedElement*>{b.make<ImportedElement>(b.name("*"), nullptr)});
+      auto* import = b.at(
+          b.make<ImportDirective>(b.make<ImportedElement>(b.name("zr::M"), nullptr), all, CodeAnnotations{}),
+          "import * from zr::M");
       return document(b, {import}, b.make<ArrayNode>(NodeList{ref(b, "m", 0)}));
     });
   }
@@ -136,9 +145,8 @@ TEST_F(ScopeGraphPhases, EveryUseOfAnUnresolvedNameIsReported) {
 }
 
 TEST_F(ScopeGraphPhases, TheProvisionalGraphReportsNothing) {
-  auto canonical = runScript("[x]", [](TreeBuilder& b) {
-    return document(b, {}, b.make<ArrayNode>(NodeList{ref(b, "x", 0)}));
-  });
+  auto canonical = runScript(
+      "[x]", [](TreeBuilder& b) { return document(b, {}, b.make<ArrayNode>(NodeList{ref(b, "x", 0)})); });
   ASSERT_TRUE(canonical.hasResult());
   ASSERT_NE(canonical.getResult().dummyScopesNavigator, nullptr);
   EXPECT_EQ(canonical.getResult().dummyScopesNavigator->invalidRefs().size(), 1u);
@@ -194,5 +202,5 @@ TEST_F(ScopeGraphPhases, AFailedModuleStopsTheScriptAtTheImportValidation) {
   EXPECT_EQ(recorded(), Strings{"error 0:0 [] Duplicated variable: `broken`."});
 }
 
-}  // namespace
-}  // namespace korvane::parser::phase::test
+} // namespace
+} // namespace korvane::parser::phase::test

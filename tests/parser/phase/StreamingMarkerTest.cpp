@@ -55,8 +55,8 @@ std::vector<const ast::NameIdentifier*> markedNames(const ast::AstNode* root, co
 std::string describe(const StreamingCapableVariableAnnotation& mark) {
   std::string out = mark.canStream ? "true" : "false";
   for (const auto& [at, message] : mark.reasons)
-    out += "\n@" + std::to_string(at.startPosition.line()) + ":" + std::to_string(at.startPosition.column()) + " " +
-           u8(message->message());
+    out += "\n@" + std::to_string(at.startPosition.line()) + ":" + std::to_string(at.startPosition.column()) +
+           " " + u8(message->message());
   return out;
 }
 
@@ -64,7 +64,8 @@ std::string describe(const StreamingCapableVariableAnnotation& mark) {
 // no name does.
 std::string streamMarkOf(const ast::AstNode* root, const std::string& name) {
   const auto names = markedNames(root, name);
-  if (names.empty()) return "unmarked";
+  if (names.empty())
+    return "unmarked";
   EXPECT_EQ(names.size(), 1u) << name;
   const auto marks = names.front()->annotationsBy<StreamingCapableVariableAnnotation>();
   EXPECT_EQ(marks.size(), 1u) << name;
@@ -72,10 +73,10 @@ std::string streamMarkOf(const ast::AstNode* root, const std::string& name) {
 }
 
 struct StreamCase {
-  std::string header;  // declarations after the input
-  std::string body;    // on line 3 plus the header's lines
-  std::string name;    // the input or parameter whose mark is compared
-  std::string mark;    // describe() of that mark
+  std::string header; // declarations after the input
+  std::string body;   // on line 3 plus the header's lines
+  std::string name;   // the input or parameter whose mark is compared
+  std::string mark;   // describe() of that mark
 };
 
 TEST(StreamingCapableVariableMarker, DecidesInputsAndParametersWithTheirReasons) {
@@ -108,7 +109,8 @@ TEST(StreamingCapableVariableMarker, DecidesInputsAndParametersWithTheirReasons)
       {"", "payload[1 to -3]", "payload", "false\n" + at(0, 9) + "Negative index '-3' access."},
       {"fun to(a, b) = [a, b]\n", "payload[1 to 3]", "payload", "false\n" + at(1, 9) + dynamicAccess},
       // Operators.
-      {"", "payload..a", "payload", "false\n" + at(0, 1) + "Operator `Descendant Selector` is not stream capable."},
+      {"", "payload..a", "payload",
+       "false\n" + at(0, 1) + "Operator `Descendant Selector` is not stream capable."},
       {"", "payload > 1", "payload", "false\n" + at(0, 1) + "Operator `>` is not stream capable."},
       {"", "payload >= 1", "payload", "true"},
       {"", "payload < 1", "payload", "true"},
@@ -171,7 +173,8 @@ TEST(StreamingCapableVariableMarker, DecidesInputsAndParametersWithTheirReasons)
   };
   for (const StreamCase& c : cases) {
     SCOPED_TRACE(c.header + "---\n" + c.body);
-    auto result = pipeline().compile("%zr 2.0\ninput payload application/json\n" + c.header + "---\n" + c.body);
+    auto result =
+        pipeline().compile("%zr 2.0\ninput payload application/json\n" + c.header + "---\n" + c.body);
     EXPECT_TRUE(result.hasResult()) << ::testing::PrintToString(pipeline().messages());
     if (result.hasResult()) {
       EXPECT_EQ(streamMarkOf(result.getResult().astNode, c.name), c.mark);
@@ -181,9 +184,20 @@ TEST(StreamingCapableVariableMarker, DecidesInputsAndParametersWithTheirReasons)
 
 TEST(StreamingCapableVariableMarker, IndexesStreamWhenTheyAreWholeNumbersOfAtLeastZero) {
   const std::pair<const char*, bool> cases[] = {
-      {"0", true},    {"5", true},     {"+5", true},    {"-0", true},  {"9223372036854775807", true},
-      {"-1", false},  {"1.5", false},  {"1e3", false},  {"", false},   {"+", false},
-      {"0x1", false}, {" 1", false},   {"9223372036854775808", false}, {"99999999999999999999999", false},
+      {"0", true},
+      {"5", true},
+      {"+5", true},
+      {"-0", true},
+      {"9223372036854775807", true},
+      {"-1", false},
+      {"1.5", false},
+      {"1e3", false},
+      {"", false},
+      {"+", false},
+      {"0x1", false},
+      {" 1", false},
+      {"9223372036854775808", false},
+      {"99999999999999999999999", false},
   };
   for (const auto& [text, expected] : cases)
     EXPECT_EQ(StreamingCapableVariableMarkerPhase::isPositiveNumber(u16(text)), expected) << text;
@@ -192,13 +206,15 @@ TEST(StreamingCapableVariableMarker, IndexesStreamWhenTheyAreWholeNumbersOfAtLea
 // A module has no inputs: its function parameters are marked at its load and nothing is recorded.
 // Scripts then pass streamed values to its functions without adding anything to its tree.
 TEST(StreamingCapableVariableMarker, MarksAModuleAtItsLoadAndNeverWritesItLater) {
-  auto first = pipeline().compile("%zr 2.0\ninput payload application/json\nimport * from lib::Streams\n---\nlastOf(payload)");
+  auto first = pipeline().compile(
+      "%zr 2.0\ninput payload application/json\nimport * from lib::Streams\n---\nlastOf(payload)");
   ASSERT_TRUE(first.hasResult()) << ::testing::PrintToString(pipeline().messages());
-  auto module = pipeline().manager().scopeCheckModule(ast::NameIdentifier(u"lib::Streams"), pipeline().last());
+  auto module =
+      pipeline().manager().scopeCheckModule(ast::NameIdentifier(u"lib::Streams"), pipeline().last());
   ASSERT_TRUE(module.has_value() && module->hasResult());
   const ast::AstNode* root = module->getResult().astNode;
   EXPECT_TRUE(module->messageCollector()->errorMessages().empty());
-  const auto params = markedNames(root, "a");  // of `last`, then of `first`
+  const auto params = markedNames(root, "a"); // of `last`, then of `first`
   ASSERT_EQ(params.size(), 2u);
   EXPECT_EQ(describe(*params[0]->annotation<StreamingCapableVariableAnnotation>()),
             "false\n@2:17 Negative index '-1' access.");
@@ -207,13 +223,15 @@ TEST(StreamingCapableVariableMarker, MarksAModuleAtItsLoadAndNeverWritesItLater)
 
   const auto allMarks = [](const ast::AstNode* tree) {
     size_t count = 0;
-    for (const ast::AstNode* n : ast::AstNodeHelper::collectChildren(tree, [](const ast::AstNode*) { return true; }))
+    for (const ast::AstNode* n :
+         ast::AstNodeHelper::collectChildren(tree, [](const ast::AstNode*) { return true; }))
       count += n->annotations().size();
     return count;
   };
   const size_t before = allMarks(root);
   for (const char* body : {"firstOf(payload)", "lastOf(payload)", "lib::Streams::lastOf(payload.a)"}) {
-    auto again = pipeline().compile(std::string("%zr 2.0\ninput payload application/json\nimport * from lib::Streams\n---\n") + body);
+    auto again = pipeline().compile(
+        std::string("%zr 2.0\ninput payload application/json\nimport * from lib::Streams\n---\n") + body);
     ASSERT_TRUE(again.hasResult()) << body;
   }
   EXPECT_EQ(allMarks(root), before);
@@ -221,7 +239,11 @@ TEST(StreamingCapableVariableMarker, MarksAModuleAtItsLoadAndNeverWritesItLater)
   auto core = pipeline().manager().scopeCheckModule(ast::NameIdentifier(u"zr::Core"), pipeline().last());
   ASSERT_TRUE(core.has_value() && core->hasResult());
   const size_t coreBefore = allMarks(core->getResult().astNode);
-  ASSERT_TRUE(pipeline().compile("%zr 2.0\ninput payload application/json\n---\n[sizeOf(payload), payload map $, payload[1 to 2]]").hasResult());
+  ASSERT_TRUE(
+      pipeline()
+          .compile(
+              "%zr 2.0\ninput payload application/json\n---\n[sizeOf(payload), payload map $, payload[1 to 2]]")
+          .hasResult());
   EXPECT_EQ(allMarks(core->getResult().astNode), coreBefore);
 }
 
@@ -253,12 +275,15 @@ TEST(StreamValidator, ReportsAnnotatedNamesThatCannotStream) {
 // once.
 TEST(StreamingCapableVariableMarker, NativeParametersStreamOnlyWhenWrittenStreamCapable) {
   ASSERT_TRUE(pipeline().compile("%zr 2.0\nimport * from zr::test::Natives\n---\n1").hasResult());
-  auto module = pipeline().manager().scopeCheckModule(ast::NameIdentifier(u"zr::test::Natives"), pipeline().last());
+  auto module =
+      pipeline().manager().scopeCheckModule(ast::NameIdentifier(u"zr::test::Natives"), pipeline().last());
   ASSERT_TRUE(module.has_value() && module->hasResult());
   const ast::AstNode* root = module->getResult().astNode;
-  EXPECT_EQ(streamMarkOf(root, "x"), "false\n@2:14 Invoking a function whose parameter is not StreamCapable.");
-  EXPECT_EQ(streamMarkOf(root, "b"), "false\n@4:25 Native function parameter is not annotated as StreamCapable");
-  const auto params = markedNames(root, "a");  // of n, then of s
+  EXPECT_EQ(streamMarkOf(root, "x"),
+            "false\n@2:14 Invoking a function whose parameter is not StreamCapable.");
+  EXPECT_EQ(streamMarkOf(root, "b"),
+            "false\n@4:25 Native function parameter is not annotated as StreamCapable");
+  const auto params = markedNames(root, "a"); // of n, then of s
   ASSERT_EQ(params.size(), 2u);
   for (const ast::NameIdentifier* param : params)
     EXPECT_EQ(param->annotationsBy<StreamingCapableVariableAnnotation>().size(), 1u);
@@ -276,9 +301,8 @@ TEST(StreamingCapableVariableMarker, AWalkThatMissesItsSearchRootAnswersNo) {
   ASSERT_TRUE(parsed.hasResult());
   auto* document = ast::cast<ast::DocumentNode>(parsed.getResult().astNode);
   ast::FunctionNode* function = nullptr;
-  for (ast::AstNode* n : ast::AstNodeHelper::collectChildren(document, [](const ast::AstNode* c) {
-         return ast::isa<ast::FunctionNode>(c);
-       }))
+  for (ast::AstNode* n : ast::AstNodeHelper::collectChildren(
+           document, [](const ast::AstNode* c) { return ast::isa<ast::FunctionNode>(c); }))
     function = ast::cast<ast::FunctionNode>(n);
   ASSERT_NE(function, nullptr);
   // The read of `a` also stands as the script's body, which comes after the header.
@@ -302,7 +326,8 @@ TEST(StreamingCapableVariableMarker, AWalkThatMissesItsSearchRootAnswersNo) {
 std::string chainOfCalls(int count) {
   std::string s = "%zr 2.0\ninput payload application/json\n";
   for (int i = 0; i < count; ++i)
-    s += "fun f" + std::to_string(i) + "(a) = " + (i + 1 < count ? "f" + std::to_string(i + 1) + "(a)" : "a.b") + "\n";
+    s += "fun f" + std::to_string(i) +
+         "(a) = " + (i + 1 < count ? "f" + std::to_string(i + 1) + "(a)" : "a.b") + "\n";
   return s + "---\nf0(payload)";
 }
 
@@ -316,7 +341,8 @@ TEST(StreamingCapableVariableMarker, LongChainsOfCallsAreMarkedOnASmallStack) {
     std::vector<std::string> marks;
     auto result = pipeline().compile(chainOfCalls(count));
     EXPECT_TRUE(result.hasResult());
-    if (!result.hasResult()) return marks;
+    if (!result.hasResult())
+      return marks;
     const ast::AstNode* root = result.getResult().astNode;
     const auto names = markedNames(root, "a");
     EXPECT_EQ(names.size(), static_cast<size_t>(count));
@@ -354,5 +380,5 @@ TEST(StreamingCapableVariableMarker, LongChainsOfCallsAreMarkedOnASmallStack) {
       stack);
 }
 
-}  // namespace
-}  // namespace korvane::parser::phase::test
+} // namespace
+} // namespace korvane::parser::phase::test

@@ -62,5 +62,5 @@ TEST(TreeFacts, AFactRecordedAfterARewriteStandsForTheNewTree) {
   EXPECT_EQ(facts.rareKinds(kAll), &after);
 }
 
-}  // namespace
-}  // namespace korvane::parser::phase
+} // namespace
+} // namespace korvane::parser::phase

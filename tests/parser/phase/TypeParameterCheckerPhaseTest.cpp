@@ -29,12 +29,16 @@ using ast::TypeReferenceNode;
 // compiler injected is followed by "!". Other type nodes print as "#" and their class name.
 std::string typeText(const ast::AstNode* node) {
   const auto* ref = ast::dyn_cast<TypeReferenceNode>(node);
-  if (ref == nullptr) return "#" + std::string(node->className());
+  if (ref == nullptr)
+    return "#" + std::string(node->className());
   std::string out = u8(ref->variable->name);
-  if (node->hasAnnotation<annotation::InjectedNodeAnnotation>()) out += "!";
-  if (!ref->typeArguments) return out;
+  if (node->hasAnnotation<annotation::InjectedNodeAnnotation>())
+    out += "!";
+  if (!ref->typeArguments)
+    return out;
   out += "<";
-  for (size_t i = 0; i < ref->typeArguments->size(); ++i) out += (i > 0 ? ", " : "") + typeText((*ref->typeArguments)[i]);
+  for (size_t i = 0; i < ref->typeArguments->size(); ++i)
+    out += (i > 0 ? ", " : "") + typeText((*ref->typeArguments)[i]);
   return out + ">";
 }
 
@@ -43,7 +47,8 @@ TypeReferenceNode* parameterTypeOfF(const ScopeGraphResult& result) {
   const auto* document = ast::cast<ast::DocumentNode>(result.astNode);
   for (ast::AstNode* d : document->header->directives) {
     const auto* fun = ast::dyn_cast<ast::FunctionDirectiveNode>(d);
-    if (fun == nullptr || fun->variable->name != u"f") continue;
+    if (fun == nullptr || fun->variable->name != u"f")
+      continue;
     const auto* literal = ast::cast<ast::FunctionNode>(fun->literal);
     return ast::dyn_cast<TypeReferenceNode>(literal->params->paramList.at(0)->wtype);
   }
@@ -58,7 +63,7 @@ LibraryPipeline& pipeline() {
 
 struct CompletionCase {
   const char* header;
-  const char* completed;  // typeText of f's parameter type
+  const char* completed; // typeText of f's parameter type
 };
 
 TEST(TypeParameterChecker, CompletesOmittedArgumentsAndLeavesTheRestAsWritten) {
@@ -138,13 +143,16 @@ TEST(TypeParameterChecker, EveryInjectedAnyIsANewUnlocatedNodeOutsideTheScopeMap
 // the cached module tree is left exactly as it was.
 TEST(TypeParameterChecker, BoundsOfAnImportedTypeAreQualifiedWithTheirModule) {
   utils::Arena arena;
-  ParsingContext& asking = *ParsingContext::apply(arena, *ast::NameIdentifier::ANONYMOUS_NAME(), &pipeline().manager());
-  auto module = pipeline().manager().scopeCheckModule(ast::NameIdentifier(u"zr::extension::DataFormat"), asking);
+  ParsingContext& asking =
+      *ParsingContext::apply(arena, *ast::NameIdentifier::ANONYMOUS_NAME(), &pipeline().manager());
+  auto module =
+      pipeline().manager().scopeCheckModule(ast::NameIdentifier(u"zr::extension::DataFormat"), asking);
   ASSERT_TRUE(module.has_value() && module->hasResult());
   const ast::AstNode* moduleTree = module->getResult().astNode;
   const utils::Text before = moduleTree->toString();
 
-  auto result = pipeline().compile("import * from zr::extension::DataFormat\nfun f(a: DataFormat) = a\n---\n1");
+  auto result =
+      pipeline().compile("import * from zr::extension::DataFormat\nfun f(a: DataFormat) = a\n---\n1");
   EXPECT_EQ(pipeline().messages(), std::vector<std::string>{});
   ASSERT_TRUE(result.hasResult());
   const TypeReferenceNode* type = parameterTypeOfF(result.getResult());
@@ -168,9 +176,10 @@ TEST(TypeParameterChecker, AnUnresolvedNameIsLeftToTheScopeGraph) {
   for (bool withArguments : {false, true}) {
     auto* nowhere = ctx.arena().make<TypeReferenceNode>(
         ctx.arena().make<ast::NameIdentifier>(u"Nowhere"),
-        withArguments ? std::optional<ast::TypeNodeList>(ast::TypeNodeList{}) : std::nullopt, nullptr, nullptr);
-    EXPECT_FALSE(TypeParameterCheckerPhase::injectTypeParametersOnTypeReferenceNode(ctx.nameIdentifier(), root,
-                                                                                    *nowhere, ctx));
+        withArguments ? std::optional<ast::TypeNodeList>(ast::TypeNodeList{}) : std::nullopt, nullptr,
+        nullptr);
+    EXPECT_FALSE(TypeParameterCheckerPhase::injectTypeParametersOnTypeReferenceNode(ctx.nameIdentifier(),
+                                                                                    root, *nowhere, ctx));
     EXPECT_EQ(nowhere->typeArguments.has_value(), withArguments);
   }
   EXPECT_FALSE(ctx.messageCollector().hasErrors());
@@ -186,8 +195,10 @@ TEST(TypeParameterChecker, BoundsOfTheUnitsOwnTypesShareTheirArguments) {
   EXPECT_EQ(typeText(box), "Box<zr::Core::Array<Pair<Any!, Any!>>>");
   const auto* document = ast::cast<ast::DocumentNode>(result.getResult().astNode);
   const auto* declaration = ast::cast<ast::TypeDirective>(document->header->directives.at(0));
-  const auto* bound = ast::cast<TypeReferenceNode>(declaration->typeParametersListNode->typeParameters.at(0)->base);
-  EXPECT_EQ(ast::cast<TypeReferenceNode>(box->typeArguments->at(0))->typeArguments->at(0), bound->typeArguments->at(0));
+  const auto* bound =
+      ast::cast<TypeReferenceNode>(declaration->typeParametersListNode->typeParameters.at(0)->base);
+  EXPECT_EQ(ast::cast<TypeReferenceNode>(box->typeArguments->at(0))->typeArguments->at(0),
+            bound->typeArguments->at(0));
 }
 
 // A module published without its own type references completed: lib::Boxes declares
@@ -200,7 +211,8 @@ class UncompletedModuleManager final : public ModuleParsingPhasesManager {
     auto* resource = arena_.make<TarnelResource>(u"lib/Boxes.zrl", u16(text));
     ParsingContentInput& input = makeParsingContentInput(*resource, ctx);
     ast::AstNode* root = grammar::GrammarDocumentParser::module().parse(input, ctx).root;
-    auto canonical = ModuleParser::canonicalPhasePhases()->call(*arena_.make<ParsingResult>(input, *root), ctx);
+    auto canonical =
+        ModuleParser::canonicalPhasePhases()->call(*arena_.make<ParsingResult>(input, *root), ctx);
     EXPECT_EQ(recorded(ctx.messageCollector()), std::vector<std::string>{});
     canonical.getResult().dummyScopesNavigator->prepare();
     const scope::ScopesNavigator& graph = buildScopeGraph(*root, ctx);
@@ -208,11 +220,11 @@ class UncompletedModuleManager final : public ModuleParsingPhasesManager {
     ast::AstNodeHelper::freezeTree(root);
     tree = root;
     parsed_.emplace(canonical);
-    scoped_.emplace(
-        PhaseResult<ScopeGraphResult>::of(*arena_.make<ScopeGraphResult>(input, *root, graph), &ctx.messageCollector()));
+    scoped_.emplace(PhaseResult<ScopeGraphResult>::of(*arena_.make<ScopeGraphResult>(input, *root, graph),
+                                                      &ctx.messageCollector()));
   }
-  std::optional<PhaseResult<ParsingResultWithDummyScopeNavigator>> parseModule(const ast::NameIdentifier& name,
-                                                                              ParsingContext& ctx) override {
+  std::optional<PhaseResult<ParsingResultWithDummyScopeNavigator>>
+  parseModule(const ast::NameIdentifier& name, ParsingContext& ctx) override {
     return name.equals(&name_) ? parsed_ : library_.parseModule(name, ctx);
   }
   std::optional<PhaseResult<ScopeGraphResult>> scopeCheckModule(const ast::NameIdentifier& name,
@@ -234,9 +246,11 @@ TEST(TypeParameterChecker, NeverWritesIntoASharedModuleTree) {
   UncompletedModuleManager boxes(pipeline().manager(), "%zr 2.0\ntype Box<T <: Array<Pair>> = {v: T}\n");
   const ast::TypeDirective* declaration = nullptr;
   for (ast::DirectiveNode* d : ast::cast<ast::ModuleNode>(boxes.tree)->elements)
-    if (auto* type = ast::dyn_cast<ast::TypeDirective>(d)) declaration = type;
+    if (auto* type = ast::dyn_cast<ast::TypeDirective>(d))
+      declaration = type;
   ASSERT_NE(declaration, nullptr);
-  const auto* bound = ast::cast<TypeReferenceNode>(declaration->typeParametersListNode->typeParameters.at(0)->base);
+  const auto* bound =
+      ast::cast<TypeReferenceNode>(declaration->typeParametersListNode->typeParameters.at(0)->base);
   ASSERT_EQ(typeText(bound), "Array<Pair>");
   const utils::Text before = boxes.tree->toString();
 
@@ -248,5 +262,5 @@ TEST(TypeParameterChecker, NeverWritesIntoASharedModuleTree) {
   EXPECT_EQ(boxes.tree->toString(), before);
 }
 
-}  // namespace
-}  // namespace korvane::parser::phase::test
+} // namespace
+} // namespace korvane::parser::phase::test

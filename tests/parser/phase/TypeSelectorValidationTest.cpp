@@ -24,9 +24,9 @@ using Strings = std::vector<std::string>;
 
 // The library's own module texts, zr::Core among them.
 DefaultModuleParsingPhasesManager& libraryModules() {
-  static DefaultModuleParsingPhasesManager manager(makeModuleLoaderManager(
-      ModuleManagerSetup::library().lookup, grammar::GrammarDocumentParser::module(),
-      grammar::GrammarDocumentParser::script()));
+  static DefaultModuleParsingPhasesManager manager(
+      makeModuleLoaderManager(ModuleManagerSetup::library().lookup, grammar::GrammarDocumentParser::module(),
+                              grammar::GrammarDocumentParser::script()));
   return manager;
 }
 
@@ -35,12 +35,14 @@ class TypeSelectors : public PipelineFixture {
   // The script chain up to the scope graph, then the type-selector validation alone.
   Strings check(const char* script) {
     ctx_ = newContext(&libraryModules());
-    auto chain = composite(MappingParser(grammar::GrammarDocumentParser::script()).canonicalAstPhase(),
-                           enriched(std::make_unique<ScopeGraphPhase>(), std::make_unique<TypeSelectorValidation>()));
+    auto chain =
+        composite(MappingParser(grammar::GrammarDocumentParser::script()).canonicalAstPhase(),
+                  enriched(std::make_unique<ScopeGraphPhase>(), std::make_unique<TypeSelectorValidation>()));
     resource_ = arena_.make<TarnelResource>(u"anonymous", u16(script));
     auto result = MappingParser::parse(*chain, *resource_, *ctx_);
     EXPECT_TRUE(result.hasResult());
-    if (result.hasResult()) scopes_ = result.getResult().scope;
+    if (result.hasResult())
+      scopes_ = result.getResult().scope;
     return recorded();
   }
 
@@ -50,7 +52,8 @@ class TypeSelectors : public PipelineFixture {
         scopes_->rootScope().astNavigator().allWithType<ast::TypeSelectorNode>();
     EXPECT_EQ(selections.size(), 1u);
     const auto& selection = *ast::cast<ast::TypeSelectorNode>(selections.front());
-    auto* converted = ts::dyn_cast<ts::ReferenceType>(ts::TarnelType::apply(selection, ts::referenceResolverOf(*scopes_)));
+    auto* converted =
+        ts::dyn_cast<ts::ReferenceType>(ts::TarnelType::apply(selection, ts::referenceResolverOf(*scopes_)));
     return converted != nullptr ? converted->resolveType() : nullptr;
   }
 
@@ -67,27 +70,35 @@ TEST_F(TypeSelectors, MessagesAreRecordedAtTheSelectorOrAtTheReference) {
   };
   const Case cases[] = {
       {"a present key", "type User = {name: String}\ntype N = User.name\n---\n1", {}},
-      {"a missing key, at the selector", "type User = {name: String}\ntype A = User.age\n---\n1",
+      {"a missing key, at the selector",
+       "type User = {name: String}\ntype A = User.age\n---\n1",
        {"error 2:15 [age] Key with name `age` was not found on type: `User`."}},
-      {"not an object, at the reference", "type S = String\ntype X = S.a\n---\n1",
+      {"not an object, at the reference",
+       "type S = String\ntype X = S.a\n---\n1",
        {"error 2:10 [S] Type selection is not allowed on type: `S`."}},
-      {"a union member without the key", "type U = {a: String} | {b: Number}\ntype A = U.a\n---\n1",
+      {"a union member without the key",
+       "type U = {a: String} | {b: Number}\ntype A = U.a\n---\n1",
        {"error 2:12 [a] Key with name `a` was not found on type: `U`."}},
       {"every union member with the key", "type U = {a: String} | {a: Number}\ntype A = U.a\n---\n1", {}},
-      {"a chained selection, each step examined", "type P = {a: {b: String}}\ntype X = P.a.c\n---\n1",
+      {"a chained selection, each step examined",
+       "type P = {a: {b: String}}\ntype X = P.a.c\n---\n1",
        {"error 2:14 [c] Key with name `c` was not found on type: `P.a`."}},
-      {"an interpolated key, at the selector", "type User = {name: String}\ntype A = User.\"n$(1)\"\n---\n1",
+      {"an interpolated key, at the selector",
+       "type User = {name: String}\ntype A = User.\"n$(1)\"\n---\n1",
        {"error 2:15 [\"n$(1)\"] String interpolation is not supported for type selectors."}},
       {"a selection from a built-in type", "type A = String.a\n---\n1", {}},
       // A cycle of aliases is reported at the reference that leads back to a type met before.
-      {"an alias of itself", "type A = A\ntype X = A.x\n---\n1",
+      {"an alias of itself",
+       "type A = A\ntype X = A.x\n---\n1",
        {"error 1:10 [A] Type selection is not allowed on type: `A`."}},
-      {"two aliases of each other", "type A = B\ntype B = A\ntype X = A.x\n---\n1",
+      {"two aliases of each other",
+       "type A = B\ntype B = A\ntype X = A.x\n---\n1",
        {"error 2:10 [A] Type selection is not allowed on type: `A`."}},
       {"a union that leads back to itself", "type U = {a: String} | U\ntype X = U.a\n---\n1", {}},
       {"an intersection that leads back to itself", "type I = {a: String} & I\ntype X = I.a\n---\n1", {}},
       {"an intersection of intersections of one object",
-       "type T0 = {a: String}\ntype T1 = T0 & T0\ntype T2 = T1 & T1\ntype X = T2.a\n---\n1", {}},
+       "type T0 = {a: String}\ntype T1 = T0 & T0\ntype T2 = T1 & T1\ntype X = T2.a\n---\n1",
+       {}},
       // The navigator expands the last child it met first: the later directive's selection first.
       {"two selections, in the navigator's order",
        "type S = String\ntype P = {a: String}\ntype X = S.a\ntype Y = P.b\n---\n1",
@@ -105,7 +116,8 @@ TEST_F(TypeSelectors, MessagesAreRecordedAtTheSelectorOrAtTheReference) {
 TEST_F(TypeSelectors, AUnionOfUnionsIsCheckedOncePerReference) {
   std::string script = "type A0 = {a: String}\ntype A1 = A0 | A0\n";
   for (int i = 2; i <= 40; ++i)
-    script += "type A" + std::to_string(i) + " = A" + std::to_string(i - 1) + " | A" + std::to_string(i - 1) + "\n";
+    script +=
+        "type A" + std::to_string(i) + " = A" + std::to_string(i - 1) + " | A" + std::to_string(i - 1) + "\n";
   script += "type X = A40.b\n---\n1";
   const std::string missing = "error 42:14 [b] Key with name `b` was not found on type: `A0`.";
   EXPECT_EQ(check(script.c_str()), (Strings{missing, missing}));
@@ -114,9 +126,10 @@ TEST_F(TypeSelectors, AUnionOfUnionsIsCheckedOncePerReference) {
 // The same declaration met along several members is expanded as a repetition, not as a deeper
 // level: the selection is the property's type.
 TEST_F(TypeSelectors, SelectionsThroughRepeatedIntersectionsGiveThePropertyType) {
-  for (const char* script : {"type T0 = {a: String}\ntype T1 = T0 & T0\ntype T2 = T1 & T1\ntype X = T2.a\n---\n1",
-                             "type T0 = {a: String}\ntype T1 = T0 & {b: Number}\ntype T2 = T1 & T1 & T0\n"
-                             "type X = T2.a\n---\n1"}) {
+  for (const char* script :
+       {"type T0 = {a: String}\ntype T1 = T0 & T0\ntype T2 = T1 & T1\ntype X = T2.a\n---\n1",
+        "type T0 = {a: String}\ntype T1 = T0 & {b: Number}\ntype T2 = T1 & T1 & T0\n"
+        "type X = T2.a\n---\n1"}) {
     SCOPED_TRACE(script);
     EXPECT_EQ(check(script), Strings{});
     ts::TarnelType* selected = selectedType();
@@ -127,13 +140,13 @@ TEST_F(TypeSelectors, SelectionsThroughRepeatedIntersectionsGiveThePropertyType)
 
 // A module's selections are checked in the module's chain; its messages stay with the module.
 TEST(TypeSelectorsInModules, AModuleSelectingAMissingKeyIsReported) {
-  auto sources = std::make_shared<sdk::test::InMemorySources>(sdk::test::InMemorySources{
-      {"zr/Core.zrl", "type String = ???"},
-      {"zr/A.zrl", "type P = {a: String}\ntype Q = P.a\ntype R = P.b"}});
+  auto sources = std::make_shared<sdk::test::InMemorySources>(
+      sdk::test::InMemorySources{{"zr/Core.zrl", "type String = ???"},
+                                 {"zr/A.zrl", "type P = {a: String}\ntype Q = P.a\ntype R = P.b"}});
   auto lookup = std::make_shared<sdk::ClassLoaderTarnelResourceResolver>(
       std::vector<std::shared_ptr<const sdk::ModuleSourceProvider>>{sources});
-  DefaultModuleParsingPhasesManager manager(makeModuleLoaderManager(lookup, grammar::GrammarDocumentParser::module(),
-                                                                    grammar::GrammarDocumentParser::script()));
+  DefaultModuleParsingPhasesManager manager(makeModuleLoaderManager(
+      lookup, grammar::GrammarDocumentParser::module(), grammar::GrammarDocumentParser::script()));
   utils::Arena arena;
   ts::TypeStore requestTypes(arena);
   ts::TypeStoreScope open(requestTypes);
@@ -147,5 +160,5 @@ TEST(TypeSelectorsInModules, AModuleSelectingAMissingKeyIsReported) {
   EXPECT_TRUE(ts::referenceResolverOf(*scoped->getResult().scope).isModuleResolver());
 }
 
-}  // namespace
-}  // namespace korvane::parser::phase::test
+} // namespace
+} // namespace korvane::parser::phase::test

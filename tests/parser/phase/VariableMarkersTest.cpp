@@ -39,15 +39,16 @@ std::vector<const ast::NameIdentifier*> markedNames(const ast::AstNode* root, co
 std::string describeMark(const MaterializeVariableAnnotation& mark) {
   std::string out = mark.needMaterialize ? "true" : "false";
   for (const auto& [at, message] : mark.reasons)
-    out += "\n@" + std::to_string(at.startPosition.line()) + ":" + std::to_string(at.startPosition.column()) + " " +
-           u8(message->message());
+    out += "\n@" + std::to_string(at.startPosition.line()) + ":" + std::to_string(at.startPosition.column()) +
+           " " + u8(message->message());
   return out;
 }
 
 // The one mark of the one declaring name with that text; "unmarked" when no name carries one.
 std::string materializeMarkOf(const ast::AstNode* root, const char* name) {
   auto names = markedNames<MaterializeVariableAnnotation>(root, name);
-  if (names.empty()) return "unmarked";
+  if (names.empty())
+    return "unmarked";
   EXPECT_EQ(names.size(), 1u) << name;
   auto marks = names.front()->annotationsBy<MaterializeVariableAnnotation>();
   EXPECT_EQ(marks.size(), 1u) << name;
@@ -60,19 +61,21 @@ const std::string SEPARATOR = "\n---------------------------\n";
 // [column, column + length).
 std::string snippet(int line, const std::string& text, int column, int length) {
   const std::string prefix = std::to_string(line) + "| ";
-  return "\n" + prefix + text + "\n" + std::string(prefix.size() + column - 1, ' ') + std::string(length, '^');
+  return "\n" + prefix + text + "\n" + std::string(prefix.size() + column - 1, ' ') +
+         std::string(length, '^');
 }
 
 struct MaterializeCase {
-  std::string script;  // header and body
+  std::string script; // header and body
   const char* name;
-  std::string mark;  // describeMark of the name's mark
+  std::string mark; // describeMark of the name's mark
 };
 
 TEST(MaterializeVariableMarker, DecidesEachVariableWithItsReasons) {
   const std::string twice = "true\n@1:5 Variable x is referenced more than once. Locations: " + SEPARATOR;
   const std::string other =
-      "true\n@1:5 Variable x is referenced in a different scope from where it was defined. Locations: " + SEPARATOR;
+      "true\n@1:5 Variable x is referenced in a different scope from where it was defined. Locations: " +
+      SEPARATOR;
   const std::string matchX = "x match { case is String -> x else -> 1 }";
   const std::string tail = "y match { case [h ~ t] -> h ++ h }";
   const std::string block = "do { var d = y --- d + d }";
@@ -82,7 +85,8 @@ TEST(MaterializeVariableMarker, DecidesEachVariableWithItsReasons) {
   const std::string lateLiteral = "if (c) x else (i) -> x";
   const MaterializeCase cases[] = {
       {"var x = 1\n---\n1", "x", "false"},
-      {"var x = 1\n---\nx + x", "x", twice + snippet(3, "x + x", 1, 1) + SEPARATOR + snippet(3, "x + x", 5, 1)},
+      {"var x = 1\n---\nx + x", "x",
+       twice + snippet(3, "x + x", 1, 1) + SEPARATOR + snippet(3, "x + x", 5, 1)},
       // `default` opens no alternatives.
       {"var x = 1\n---\nx default x", "x",
        twice + snippet(3, "x default x", 1, 1) + SEPARATOR + snippet(3, "x default x", 11, 1)},
@@ -91,7 +95,8 @@ TEST(MaterializeVariableMarker, DecidesEachVariableWithItsReasons) {
       // Only the branches that reach two on their own are listed: the condition's, not the result's.
       {"var x = true\n---\nif (x) x else 1", "x", twice + snippet(3, "if (x) x else 1", 5, 1)},
       {"var x = 1\nvar c = true\n---\nif (c) x + x else 1", "x",
-       twice + snippet(4, "if (c) x + x else 1", 8, 1) + SEPARATOR + snippet(4, "if (c) x + x else 1", 12, 1)},
+       twice + snippet(4, "if (c) x + x else 1", 8, 1) + SEPARATOR +
+           snippet(4, "if (c) x + x else 1", 12, 1)},
       // The reads of one branch come before those of the branches below it; branches stand in source
       // order, whether or not a branch beside them holds reads.
       {"var x = 1\nvar c = true\n---\n" + branches, "x",
@@ -112,23 +117,24 @@ TEST(MaterializeVariableMarker, DecidesEachVariableWithItsReasons) {
       // The search root is the body, which is never the enclosing literal.
       {"fun f(p) = (q) -> p\n---\n1", "p", "false"},
       {"fun f(p) = [(q) -> p]\n---\n1", "p",
-       "true\n@1:7 Variable p is referenced in a different scope from where it was defined. Locations: " + SEPARATOR +
-           snippet(1, "fun f(p) = [(q) -> p]", 13, 8)},
+       "true\n@1:7 Variable p is referenced in a different scope from where it was defined. Locations: " +
+           SEPARATOR + snippet(1, "fun f(p) = [(q) -> p]", 13, 8)},
       {"var y = 1\n---\ny match { case v if v > 1 -> v }", "v", "true"},
       {"var y = [1]\n---\n" + tail, "h",
-       "true\n@3:17 Variable h is referenced more than once. Locations: " + SEPARATOR + snippet(3, tail, 27, 1) +
-           SEPARATOR + snippet(3, tail, 32, 1)},
+       "true\n@3:17 Variable h is referenced more than once. Locations: " + SEPARATOR +
+           snippet(3, tail, 27, 1) + SEPARATOR + snippet(3, tail, 32, 1)},
       {"var y = [1]\n---\n" + tail, "t", "false"},
       {"var y = [1]\n---\ny match { case [] -> 1 }", "$", "unmarked"},
       {"var y = 1\n---\n" + block, "d",
-       "true\n@3:10 Variable d is referenced more than once. Locations: " + SEPARATOR + snippet(3, block, 20, 1) +
-           SEPARATOR + snippet(3, block, 24, 1)},
+       "true\n@3:10 Variable d is referenced more than once. Locations: " + SEPARATOR +
+           snippet(3, block, 20, 1) + SEPARATOR + snippet(3, block, 24, 1)},
       {"var y = 1\n---\nusing (u = y) u", "u", "false"},
       {"var y = 1\n---\ny match { case s is String -> s }", "s", "false"},
       // Two parameters read twice or more in one body: each keeps only its own reads.
       {pair + "\n---\n1", "q",
-       "true\n@1:10 Variable q is referenced more than once. Locations: " + SEPARATOR + snippet(1, pair, 19, 1) +
-           SEPARATOR + snippet(1, pair, 33, 1) + SEPARATOR + snippet(1, pair, 36, 1)},
+       "true\n@1:10 Variable q is referenced more than once. Locations: " + SEPARATOR +
+           snippet(1, pair, 19, 1) + SEPARATOR + snippet(1, pair, 33, 1) + SEPARATOR +
+           snippet(1, pair, 36, 1)},
       {pair + "\n---\n1", "p", "false"},
       // Two reads in alternatives, one of them in a literal.
       {"var x = 1\nvar c = true\n---\n" + lateLiteral, "x", other + snippet(4, lateLiteral, 15, 8)},
@@ -193,7 +199,7 @@ TEST(BranchReferenceNode, CountsTheLargestAlternativeAndListsBranchesInPreOrder)
 struct TailRecCase {
   const char* header;
   const char* name;
-  int marked;  // name nodes of that text carrying the mark
+  int marked; // name nodes of that text carrying the mark
 };
 
 TEST(TailRecursiveMarker, MarksDeclarationsWhoseResultIsACallOfThemselves) {
@@ -235,5 +241,5 @@ TEST(TailRecValidator, ReportsAnnotatedDeclarationsThatAreNotTailRecursive) {
   }
 }
 
-}  // namespace
-}  // namespace korvane::parser::phase::test
+} // namespace
+} // namespace korvane::parser::phase::test

@@ -19,7 +19,7 @@ class AnnotationArgumentNode final : public AstNode {
     out.push_back(value);
   }
   NameIdentifier* name;
-  AstNode* value;  // any expression; the missing-expression placeholder when nothing was written
+  AstNode* value; // any expression; the missing-expression placeholder when nothing was written
 };
 
 // The parenthesised argument list «(a = 1, b = "x")». Not a container: without a location of its
@@ -46,7 +46,7 @@ class AnnotationNode final : public AstNode {
     pushOpt(out, args);
   }
   NameIdentifier* name;
-  AnnotationArgumentsNode* args;  // optional
+  AnnotationArgumentsNode* args; // optional
 
  protected:
   void appendFieldNodes(std::vector<const AstNode*>& out) const override {
@@ -62,9 +62,10 @@ template <class List>
 AnnotationNode* findCodeAnnotation(const List& codeAnnotations, const NameIdentifier& name) {
   for (auto* node : codeAnnotations) {
     auto* annotation = dyn_cast<AnnotationNode>(node);
-    if (annotation != nullptr && annotation->name->equals(&name)) return annotation;
+    if (annotation != nullptr && annotation->name->equals(&name))
+      return annotation;
   }
   return nullptr;
 }
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

@@ -21,9 +21,10 @@ std::optional<utils::Text> argString(utils::TextView argName, const AnnotationNo
 
 // The literal texts of the elements of the first argument named `argName`, when its value is an
 // array (elements without a literal text left out); nothing otherwise, also for a single string.
-std::optional<std::vector<utils::Text>> argStringSeq(utils::TextView argName, const AnnotationNode& annotation);
+std::optional<std::vector<utils::Text>> argStringSeq(utils::TextView argName,
+                                                     const AnnotationNode& annotation);
 
 // Every argument with a literal value, name to text; a repeated name keeps its last value.
 std::map<utils::Text, utils::Text> argsAsMap(const AnnotationNode& annotation);
 
-}  // namespace korvane::parser::ast::AnnotationNodeHelper
+} // namespace korvane::parser::ast::AnnotationNodeHelper

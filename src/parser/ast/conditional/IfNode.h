@@ -15,7 +15,7 @@ class ConditionalFormNode : public AstNode {
   }
   AstNode* ifExpr;
   AstNode* condition;
-  AstNode* elseExpr;  // the missing-token placeholder when `else` was not written
+  AstNode* elseExpr; // the missing-token placeholder when `else` was not written
 
  protected:
   ConditionalFormNode(Kind kind, AstNode* ifExpr, AstNode* condition, AstNode* elseExpr)
@@ -26,7 +26,8 @@ class ConditionalFormNode : public AstNode {
 class IfNode final : public ConditionalFormNode {
  public:
   KORVANE_NODE_CLASS(IfNode)
-  IfNode(AstNode* ifExpr, AstNode* condition, AstNode* elseExpr) : ConditionalFormNode(KIND, ifExpr, condition, elseExpr) {}
+  IfNode(AstNode* ifExpr, AstNode* condition, AstNode* elseExpr)
+      : ConditionalFormNode(KIND, ifExpr, condition, elseExpr) {}
 };
 
 // «unless (condition) ifExpr else elseExpr»: `ifExpr` is the value when the condition does not hold.
@@ -37,4 +38,4 @@ class UnlessNode final : public ConditionalFormNode {
       : ConditionalFormNode(KIND, ifExpr, condition, elseExpr) {}
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

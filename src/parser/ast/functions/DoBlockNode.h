@@ -18,7 +18,7 @@ class DoBlockNode final : public AstNode {
     out.push_back(header);
     out.push_back(body);
   }
-  HeaderNode* header;  // the block's directives, always present
+  HeaderNode* header; // the block's directives, always present
   AstNode* body;
 };
 
@@ -50,7 +50,8 @@ class UsingVariableAssignments final : public AstNode {
 class UsingNode final : public AstNode {
  public:
   KORVANE_NODE_CLASS(UsingNode)
-  UsingNode(UsingVariableAssignments* assignments, AstNode* expr) : AstNode(KIND), assignments(assignments), expr(expr) {}
+  UsingNode(UsingVariableAssignments* assignments, AstNode* expr)
+      : AstNode(KIND), assignments(assignments), expr(expr) {}
   void appendChildren(NodeList& out) const override {
     out.push_back(assignments);
     out.push_back(expr);
@@ -59,4 +60,4 @@ class UsingNode final : public AstNode {
   AstNode* expr;
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

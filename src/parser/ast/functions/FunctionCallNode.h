@@ -12,7 +12,8 @@ class FunctionCallParametersNode final : public ContainerAstNode {
  public:
   KORVANE_NODE_CLASS(FunctionCallParametersNode)
   using TakesItsArena = void;
-  FunctionCallParametersNode(utils::Arena& arena, NodeSpan<> args) : ContainerAstNode(KIND), args(arena, args) {}
+  FunctionCallParametersNode(utils::Arena& arena, NodeSpan<> args)
+      : ContainerAstNode(KIND), args(arena, args) {}
   void appendChildren(NodeList& out) const override { pushAll(out, args); }
   NodeSeq<> args;
 };
@@ -30,9 +31,9 @@ class FunctionCallNode final : public AstNode {
     pushOpt(out, typeParameters);
   }
 
-  AstNode* function;  // the callee: a VariableReferenceNode when called by name
+  AstNode* function; // the callee: a VariableReferenceNode when called by name
   FunctionCallParametersNode* args;
-  AstNode* typeParameters;  // optional TypeParametersApplicationListNode
+  AstNode* typeParameters; // optional TypeParametersApplicationListNode
 
  protected:
   void appendFieldNodes(std::vector<const AstNode*>& out) const override {
@@ -42,4 +43,4 @@ class FunctionCallNode final : public AstNode {
   }
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

@@ -31,8 +31,8 @@ class FunctionParameter : public ContainerAstNode {
   }
 
   NameIdentifier* variable;
-  AstNode* defaultValue;  // optional
-  AstNode* wtype;         // optional type-expression node
+  AstNode* defaultValue; // optional
+  AstNode* wtype;        // optional type-expression node
   NodeSeq<AnnotationNode> codeAnnotations;
 
  protected:
@@ -64,7 +64,8 @@ class FunctionNode final : public AstNode {
   KORVANE_NODE_CLASS(FunctionNode)
   FunctionNode(FunctionParameters* params, AstNode* body, AstNode* returnType = nullptr,
                AstNode* typeParameterList = nullptr)
-      : AstNode(KIND), params(params), body(body), returnType(returnType), typeParameterList(typeParameterList) {}
+      : AstNode(KIND), params(params), body(body), returnType(returnType),
+        typeParameterList(typeParameterList) {}
 
   // params, body, returnType, typeParameterList: the type parameters, written first, come last.
   void appendChildren(NodeList& out) const override {
@@ -76,8 +77,8 @@ class FunctionNode final : public AstNode {
 
   FunctionParameters* params;
   AstNode* body;
-  AstNode* returnType;         // optional type-expression node (the dynamic return type for `?`)
-  AstNode* typeParameterList;  // optional TypeParametersListNode
+  AstNode* returnType;        // optional type-expression node (the dynamic return type for `?`)
+  AstNode* typeParameterList; // optional TypeParametersListNode
 
  protected:
   void appendFieldNodes(std::vector<const AstNode*>& out) const override {
@@ -88,4 +89,4 @@ class FunctionNode final : public AstNode {
   }
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

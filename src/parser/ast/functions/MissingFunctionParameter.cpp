@@ -7,4 +7,4 @@ const utils::Text* MissingFunctionParameter::errorMessage() const {
   return &message;
 }
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

@@ -22,4 +22,4 @@ class MissingFunctionParameter final : public FunctionParameter {
   NameIdentifier fakeName_{NameIdentifier::INSERTED_FAKE_VARIABLE_NAME};
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

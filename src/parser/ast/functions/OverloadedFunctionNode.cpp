@@ -15,4 +15,4 @@ std::vector<FunctionNode*> OverloadedFunctionNode::functions() const {
   return out;
 }
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

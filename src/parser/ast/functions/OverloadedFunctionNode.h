@@ -22,7 +22,7 @@ class OverloadedFunctionNode final : public ContainerAstNode {
   // declaration whose literal is not a function literal (which aggregation never builds) gives null.
   std::vector<FunctionNode*> functions() const;
 
-  NodeSeq<> functionDirectives;  // FunctionDirectiveNodes, in source order
+  NodeSeq<> functionDirectives; // FunctionDirectiveNodes, in source order
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

@@ -49,4 +49,4 @@ class DirectiveNode : public AstNode {
   }
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

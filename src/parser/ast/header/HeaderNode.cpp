@@ -21,7 +21,9 @@ HeaderNode* HeaderNode::withVersion(utils::Arena& arena) {
   return arena.make<HeaderNode>(std::vector<DirectiveNode*>{version});
 }
 
-void HeaderNode::appendChildren(NodeList& out) const { pushAll(out, directives); }
+void HeaderNode::appendChildren(NodeList& out) const {
+  pushAll(out, directives);
+}
 
 void HeaderNode::appendFieldStrings(std::vector<utils::Text>& out, int depth) const {
   out.push_back(listFieldString(directives, depth));
@@ -29,17 +31,17 @@ void HeaderNode::appendFieldStrings(std::vector<utils::Text>& out, int depth) co
 
 const NameIdentifier* declaredVariableName(const DirectiveNode* directive) {
   switch (directive->kind()) {
-    case Kind::VarDirective:
-      return cast<VarDirective>(directive)->variable;
-    case Kind::NamespaceDirective:
-      return cast<NamespaceDirective>(directive)->prefix;
-    case Kind::TypeDirective:
-      return cast<TypeDirective>(directive)->variable;
-    case Kind::InputDirective:
-      return cast<InputDirective>(directive)->variable;
-    default:
-      return nullptr;
+  case Kind::VarDirective:
+    return cast<VarDirective>(directive)->variable;
+  case Kind::NamespaceDirective:
+    return cast<NamespaceDirective>(directive)->prefix;
+  case Kind::TypeDirective:
+    return cast<TypeDirective>(directive)->variable;
+  case Kind::InputDirective:
+    return cast<InputDirective>(directive)->variable;
+  default:
+    return nullptr;
   }
 }
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

@@ -44,4 +44,4 @@ class NameIdentifier;
 // The name a var, ns, type or input directive declares; null for other directives.
 const NameIdentifier* declaredVariableName(const DirectiveNode* directive);
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

@@ -41,4 +41,4 @@ class DefaultNode final : public BinaryConnectiveNode {
   DefaultNode(AstNode* lhs, AstNode* rhs) : BinaryConnectiveNode(KIND, lhs, rhs) {}
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

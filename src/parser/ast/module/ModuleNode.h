@@ -17,8 +17,8 @@ class ModuleNode final : public AstNode {
   // visit it. Not a container: without a location of its own it reads as the unknown location.
   void appendChildren(NodeList& out) const override { pushAll(out, elements); }
 
-  NameIdentifier* name;                  // the module's fully qualified name, e.g. zr::Core
-  NodeSeq<DirectiveNode> elements;  // phases replace the whole list
+  NameIdentifier* name;            // the module's fully qualified name, e.g. zr::Core
+  NodeSeq<DirectiveNode> elements; // phases replace the whole list
 
  protected:
   bool shallowEquals(const AstNode& other) const override {
@@ -35,4 +35,4 @@ class ModuleNode final : public AstNode {
   }
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

@@ -53,7 +53,8 @@ class BinaryOpNode final : public OpNode {
 class UnaryOpNode final : public OpNode {
  public:
   KORVANE_NODE_CLASS(UnaryOpNode)
-  UnaryOpNode(const grammar::UnaryOpIdentifier& opId, AstNode* rhs) : OpNode(KIND), unaryOpId(&opId), rhs(rhs) {}
+  UnaryOpNode(const grammar::UnaryOpIdentifier& opId, AstNode* rhs)
+      : OpNode(KIND), unaryOpId(&opId), rhs(rhs) {}
 
   const grammar::UnaryOpIdentifier& opId() const override { return *unaryOpId; }
   void appendChildren(NodeList& out) const override { out.push_back(rhs); }
@@ -68,4 +69,4 @@ class UnaryOpNode final : public OpNode {
   size_t shallowHash() const override { return std::hash<const void*>()(unaryOpId); }
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

@@ -13,7 +13,7 @@ namespace korvane::parser::ast {
 class PatternExpressionNode : public AstNode {
  public:
   static bool classof(const AstNode* n) { return n->is(family::PatternExpression); }
-  AstNode* onMatch;  // the case's result when it matches
+  AstNode* onMatch; // the case's result when it matches
 
  protected:
   PatternExpressionNode(Kind kind, AstNode* onMatch) : AstNode(kind), onMatch(onMatch) {}
@@ -28,7 +28,7 @@ class TestPatternNode : public PatternExpressionNode {
     out.push_back(onMatch);
   }
   AstNode* pattern;
-  NameIdentifier* name;  // an injected `$` of its own when the case names nothing
+  NameIdentifier* name; // an injected `$` of its own when the case names nothing
 
  protected:
   TestPatternNode(Kind kind, AstNode* pattern, NameIdentifier* name, AstNode* onMatch)
@@ -39,14 +39,16 @@ class TestPatternNode : public PatternExpressionNode {
 class RegexPatternNode final : public TestPatternNode {
  public:
   KORVANE_NODE_CLASS(RegexPatternNode)
-  RegexPatternNode(AstNode* pattern, NameIdentifier* name, AstNode* onMatch) : TestPatternNode(KIND, pattern, name, onMatch) {}
+  RegexPatternNode(AstNode* pattern, NameIdentifier* name, AstNode* onMatch)
+      : TestPatternNode(KIND, pattern, name, onMatch) {}
 };
 
 // «case x is T -> e»: `pattern` is a type-expression node that may carry a schema.
 class TypePatternNode final : public TestPatternNode {
  public:
   KORVANE_NODE_CLASS(TypePatternNode)
-  TypePatternNode(AstNode* pattern, NameIdentifier* name, AstNode* onMatch) : TestPatternNode(KIND, pattern, name, onMatch) {}
+  TypePatternNode(AstNode* pattern, NameIdentifier* name, AstNode* onMatch)
+      : TestPatternNode(KIND, pattern, name, onMatch) {}
 };
 
 // «case x: lit -> e»: `pattern` is a literal node.
@@ -84,7 +86,8 @@ class DeconstructArrayPatternNode final : public PatternExpressionNode {
 class DeconstructObjectPatternNode final : public PatternExpressionNode {
  public:
   KORVANE_NODE_CLASS(DeconstructObjectPatternNode)
-  DeconstructObjectPatternNode(NameIdentifier* headKey, NameIdentifier* headValue, NameIdentifier* tail, AstNode* onMatch)
+  DeconstructObjectPatternNode(NameIdentifier* headKey, NameIdentifier* headValue, NameIdentifier* tail,
+                               AstNode* onMatch)
       : PatternExpressionNode(KIND, onMatch), headKey(headKey), headValue(headValue), tail(tail) {}
   void appendChildren(NodeList& out) const override {
     out.push_back(headKey);
@@ -101,7 +104,8 @@ class DeconstructObjectPatternNode final : public PatternExpressionNode {
 class DefaultPatternNode final : public PatternExpressionNode {
  public:
   KORVANE_NODE_CLASS(DefaultPatternNode)
-  DefaultPatternNode(AstNode* onMatch, NameIdentifier* name) : PatternExpressionNode(KIND, onMatch), name(name) {}
+  DefaultPatternNode(AstNode* onMatch, NameIdentifier* name)
+      : PatternExpressionNode(KIND, onMatch), name(name) {}
   void appendChildren(NodeList& out) const override {
     out.push_back(onMatch);
     out.push_back(name);
@@ -140,7 +144,8 @@ class PatternExpressionsNode final : public ContainerAstNode {
 class PatternMatcherNode final : public AstNode {
  public:
   KORVANE_NODE_CLASS(PatternMatcherNode)
-  PatternMatcherNode(AstNode* lhs, PatternExpressionsNode* patterns) : AstNode(KIND), lhs(lhs), patterns(patterns) {}
+  PatternMatcherNode(AstNode* lhs, PatternExpressionsNode* patterns)
+      : AstNode(KIND), lhs(lhs), patterns(patterns) {}
   void appendChildren(NodeList& out) const override {
     out.push_back(lhs);
     out.push_back(patterns);
@@ -149,4 +154,4 @@ class PatternMatcherNode final : public AstNode {
   PatternExpressionsNode* patterns;
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

@@ -12,7 +12,7 @@ class SelectorWrapperNode : public ContainerAstNode {
  public:
   static bool classof(const AstNode* n) { return n->is(family::Selector); }
   void appendChildren(NodeList& out) const override { out.push_back(selector); }
-  AstNode* selector;  // the whole chain, that is its outermost step
+  AstNode* selector; // the whole chain, that is its outermost step
 
  protected:
   SelectorWrapperNode(Kind kind, AstNode* selector) : ContainerAstNode(kind), selector(selector) {}
@@ -44,12 +44,14 @@ class ExistsSelectorNode final : public AstNode {
 
 // Removes any number of null-safety wrappers, outermost first.
 inline AstNode* unwrapSelectors(AstNode* node) {
-  while (auto* wrapper = dyn_cast<SelectorWrapperNode>(node)) node = wrapper->selector;
+  while (auto* wrapper = dyn_cast<SelectorWrapperNode>(node))
+    node = wrapper->selector;
   return node;
 }
 inline const AstNode* unwrapSelectors(const AstNode* node) {
-  while (const auto* wrapper = dyn_cast<SelectorWrapperNode>(node)) node = wrapper->selector;
+  while (const auto* wrapper = dyn_cast<SelectorWrapperNode>(node))
+    node = wrapper->selector;
   return node;
 }
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

@@ -38,8 +38,8 @@ class HeadTailArrayNode final : public AstNode {
     out.push_back(head);
     out.push_back(tail);
   }
-  AstNode* head;  // an expression or a ConditionalNode
-  AstNode* tail;  // the missing-expression placeholder when missing
+  AstNode* head; // an expression or a ConditionalNode
+  AstNode* tail; // the missing-expression placeholder when missing
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

@@ -20,4 +20,4 @@ class DocumentNode final : public AstNode {
   AstNode* root;
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

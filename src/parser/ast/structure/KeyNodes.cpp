@@ -46,4 +46,4 @@ void NameValuePairNode::appendFieldNodes(std::vector<const AstNode*>& out) const
   out.push_back(cond);
 }
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

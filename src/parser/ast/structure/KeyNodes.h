@@ -25,8 +25,8 @@ class KeyNode final : public AstNode {
   void appendChildren(NodeList& out) const override;
 
   AstNode* keyName;
-  NamespaceNode* ns;     // optional
-  AttributesNode* attr;  // optional
+  NamespaceNode* ns;    // optional
+  AttributesNode* attr; // optional
 
  protected:
   void appendFieldNodes(std::vector<const AstNode*>& out) const override;
@@ -41,7 +41,7 @@ class DynamicKeyNode final : public AstNode {
   void appendChildren(NodeList& out) const override;
 
   AstNode* keyName;
-  AttributesNode* attr;  // optional
+  AttributesNode* attr; // optional
 
  protected:
   void appendFieldNodes(std::vector<const AstNode*>& out) const override;
@@ -57,7 +57,7 @@ class NameNode : public AstNode {
   void appendChildren(NodeList& out) const override;
 
   AstNode* keyName;
-  NamespaceNode* ns;  // optional
+  NamespaceNode* ns; // optional
 
  protected:
   NameNode(Kind kind, AstNode* keyName, NamespaceNode* ns) : AstNode(kind), keyName(keyName), ns(ns) {}
@@ -96,13 +96,14 @@ class DynamicNameNode final : public AstNode {
 class NameValuePairNode final : public AstNode {
  public:
   KORVANE_NODE_CLASS(NameValuePairNode)
-  NameValuePairNode(AstNode* key, AstNode* value, AstNode* cond) : AstNode(KIND), key(key), value(value), cond(cond) {}
+  NameValuePairNode(AstNode* key, AstNode* value, AstNode* cond)
+      : AstNode(KIND), key(key), value(value), cond(cond) {}
 
   void appendChildren(NodeList& out) const override;
 
-  AstNode* key;    // a NameNode or a DynamicNameNode
+  AstNode* key; // a NameNode or a DynamicNameNode
   AstNode* value;
-  AstNode* cond;   // optional
+  AstNode* cond; // optional
 
  protected:
   void appendFieldNodes(std::vector<const AstNode*>& out) const override;
@@ -138,4 +139,4 @@ class NamespaceNode final : public AstNode {
   NameIdentifier* prefix;
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

@@ -29,12 +29,12 @@ class TextLiteralNode : public AstNode {
   void appendFieldStrings(std::vector<utils::Text>& out, int) const override { out.push_back(text); }
 };
 
-#define KORVANE_TEXT_LITERAL(Class)                                                  \
-  class Class final : public TextLiteralNode {                                       \
-   public:                                                                           \
-    KORVANE_NODE_CLASS(Class)                                                        \
+#define KORVANE_TEXT_LITERAL(Class)                                                                          \
+  class Class final : public TextLiteralNode {                                                               \
+   public:                                                                                                   \
+    KORVANE_NODE_CLASS(Class)                                                                                \
     Class(utils::Arena& arena, utils::TextView literalValue) : TextLiteralNode(KIND, arena, literalValue) {} \
-    explicit Class(utils::TextView literalValue) : TextLiteralNode(KIND, threadArena(), literalValue) {} \
+    explicit Class(utils::TextView literalValue) : TextLiteralNode(KIND, threadArena(), literalValue) {}     \
   };
 
 // As written: sign, digits, fraction and exponent are not normalised ("1.0" is not "1").
@@ -90,4 +90,4 @@ class MissingUri final : public UriNode {
   }
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

@@ -30,9 +30,9 @@ class KeyValuePairNode final : public AstNode {
     out.push_back(value);
     pushOpt(out, cond);
   }
-  AstNode* key;    // a KeyNode or a DynamicKeyNode
-  AstNode* value;  // the missing-expression placeholder when nothing follows ":"
-  AstNode* cond;   // optional: the condition under which the member exists
+  AstNode* key;   // a KeyNode or a DynamicKeyNode
+  AstNode* value; // the missing-expression placeholder when nothing follows ":"
+  AstNode* cond;  // optional: the condition under which the member exists
 
  protected:
   void appendFieldNodes(std::vector<const AstNode*>& out) const override {
@@ -53,9 +53,9 @@ class HeadTailObjectNode final : public AstNode {
     out.push_back(headValue);
     out.push_back(tail);
   }
-  AstNode* headKey;  // a KeyNode or a DynamicKeyNode
+  AstNode* headKey; // a KeyNode or a DynamicKeyNode
   AstNode* headValue;
   AstNode* tail;
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

@@ -7,14 +7,19 @@ namespace korvane::parser::ast {
 
 namespace {
 std::optional<char16_t> quoteOf(const AstNode& node) {
-  if (const auto* mark = node.annotation<annotation::QuotedStringAnnotation>()) return mark->quoteChar;
+  if (const auto* mark = node.annotation<annotation::QuotedStringAnnotation>())
+    return mark->quoteChar;
   return std::nullopt;
 }
-}  // namespace
+} // namespace
 
-std::optional<char16_t> StringNode::quotedBy() const { return quoteOf(*this); }
+std::optional<char16_t> StringNode::quotedBy() const {
+  return quoteOf(*this);
+}
 
-std::optional<char16_t> StringInterpolationNode::quotedBy() const { return quoteOf(*this); }
+std::optional<char16_t> StringInterpolationNode::quotedBy() const {
+  return quoteOf(*this);
+}
 
 namespace EmptyStringNode {
 StringNode* create(utils::Arena& arena) {
@@ -22,6 +27,6 @@ StringNode* create(utils::Arena& arena) {
   node->annotate(arena.make<annotation::InjectedNodeAnnotation>());
   return node;
 }
-}  // namespace EmptyStringNode
+} // namespace EmptyStringNode
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

@@ -46,7 +46,8 @@ class StringInterpolationNode final : public AstNode {
  public:
   KORVANE_NODE_CLASS(StringInterpolationNode)
   using TakesItsArena = void;
-  StringInterpolationNode(utils::Arena& arena, NodeSpan<> elements) : AstNode(KIND), elements(arena, elements) {}
+  StringInterpolationNode(utils::Arena& arena, NodeSpan<> elements)
+      : AstNode(KIND), elements(arena, elements) {}
 
   void appendChildren(NodeList& out) const override { pushAll(out, elements); }
   std::optional<char16_t> quotedBy() const;
@@ -69,4 +70,4 @@ namespace EmptyStringNode {
 StringNode* create(utils::Arena& arena);
 }
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

@@ -16,4 +16,4 @@ TarnelTypeNode* TypeParameterNode::copyFields(utils::Arena& arena) const {
   return arena.make<TypeParameterNode>(name, base);
 }
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

@@ -20,9 +20,9 @@ class FunctionParameterTypeNode final : public TarnelTypeNode {
     out.push_back(valueType);
   }
 
-  NameIdentifier* name;  // optional: absent when only a type was written
+  NameIdentifier* name; // optional: absent when only a type was written
   TarnelTypeNode* valueType;
-  bool optional;  // "?" after the name; never set without a name
+  bool optional; // "?" after the name; never set without a name
 
  protected:
   TarnelTypeNode* copyFields(utils::Arena& arena) const override;
@@ -49,7 +49,8 @@ class FunctionTypeNode final : public TarnelTypeNodeWithSchema {
   using TakesItsArena = void;
   FunctionTypeNode(utils::Arena& arena, NodeSpan<FunctionParameterTypeNode> args, TarnelTypeNode* returnType,
                    SchemaNode* maybeSchema, SchemaNode* maybeTypeSchema)
-      : TarnelTypeNodeWithSchema(KIND, maybeSchema, maybeTypeSchema), args(arena, args), returnType(returnType) {}
+      : TarnelTypeNodeWithSchema(KIND, maybeSchema, maybeTypeSchema), args(arena, args),
+        returnType(returnType) {}
 
   void appendChildren(NodeList& out) const override {
     pushAll(out, args);
@@ -57,7 +58,7 @@ class FunctionTypeNode final : public TarnelTypeNodeWithSchema {
     appendSchemas(out);
   }
 
-  NodeSeq<FunctionParameterTypeNode> args;  // empty for "()"
+  NodeSeq<FunctionParameterTypeNode> args; // empty for "()"
   TarnelTypeNode* returnType;
 
  protected:
@@ -83,9 +84,12 @@ class FunctionTypeNode final : public TarnelTypeNodeWithSchema {
 class TypeParameterNode final : public TarnelTypeNode {
  public:
   KORVANE_NODE_CLASS(TypeParameterNode)
-  TypeParameterNode(NameIdentifier* name, TarnelTypeNode* base) : TarnelTypeNode(KIND), name(name), base(base) {}
+  TypeParameterNode(NameIdentifier* name, TarnelTypeNode* base)
+      : TarnelTypeNode(KIND), name(name), base(base) {}
 
-  TypeParameterNode* cloneAst(utils::Arena& arena) const { return cast<TypeParameterNode>(TarnelTypeNode::cloneAst(arena)); }
+  TypeParameterNode* cloneAst(utils::Arena& arena) const {
+    return cast<TypeParameterNode>(TarnelTypeNode::cloneAst(arena));
+  }
 
   void appendChildren(NodeList& out) const override {
     out.push_back(name);
@@ -93,7 +97,7 @@ class TypeParameterNode final : public TarnelTypeNode {
   }
 
   NameIdentifier* name;
-  TarnelTypeNode* base;  // optional upper bound
+  TarnelTypeNode* base; // optional upper bound
 
  protected:
   TarnelTypeNode* copyFields(utils::Arena& arena) const override;
@@ -143,7 +147,8 @@ class TypeParametersApplicationListNode final : public AstNode {
 
  protected:
   bool shallowEquals(const AstNode& other) const override {
-    return typeParameters.size() == static_cast<const TypeParametersApplicationListNode&>(other).typeParameters.size();
+    return typeParameters.size() ==
+           static_cast<const TypeParametersApplicationListNode&>(other).typeParameters.size();
   }
   size_t shallowHash() const override { return typeParameters.size(); }
   void appendFieldStrings(std::vector<utils::Text>& out, int depth) const override {
@@ -151,4 +156,4 @@ class TypeParametersApplicationListNode final : public AstNode {
   }
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

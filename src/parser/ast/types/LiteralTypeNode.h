@@ -32,4 +32,4 @@ class LiteralTypeNode final : public TarnelTypeNodeWithSchema {
   }
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

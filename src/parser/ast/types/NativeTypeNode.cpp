@@ -12,4 +12,4 @@ TarnelTypeNode* DynamicReturnTypeNode::copyFields(utils::Arena& arena) const {
   return arena.make<DynamicReturnTypeNode>();
 }
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

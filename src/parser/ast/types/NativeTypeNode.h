@@ -11,12 +11,13 @@ namespace korvane::parser::ast {
 class NativeTypeNode final : public TarnelTypeNode {
  public:
   KORVANE_NODE_CLASS(NativeTypeNode)
-  NativeTypeNode(utils::Text typeId, SchemaNode* asSchema) : TarnelTypeNode(KIND), typeId(std::move(typeId)), asSchema(asSchema) {}
+  NativeTypeNode(utils::Text typeId, SchemaNode* asSchema)
+      : TarnelTypeNode(KIND), typeId(std::move(typeId)), asSchema(asSchema) {}
 
   void appendChildren(NodeList& out) const override { pushOpt(out, asSchema); }
 
-  utils::Text typeId;  // the built-in type's name
-  SchemaNode* asSchema;  // optional; nothing in the compiler sets it
+  utils::Text typeId;   // the built-in type's name
+  SchemaNode* asSchema; // optional; nothing in the compiler sets it
 
  protected:
   TarnelTypeNode* copyFields(utils::Arena& arena) const override;
@@ -42,4 +43,4 @@ class DynamicReturnTypeNode final : public TarnelTypeNode {
   TarnelTypeNode* copyFields(utils::Arena& arena) const override;
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

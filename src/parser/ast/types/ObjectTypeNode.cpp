@@ -4,7 +4,9 @@
 
 namespace korvane::parser::ast {
 
-TarnelTypeNode* NameTypeNode::copyFields(utils::Arena& arena) const { return arena.make<NameTypeNode>(localName, ns); }
+TarnelTypeNode* NameTypeNode::copyFields(utils::Arena& arena) const {
+  return arena.make<NameTypeNode>(localName, ns);
+}
 
 TarnelTypeNode* NameValueTypeNode::copyFields(utils::Arena& arena) const {
   return arena.make<NameValueTypeNode>(name, value, optional);
@@ -15,11 +17,14 @@ void NameValueTypeNode::replaceOwnedMembers(MemberCopier& copier) {
   value = copier.copy(value);
 }
 
-TarnelTypeNode* KeyTypeNode::copyFields(utils::Arena& arena) const { return arena.make<KeyTypeNode>(name, attrs); }
+TarnelTypeNode* KeyTypeNode::copyFields(utils::Arena& arena) const {
+  return arena.make<KeyTypeNode>(name, attrs);
+}
 
 void KeyTypeNode::replaceOwnedMembers(MemberCopier& copier) {
   name = cast<NameTypeNode>(copier.copy(name));
-  for (TarnelTypeNode*& attr : attrs) attr = copier.copy(attr);
+  for (TarnelTypeNode*& attr : attrs)
+    attr = copier.copy(attr);
 }
 
 TarnelTypeNode* KeyValueTypeNode::copyFields(utils::Arena& arena) const {
@@ -36,7 +41,8 @@ TarnelTypeNode* ObjectTypeNode::copyFields(utils::Arena& arena) const {
 }
 
 void ObjectTypeNode::replaceOwnedMembers(MemberCopier& copier) {
-  for (TarnelTypeNode*& property : properties) property = copier.copy(property);
+  for (TarnelTypeNode*& property : properties)
+    property = copier.copy(property);
 }
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

@@ -17,12 +17,14 @@ class NameTypeNode final : public TarnelTypeNode {
   NameTypeNode(std::optional<utils::Text> localName, NamespaceNode* ns)
       : TarnelTypeNode(KIND), localName(std::move(localName)), ns(ns) {}
 
-  NameTypeNode* cloneAst(utils::Arena& arena) const { return cast<NameTypeNode>(TarnelTypeNode::cloneAst(arena)); }
+  NameTypeNode* cloneAst(utils::Arena& arena) const {
+    return cast<NameTypeNode>(TarnelTypeNode::cloneAst(arena));
+  }
 
   void appendChildren(NodeList& out) const override { pushOpt(out, ns); }
 
-  std::optional<utils::Text> localName;  // without quotes; absent for "_"
-  NamespaceNode* ns;                     // optional: the prefix written before "#"
+  std::optional<utils::Text> localName; // without quotes; absent for "_"
+  NamespaceNode* ns;                    // optional: the prefix written before "#"
 
  protected:
   TarnelTypeNode* copyFields(utils::Arena& arena) const override;
@@ -52,7 +54,7 @@ class NameValueTypeNode final : public TarnelTypeNode {
 
   NameTypeNode* name;
   TarnelTypeNode* value;
-  bool optional;  // "?" after the name
+  bool optional; // "?" after the name
 
  protected:
   TarnelTypeNode* copyFields(utils::Arena& arena) const override;
@@ -82,7 +84,7 @@ class KeyTypeNode final : public TarnelTypeNode {
   }
 
   NameTypeNode* name;
-  TypeNodeSeq attrs;  // attribute types (name-value type nodes); empty when none are written
+  TypeNodeSeq attrs; // attribute types (name-value type nodes); empty when none are written
 
  protected:
   TarnelTypeNode* copyFields(utils::Arena& arena) const override;
@@ -110,7 +112,7 @@ class KeyValueTypeNode final : public TarnelTypeNode {
     out.push_back(value);
   }
 
-  TarnelTypeNode* key;  // a key type, or a type reference when written as "(Name)"
+  TarnelTypeNode* key; // a key type, or a type reference when written as "(Name)"
   TarnelTypeNode* value;
   bool repeated;
   bool optional;
@@ -136,19 +138,17 @@ class ObjectTypeNode final : public TarnelTypeNodeWithSchema {
  public:
   KORVANE_NODE_CLASS(ObjectTypeNode)
   using TakesItsArena = void;
-  ObjectTypeNode(utils::Arena& arena, NodeSpan<TarnelTypeNode> properties, SchemaNode* maybeSchema, SchemaNode* maybeTypeSchema,
-                 bool close, bool ordered)
-      : TarnelTypeNodeWithSchema(KIND, maybeSchema, maybeTypeSchema),
-        properties(arena, properties),
-        close(close),
-        ordered(ordered) {}
+  ObjectTypeNode(utils::Arena& arena, NodeSpan<TarnelTypeNode> properties, SchemaNode* maybeSchema,
+                 SchemaNode* maybeTypeSchema, bool close, bool ordered)
+      : TarnelTypeNodeWithSchema(KIND, maybeSchema, maybeTypeSchema), properties(arena, properties),
+        close(close), ordered(ordered) {}
 
   void appendChildren(NodeList& out) const override {
     pushAll(out, properties);
     appendSchemas(out);
   }
 
-  TypeNodeSeq properties;  // key-value type nodes, in source order
+  TypeNodeSeq properties; // key-value type nodes, in source order
   bool close;
   bool ordered;
 
@@ -173,4 +173,4 @@ class ObjectTypeNode final : public TarnelTypeNodeWithSchema {
   }
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

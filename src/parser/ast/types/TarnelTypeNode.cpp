@@ -17,7 +17,8 @@ TarnelTypeNode* TarnelTypeNode::doClone(utils::Arena& arena) const {
   struct Copier final : MemberCopier {
     explicit Copier(utils::Arena& arena) : arena(arena) {}
     TarnelTypeNode* copy(const TarnelTypeNode* member) override {
-      if (member == nullptr) return nullptr;  // an unset field stays unset
+      if (member == nullptr)
+        return nullptr; // an unset field stays unset
       TarnelTypeNode* c = member->copyWithAttributes(arena);
       pending.push_back(c);
       return c;
@@ -43,4 +44,4 @@ TarnelTypeNode* TarnelTypeNode::cloneAst(utils::Arena& arena) const {
   return copy;
 }
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

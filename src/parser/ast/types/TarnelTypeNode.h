@@ -69,8 +69,8 @@ class TarnelTypeNodeWithSchema : public TarnelTypeNode {
     return this;
   }
 
-  SchemaNode* maybeSchema;      // optional
-  SchemaNode* maybeTypeSchema;  // optional
+  SchemaNode* maybeSchema;     // optional
+  SchemaNode* maybeTypeSchema; // optional
 
  protected:
   TarnelTypeNodeWithSchema(Kind kind, SchemaNode* maybeSchema, SchemaNode* maybeTypeSchema)
@@ -99,4 +99,4 @@ using TypeNodeList = std::vector<TarnelTypeNode*>;
 // A type node's list field (in its arena).
 using TypeNodeSeq = NodeSeq<TarnelTypeNode>;
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

@@ -6,7 +6,8 @@ namespace korvane::parser::ast {
 
 void TypeReferenceNode::appendChildren(NodeList& out) const {
   out.push_back(variable);
-  if (typeArguments) pushAll(out, *typeArguments);
+  if (typeArguments)
+    pushAll(out, *typeArguments);
   appendSchemas(out);
 }
 
@@ -22,7 +23,8 @@ bool TypeReferenceNode::shallowEquals(const AstNode& other) const {
 
 void TypeReferenceNode::appendFieldNodes(std::vector<const AstNode*>& out) const {
   out.push_back(variable);
-  if (typeArguments) out.insert(out.end(), typeArguments->begin(), typeArguments->end());
+  if (typeArguments)
+    out.insert(out.end(), typeArguments->begin(), typeArguments->end());
   appendSchemaFields(out);
 }
 
@@ -36,4 +38,4 @@ TarnelTypeNode* TypeSelectorNode::copyFields(utils::Arena& arena) const {
   return arena.make<TypeSelectorNode>(selector, tarnelTypeNode, maybeSchema, maybeTypeSchema);
 }
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

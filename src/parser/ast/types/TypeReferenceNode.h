@@ -15,11 +15,12 @@ class TypeReferenceNode final : public TarnelTypeNodeWithSchema {
  public:
   KORVANE_NODE_CLASS(TypeReferenceNode)
   using TakesItsArena = void;
-  TypeReferenceNode(utils::Arena& arena, NameIdentifier* variable, std::optional<NodeSpan<TarnelTypeNode>> typeArguments,
-                    SchemaNode* maybeSchema, SchemaNode* maybeTypeSchema)
-      : TarnelTypeNodeWithSchema(KIND, maybeSchema, maybeTypeSchema),
-        variable(variable),
-        typeArguments(typeArguments ? std::optional<TypeNodeSeq>(std::in_place, arena, *typeArguments) : std::nullopt) {}
+  TypeReferenceNode(utils::Arena& arena, NameIdentifier* variable,
+                    std::optional<NodeSpan<TarnelTypeNode>> typeArguments, SchemaNode* maybeSchema,
+                    SchemaNode* maybeTypeSchema)
+      : TarnelTypeNodeWithSchema(KIND, maybeSchema, maybeTypeSchema), variable(variable),
+        typeArguments(typeArguments ? std::optional<TypeNodeSeq>(std::in_place, arena, *typeArguments)
+                                    : std::nullopt) {}
 
   // variable, type arguments..., schema, type schema
   void appendChildren(NodeList& out) const override;
@@ -42,8 +43,10 @@ class TypeReferenceNode final : public TarnelTypeNodeWithSchema {
 class TypeSelectorNode final : public TarnelTypeNodeWithSchema {
  public:
   KORVANE_NODE_CLASS(TypeSelectorNode)
-  TypeSelectorNode(NameNode* selector, TarnelTypeNode* tarnelTypeNode, SchemaNode* maybeSchema, SchemaNode* maybeTypeSchema)
-      : TarnelTypeNodeWithSchema(KIND, maybeSchema, maybeTypeSchema), selector(selector), tarnelTypeNode(tarnelTypeNode) {}
+  TypeSelectorNode(NameNode* selector, TarnelTypeNode* tarnelTypeNode, SchemaNode* maybeSchema,
+                   SchemaNode* maybeTypeSchema)
+      : TarnelTypeNodeWithSchema(KIND, maybeSchema, maybeTypeSchema), selector(selector),
+        tarnelTypeNode(tarnelTypeNode) {}
 
   void appendChildren(NodeList& out) const override {
     out.push_back(selector);
@@ -51,8 +54,8 @@ class TypeSelectorNode final : public TarnelTypeNodeWithSchema {
     appendSchemas(out);
   }
 
-  NameNode* selector;              // the selected property's name
-  TarnelTypeNode* tarnelTypeNode;  // the type selected from
+  NameNode* selector;             // the selected property's name
+  TarnelTypeNode* tarnelTypeNode; // the type selected from
 
  protected:
   TarnelTypeNode* copyFields(utils::Arena& arena) const override;
@@ -66,4 +69,4 @@ class TypeSelectorNode final : public TarnelTypeNodeWithSchema {
   }
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

@@ -17,4 +17,4 @@ TarnelTypeNode* LiteralTypeNode::copyFields(utils::Arena& arena) const {
   return arena.make<LiteralTypeNode>(value, maybeSchema, maybeTypeSchema);
 }
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

@@ -15,7 +15,7 @@ class MemberListTypeNode : public TarnelTypeNodeWithSchema {
     appendSchemas(out);
   }
 
-  TypeNodeSeq of;  // the members, left to right
+  TypeNodeSeq of; // the members, left to right
 
  protected:
   MemberListTypeNode(Kind kind, utils::Arena& arena, NodeSpan<TarnelTypeNode> of, SchemaNode* maybeSchema,
@@ -25,7 +25,8 @@ class MemberListTypeNode : public TarnelTypeNodeWithSchema {
   MemberListTypeNode(Kind kind, TypeNodeSeq&& of, SchemaNode* maybeSchema, SchemaNode* maybeTypeSchema)
       : TarnelTypeNodeWithSchema(kind, maybeSchema, maybeTypeSchema), of(std::move(of)) {}
   void replaceOwnedMembers(MemberCopier& copier) override {
-    for (TarnelTypeNode*& member : of) member = copier.copy(member);
+    for (TarnelTypeNode*& member : of)
+      member = copier.copy(member);
   }
   bool shallowEquals(const AstNode& other) const override {
     const auto& o = static_cast<const MemberListTypeNode&>(other);
@@ -46,7 +47,8 @@ class UnionTypeNode final : public MemberListTypeNode {
  public:
   KORVANE_NODE_CLASS(UnionTypeNode)
   using TakesItsArena = void;
-  UnionTypeNode(utils::Arena& arena, NodeSpan<TarnelTypeNode> of, SchemaNode* maybeSchema, SchemaNode* maybeTypeSchema)
+  UnionTypeNode(utils::Arena& arena, NodeSpan<TarnelTypeNode> of, SchemaNode* maybeSchema,
+                SchemaNode* maybeTypeSchema)
       : MemberListTypeNode(KIND, arena, of, maybeSchema, maybeTypeSchema) {}
   UnionTypeNode(TypeNodeSeq&& of, SchemaNode* maybeSchema, SchemaNode* maybeTypeSchema)
       : MemberListTypeNode(KIND, std::move(of), maybeSchema, maybeTypeSchema) {}
@@ -59,7 +61,8 @@ class IntersectionTypeNode final : public MemberListTypeNode {
  public:
   KORVANE_NODE_CLASS(IntersectionTypeNode)
   using TakesItsArena = void;
-  IntersectionTypeNode(utils::Arena& arena, NodeSpan<TarnelTypeNode> of, SchemaNode* maybeSchema, SchemaNode* maybeTypeSchema)
+  IntersectionTypeNode(utils::Arena& arena, NodeSpan<TarnelTypeNode> of, SchemaNode* maybeSchema,
+                       SchemaNode* maybeTypeSchema)
       : MemberListTypeNode(KIND, arena, of, maybeSchema, maybeTypeSchema) {}
   IntersectionTypeNode(TypeNodeSeq&& of, SchemaNode* maybeSchema, SchemaNode* maybeTypeSchema)
       : MemberListTypeNode(KIND, std::move(of), maybeSchema, maybeTypeSchema) {}
@@ -68,4 +71,4 @@ class IntersectionTypeNode final : public MemberListTypeNode {
   TarnelTypeNode* copyFields(utils::Arena& arena) const override;
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

@@ -17,8 +17,8 @@ class UpdateSelectorNode : public AstNode {
     pushOpt(out, child);
   }
 
-  AstNode* selector;          // what this step selects
-  UpdateSelectorNode* child;  // the next step; null on the last step
+  AstNode* selector;         // what this step selects
+  UpdateSelectorNode* child; // the next step; null on the last step
 
  protected:
   UpdateSelectorNode(Kind kind, AstNode* selector, UpdateSelectorNode* child)
@@ -67,13 +67,8 @@ class UpdateExpressionNode final : public AstNode {
   KORVANE_NODE_CLASS(UpdateExpressionNode)
   UpdateExpressionNode(NameIdentifier* name, NameIdentifier* indexId, AstNode* selector, bool forceCreate,
                        AstNode* condition, AstNode* updateExpression)
-      : AstNode(KIND),
-        name(name),
-        indexId(indexId),
-        selector(selector),
-        forceCreate(forceCreate),
-        condition(condition),
-        updateExpression(updateExpression) {}
+      : AstNode(KIND), name(name), indexId(indexId), selector(selector), forceCreate(forceCreate),
+        condition(condition), updateExpression(updateExpression) {}
 
   // selector, indexId, updateExpression, name, condition: neither the written nor the field order.
   void appendChildren(NodeList& out) const override {
@@ -84,12 +79,12 @@ class UpdateExpressionNode final : public AstNode {
     pushOpt(out, condition);
   }
 
-  NameIdentifier* name;       // the injected `$` when the case names nothing
-  NameIdentifier* indexId;    // the injected `$$` when not written
-  AstNode* selector;          // the first step of the path, or the missing-selector placeholder
-  bool forceCreate;           // "!" after the path: create the part when it does not exist
-  AstNode* condition;         // optional guard
-  AstNode* updateExpression;  // the new value
+  NameIdentifier* name;      // the injected `$` when the case names nothing
+  NameIdentifier* indexId;   // the injected `$$` when not written
+  AstNode* selector;         // the first step of the path, or the missing-selector placeholder
+  bool forceCreate;          // "!" after the path: create the part when it does not exist
+  AstNode* condition;        // optional guard
+  AstNode* updateExpression; // the new value
 
  protected:
   bool shallowEquals(const AstNode& other) const override {
@@ -128,7 +123,8 @@ class UpdateExpressionsNode final : public AstNode {
 class UpdateNode final : public AstNode {
  public:
   KORVANE_NODE_CLASS(UpdateNode)
-  UpdateNode(AstNode* expression, UpdateExpressionsNode* matchers) : AstNode(KIND), expression(expression), matchers(matchers) {}
+  UpdateNode(AstNode* expression, UpdateExpressionsNode* matchers)
+      : AstNode(KIND), expression(expression), matchers(matchers) {}
   void appendChildren(NodeList& out) const override {
     out.push_back(expression);
     out.push_back(matchers);
@@ -137,4 +133,4 @@ class UpdateNode final : public AstNode {
   UpdateExpressionsNode* matchers;
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

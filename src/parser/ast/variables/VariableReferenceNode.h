@@ -16,4 +16,4 @@ class VariableReferenceNode final : public AstNode {
   NameIdentifier* variable;
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

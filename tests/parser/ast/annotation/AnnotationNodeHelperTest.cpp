@@ -16,15 +16,17 @@ class AnnotationArguments : public NodeFixture {
   // «@A(n1 = v1, n2 = v2, ...)»
   AnnotationNode* annotationWith(std::vector<std::pair<const char16_t*, AstNode*>> args) {
     std::vector<AnnotationArgumentNode*> list;
-    for (auto& [argName, value] : args) list.push_back(make<AnnotationArgumentNode>(name(argName), value));
+    for (auto& [argName, value] : args)
+      list.push_back(make<AnnotationArgumentNode>(name(argName), value));
     return make<AnnotationNode>(name(u"A"), make<AnnotationArgumentsNode>(std::move(list)));
   }
   StringNode* str(const char16_t* text) { return make<StringNode>(text); }
 };
 
 TEST_F(AnnotationArguments, LiteralValuesReadAsText) {
-  auto* a = annotationWith({{u"v", str(u"2.3.0")}, {u"n", lit(u"1")}, {u"r", ref(u"x")}, {u"v", str(u"later")}});
-  EXPECT_EQ(AnnotationNodeHelper::argString(u"v", *a), u"2.3.0");  // the first of a repeated name
+  auto* a =
+      annotationWith({{u"v", str(u"2.3.0")}, {u"n", lit(u"1")}, {u"r", ref(u"x")}, {u"v", str(u"later")}});
+  EXPECT_EQ(AnnotationNodeHelper::argString(u"v", *a), u"2.3.0"); // the first of a repeated name
   EXPECT_EQ(AnnotationNodeHelper::argString(u"n", *a), u"1");
   EXPECT_EQ(AnnotationNodeHelper::argString(u"V", *a), std::nullopt);
   EXPECT_EQ(AnnotationNodeHelper::argString(u"r", *a), std::nullopt);
@@ -56,5 +58,5 @@ TEST_F(AnnotationArguments, CodeAnnotationIsFoundByFullName) {
   EXPECT_EQ(findCodeAnnotation(list, *make<NameIdentifier>(u"Since", u"loader")), nullptr);
 }
 
-}  // namespace
-}  // namespace korvane::parser::ast
+} // namespace
+} // namespace korvane::parser::ast

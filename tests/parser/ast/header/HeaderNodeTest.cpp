@@ -16,11 +16,13 @@ class Headers : public ::testing::Test {
  protected:
   const location::TarnelLocation* loc(int32_t s, int32_t e) {
     return arena.make<location::TarnelLocation>(location::Position::indexed(s, &input),
-                                                location::Position::indexed(e, &input), NameIdentifier::ANONYMOUS_NAME());
+                                                location::Position::indexed(e, &input),
+                                                NameIdentifier::ANONYMOUS_NAME());
   }
   ImportDirective* import(const char16_t* module) {
-    return arena.make<ImportDirective>(arena.make<ImportedElement>(arena.make<NameIdentifier>(module), nullptr),
-                                       arena.make<ImportedElements>(std::vector<ImportedElement*>{}), CodeAnnotations{});
+    return arena.make<ImportDirective>(
+        arena.make<ImportedElement>(arena.make<NameIdentifier>(module), nullptr),
+        arena.make<ImportedElements>(std::vector<ImportedElement*>{}), CodeAnnotations{});
   }
   utils::Arena arena;
   SafeStringBasedParserInput input{utils::Text(100, u'x')};
@@ -47,7 +49,8 @@ TEST_F(Headers, DefaultHeaderHoldsOneInjectedVersionDirective) {
   EXPECT_TRUE(version->minor->annotations().empty());
   EXPECT_TRUE(version->codeAnnotations.empty());
   EXPECT_TRUE(header->location().isUnknownSingleton());
-  EXPECT_TRUE(header->equals(arena.make<HeaderNode>(std::vector<DirectiveNode*>{VersionDirective::createDefault(arena)})));
+  EXPECT_TRUE(header->equals(
+      arena.make<HeaderNode>(std::vector<DirectiveNode*>{VersionDirective::createDefault(arena)})));
 }
 
 TEST_F(Headers, LocationIsTheSpanOfTheDirectivesComputedOnce) {
@@ -83,5 +86,5 @@ TEST_F(Headers, EqualityFollowsTheDirectivesInOrder) {
             u"HeaderNode(List(ImportDirective(ImportedElement(a,None),ImportedElements(List()),List())))");
 }
 
-}  // namespace
-}  // namespace korvane::parser::ast
+} // namespace
+} // namespace korvane::parser::ast

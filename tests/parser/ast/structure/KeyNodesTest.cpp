@@ -13,10 +13,12 @@ namespace {
 class KeyNodes : public ::testing::Test {
  protected:
   StringNode* str(const char16_t* v) { return arena.make<StringNode>(v); }
-  NamespaceNode* ns(const char16_t* prefix) { return arena.make<NamespaceNode>(arena.make<NameIdentifier>(prefix)); }
+  NamespaceNode* ns(const char16_t* prefix) {
+    return arena.make<NamespaceNode>(arena.make<NameIdentifier>(prefix));
+  }
   NameValuePairNode* attr(const char16_t* name, const char16_t* value) {
-    return arena.make<NameValuePairNode>(arena.make<NameNode>(str(name), nullptr), arena.make<NumberNode>(value),
-                                         nullptr);
+    return arena.make<NameValuePairNode>(arena.make<NameNode>(str(name), nullptr),
+                                         arena.make<NumberNode>(value), nullptr);
   }
   utils::Arena arena;
 };
@@ -49,20 +51,20 @@ TEST_F(KeyNodes, EqualityComparesEveryFieldIncludingAbsentOnes) {
     bool equal;
   };
   const Case cases[] = {
-      {"same prefix", arena.make<KeyNode>(str(u"a"), ns(u"p"), nullptr), arena.make<KeyNode>(str(u"a"), ns(u"p"), nullptr),
-       true},
+      {"same prefix", arena.make<KeyNode>(str(u"a"), ns(u"p"), nullptr),
+       arena.make<KeyNode>(str(u"a"), ns(u"p"), nullptr), true},
       {"prefix against none", arena.make<KeyNode>(str(u"a"), ns(u"p"), nullptr),
        arena.make<KeyNode>(str(u"a"), nullptr, nullptr), false},
       {"attributes against none", arena.make<KeyNode>(str(u"a"), nullptr, attrs()),
        arena.make<KeyNode>(str(u"a"), nullptr, nullptr), false},
       {"same attributes", arena.make<KeyNode>(str(u"a"), nullptr, attrs()),
        arena.make<KeyNode>(str(u"a"), nullptr, attrs()), true},
-      {"quoted and bare names", arena.make<NameNode>(str(u"a"), nullptr), arena.make<NameNode>(str(u"a"), nullptr),
-       true},
-      {"key and name", arena.make<KeyNode>(str(u"a"), nullptr, nullptr), arena.make<NameNode>(str(u"a"), nullptr),
-       false},
-      {"dynamic key and name", arena.make<DynamicKeyNode>(str(u"a"), nullptr), arena.make<DynamicNameNode>(str(u"a")),
-       false},
+      {"quoted and bare names", arena.make<NameNode>(str(u"a"), nullptr),
+       arena.make<NameNode>(str(u"a"), nullptr), true},
+      {"key and name", arena.make<KeyNode>(str(u"a"), nullptr, nullptr),
+       arena.make<NameNode>(str(u"a"), nullptr), false},
+      {"dynamic key and name", arena.make<DynamicKeyNode>(str(u"a"), nullptr),
+       arena.make<DynamicNameNode>(str(u"a")), false},
       {"attribute order", arena.make<AttributesNode>(NodeList{attr(u"x", u"1"), attr(u"y", u"2")}),
        arena.make<AttributesNode>(NodeList{attr(u"y", u"2"), attr(u"x", u"1")}), false},
       {"attribute count", arena.make<AttributesNode>(NodeList{attr(u"x", u"1")}),
@@ -122,13 +124,15 @@ TEST_F(KeyNodes, MissingKeySelectorIsAnEmptyNameWithoutChildren) {
 }
 
 TEST_F(KeyNodes, TextForms) {
-  auto* key = arena.make<KeyNode>(str(u"a"), ns(u"p"), arena.make<AttributesNode>(NodeList{attr(u"x", u"1")}));
+  auto* key =
+      arena.make<KeyNode>(str(u"a"), ns(u"p"), arena.make<AttributesNode>(NodeList{attr(u"x", u"1")}));
   EXPECT_EQ(key->toString(),
             u"KeyNode(StringNode(a),NamespaceNode(p),"
             u"AttributesNode(List(NameValuePairNode(NameNode(StringNode(x),None),NumberNode(1),None))))");
-  EXPECT_EQ(arena.make<DynamicKeyNode>(str(u"k"), nullptr)->toString(), u"DynamicKeyNode(StringNode(k),None)");
+  EXPECT_EQ(arena.make<DynamicKeyNode>(str(u"k"), nullptr)->toString(),
+            u"DynamicKeyNode(StringNode(k),None)");
   EXPECT_EQ(arena.make<DynamicNameNode>(str(u"k"))->toString(), u"DynamicNameNode(StringNode(k))");
 }
 
-}  // namespace
-}  // namespace korvane::parser::ast
+} // namespace
+} // namespace korvane::parser::ast

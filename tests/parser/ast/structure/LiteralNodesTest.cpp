@@ -20,7 +20,7 @@ TEST_F(LiteralNodes, KeepTheirTextAsWritten) {
     AstNode* a;
     AstNode* b;
     bool equal;
-    const char16_t* text;  // text form of a
+    const char16_t* text; // text form of a
   };
   const Case cases[] = {
       {arena.make<NumberNode>(u"1.0"), arena.make<NumberNode>(u"1"), false, u"NumberNode(1.0)"},
@@ -32,10 +32,12 @@ TEST_F(LiteralNodes, KeepTheirTextAsWritten) {
       {arena.make<RegexNode>(u"a/b"), arena.make<RegexNode>(u"a/b"), true, u"RegexNode(a/b)"},
       {arena.make<LocalDateNode>(u"2021-03-04"), arena.make<LocalDateTimeNode>(u"2021-03-04"), false,
        u"LocalDateNode(2021-03-04)"},
-      {arena.make<TimeNode>(u"10:15:30Z"), arena.make<LocalTimeNode>(u"10:15:30Z"), false, u"TimeNode(10:15:30Z)"},
-      {arena.make<DateTimeNode>(u"2021-03-04T10:15:30Z"), arena.make<DateTimeNode>(u"2021-03-04T10:15:30Z"), true,
-       u"DateTimeNode(2021-03-04T10:15:30Z)"},
-      {arena.make<TimeZoneNode>(u"-03:00"), arena.make<PeriodNode>(u"-03:00"), false, u"TimeZoneNode(-03:00)"},
+      {arena.make<TimeNode>(u"10:15:30Z"), arena.make<LocalTimeNode>(u"10:15:30Z"), false,
+       u"TimeNode(10:15:30Z)"},
+      {arena.make<DateTimeNode>(u"2021-03-04T10:15:30Z"), arena.make<DateTimeNode>(u"2021-03-04T10:15:30Z"),
+       true, u"DateTimeNode(2021-03-04T10:15:30Z)"},
+      {arena.make<TimeZoneNode>(u"-03:00"), arena.make<PeriodNode>(u"-03:00"), false,
+       u"TimeZoneNode(-03:00)"},
       {arena.make<PeriodNode>(u"P1D"), arena.make<PeriodNode>(u"PT1H"), false, u"PeriodNode(P1D)"},
       {arena.make<UriNode>(u""), arena.make<UriNode>(u""), true, u"UriNode()"},
       {arena.make<NullNode>(), arena.make<NullNode>(), true, u"NullNode()"},
@@ -90,5 +92,5 @@ TEST_F(LiteralNodes, MissingUriIsTheUriInvalidUri) {
   EXPECT_EQ(message->message(), u"invalidUri");
 }
 
-}  // namespace
-}  // namespace korvane::parser::ast
+} // namespace
+} // namespace korvane::parser::ast

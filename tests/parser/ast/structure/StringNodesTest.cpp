@@ -22,7 +22,7 @@ class StringNodes : public ::testing::Test {
 
 TEST_F(StringNodes, ValueIsKeptUndecodedAndTheQuoteIsOnlyAMark) {
   StringNode* dq = quoted(u"a\\nb", u'"');
-  dq->annotate(arena.make<QuotedStringAnnotation>(u'"'));  // a one-part literal carries the mark twice
+  dq->annotate(arena.make<QuotedStringAnnotation>(u'"')); // a one-part literal carries the mark twice
   StringNode* sq = quoted(u"a\\nb", u'\'');
   auto* bare = arena.make<StringNode>(u"a\\nb");
 
@@ -50,7 +50,8 @@ TEST_F(StringNodes, InterpolationListsItsPartsInOrder) {
 
   EXPECT_EQ(interp->children(), (NodeList{text, expr}));
   EXPECT_EQ(interp->quotedBy(), std::optional<char16_t>(u'`'));
-  EXPECT_TRUE(interp->equals(arena.make<StringInterpolationNode>(NodeList{arena.make<StringNode>(u"a "), expr})));
+  EXPECT_TRUE(
+      interp->equals(arena.make<StringInterpolationNode>(NodeList{arena.make<StringNode>(u"a "), expr})));
   EXPECT_FALSE(interp->equals(arena.make<StringInterpolationNode>(NodeList{expr, text})));
   EXPECT_FALSE(interp->equals(arena.make<StringInterpolationNode>(NodeList{text})));
   EXPECT_FALSE(interp->equals(text));
@@ -79,5 +80,5 @@ TEST_F(StringNodes, EmptyStringNodeIsFreshInjectedAndUnquoted) {
   EXPECT_TRUE(a->value.empty());
 }
 
-}  // namespace
-}  // namespace korvane::parser::ast
+} // namespace
+} // namespace korvane::parser::ast

@@ -28,7 +28,8 @@ class TypeNodes : public ::testing::Test {
   SchemaNode* schema(const char16_t* property = nullptr) {
     std::vector<SchemaPropertyNode*> props;
     if (property != nullptr) {
-      props.push_back(arena.make<SchemaPropertyNode>(arena.make<StringNode>(property), arena.make<NumberNode>(u"1")));
+      props.push_back(
+          arena.make<SchemaPropertyNode>(arena.make<StringNode>(property), arena.make<NumberNode>(u"1")));
     }
     return arena.make<SchemaNode>(std::move(props));
   }
@@ -39,19 +40,22 @@ class TypeNodes : public ::testing::Test {
   KeyTypeNode* key(const char16_t* local, TypeNodeList attrs = {}) {
     return arena.make<KeyTypeNode>(nameType(local), std::move(attrs));
   }
-  KeyValueTypeNode* property(const char16_t* local, TarnelTypeNode* value, bool repeated = false, bool optional = false) {
+  KeyValueTypeNode* property(const char16_t* local, TarnelTypeNode* value, bool repeated = false,
+                             bool optional = false) {
     return arena.make<KeyValueTypeNode>(key(local), value, repeated, optional);
   }
   ObjectTypeNode* object(TypeNodeList properties, bool close = false, bool ordered = false) {
     return arena.make<ObjectTypeNode>(std::move(properties), nullptr, nullptr, close, ordered);
   }
-  UnionTypeNode* unionOf(TypeNodeList of) { return arena.make<UnionTypeNode>(std::move(of), nullptr, nullptr); }
+  UnionTypeNode* unionOf(TypeNodeList of) {
+    return arena.make<UnionTypeNode>(std::move(of), nullptr, nullptr);
+  }
   const location::TarnelLocation* loc(int32_t s, int32_t e) {
     return arena.make<location::TarnelLocation>(location::Position::indexed(s, &input),
-                                                location::Position::indexed(e, &input), NameIdentifier::ANONYMOUS_NAME());
+                                                location::Position::indexed(e, &input),
+                                                NameIdentifier::ANONYMOUS_NAME());
   }
-  template <class T>
-  T* located(T* node, int32_t s, int32_t e) {
+  template <class T> T* located(T* node, int32_t s, int32_t e) {
     node->setLocation(loc(s, e));
     node->annotate(arena.make<InjectedNodeAnnotation>());
     node->addComment(arena.make<CommentNode>(u"c", CommentType::DocComment));
@@ -73,7 +77,8 @@ TEST_F(TypeNodes, ChildrenFollowTheFixedOrderOfEachKind) {
   auto* selector = arena.make<TypeSelectorNode>(selectorName, a, s, nullptr);
   auto* namedParam = arena.make<FunctionParameterTypeNode>(name(u"x"), a, true);
   auto* typeOnlyParam = arena.make<FunctionParameterTypeNode>(nullptr, b, false);
-  auto* function = arena.make<FunctionTypeNode>(std::vector<FunctionParameterTypeNode*>{namedParam, typeOnlyParam}, b, s, ts);
+  auto* function = arena.make<FunctionTypeNode>(
+      std::vector<FunctionParameterTypeNode*>{namedParam, typeOnlyParam}, b, s, ts);
   auto* noArgs = arena.make<FunctionTypeNode>(std::vector<FunctionParameterTypeNode*>{}, b, nullptr, nullptr);
   auto* bounded = arena.make<TypeParameterNode>(name(u"T"), a);
   auto* unbounded = arena.make<TypeParameterNode>(name(u"U"), nullptr);
@@ -104,13 +109,19 @@ TEST_F(TypeNodes, ChildrenFollowTheFixedOrderOfEachKind) {
       {"parameter written as a type alone", typeOnlyParam, {b}},
       {"bounded type parameter", bounded, {bounded->name, a}},
       {"unbounded type parameter", unbounded, {unbounded->name}},
-      {"type parameter list", arena.make<TypeParametersListNode>(std::vector<TypeParameterNode*>{bounded, unbounded}),
+      {"type parameter list",
+       arena.make<TypeParametersListNode>(std::vector<TypeParameterNode*>{bounded, unbounded}),
        {bounded, unbounded}},
       {"type argument list", arena.make<TypeParametersApplicationListNode>(TypeNodeList{b, a}), {b, a}},
-      {"union with a type schema only", arena.make<UnionTypeNode>(TypeNodeList{a, b}, nullptr, ts), {a, b, ts}},
-      {"intersection with both schemas", arena.make<IntersectionTypeNode>(TypeNodeList{b, a}, s, ts), {b, a, s, ts}},
+      {"union with a type schema only",
+       arena.make<UnionTypeNode>(TypeNodeList{a, b}, nullptr, ts),
+       {a, b, ts}},
+      {"intersection with both schemas",
+       arena.make<IntersectionTypeNode>(TypeNodeList{b, a}, s, ts),
+       {b, a, s, ts}},
       {"literal type", arena.make<LiteralTypeNode>(literalValue, s, nullptr), {literalValue, s}},
-      {"object type", arena.make<ObjectTypeNode>(TypeNodeList{repeatedOptional, parenthesisedKey}, s, ts, true, true),
+      {"object type",
+       arena.make<ObjectTypeNode>(TypeNodeList{repeatedOptional, parenthesisedKey}, s, ts, true, true),
        {repeatedOptional, parenthesisedKey, s, ts}},
       {"empty object type", object({}), {}},
       {"property with both marks", repeatedOptional, {keyWithAttr, b}},
@@ -135,11 +146,13 @@ TEST_F(TypeNodes, FamiliesOfTheKinds) {
   };
   const Case cases[] = {
       {ref(u"A"), true, true},
-      {arena.make<TypeSelectorNode>(arena.make<NameNode>(arena.make<StringNode>(u"f"), nullptr), ref(u"A"), nullptr, nullptr),
+      {arena.make<TypeSelectorNode>(arena.make<NameNode>(arena.make<StringNode>(u"f"), nullptr), ref(u"A"),
+                                    nullptr, nullptr),
        true, true},
       {arena.make<NativeTypeNode>(u"String", nullptr), true, false},
       {arena.make<DynamicReturnTypeNode>(), true, false},
-      {arena.make<FunctionTypeNode>(std::vector<FunctionParameterTypeNode*>{}, ref(u"A"), nullptr, nullptr), true, true},
+      {arena.make<FunctionTypeNode>(std::vector<FunctionParameterTypeNode*>{}, ref(u"A"), nullptr, nullptr),
+       true, true},
       {arena.make<FunctionParameterTypeNode>(nullptr, ref(u"A"), false), true, false},
       {arena.make<TypeParameterNode>(name(u"T"), nullptr), true, false},
       {arena.make<TypeParametersListNode>(std::vector<TypeParameterNode*>{}), false, false},
@@ -162,10 +175,12 @@ TEST_F(TypeNodes, FamiliesOfTheKinds) {
 
 TEST_F(TypeNodes, EqualityCoversEveryFieldInOrder) {
   SchemaNode* s = schema(u"s");
-  auto param = [&](bool optional) { return arena.make<FunctionParameterTypeNode>(name(u"x"), ref(u"A"), optional); };
+  auto param = [&](bool optional) {
+    return arena.make<FunctionParameterTypeNode>(name(u"x"), ref(u"A"), optional);
+  };
   auto function = [&](bool optional) {
-    return arena.make<FunctionTypeNode>(std::vector<FunctionParameterTypeNode*>{param(optional)}, ref(u"R"), nullptr,
-                                        nullptr);
+    return arena.make<FunctionTypeNode>(std::vector<FunctionParameterTypeNode*>{param(optional)}, ref(u"R"),
+                                        nullptr, nullptr);
   };
   struct Case {
     const char* label;
@@ -177,37 +192,47 @@ TEST_F(TypeNodes, EqualityCoversEveryFieldInOrder) {
       {"references written at different places", ref(u"String"), located(ref(u"String"), 4, 10), true},
       {"reference with and without a schema", ref(u"String"),
        arena.make<TypeReferenceNode>(name(u"String"), std::nullopt, s, nullptr), false},
-      {"reference without argument list and with an empty one", ref(u"Array"), ref(u"Array", TypeNodeList{}), false},
-      {"one schema as schema and as type schema", arena.make<TypeReferenceNode>(name(u"A"), std::nullopt, s, nullptr),
-       arena.make<TypeReferenceNode>(name(u"A"), std::nullopt, nullptr, s), false},
-      {"references with equal schemas", arena.make<TypeReferenceNode>(name(u"A"), std::nullopt, schema(u"s"), nullptr),
-       arena.make<TypeReferenceNode>(name(u"A"), std::nullopt, schema(u"s"), nullptr), true},
-      {"references with different schemas", arena.make<TypeReferenceNode>(name(u"A"), std::nullopt, schema(u"s"), nullptr),
-       arena.make<TypeReferenceNode>(name(u"A"), std::nullopt, schema(u"t"), nullptr), false},
-      {"references with different arguments", ref(u"Array", TypeNodeList{ref(u"A")}), ref(u"Array", TypeNodeList{ref(u"B")}),
+      {"reference without argument list and with an empty one", ref(u"Array"), ref(u"Array", TypeNodeList{}),
        false},
+      {"one schema as schema and as type schema",
+       arena.make<TypeReferenceNode>(name(u"A"), std::nullopt, s, nullptr),
+       arena.make<TypeReferenceNode>(name(u"A"), std::nullopt, nullptr, s), false},
+      {"references with equal schemas",
+       arena.make<TypeReferenceNode>(name(u"A"), std::nullopt, schema(u"s"), nullptr),
+       arena.make<TypeReferenceNode>(name(u"A"), std::nullopt, schema(u"s"), nullptr), true},
+      {"references with different schemas",
+       arena.make<TypeReferenceNode>(name(u"A"), std::nullopt, schema(u"s"), nullptr),
+       arena.make<TypeReferenceNode>(name(u"A"), std::nullopt, schema(u"t"), nullptr), false},
+      {"references with different arguments", ref(u"Array", TypeNodeList{ref(u"A")}),
+       ref(u"Array", TypeNodeList{ref(u"B")}), false},
       {"references with a loader and without", ref(u"A"),
-       arena.make<TypeReferenceNode>(arena.make<NameIdentifier>(u"A", u"l"), std::nullopt, nullptr, nullptr), false},
-      {"union members in another order", unionOf({ref(u"A"), ref(u"B")}), unionOf({ref(u"B"), ref(u"A")}), false},
+       arena.make<TypeReferenceNode>(arena.make<NameIdentifier>(u"A", u"l"), std::nullopt, nullptr, nullptr),
+       false},
+      {"union members in another order", unionOf({ref(u"A"), ref(u"B")}), unionOf({ref(u"B"), ref(u"A")}),
+       false},
       {"union and intersection of the same members", unionOf({ref(u"A"), ref(u"B")}),
        arena.make<IntersectionTypeNode>(TypeNodeList{ref(u"A"), ref(u"B")}, nullptr, nullptr), false},
       {"literal types with and without schema",
        arena.make<LiteralTypeNode>(arena.make<StringNode>(u"x"), nullptr, nullptr),
        arena.make<LiteralTypeNode>(arena.make<StringNode>(u"x"), s, nullptr), false},
-      {"literal types over equal literals", arena.make<LiteralTypeNode>(arena.make<NumberNode>(u"1"), nullptr, nullptr),
+      {"literal types over equal literals",
+       arena.make<LiteralTypeNode>(arena.make<NumberNode>(u"1"), nullptr, nullptr),
        located(arena.make<LiteralTypeNode>(arena.make<NumberNode>(u"1"), nullptr, nullptr), 0, 1), true},
-      {"exact and open object", object({property(u"a", ref(u"A"))}, true), object({property(u"a", ref(u"A"))}), false},
+      {"exact and open object", object({property(u"a", ref(u"A"))}, true),
+       object({property(u"a", ref(u"A"))}), false},
       {"ordered and unordered object", object({property(u"a", ref(u"A"))}, false, true),
        object({property(u"a", ref(u"A"))}), false},
       {"equal ordered exact objects", object({property(u"a", ref(u"A"))}, true, true),
        object({property(u"a", ref(u"A"))}, true, true), true},
       {"repeated and plain property", property(u"a", ref(u"A"), true), property(u"a", ref(u"A")), false},
-      {"optional and plain property", property(u"a", ref(u"A"), false, true), property(u"a", ref(u"A")), false},
+      {"optional and plain property", property(u"a", ref(u"A"), false, true), property(u"a", ref(u"A")),
+       false},
       {"key with and without attributes", key(u"k"),
        key(u"k", {arena.make<NameValueTypeNode>(nameType(u"a"), ref(u"A"), false)}), false},
       {"any name and a named one", nameType(nullptr), nameType(u"_"), false},
       {"name with and without a prefix", nameType(u"a", ns(u"p")), nameType(u"a"), false},
-      {"attribute types differing in the mark", arena.make<NameValueTypeNode>(nameType(u"a"), ref(u"A"), true),
+      {"attribute types differing in the mark",
+       arena.make<NameValueTypeNode>(nameType(u"a"), ref(u"A"), true),
        arena.make<NameValueTypeNode>(nameType(u"a"), ref(u"A"), false), false},
       {"function parameters differing in the mark", param(true), param(false), false},
       {"function types differing in a parameter's mark", function(true), function(false), false},
@@ -215,10 +240,12 @@ TEST_F(TypeNodes, EqualityCoversEveryFieldInOrder) {
        arena.make<FunctionParameterTypeNode>(name(u"A"), ref(u"A"), false), false},
       {"type parameter with and without a bound", arena.make<TypeParameterNode>(name(u"T"), ref(u"A")),
        arena.make<TypeParameterNode>(name(u"T"), nullptr), false},
-      {"two dynamic return types", arena.make<DynamicReturnTypeNode>(), arena.make<DynamicReturnTypeNode>(), true},
+      {"two dynamic return types", arena.make<DynamicReturnTypeNode>(), arena.make<DynamicReturnTypeNode>(),
+       true},
       {"native types of different names", arena.make<NativeTypeNode>(u"String", nullptr),
        arena.make<NativeTypeNode>(u"Number", nullptr), false},
-      {"a reference and a native type of one name", ref(u"String"), arena.make<NativeTypeNode>(u"String", nullptr), false},
+      {"a reference and a native type of one name", ref(u"String"),
+       arena.make<NativeTypeNode>(u"String", nullptr), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -262,22 +289,31 @@ TEST_F(TypeNodes, CopiesAreShallowOrDeepByKind) {
     std::vector<bool> shared;
   };
   const Case cases[] = {
-      {"reference", arena.make<TypeReferenceNode>(name(u"Array"), TypeNodeList{ref(u"A")}, s, ts), {true, true, true, true}},
+      {"reference",
+       arena.make<TypeReferenceNode>(name(u"Array"), TypeNodeList{ref(u"A")}, s, ts),
+       {true, true, true, true}},
       {"selector", arena.make<TypeSelectorNode>(selectorName, ref(u"A"), s, ts), {true, true, true, true}},
       {"native type", arena.make<NativeTypeNode>(u"String", s), {true}},
       {"dynamic return type", arena.make<DynamicReturnTypeNode>(), {}},
       {"function type",
        arena.make<FunctionTypeNode>(
-           std::vector<FunctionParameterTypeNode*>{arena.make<FunctionParameterTypeNode>(name(u"x"), ref(u"A"), true)},
+           std::vector<FunctionParameterTypeNode*>{
+               arena.make<FunctionParameterTypeNode>(name(u"x"), ref(u"A"), true)},
            ref(u"R"), s, ts),
        {true, true, true, true}},
-      {"function parameter", arena.make<FunctionParameterTypeNode>(name(u"x"), ref(u"A"), true), {true, true}},
+      {"function parameter",
+       arena.make<FunctionParameterTypeNode>(name(u"x"), ref(u"A"), true),
+       {true, true}},
       {"type parameter", arena.make<TypeParameterNode>(name(u"T"), ref(u"A")), {true, true}},
-      {"union", arena.make<UnionTypeNode>(TypeNodeList{ref(u"A"), ref(u"B")}, s, ts), {false, false, true, true}},
-      {"intersection", arena.make<IntersectionTypeNode>(TypeNodeList{ref(u"A"), ref(u"B")}, s, nullptr),
+      {"union",
+       arena.make<UnionTypeNode>(TypeNodeList{ref(u"A"), ref(u"B")}, s, ts),
+       {false, false, true, true}},
+      {"intersection",
+       arena.make<IntersectionTypeNode>(TypeNodeList{ref(u"A"), ref(u"B")}, s, nullptr),
        {false, false, true}},
       {"literal type", arena.make<LiteralTypeNode>(arena.make<StringNode>(u"x"), s, ts), {true, true, true}},
-      {"object type", arena.make<ObjectTypeNode>(TypeNodeList{property(u"a", ref(u"A"))}, s, ts, true, false),
+      {"object type",
+       arena.make<ObjectTypeNode>(TypeNodeList{property(u"a", ref(u"A"))}, s, ts, true, false),
        {false, true, true}},
       {"property", property(u"a", ref(u"A"), true, false), {false, false}},
       {"key type", key(u"k", {attr}), {false, false}},
@@ -407,12 +443,11 @@ TEST_F(TypeNodes, TextForms) {
   auto* r = arena.make<TypeReferenceNode>(name(u"Array"), TypeNodeList{ref(u"A")}, nullptr, nullptr);
   EXPECT_EQ(r->toString(), u"TypeReferenceNode(Array,List(TypeReferenceNode(A,None,None,None)),None,None)");
   auto* obj = object({property(u"a", ref(u"A"), true, false)}, true, false);
-  EXPECT_EQ(obj->toString(),
-            u"ObjectTypeNode(List(KeyValueTypeNode(KeyTypeNode(NameTypeNode(a,None),List()),"
-            u"TypeReferenceNode(A,None,None,None),true,false)),None,None,true,false)");
+  EXPECT_EQ(obj->toString(), u"ObjectTypeNode(List(KeyValueTypeNode(KeyTypeNode(NameTypeNode(a,None),List()),"
+                             u"TypeReferenceNode(A,None,None,None),true,false)),None,None,true,false)");
   EXPECT_EQ(nameType(nullptr)->toString(), u"NameTypeNode(None,None)");
   EXPECT_EQ(arena.make<DynamicReturnTypeNode>()->toString(), u"DynamicReturnTypeNode()");
 }
 
-}  // namespace
-}  // namespace korvane::parser::ast
+} // namespace
+} // namespace korvane::parser::ast

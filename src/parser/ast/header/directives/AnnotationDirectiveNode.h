@@ -23,11 +23,12 @@ class AnnotationParameterNode final : public AstNode {
 
   NameIdentifier* nameIdentifier;
   TarnelTypeNode* tarnelType;
-  AstNode* defaultValue;  // optional
+  AstNode* defaultValue; // optional
 
  protected:
   bool shallowEquals(const AstNode& other) const override {
-    return (defaultValue == nullptr) == (static_cast<const AnnotationParameterNode&>(other).defaultValue == nullptr);
+    return (defaultValue == nullptr) ==
+           (static_cast<const AnnotationParameterNode&>(other).defaultValue == nullptr);
   }
   void appendFieldNodes(std::vector<const AstNode*>& out) const override {
     out.push_back(nameIdentifier);
@@ -61,7 +62,8 @@ class AnnotationParametersNode final : public AstNode {
 class AnnotationDirectiveNode final : public DirectiveNode {
  public:
   KORVANE_NODE_CLASS(AnnotationDirectiveNode)
-  AnnotationDirectiveNode(utils::Arena& arena, NameIdentifier* nameIdentifier, AnnotationParametersNode* params, NodeSpan<AnnotationNode> codeAnnotations)
+  AnnotationDirectiveNode(utils::Arena& arena, NameIdentifier* nameIdentifier,
+                          AnnotationParametersNode* params, NodeSpan<AnnotationNode> codeAnnotations)
       : DirectiveNode(KIND, arena, codeAnnotations), nameIdentifier(nameIdentifier), params(params) {}
 
   utils::TextView name() const override { return u"annotation"; }
@@ -71,7 +73,7 @@ class AnnotationDirectiveNode final : public DirectiveNode {
     appendAnnotations(out);
   }
 
-  NameIdentifier* nameIdentifier;  // the declared name, or a placeholder name
+  NameIdentifier* nameIdentifier; // the declared name, or a placeholder name
   AnnotationParametersNode* params;
 
  protected:
@@ -85,4 +87,4 @@ class AnnotationDirectiveNode final : public DirectiveNode {
   }
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

@@ -13,7 +13,8 @@ namespace korvane::parser::ast {
 class VarDirective final : public DirectiveNode {
  public:
   KORVANE_NODE_CLASS(VarDirective)
-  VarDirective(utils::Arena& arena, NameIdentifier* variable, AstNode* value, TarnelTypeNode* wtype, NodeSpan<AnnotationNode> codeAnnotations)
+  VarDirective(utils::Arena& arena, NameIdentifier* variable, AstNode* value, TarnelTypeNode* wtype,
+               NodeSpan<AnnotationNode> codeAnnotations)
       : DirectiveNode(KIND, arena, codeAnnotations), variable(variable), value(value), wtype(wtype) {}
 
   utils::TextView name() const override { return u"var"; }
@@ -24,9 +25,9 @@ class VarDirective final : public DirectiveNode {
     appendAnnotations(out);
   }
 
-  NameIdentifier* variable;  // the declared name, or a placeholder name
-  AstNode* value;            // the expression, or the missing-expression placeholder
-  TarnelTypeNode* wtype;     // optional declared type
+  NameIdentifier* variable; // the declared name, or a placeholder name
+  AstNode* value;           // the expression, or the missing-expression placeholder
+  TarnelTypeNode* wtype;    // optional declared type
 
  protected:
   bool shallowEquals(const AstNode& other) const override {
@@ -52,7 +53,8 @@ class VarDirective final : public DirectiveNode {
 class FunctionDirectiveNode final : public DirectiveNode {
  public:
   KORVANE_NODE_CLASS(FunctionDirectiveNode)
-  FunctionDirectiveNode(utils::Arena& arena, NameIdentifier* variable, AstNode* literal, NodeSpan<AnnotationNode> codeAnnotations)
+  FunctionDirectiveNode(utils::Arena& arena, NameIdentifier* variable, AstNode* literal,
+                        NodeSpan<AnnotationNode> codeAnnotations)
       : DirectiveNode(KIND, arena, codeAnnotations), variable(variable), literal(literal) {}
 
   utils::TextView name() const override { return u"fun"; }
@@ -82,12 +84,10 @@ class FunctionDirectiveNode final : public DirectiveNode {
 class TypeDirective final : public DirectiveNode {
  public:
   KORVANE_NODE_CLASS(TypeDirective)
-  TypeDirective(utils::Arena& arena, NameIdentifier* variable, TypeParametersListNode* typeParametersListNode, TarnelTypeNode* typeExpression,
-                NodeSpan<AnnotationNode> codeAnnotations)
-      : DirectiveNode(KIND, arena, codeAnnotations),
-        variable(variable),
-        typeParametersListNode(typeParametersListNode),
-        typeExpression(typeExpression) {}
+  TypeDirective(utils::Arena& arena, NameIdentifier* variable, TypeParametersListNode* typeParametersListNode,
+                TarnelTypeNode* typeExpression, NodeSpan<AnnotationNode> codeAnnotations)
+      : DirectiveNode(KIND, arena, codeAnnotations), variable(variable),
+        typeParametersListNode(typeParametersListNode), typeExpression(typeExpression) {}
 
   utils::TextView name() const override { return u"type"; }
   void appendChildren(NodeList& out) const override {
@@ -98,13 +98,14 @@ class TypeDirective final : public DirectiveNode {
   }
 
   NameIdentifier* variable;
-  TypeParametersListNode* typeParametersListNode;  // optional
+  TypeParametersListNode* typeParametersListNode; // optional
   TarnelTypeNode* typeExpression;
 
  protected:
   bool shallowEquals(const AstNode& other) const override {
     const auto& o = static_cast<const TypeDirective&>(other);
-    return (typeParametersListNode == nullptr) == (o.typeParametersListNode == nullptr) && sameAnnotationCount(o);
+    return (typeParametersListNode == nullptr) == (o.typeParametersListNode == nullptr) &&
+           sameAnnotationCount(o);
   }
   void appendFieldNodes(std::vector<const AstNode*>& out) const override {
     out.push_back(variable);
@@ -120,4 +121,4 @@ class TypeDirective final : public DirectiveNode {
   }
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

@@ -15,8 +15,7 @@ class ErrorDirectiveNode final : public DirectiveNode {
   // The literal text is the first placeholder's, fixed here. The grammar never builds the node
   // without placeholders; if it were, the text is empty rather than read from a missing node.
   ErrorDirectiveNode(utils::Arena& arena, NodeSpan<> errors, NodeSpan<AnnotationNode> codeAnnotations)
-      : DirectiveNode(KIND, arena, codeAnnotations),
-        errors(arena, errors),
+      : DirectiveNode(KIND, arena, codeAnnotations), errors(arena, errors),
         literal_(this->errors.empty() ? utils::Text() : utils::Text(this->errors.front()->literalValue())) {}
 
   utils::TextView name() const override { return u"Error directive node"; }
@@ -27,7 +26,7 @@ class ErrorDirectiveNode final : public DirectiveNode {
     appendAnnotations(out);
   }
 
-  NodeSeq<> errors;  // the placeholder nodes, in source order
+  NodeSeq<> errors; // the placeholder nodes, in source order
 
  protected:
   // Not a value record: equal only to itself, hashed by identity.
@@ -43,4 +42,4 @@ class ErrorDirectiveNode final : public DirectiveNode {
   utils::Text literal_;
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

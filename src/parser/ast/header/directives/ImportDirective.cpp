@@ -6,4 +6,4 @@ NameIdentifier* ImportedElement::aliasOrLocalName(utils::Arena& arena) const {
   return alias != nullptr ? alias : elementName->localName(arena);
 }
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

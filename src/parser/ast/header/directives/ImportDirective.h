@@ -29,8 +29,8 @@ class ImportedElement final : public ContainerAstNode {
     pushOpt(out, alias);
   }
 
-  NameIdentifier* elementName;  // "*" stands for every declaration of the module
-  NameIdentifier* alias;        // optional: the name written after `as`
+  NameIdentifier* elementName; // "*" stands for every declaration of the module
+  NameIdentifier* alias;       // optional: the name written after `as`
 
  protected:
   bool shallowEquals(const AstNode& other) const override {
@@ -68,8 +68,10 @@ class ImportedElements final : public AstNode {
 class ImportDirective final : public DirectiveNode {
  public:
   KORVANE_NODE_CLASS(ImportDirective)
-  ImportDirective(utils::Arena& arena, ImportedElement* importedModule, ImportedElements* subElements, NodeSpan<AnnotationNode> codeAnnotations)
-      : DirectiveNode(KIND, arena, codeAnnotations), importedModule(importedModule), subElements(subElements) {}
+  ImportDirective(utils::Arena& arena, ImportedElement* importedModule, ImportedElements* subElements,
+                  NodeSpan<AnnotationNode> codeAnnotations)
+      : DirectiveNode(KIND, arena, codeAnnotations), importedModule(importedModule),
+        subElements(subElements) {}
 
   utils::TextView name() const override { return u"import"; }
   // The list node is a child even when it is empty.
@@ -79,8 +81,8 @@ class ImportDirective final : public DirectiveNode {
     appendAnnotations(out);
   }
 
-  ImportedElement* importedModule;  // the module's fully qualified name, with its alias if any
-  ImportedElements* subElements;    // the listed names
+  ImportedElement* importedModule; // the module's fully qualified name, with its alias if any
+  ImportedElements* subElements;   // the listed names
 
  protected:
   bool shallowEquals(const AstNode& other) const override {
@@ -93,4 +95,4 @@ class ImportDirective final : public DirectiveNode {
   }
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

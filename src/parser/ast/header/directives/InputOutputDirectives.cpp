@@ -5,7 +5,8 @@ namespace korvane::parser::ast {
 void InputOutputDirective::appendFormatFields(std::vector<const AstNode*>& out) const {
   out.push_back(dataFormat);
   out.push_back(mime);
-  if (options) out.insert(out.end(), options->begin(), options->end());
+  if (options)
+    out.insert(out.end(), options->begin(), options->end());
   out.push_back(wtype);
   appendAnnotationFields(out);
 }
@@ -22,7 +23,8 @@ void InputDirective::appendChildren(NodeList& out) const {
   pushOpt(out, mime);
   out.push_back(variable);
   pushOpt(out, dataFormat);
-  if (options) pushAll(out, *options);
+  if (options)
+    pushAll(out, *options);
   pushOpt(out, wtype);
   appendAnnotations(out);
 }
@@ -30,9 +32,10 @@ void InputDirective::appendChildren(NodeList& out) const {
 void OutputDirective::appendChildren(NodeList& out) const {
   pushOpt(out, mime);
   pushOpt(out, dataFormat);
-  if (options) pushAll(out, *options);
+  if (options)
+    pushAll(out, *options);
   pushOpt(out, wtype);
   appendAnnotations(out);
 }
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

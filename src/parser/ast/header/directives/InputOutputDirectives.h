@@ -35,7 +35,9 @@ class ContentType : public FormatExpression {
 
  protected:
   ContentType(Kind kind, utils::Text mime) : FormatExpression(kind), mime(std::move(mime)) {}
-  bool shallowEquals(const AstNode& other) const override { return mime == static_cast<const ContentType&>(other).mime; }
+  bool shallowEquals(const AstNode& other) const override {
+    return mime == static_cast<const ContentType&>(other).mime;
+  }
   size_t shallowHash() const override { return utils::hashText(mime); }
   void appendFieldStrings(std::vector<utils::Text>& out, int) const override { out.push_back(mime); }
 };
@@ -50,7 +52,9 @@ class DataFormatId : public FormatExpression {
 
  protected:
   DataFormatId(Kind kind, utils::Text id) : FormatExpression(kind), id(std::move(id)) {}
-  bool shallowEquals(const AstNode& other) const override { return id == static_cast<const DataFormatId&>(other).id; }
+  bool shallowEquals(const AstNode& other) const override {
+    return id == static_cast<const DataFormatId&>(other).id;
+  }
   size_t shallowHash() const override { return utils::hashText(id); }
   void appendFieldStrings(std::vector<utils::Text>& out, int) const override { out.push_back(id); }
 };
@@ -60,7 +64,8 @@ class DataFormatId : public FormatExpression {
 class MissingFormatDefinition final : public ContentType {
  public:
   KORVANE_NODE_CLASS(MissingFormatDefinition)
-  explicit MissingFormatDefinition(utils::Text message) : ContentType(KIND, utils::Text(MessageText::MISSING_FORMAT_MIME)), literal_(std::move(message)) {}
+  explicit MissingFormatDefinition(utils::Text message)
+      : ContentType(KIND, utils::Text(MessageText::MISSING_FORMAT_MIME)), literal_(std::move(message)) {}
   utils::TextView literalValue() const override { return literal_; }
   const utils::Text* errorMessage() const override { return &literal_; }
 
@@ -71,7 +76,8 @@ class MissingFormatDefinition final : public ContentType {
 class MissingDataFormatDefinition final : public DataFormatId {
  public:
   KORVANE_NODE_CLASS(MissingDataFormatDefinition)
-  explicit MissingDataFormatDefinition(utils::Text message) : DataFormatId(KIND, utils::Text(MessageText::MISSING_DATA_FORMAT_ID)), literal_(std::move(message)) {}
+  explicit MissingDataFormatDefinition(utils::Text message)
+      : DataFormatId(KIND, utils::Text(MessageText::MISSING_DATA_FORMAT_ID)), literal_(std::move(message)) {}
   utils::TextView literalValue() const override { return literal_; }
   const utils::Text* errorMessage() const override { return &literal_; }
 
@@ -87,7 +93,9 @@ class DirectiveOptionName final : public AstNode {
   utils::Text name;
 
  protected:
-  bool shallowEquals(const AstNode& other) const override { return name == static_cast<const DirectiveOptionName&>(other).name; }
+  bool shallowEquals(const AstNode& other) const override {
+    return name == static_cast<const DirectiveOptionName&>(other).name;
+  }
   size_t shallowHash() const override { return utils::hashText(name); }
   void appendFieldNodes(std::vector<const AstNode*>&) const override {}
   void appendFieldStrings(std::vector<utils::Text>& out, int) const override { out.push_back(name); }
@@ -105,7 +113,7 @@ class DirectiveOption final : public AstNode {
   }
 
   DirectiveOptionName* name;
-  AstNode* value;  // a literal, or the placeholder of a missing "=" or value
+  AstNode* value; // a literal, or the placeholder of a missing "=" or value
 };
 
 using DirectiveOptions = std::optional<std::vector<DirectiveOption*>>;
@@ -114,25 +122,29 @@ using DirectiveOptions = std::optional<std::vector<DirectiveOption*>>;
 // content type first and the type after the options, whatever the source order.
 class InputOutputDirective : public DirectiveNode {
  public:
-  static bool classof(const AstNode* n) { return n->kind() == Kind::InputDirective || n->kind() == Kind::OutputDirective; }
+  static bool classof(const AstNode* n) {
+    return n->kind() == Kind::InputDirective || n->kind() == Kind::OutputDirective;
+  }
 
-  DataFormatId* dataFormat;  // optional
-  ContentType* mime;         // optional
-  std::optional<NodeSeq<DirectiveOption>> options;  // absent when none were written; never an empty list from the grammar
-  TarnelTypeNode* wtype;     // optional: the type written after ":"
+  DataFormatId* dataFormat; // optional
+  ContentType* mime;        // optional
+  std::optional<NodeSeq<DirectiveOption>>
+      options;           // absent when none were written; never an empty list from the grammar
+  TarnelTypeNode* wtype; // optional: the type written after ":"
 
  protected:
-  InputOutputDirective(utils::Arena& arena, Kind kind, DataFormatId* dataFormat, ContentType* mime, std::optional<NodeSpan<DirectiveOption>> options,
-                       TarnelTypeNode* wtype, NodeSpan<AnnotationNode> codeAnnotations)
-      : DirectiveNode(kind, arena, codeAnnotations),
-        dataFormat(dataFormat),
-        mime(mime),
-        options(options ? std::optional<NodeSeq<DirectiveOption>>(std::in_place, arena, *options) : std::nullopt),
+  InputOutputDirective(utils::Arena& arena, Kind kind, DataFormatId* dataFormat, ContentType* mime,
+                       std::optional<NodeSpan<DirectiveOption>> options, TarnelTypeNode* wtype,
+                       NodeSpan<AnnotationNode> codeAnnotations)
+      : DirectiveNode(kind, arena, codeAnnotations), dataFormat(dataFormat), mime(mime),
+        options(options ? std::optional<NodeSeq<DirectiveOption>>(std::in_place, arena, *options)
+                        : std::nullopt),
         wtype(wtype) {}
   bool sameShape(const InputOutputDirective& o) const {
     return (dataFormat == nullptr) == (o.dataFormat == nullptr) && (mime == nullptr) == (o.mime == nullptr) &&
-           options.has_value() == o.options.has_value() && (!options || options->size() == o.options->size()) &&
-           (wtype == nullptr) == (o.wtype == nullptr) && sameAnnotationCount(o);
+           options.has_value() == o.options.has_value() &&
+           (!options || options->size() == o.options->size()) && (wtype == nullptr) == (o.wtype == nullptr) &&
+           sameAnnotationCount(o);
   }
   size_t shapeHash() const { return options ? options->size() + 1 : 0; }
   // dataFormat, mime, options..., wtype, annotations (constructor order; absent fields as null).
@@ -143,8 +155,9 @@ class InputOutputDirective : public DirectiveNode {
 class InputDirective final : public InputOutputDirective {
  public:
   KORVANE_NODE_CLASS(InputDirective)
-  InputDirective(utils::Arena& arena, NameIdentifier* variable, DataFormatId* dataFormat, ContentType* mime, std::optional<NodeSpan<DirectiveOption>> options,
-                 TarnelTypeNode* wtype, NodeSpan<AnnotationNode> codeAnnotations)
+  InputDirective(utils::Arena& arena, NameIdentifier* variable, DataFormatId* dataFormat, ContentType* mime,
+                 std::optional<NodeSpan<DirectiveOption>> options, TarnelTypeNode* wtype,
+                 NodeSpan<AnnotationNode> codeAnnotations)
       : InputOutputDirective(arena, KIND, dataFormat, mime, options, wtype, codeAnnotations),
         variable(variable) {}
 
@@ -152,10 +165,12 @@ class InputDirective final : public InputOutputDirective {
   // mime, variable, dataFormat, options..., wtype, annotations...
   void appendChildren(NodeList& out) const override;
 
-  NameIdentifier* variable;  // the input's name, or a placeholder name
+  NameIdentifier* variable; // the input's name, or a placeholder name
 
  protected:
-  bool shallowEquals(const AstNode& other) const override { return sameShape(static_cast<const InputDirective&>(other)); }
+  bool shallowEquals(const AstNode& other) const override {
+    return sameShape(static_cast<const InputDirective&>(other));
+  }
   size_t shallowHash() const override { return shapeHash(); }
   void appendFieldNodes(std::vector<const AstNode*>& out) const override {
     out.push_back(variable);
@@ -170,7 +185,8 @@ class InputDirective final : public InputOutputDirective {
 class OutputDirective final : public InputOutputDirective {
  public:
   KORVANE_NODE_CLASS(OutputDirective)
-  OutputDirective(utils::Arena& arena, DataFormatId* dataFormat, ContentType* mime, std::optional<NodeSpan<DirectiveOption>> options, TarnelTypeNode* wtype,
+  OutputDirective(utils::Arena& arena, DataFormatId* dataFormat, ContentType* mime,
+                  std::optional<NodeSpan<DirectiveOption>> options, TarnelTypeNode* wtype,
                   NodeSpan<AnnotationNode> codeAnnotations)
       : InputOutputDirective(arena, KIND, dataFormat, mime, options, wtype, codeAnnotations) {}
 
@@ -179,10 +195,14 @@ class OutputDirective final : public InputOutputDirective {
   void appendChildren(NodeList& out) const override;
 
  protected:
-  bool shallowEquals(const AstNode& other) const override { return sameShape(static_cast<const OutputDirective&>(other)); }
+  bool shallowEquals(const AstNode& other) const override {
+    return sameShape(static_cast<const OutputDirective&>(other));
+  }
   size_t shallowHash() const override { return shapeHash(); }
   void appendFieldNodes(std::vector<const AstNode*>& out) const override { appendFormatFields(out); }
-  void appendFieldStrings(std::vector<utils::Text>& out, int depth) const override { appendFormatStrings(out, depth); }
+  void appendFieldStrings(std::vector<utils::Text>& out, int depth) const override {
+    appendFormatStrings(out, depth);
+  }
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

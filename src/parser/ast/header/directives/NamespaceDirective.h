@@ -10,7 +10,8 @@ namespace korvane::parser::ast {
 class NamespaceDirective final : public DirectiveNode {
  public:
   KORVANE_NODE_CLASS(NamespaceDirective)
-  NamespaceDirective(utils::Arena& arena, NameIdentifier* prefix, UriNode* uri, NodeSpan<AnnotationNode> codeAnnotations)
+  NamespaceDirective(utils::Arena& arena, NameIdentifier* prefix, UriNode* uri,
+                     NodeSpan<AnnotationNode> codeAnnotations)
       : DirectiveNode(KIND, arena, codeAnnotations), prefix(prefix), uri(uri) {}
 
   utils::TextView name() const override { return u"ns"; }
@@ -20,8 +21,8 @@ class NamespaceDirective final : public DirectiveNode {
     appendAnnotations(out);
   }
 
-  NameIdentifier* prefix;  // a placeholder name when it is missing
-  UriNode* uri;            // the missing-URI placeholder when it is missing
+  NameIdentifier* prefix; // a placeholder name when it is missing
+  UriNode* uri;           // the missing-URI placeholder when it is missing
 
  protected:
   bool shallowEquals(const AstNode& other) const override {
@@ -34,4 +35,4 @@ class NamespaceDirective final : public DirectiveNode {
   }
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

@@ -5,7 +5,8 @@
 namespace korvane::parser::ast {
 
 VersionDirective* VersionDirective::createDefault(utils::Arena& arena) {
-  return arena.make<VersionDirective>(arena.make<VersionMajor>(u"2"), arena.make<VersionMinor>(u"0"), CodeAnnotations{});
+  return arena.make<VersionDirective>(arena.make<VersionMajor>(u"2"), arena.make<VersionMinor>(u"0"),
+                                      CodeAnnotations{});
 }
 
 const utils::Text* MissingVersionMajor::errorMessage() const {
@@ -18,4 +19,4 @@ const utils::Text* MissingVersionMinor::errorMessage() const {
   return &message;
 }
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

@@ -19,7 +19,9 @@ class VersionNumber : public AstNode {
 
  protected:
   VersionNumber(Kind kind, utils::Text v) : AstNode(kind), v(std::move(v)) {}
-  bool shallowEquals(const AstNode& other) const override { return v == static_cast<const VersionNumber&>(other).v; }
+  bool shallowEquals(const AstNode& other) const override {
+    return v == static_cast<const VersionNumber&>(other).v;
+  }
   size_t shallowHash() const override { return utils::hashText(v); }
   void appendFieldNodes(std::vector<const AstNode*>&) const override {}
   void appendFieldStrings(std::vector<utils::Text>& out, int) const override { out.push_back(v); }
@@ -46,7 +48,8 @@ class VersionMinor : public VersionNumber {
 class VersionDirective final : public DirectiveNode {
  public:
   KORVANE_NODE_CLASS(VersionDirective)
-  VersionDirective(utils::Arena& arena, VersionMajor* major, VersionMinor* minor, NodeSpan<AnnotationNode> codeAnnotations)
+  VersionDirective(utils::Arena& arena, VersionMajor* major, VersionMinor* minor,
+                   NodeSpan<AnnotationNode> codeAnnotations)
       : DirectiveNode(KIND, arena, codeAnnotations), major(major), minor(minor) {}
 
   // The version a document has when it names none: 2.0, without annotations, location or marks.
@@ -59,8 +62,8 @@ class VersionDirective final : public DirectiveNode {
     appendAnnotations(out);
   }
 
-  VersionMajor* major;  // a MissingVersionMajor when the number is missing
-  VersionMinor* minor;  // a MissingVersionMinor when the number is missing
+  VersionMajor* major; // a MissingVersionMajor when the number is missing
+  VersionMinor* minor; // a MissingVersionMinor when the number is missing
 
  protected:
   bool shallowEquals(const AstNode& other) const override {
@@ -91,4 +94,4 @@ class MissingVersionMinor final : public VersionMinor {
   const utils::Text* errorMessage() const override;
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

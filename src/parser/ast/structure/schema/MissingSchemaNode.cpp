@@ -7,4 +7,4 @@ const utils::Text* MissingSchemaNode::errorMessage() const {
   return &message;
 }
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

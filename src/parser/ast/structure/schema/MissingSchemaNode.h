@@ -16,4 +16,4 @@ class MissingSchemaNode final : public SchemaNode {
   const utils::Text* errorMessage() const override;
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

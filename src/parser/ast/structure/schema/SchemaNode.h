@@ -19,9 +19,9 @@ class SchemaPropertyNode final : public AstNode {
     out.push_back(value);
     pushOpt(out, condition);
   }
-  AstNode* name;       // a StringNode, or a StringInterpolationNode for an interpolated name
-  AstNode* value;      // a placeholder when the source omits it
-  AstNode* condition;  // optional
+  AstNode* name;      // a StringNode, or a StringInterpolationNode for an interpolated name
+  AstNode* value;     // a placeholder when the source omits it
+  AstNode* condition; // optional
 
  protected:
   void appendFieldNodes(std::vector<const AstNode*>& out) const override {
@@ -46,4 +46,4 @@ class SchemaNode : public AstNode {
   explicit SchemaNode(Kind kind) : AstNode(kind) {}
 };
 
-}  // namespace korvane::parser::ast
+} // namespace korvane::parser::ast

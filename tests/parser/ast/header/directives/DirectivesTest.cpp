@@ -37,17 +37,19 @@ class Directives : public ::testing::Test {
   ImportedElement* element(const char16_t* text, const char16_t* alias = nullptr) {
     return arena.make<ImportedElement>(name(text), alias ? name(alias) : nullptr);
   }
-  ImportedElements* elements(std::vector<ImportedElement*> list = {}) { return arena.make<ImportedElements>(std::move(list)); }
+  ImportedElements* elements(std::vector<ImportedElement*> list = {}) {
+    return arena.make<ImportedElements>(std::move(list));
+  }
   VersionDirective* version(const char16_t* major, const char16_t* minor, CodeAnnotations annotations = {}) {
     return arena.make<VersionDirective>(arena.make<VersionMajor>(major), arena.make<VersionMinor>(minor),
                                         std::move(annotations));
   }
   const location::TarnelLocation* loc(int32_t s, int32_t e) {
     return arena.make<location::TarnelLocation>(location::Position::indexed(s, &input),
-                                                location::Position::indexed(e, &input), NameIdentifier::ANONYMOUS_NAME());
+                                                location::Position::indexed(e, &input),
+                                                NameIdentifier::ANONYMOUS_NAME());
   }
-  template <class T>
-  T* located(T* node, int32_t s, int32_t e) {
+  template <class T> T* located(T* node, int32_t s, int32_t e) {
     node->setLocation(loc(s, e));
     node->annotate(arena.make<InjectedNodeAnnotation>());
     return node;
@@ -65,17 +67,24 @@ TEST_F(Directives, NameIsTheKeywordTextWhateverTheFields) {
   const Case cases[] = {
       {version(u"2", u"0"), u"%zr"},
       {arena.make<ImportDirective>(element(u"m"), elements(), CodeAnnotations{}), u"import"},
-      {arena.make<NamespaceDirective>(name(u"p"), arena.make<UriNode>(u"http://x"), CodeAnnotations{}), u"ns"},
-      {arena.make<ErrorDirectiveNode>(NodeList{arena.make<MissingVersionMajor>()}, CodeAnnotations{}), u"Error directive node"},
-      {arena.make<InputDirective>(name(u"payload"), nullptr, nullptr, std::nullopt, nullptr, CodeAnnotations{}), u"input"},
-      {arena.make<OutputDirective>(arena.make<DataFormatId>(u"json"), nullptr, std::nullopt, nullptr, CodeAnnotations{}),
+      {arena.make<NamespaceDirective>(name(u"p"), arena.make<UriNode>(u"http://x"), CodeAnnotations{}),
+       u"ns"},
+      {arena.make<ErrorDirectiveNode>(NodeList{arena.make<MissingVersionMajor>()}, CodeAnnotations{}),
+       u"Error directive node"},
+      {arena.make<InputDirective>(name(u"payload"), nullptr, nullptr, std::nullopt, nullptr,
+                                  CodeAnnotations{}),
+       u"input"},
+      {arena.make<OutputDirective>(arena.make<DataFormatId>(u"json"), nullptr, std::nullopt, nullptr,
+                                   CodeAnnotations{}),
        u"output"},
       {arena.make<VarDirective>(name(u"a"), name(u"b"), nullptr, CodeAnnotations{}), u"var"},
-      {arena.make<FunctionDirectiveNode>(name(u"f"), arena.make<UndefinedExpressionNode>(), CodeAnnotations{}), u"fun"},
+      {arena.make<FunctionDirectiveNode>(name(u"f"), arena.make<UndefinedExpressionNode>(),
+                                         CodeAnnotations{}),
+       u"fun"},
       {arena.make<TypeDirective>(name(u"T"), nullptr, ref(u"String"), CodeAnnotations{}), u"type"},
-      {arena.make<AnnotationDirectiveNode>(name(u"A"), arena.make<AnnotationParametersNode>(
-                                                           std::vector<AnnotationParameterNode*>{}),
-                                           CodeAnnotations{}),
+      {arena.make<AnnotationDirectiveNode>(
+           name(u"A"), arena.make<AnnotationParametersNode>(std::vector<AnnotationParameterNode*>{}),
+           CodeAnnotations{}),
        u"annotation"},
   };
   for (const Case& c : cases) {
@@ -106,7 +115,8 @@ TEST_F(Directives, ChildrenFollowTheFixedOrderOfEachKind) {
   auto* optName = arena.make<DirectiveOptionName>(u"header");
   auto* optValue = arena.make<BooleanNode>(u"true");
   auto* opt1 = arena.make<DirectiveOption>(optName, optValue);
-  auto* opt2 = arena.make<DirectiveOption>(arena.make<DirectiveOptionName>(u"sep"), arena.make<NumberNode>(u"1"));
+  auto* opt2 =
+      arena.make<DirectiveOption>(arena.make<DirectiveOptionName>(u"sep"), arena.make<NumberNode>(u"1"));
   TypeReferenceNode* type = ref(u"Object");
   NameIdentifier* var = name(u"v");
   AstNode* value = arena.make<NumberNode>(u"1");
@@ -115,7 +125,8 @@ TEST_F(Directives, ChildrenFollowTheFixedOrderOfEachKind) {
       std::vector<TypeParameterNode*>{arena.make<TypeParameterNode>(name(u"T"), nullptr)});
   auto* param = arena.make<AnnotationParameterNode>(name(u"p"), type, nullptr);
   auto* paramWithDefault = arena.make<AnnotationParameterNode>(name(u"q"), type, value);
-  auto* params = arena.make<AnnotationParametersNode>(std::vector<AnnotationParameterNode*>{param, paramWithDefault});
+  auto* params =
+      arena.make<AnnotationParametersNode>(std::vector<AnnotationParameterNode*>{param, paramWithDefault});
   auto* emptyParams = arena.make<AnnotationParametersNode>(std::vector<AnnotationParameterNode*>{});
   auto* varDirective = arena.make<VarDirective>(var, value, nullptr, CodeAnnotations{});
   auto* typeDirective = arena.make<TypeDirective>(var, nullptr, type, CodeAnnotations{});
@@ -126,36 +137,48 @@ TEST_F(Directives, ChildrenFollowTheFixedOrderOfEachKind) {
     NodeList expected;
   };
   const Case cases[] = {
-      {"version with two annotations", arena.make<VersionDirective>(major, minor, CodeAnnotations{a1, a2}), {major, minor, a1, a2}},
-      {"whole-module import keeps its empty list", arena.make<ImportDirective>(module, noneListed, CodeAnnotations{a1}),
+      {"version with two annotations",
+       arena.make<VersionDirective>(major, minor, CodeAnnotations{a1, a2}),
+       {major, minor, a1, a2}},
+      {"whole-module import keeps its empty list",
+       arena.make<ImportDirective>(module, noneListed, CodeAnnotations{a1}),
        {module, noneListed, a1}},
       {"listed names", listed, {listedA, listedB}},
       {"element with alias", listedB, {listedB->elementName, alias}},
       {"element without alias", listedA, {listedA->elementName}},
       {"namespace", arena.make<NamespaceDirective>(prefix, uri, CodeAnnotations{a1}), {prefix, uri, a1}},
-      {"error directive", arena.make<ErrorDirectiveNode>(NodeList{missingMajor, missingMinor}, CodeAnnotations{a1}),
+      {"error directive",
+       arena.make<ErrorDirectiveNode>(NodeList{missingMajor, missingMinor}, CodeAnnotations{a1}),
        {missingMajor, missingMinor, a1}},
       {"input: content type before the name, type after the options",
-       arena.make<InputDirective>(payload, nullptr, mime, Options{opt1, opt2},
-                                  type, CodeAnnotations{a1}),
+       arena.make<InputDirective>(payload, nullptr, mime, Options{opt1, opt2}, type, CodeAnnotations{a1}),
        {mime, payload, opt1, opt2, type, a1}},
-      {"input with a data format", arena.make<InputDirective>(payload, format, nullptr, std::nullopt, nullptr, CodeAnnotations{}),
+      {"input with a data format",
+       arena.make<InputDirective>(payload, format, nullptr, std::nullopt, nullptr, CodeAnnotations{}),
        {payload, format}},
       {"output with both formats",
        arena.make<OutputDirective>(format, mime, Options{opt1}, type, CodeAnnotations{a1, a2}),
        {mime, format, opt1, type, a1, a2}},
       {"option", opt1, {optName, optValue}},
       {"var without type", varDirective, {var, value}},
-      {"var with type", arena.make<VarDirective>(var, value, type, CodeAnnotations{a1}), {var, value, type, a1}},
-      {"fun with two annotations", arena.make<FunctionDirectiveNode>(var, literal, CodeAnnotations{a1, a2}),
+      {"var with type",
+       arena.make<VarDirective>(var, value, type, CodeAnnotations{a1}),
+       {var, value, type, a1}},
+      {"fun with two annotations",
+       arena.make<FunctionDirectiveNode>(var, literal, CodeAnnotations{a1, a2}),
        {var, literal, a1, a2}},
-      {"type with parameters", arena.make<TypeDirective>(var, typeParams, type, CodeAnnotations{a1}), {var, typeParams, type, a1}},
+      {"type with parameters",
+       arena.make<TypeDirective>(var, typeParams, type, CodeAnnotations{a1}),
+       {var, typeParams, type, a1}},
       {"type without parameters", typeDirective, {var, type}},
-      {"annotation directive", arena.make<AnnotationDirectiveNode>(var, emptyParams, CodeAnnotations{a1}), {var, emptyParams, a1}},
+      {"annotation directive",
+       arena.make<AnnotationDirectiveNode>(var, emptyParams, CodeAnnotations{a1}),
+       {var, emptyParams, a1}},
       {"annotation parameters", params, {param, paramWithDefault}},
       {"parameter without default", param, {param->nameIdentifier, type}},
       {"parameter with default", paramWithDefault, {paramWithDefault->nameIdentifier, type, value}},
-      {"module: declarations only", arena.make<ModuleNode>(name(u"zr::Core"), std::vector<DirectiveNode*>{varDirective, typeDirective}),
+      {"module: declarations only",
+       arena.make<ModuleNode>(name(u"zr::Core"), std::vector<DirectiveNode*>{varDirective, typeDirective}),
        {varDirective, typeDirective}},
       {"empty parameter list", emptyParams, {}},
       {"version number", major, {}},
@@ -172,7 +195,9 @@ TEST_F(Directives, ChildrenFollowTheFixedOrderOfEachKind) {
 TEST_F(Directives, EqualityCoversConstructorFieldsOnly) {
   auto writtenCoreImport = [&] {
     ImportedElement* star = located(element(u"*"), 7, 8);
-    return located(arena.make<ImportDirective>(element(u"zr::Core"), located(elements({star}), 7, 8), CodeAnnotations{}), 0, 20);
+    return located(
+        arena.make<ImportDirective>(element(u"zr::Core"), located(elements({star}), 7, 8), CodeAnnotations{}),
+        0, 20);
   };
   auto injectedCoreImport = [&] {
     auto* d = arena.make<ImportDirective>(element(u"zr::Core"), elements({element(u"*")}), CodeAnnotations{});
@@ -180,7 +205,8 @@ TEST_F(Directives, EqualityCoversConstructorFieldsOnly) {
     return d;
   };
   auto input = [&](ContentType* mime, DataFormatId* format, CodeAnnotations annotations) {
-    return arena.make<InputDirective>(name(u"payload"), format, mime, std::nullopt, nullptr, std::move(annotations));
+    return arena.make<InputDirective>(name(u"payload"), format, mime, std::nullopt, nullptr,
+                                      std::move(annotations));
   };
   auto* errorPart = arena.make<MissingVersionMinor>();
   auto* errorDirective = arena.make<ErrorDirectiveNode>(NodeList{errorPart}, CodeAnnotations{});
@@ -197,22 +223,25 @@ TEST_F(Directives, EqualityCoversConstructorFieldsOnly) {
   const Case cases[] = {
       {"default version and a located, marked 2.0", VersionDirective::createDefault(arena),
        located(version(u"2", u"0"), 0, 7), true},
-      {"versions differing in annotations", version(u"2", u"0"), version(u"2", u"0", {sourceAnnotation(u"A")}), false},
-      {"major -1 and the missing-major placeholder", arena.make<VersionMajor>(u"-1"), arena.make<MissingVersionMajor>(),
-       true},
-      {"minor -1 and the missing-minor placeholder", arena.make<VersionMinor>(u"-1"), arena.make<MissingVersionMinor>(),
-       true},
-      {"major and minor with the same text", arena.make<VersionMajor>(u"2"), arena.make<VersionMinor>(u"2"), false},
+      {"versions differing in annotations", version(u"2", u"0"),
+       version(u"2", u"0", {sourceAnnotation(u"A")}), false},
+      {"major -1 and the missing-major placeholder", arena.make<VersionMajor>(u"-1"),
+       arena.make<MissingVersionMajor>(), true},
+      {"minor -1 and the missing-minor placeholder", arena.make<VersionMinor>(u"-1"),
+       arena.make<MissingVersionMinor>(), true},
+      {"major and minor with the same text", arena.make<VersionMajor>(u"2"), arena.make<VersionMinor>(u"2"),
+       false},
       {"content type and the format placeholder", arena.make<ContentType>(u"invalid/mime"),
        arena.make<MissingFormatDefinition>(u"Missing output definition"), true},
       {"data-format placeholders with different texts", arena.make<MissingDataFormatDefinition>(u"a"),
        arena.make<MissingDataFormatDefinition>(u"b"), true},
-      {"data format and its placeholder", arena.make<DataFormatId>(u"invalid"), arena.make<MissingDataFormatDefinition>(u"x"),
-       true},
-      {"content type and data format with one text", arena.make<ContentType>(u"json"), arena.make<DataFormatId>(u"json"),
-       false},
+      {"data format and its placeholder", arena.make<DataFormatId>(u"invalid"),
+       arena.make<MissingDataFormatDefinition>(u"x"), true},
+      {"content type and data format with one text", arena.make<ContentType>(u"json"),
+       arena.make<DataFormatId>(u"json"), false},
       {"injected and written core import", injectedCoreImport(), writtenCoreImport(), true},
-      {"imports differing only in an alias", arena.make<ImportDirective>(element(u"m", u"S"), elements(), CodeAnnotations{}),
+      {"imports differing only in an alias",
+       arena.make<ImportDirective>(element(u"m", u"S"), elements(), CodeAnnotations{}),
        arena.make<ImportDirective>(element(u"m"), elements(), CodeAnnotations{}), false},
       {"imports differing only in annotations",
        arena.make<ImportDirective>(element(u"m"), elements(), CodeAnnotations{sourceAnnotation(u"A")}),
@@ -221,38 +250,51 @@ TEST_F(Directives, EqualityCoversConstructorFieldsOnly) {
        arena.make<ErrorDirectiveNode>(NodeList{errorPart}, CodeAnnotations{}), false},
       {"an error directive and itself", errorDirective, errorDirective, true},
       {"namespaces with equal fields",
-       arena.make<NamespaceDirective>(name(u"p"), arena.make<UriNode>(u"u"), CodeAnnotations{sourceAnnotation(u"A")}),
-       located(arena.make<NamespaceDirective>(name(u"p"), arena.make<UriNode>(u"u"), CodeAnnotations{sourceAnnotation(u"A")}), 0, 5),
+       arena.make<NamespaceDirective>(name(u"p"), arena.make<UriNode>(u"u"),
+                                      CodeAnnotations{sourceAnnotation(u"A")}),
+       located(arena.make<NamespaceDirective>(name(u"p"), arena.make<UriNode>(u"u"),
+                                              CodeAnnotations{sourceAnnotation(u"A")}),
+               0, 5),
        true},
-      {"namespaces with different URIs", arena.make<NamespaceDirective>(name(u"p"), arena.make<UriNode>(u"u"), CodeAnnotations{}),
+      {"namespaces with different URIs",
+       arena.make<NamespaceDirective>(name(u"p"), arena.make<UriNode>(u"u"), CodeAnnotations{}),
        arena.make<NamespaceDirective>(name(u"p"), arena.make<MissingUri>(), CodeAnnotations{}), false},
       {"inputs differing in location and marks", input(arena.make<ContentType>(u"a/b"), nullptr, {}),
        located(input(arena.make<ContentType>(u"a/b"), nullptr, {}), 3, 9), true},
-      {"inputs differing only in annotations", input(nullptr, nullptr, {}), input(nullptr, nullptr, {sourceAnnotation(u"A")}),
-       false},
+      {"inputs differing only in annotations", input(nullptr, nullptr, {}),
+       input(nullptr, nullptr, {sourceAnnotation(u"A")}), false},
       {"input by content type and by data format", input(arena.make<ContentType>(u"x"), nullptr, {}),
        input(nullptr, arena.make<DataFormatId>(u"x"), {}), false},
       {"input options absent and present",
        arena.make<InputDirective>(name(u"i"), nullptr, nullptr, std::nullopt, nullptr, CodeAnnotations{}),
-       arena.make<InputDirective>(name(u"i"), nullptr, nullptr, Options{}, nullptr, CodeAnnotations{}), false},
-      {"input and output", arena.make<InputDirective>(name(u"i"), nullptr, nullptr, std::nullopt, nullptr, CodeAnnotations{}),
+       arena.make<InputDirective>(name(u"i"), nullptr, nullptr, Options{}, nullptr, CodeAnnotations{}),
+       false},
+      {"input and output",
+       arena.make<InputDirective>(name(u"i"), nullptr, nullptr, std::nullopt, nullptr, CodeAnnotations{}),
        arena.make<OutputDirective>(nullptr, nullptr, std::nullopt, nullptr, CodeAnnotations{}), false},
-      {"vars differing in location", arena.make<VarDirective>(name(u"a"), name(u"b"), nullptr, CodeAnnotations{}),
+      {"vars differing in location",
+       arena.make<VarDirective>(name(u"a"), name(u"b"), nullptr, CodeAnnotations{}),
        located(arena.make<VarDirective>(name(u"a"), name(u"b"), nullptr, CodeAnnotations{}), 1, 9), true},
-      {"var with and without a type", arena.make<VarDirective>(name(u"a"), name(u"b"), ref(u"T"), CodeAnnotations{}),
+      {"var with and without a type",
+       arena.make<VarDirective>(name(u"a"), name(u"b"), ref(u"T"), CodeAnnotations{}),
        arena.make<VarDirective>(name(u"a"), name(u"b"), nullptr, CodeAnnotations{}), false},
-      {"var and type of one name", arena.make<VarDirective>(name(u"T"), ref(u"String"), nullptr, CodeAnnotations{}),
+      {"var and type of one name",
+       arena.make<VarDirective>(name(u"T"), ref(u"String"), nullptr, CodeAnnotations{}),
        arena.make<TypeDirective>(name(u"T"), nullptr, ref(u"String"), CodeAnnotations{}), false},
       {"type over ??? and over a reference of the same name",
-       arena.make<TypeDirective>(name(u"String"), nullptr, arena.make<NativeTypeNode>(u"String", nullptr), CodeAnnotations{}),
+       arena.make<TypeDirective>(name(u"String"), nullptr, arena.make<NativeTypeNode>(u"String", nullptr),
+                                 CodeAnnotations{}),
        arena.make<TypeDirective>(name(u"String"), nullptr, ref(u"String"), CodeAnnotations{}), false},
       {"annotation directives differing in location",
-       arena.make<AnnotationDirectiveNode>(name(u"A"), arena.make<AnnotationParametersNode>(std::vector<AnnotationParameterNode*>{
-                                                           arena.make<AnnotationParameterNode>(name(u"p"), ref(u"String"), nullptr)}),
-                                           CodeAnnotations{}),
+       arena.make<AnnotationDirectiveNode>(
+           name(u"A"),
+           arena.make<AnnotationParametersNode>(std::vector<AnnotationParameterNode*>{
+               arena.make<AnnotationParameterNode>(name(u"p"), ref(u"String"), nullptr)}),
+           CodeAnnotations{}),
        located(arena.make<AnnotationDirectiveNode>(
-                   name(u"A"), arena.make<AnnotationParametersNode>(std::vector<AnnotationParameterNode*>{
-                                   arena.make<AnnotationParameterNode>(name(u"p"), ref(u"String"), nullptr)}),
+                   name(u"A"),
+                   arena.make<AnnotationParametersNode>(std::vector<AnnotationParameterNode*>{
+                       arena.make<AnnotationParameterNode>(name(u"p"), ref(u"String"), nullptr)}),
                    CodeAnnotations{}),
                0, 30),
        true},
@@ -315,8 +357,10 @@ TEST_F(Directives, VersionPlaceholdersHoldMinusOneAndTheirOwnText) {
 }
 
 TEST_F(Directives, FormatPlaceholdersStandForTheirBaseKinds) {
-  auto* format = arena.make<MissingFormatDefinition>(u"Missing output definition i.e. output application/json or output json");
-  auto* dataFormat = arena.make<MissingDataFormatDefinition>(u"Missing output definition i.e. output application/csv with octet-stream");
+  auto* format = arena.make<MissingFormatDefinition>(
+      u"Missing output definition i.e. output application/json or output json");
+  auto* dataFormat = arena.make<MissingDataFormatDefinition>(
+      u"Missing output definition i.e. output application/csv with octet-stream");
   EXPECT_EQ(format->mime, u"invalid/mime");
   EXPECT_EQ(dataFormat->id, u"invalid");
   EXPECT_EQ(format->literalValue(), u"Missing output definition i.e. output application/json or output json");
@@ -361,7 +405,8 @@ TEST_F(Directives, ErrorDirectiveReportsTheTextOfItsPlaceholders) {
   EXPECT_EQ(first->kind, u"ErrorDirective");
   EXPECT_EQ(first->category, MessageCategory::ParsingPhaseCategory);
   EXPECT_FALSE(first->equals(*second));
-  EXPECT_EQ(ErrorAstNode::message(*arena.make<MissingVersionMinor>(), arena)->message(), u"Missing Version minor");
+  EXPECT_EQ(ErrorAstNode::message(*arena.make<MissingVersionMinor>(), arena)->message(),
+            u"Missing Version minor");
   EXPECT_EQ(ErrorAstNode::kindIdentifier(Kind::MissingDataFormatDefinition), u"MissingDataFormatDefinition");
 }
 
@@ -386,7 +431,7 @@ TEST_F(Directives, AliasOrLocalName) {
     EXPECT_EQ(local->name, c.expected);
     EXPECT_FALSE(local->loader.has_value());
     EXPECT_EQ(local->storedLocation(), nullptr);
-    EXPECT_NE(e->aliasOrLocalName(arena), local);  // made anew on each call
+    EXPECT_NE(e->aliasOrLocalName(arena), local); // made anew on each call
   }
 }
 
@@ -398,22 +443,25 @@ TEST_F(Directives, OnlyHeadersAndImportedElementsTakeTheSpanOfTheirChildren) {
 
   ImportedElements* list = elements({located(element(u"a"), 7, 8)});
   EXPECT_TRUE(list->location().isUnknownSingleton());
-  auto* ns = arena.make<NamespaceDirective>(located(name(u"p"), 3, 4), arena.make<UriNode>(u"u"), CodeAnnotations{});
+  auto* ns =
+      arena.make<NamespaceDirective>(located(name(u"p"), 3, 4), arena.make<UriNode>(u"u"), CodeAnnotations{});
   EXPECT_TRUE(ns->location().isUnknownSingleton());
-  auto* module = arena.make<ModuleNode>(name(u"m"), std::vector<DirectiveNode*>{located(version(u"2", u"0"), 0, 7)});
+  auto* module =
+      arena.make<ModuleNode>(name(u"m"), std::vector<DirectiveNode*>{located(version(u"2", u"0"), 0, 7)});
   EXPECT_TRUE(module->location().isUnknownSingleton());
-  auto* input = arena.make<InputDirective>(located(name(u"payload"), 6, 13), nullptr, nullptr, std::nullopt, nullptr,
-                                           CodeAnnotations{});
+  auto* input = arena.make<InputDirective>(located(name(u"payload"), 6, 13), nullptr, nullptr, std::nullopt,
+                                           nullptr, CodeAnnotations{});
   EXPECT_TRUE(input->location().isUnknownSingleton());
 }
 
 TEST_F(Directives, TextForms) {
-  auto* input = arena.make<InputDirective>(name(u"payload"), arena.make<DataFormatId>(u"json"), nullptr, std::nullopt,
-                                           nullptr, CodeAnnotations{});
+  auto* input = arena.make<InputDirective>(name(u"payload"), arena.make<DataFormatId>(u"json"), nullptr,
+                                           std::nullopt, nullptr, CodeAnnotations{});
   EXPECT_EQ(input->toString(), u"InputDirective(payload,DataFormatId(json),None,None,None,List())");
   auto* output = arena.make<OutputDirective>(
       nullptr, arena.make<ContentType>(u"application/csv"),
-      Options{arena.make<DirectiveOption>(arena.make<DirectiveOptionName>(u"header"), arena.make<BooleanNode>(u"true"))},
+      Options{arena.make<DirectiveOption>(arena.make<DirectiveOptionName>(u"header"),
+                                          arena.make<BooleanNode>(u"true"))},
       nullptr, CodeAnnotations{});
   EXPECT_EQ(output->toString(),
             u"OutputDirective(None,ContentType(application/csv),"
@@ -422,5 +470,5 @@ TEST_F(Directives, TextForms) {
   EXPECT_EQ(module->toString(), u"ModuleNode(zr::Core,List())");
 }
 
-}  // namespace
-}  // namespace korvane::parser::ast
+} // namespace
+} // namespace korvane::parser::ast
