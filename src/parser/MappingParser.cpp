@@ -28,9 +28,9 @@ using namespace phase;
 namespace {
 // (ParsingPhase(rule) → AstNodeTransformationPhase(parsing validations)) → ParsingAnnotationProcessorPhase
 PhasePtr<ParsingContentInput, ParsingResult> parseAndValidate(const DocumentParser& rule) {
-  auto chain = composite(
-      std::make_unique<ParsingPhase>(rule),
-      std::make_unique<AstNodeTransformationPhase<ParsingResult>>(phase::parsingValidations(), true));
+  auto chain = composite(std::make_unique<ParsingPhase>(rule),
+                         std::make_unique<AstNodeTransformationPhase<ParsingResult>>(
+                             phase::parsingValidations(), true, "ParsingValidations"));
   return composite(std::move(chain), std::make_unique<ParsingAnnotationProcessorPhase>());
 }
 
@@ -69,8 +69,8 @@ PipelinePhases::canonicalPhasePhases(TransformerArray compilationTransformations
   PhasePtr<ParsingResult, ParsingResult> upToGraph = std::make_unique<versioncheck::VersionCheckerPhase>();
   upToGraph = composite(std::move(upToGraph), std::make_unique<FunctionAggregationPhase>());
   upToGraph =
-      composite(std::move(upToGraph),
-                std::make_unique<AstNodeTransformationPhase<ParsingResult>>(compilationTransformations));
+      composite(std::move(upToGraph), std::make_unique<AstNodeTransformationPhase<ParsingResult>>(
+                                          compilationTransformations, false, "CompilationTransformations"));
   PhasePtr<ParsingResult, ParsingResultWithDummyScopeNavigator> chain =
       composite(std::move(upToGraph), std::make_unique<DummyScopesNavigatorPhases>());
   chain = composite(std::move(chain), std::make_unique<CanonicalAnnotationProcessorPhase>());

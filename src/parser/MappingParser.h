@@ -23,6 +23,9 @@
 //                     → LanguageLevelVersionCheckPhase (scripts only) → AccessCheckPhase
 //                     → TypeSelectorValidation
 //                     (A ⇒ B: B enriches A's result; A → B: composite)
+//
+// Each phase answers its name (phaseName) to the listeners of a compilation: its class name, and for
+// the two arrays of transformers ParsingValidations and CompilationTransformations.
 #pragma once
 
 #include "parser/phase/AstNodeTransformer.h"

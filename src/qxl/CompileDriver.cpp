@@ -32,8 +32,10 @@ bool sameBytes(const std::string& kept, const char* text) {
   return text != nullptr && std::strcmp(kept.c_str(), text) == 0;
 }
 
-IsmeralCompilationResult runRequest(parser::phase::RuntimeContext& context, utils::Arena& requestArena,
-                                    const char* script, const char* mappings, const char* inputs) {
+IsmeralCompilationResult
+runRequest(parser::phase::RuntimeContext& context, utils::Arena& requestArena, const char* script,
+           const char* mappings, const char* inputs,
+           const std::shared_ptr<const parser::phase::ParsingNotificationManager>& listeners) {
   auto scriptText = decodeRequestText(script, "script");
   if (auto* failure = std::get_if<FailureIsmeralCompilationResult>(&scriptText))
     return *failure;
@@ -63,7 +65,7 @@ IsmeralCompilationResult runRequest(parser::phase::RuntimeContext& context, util
   }
 
   return compileToQxl(context, requestArena, std::move(std::get<utils::Text>(scriptText)), last.mappings,
-                      last.inputs);
+                      last.inputs, listeners);
 }
 
 } // namespace
@@ -86,10 +88,10 @@ utils::Text currentExceptionMessage() {
   }
 }
 
-IsmeralCompilationResult getIsmeralCompilationResult(parser::phase::RuntimeContext& context,
-                                                     utils::Arena& requestArena, const char* script,
-                                                     const char* mappings, const char* inputs,
-                                                     IsmeralCompilationResult::ErrorTexts texts) {
+IsmeralCompilationResult getIsmeralCompilationResult(
+    parser::phase::RuntimeContext& context, utils::Arena& requestArena, const char* script,
+    const char* mappings, const char* inputs, IsmeralCompilationResult::ErrorTexts texts,
+    const std::shared_ptr<const parser::phase::ParsingNotificationManager>& listeners) {
   try {
     // Type values the request makes live in its arena, but they reach their store (its lock, the
     // names a reference prints once) through this object, and printing one may make new values in
@@ -97,7 +99,7 @@ IsmeralCompilationResult getIsmeralCompilationResult(parser::phase::RuntimeConte
     ts::TypeStore requestTypes(requestArena);
     ts::TypeWorkBudget typeWork(ts::TypeWorkBudget::limitFor(script != nullptr ? std::strlen(script) : 0));
     ts::TypeStoreScope typeScope(requestTypes);
-    IsmeralCompilationResult result = runRequest(context, requestArena, script, mappings, inputs);
+    IsmeralCompilationResult result = runRequest(context, requestArena, script, mappings, inputs, listeners);
     result.makeTexts(texts);
     return result;
   } catch (...) {

@@ -2,6 +2,7 @@
 // getIsmeralCompilationResult and nothing else.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "qxl/IsmeralCompilationResult.h"
@@ -12,6 +13,7 @@ class Arena;
 }
 namespace korvane::parser::phase {
 class ParsingContext;
+class ParsingNotificationManager;
 class RuntimeContext;
 } // namespace korvane::parser::phase
 
@@ -24,11 +26,13 @@ namespace korvane::qxl {
 // as a failure. Everything the request builds lives in requestArena, which the caller releases
 // once it has read the outcome (error locations may point into it). The request's type values live
 // in a type store that closes when this returns, so the failure's texts (those `texts` names) are
-// made before: the result's texts read nothing of the request.
+// made before: the result's texts read nothing of the request. `listeners` (none on the library's
+// road) hears the phases of the request's pipeline: the script cases take their dumps through it.
 IsmeralCompilationResult getIsmeralCompilationResult(
     parser::phase::RuntimeContext& context, utils::Arena& requestArena, const char* script,
     const char* mappings, const char* inputs,
-    IsmeralCompilationResult::ErrorTexts texts = IsmeralCompilationResult::ErrorTexts::All);
+    IsmeralCompilationResult::ErrorTexts texts = IsmeralCompilationResult::ErrorTexts::All,
+    const std::shared_ptr<const parser::phase::ParsingNotificationManager>& listeners = nullptr);
 
 // The message for the exception being handled (call it only inside a catch block): its own message
 // for a CompilationException, the text of a type limit (ts::TypeLimitExceeded), "Out of memory
@@ -40,17 +44,19 @@ utils::Text currentExceptionMessage();
 // The parsing context of one request: named "anonymous" (the module name of the script's own
 // functions), on the module manager every request of the context shares, with one implicit input
 // per name of the input list. Made in the request arena, like everything the request builds.
-parser::phase::ParsingContext& requestParsingContext(parser::phase::RuntimeContext& context,
-                                                     utils::Arena& requestArena,
-                                                     const std::vector<utils::Text>& inputs);
+parser::phase::ParsingContext& requestParsingContext(
+    parser::phase::RuntimeContext& context, utils::Arena& requestArena,
+    const std::vector<utils::Text>& inputs,
+    const std::shared_ptr<const parser::phase::ParsingNotificationManager>& listeners = nullptr);
 
 // Compiles a decoded script with the request's mappings and input names: runs the script pipeline
 // under a fresh parsing context on the context's module manager, turns its errors into a failure,
 // and otherwise translates the accepted tree into QXL text. The one point where the pipeline and
 // the translator meet the library interface. It may let a CompilationException pass; the caller
 // turns it into a failure.
-IsmeralCompilationResult compileToQxl(parser::phase::RuntimeContext& context, utils::Arena& requestArena,
-                                      utils::Text script, const FunctionMappings& mappings,
-                                      const std::vector<utils::Text>& inputs);
+IsmeralCompilationResult
+compileToQxl(parser::phase::RuntimeContext& context, utils::Arena& requestArena, utils::Text script,
+             const FunctionMappings& mappings, const std::vector<utils::Text>& inputs,
+             const std::shared_ptr<const parser::phase::ParsingNotificationManager>& listeners = nullptr);
 
 } // namespace korvane::qxl

@@ -29,6 +29,8 @@ class LanguageLevelVersionCheckPhase final
     : public parser::phase::CompilationPhase<parser::phase::ScopeGraphResult,
                                              parser::phase::ScopeGraphResult> {
  public:
+  std::string_view phaseName() const override { return "LanguageLevelVersionCheckPhase"; }
+
   // A standard-library module: its name starts with "zr::".
   static bool isKorvaneSdkFile(const parser::ast::NameIdentifier& module);
 

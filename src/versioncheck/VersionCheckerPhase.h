@@ -12,6 +12,8 @@ namespace korvane::versioncheck {
 class VersionCheckerPhase final
     : public parser::phase::CompilationPhase<parser::phase::ParsingResult, parser::phase::ParsingResult> {
  public:
+  std::string_view phaseName() const override { return "VersionCheckerPhase"; }
+
   // The language version this compiler implements ("2.7.3": major 2, minor 7).
   static const utils::KorvaneVersion& implementedVersion();
 

@@ -25,6 +25,8 @@ namespace korvane::visibility {
 class AccessCheckPhase final : public parser::phase::CompilationPhase<parser::phase::ScopeGraphResult,
                                                                       parser::phase::ScopeGraphResult> {
  public:
+  std::string_view phaseName() const override { return "AccessCheckPhase"; }
+
   // The visit of one node: checks the name of a reference node; true for every node, so that the
   // walk goes on below it.
   static bool checkNode(const parser::phase::ScopeGraphResult& input, parser::phase::ParsingContext& ctx,

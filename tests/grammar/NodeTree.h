@@ -1,5 +1,5 @@
 // A compact text of a whole syntax tree with every node's location and marks, for the rule tests
-// of values, selectors and structures:
+// of values, selectors and structures (and, one node a line, for the tree dumps of the script cases):
 //
 //   Class:text@start-end+mark(child, child)
 //
@@ -26,11 +26,11 @@ inline std::string span(const parser::location::TarnelLocation& loc) {
   return std::to_string(loc.startPosition.index()) + "-" + std::to_string(loc.endPosition.index());
 }
 
-inline std::string nodeTree(const parser::ast::AstNode* n) {
+// One node's part of the text: class, text, location and marks, without its children.
+inline std::string nodeLabel(const parser::ast::AstNode& node) {
   using namespace parser::ast;
   using namespace parser::annotation;
-  if (n == nullptr)
-    return "null";
+  const AstNode* n = &node;
   std::string s = n->className();
   if (const auto* op = dyn_cast<OpNode>(n)) {
     s += ":" + u8(op->opId().name());
@@ -60,13 +60,35 @@ inline std::string nodeTree(const parser::ast::AstNode* n) {
     s += "+tagged";
   if (n->hasAnnotation<InterpolationExpressionAnnotation>())
     s += "+interpolated";
-  const NodeList children = n->children();
+  return s;
+}
+
+inline std::string nodeTree(const parser::ast::AstNode* n) {
+  if (n == nullptr)
+    return "null";
+  std::string s = nodeLabel(*n);
+  const parser::ast::NodeList children = n->children();
   if (!children.empty()) {
     s += "(";
     for (size_t i = 0; i < children.size(); ++i)
       s += (i > 0 ? ", " : "") + nodeTree(children[i]);
     s += ")";
   }
+  return s;
+}
+
+// The same text laid out one node a line, each child two blanks deeper than its parent (the tree
+// dumps of the script cases, where a change shows as the lines it touches). Past 200 levels a
+// subtree prints as "...".
+inline std::string nodeOutline(const parser::ast::AstNode* n, size_t depth = 0) {
+  const std::string indent(2 * depth, ' ');
+  if (n == nullptr)
+    return indent + "null";
+  if (depth > 200)
+    return indent + "...";
+  std::string s = indent + nodeLabel(*n);
+  for (const parser::ast::AstNode* child : n->children())
+    s += "\n" + nodeOutline(child, depth + 1);
   return s;
 }
 

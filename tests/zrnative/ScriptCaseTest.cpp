@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "KorvaneLibrary.h"
 #include "ScriptCases.h"
+#include "ScriptDumps.h"
 #include "TestSupport.h"
 #include "utils/ThreadStack.h"
 
@@ -109,6 +113,99 @@ TEST(ScriptCaseFiles, MalformedCasesAreReportedAndEscapesDecoded) {
                                 "sample.case:17: a second case named good"}));
 }
 
+// Dump sections: the three kinds with their phases, in file order, and the markers that are none.
+TEST(ScriptCaseFiles, DumpSectionsAreReadInFileOrder) {
+  const ScriptCaseFiles files =
+      parseScriptCases("dumps", "@@ case c\n@@ script\n1\n@@ mappings\n,\n@@ inputs\n"
+                                "@@ qxl\nq\n"
+                                "@@ dump scopes after ScopeGraphPhase\ns1\ns2\n\n\n"
+                                "@@ dump type T after ScopeGraphPhase escaped\n\\tt\n"
+                                "@@ dump tree after ParsingPhase\n"
+                                "@@ dump tree ParsingPhase\n"
+                                "@@ dump type after ParsingPhase\n"
+                                "@@ dump tree after ParsingPhase\n");
+  ASSERT_EQ(files.cases.size(), 1u);
+  const std::vector<ScriptDump>& dumps = files.cases[0].dumps;
+  ASSERT_EQ(dumps.size(), 3u);
+  EXPECT_EQ(dumps[0].label(), "scopes after ScopeGraphPhase");
+  EXPECT_EQ(dumps[0].expected, "s1\ns2");
+  EXPECT_EQ(dumps[1].label(), "type T after ScopeGraphPhase");
+  EXPECT_EQ(dumps[1].subject, "T");
+  EXPECT_EQ(dumps[1].expected, "\tt");
+  EXPECT_EQ(dumps[2].label(), "tree after ParsingPhase");
+  EXPECT_EQ(dumps[2].expected, "");
+  const std::string form = "a dump section reads 'dump tree after PHASE', 'dump scopes after PHASE' or "
+                           "'dump type NAME after PHASE'";
+  EXPECT_EQ(files.problems,
+            (std::vector<std::string>{"dumps.case:17: " + form, "dumps.case:18: " + form,
+                                      "dumps.case:19: a second 'dump tree after ParsingPhase' "
+                                      "section"}));
+}
+
+// The rewrite writes anew only the sections whose text changed, and what it writes reads back as
+// the new text, in the plain form where that holds it and escaped where not.
+TEST(ScriptCaseFiles, TheRewriteChangesOnlyWhatDiffersAndReadsBack) {
+  const std::string file =
+      "About these cases.\n\n"
+      "@@ case a\nWhat a shows.\n@@ script\npayload\n@@ mappings\n,\n@@ inputs\npayload\n"
+      "@@ qxl\nold\nqxl\n\n"
+      "@@ case b\n@@ script\nx\n@@ mappings\n,\n@@ inputs\n@@ error escaped\nbad\\x21\n"
+      "@@ dump tree after ParsingPhase\nDocumentNode\n  x\n\n";
+  const ScriptCaseFiles read = parseScriptCases("f", file);
+  ASSERT_TRUE(read.problems.empty()) << ::testing::PrintToString(read.problems);
+  ASSERT_EQ(read.cases.size(), 2u);
+  const std::vector<const ScriptCase*> cases{&read.cases[0], &read.cases[1]};
+  const CaseOutput sameA{true, "old\nqxl", {}};
+  const CaseOutput sameB{false, "bad!", {"DocumentNode\n  x"}};
+
+  // Nothing changed: the very bytes, also without a line feed at the end.
+  EXPECT_EQ(rewriteCaseFile(file, cases, {sameA, sameB}), file);
+  const std::string unterminated = file.substr(0, file.size() - 2);
+  const ScriptCaseFiles readUnterminated = parseScriptCases("f", unterminated);
+  EXPECT_EQ(
+      rewriteCaseFile(unterminated, {&readUnterminated.cases[0], &readUnterminated.cases[1]}, {sameA, sameB}),
+      unterminated);
+
+  // A success that became a failure, and a dump whose new text the plain form cannot hold.
+  const std::string rewritten = rewriteCaseFile(
+      file, cases, {CaseOutput{false, "now an error", {}}, CaseOutput{false, "bad!", {"\tDocumentNode\n"}}});
+  EXPECT_EQ(rewritten, "About these cases.\n\n"
+                       "@@ case a\nWhat a shows.\n@@ script\npayload\n@@ mappings\n,\n@@ inputs\npayload\n"
+                       "@@ error\nnow an error\n\n"
+                       "@@ case b\n@@ script\nx\n@@ mappings\n,\n@@ inputs\n@@ error escaped\nbad\\x21\n"
+                       "@@ dump tree after ParsingPhase escaped\n\\tDocumentNode\\n\n\n");
+
+  // Every text reads back as written, in either form it starts in.
+  const std::vector<std::string> texts = {"",
+                                          "plain",
+                                          "two\nlines\n\nwith a blank one",
+                                          "ends in a line feed\n",
+                                          "\n",
+                                          "\ttab and \r return",
+                                          "@@ case reads as a marker",
+                                          "line\n@@ qxl",
+                                          "back\\slash \\n",
+                                          "bad UTF-8 \xff\xc3",
+                                          "\xc3\xa9t\xc3\xa9 \xe2\x82\xac",
+                                          "\x7f\x01"};
+  for (const std::string& text : texts) {
+    for (bool escaped : {false, true}) {
+      const std::string start = std::string("@@ case c\n@@ script\n1\n@@ mappings\n,\n@@ inputs\n@@ qxl") +
+                                (escaped ? " escaped" : "") + "\nx\n";
+      const ScriptCaseFiles before = parseScriptCases("t", start);
+      ASSERT_EQ(before.cases.size(), 1u);
+      const std::string after = rewriteCaseFile(start, {&before.cases[0]}, {CaseOutput{true, text, {}}});
+      const ScriptCaseFiles again = parseScriptCases("t", after);
+      ASSERT_EQ(again.cases.size(), 1u) << after;
+      EXPECT_EQ(again.cases[0].expected, text) << after;
+      EXPECT_EQ(again.cases[0].outcomePlace.escaped,
+                escaped || text.find_first_of("\t\r\x7f\x01\xff") != std::string::npos ||
+                    text.find("@@ ") != std::string::npos || (!text.empty() && text.back() == '\n'))
+          << after;
+    }
+  }
+}
+
 TEST(ScriptCaseFiles, AreReadWithoutProblems) {
   const ScriptCaseFiles& files = scriptCases();
   EXPECT_TRUE(files.problems.empty()) << ::testing::PrintToString(files.problems);
@@ -129,6 +226,11 @@ TEST_P(ScriptCaseTest, CompilesToTheExpectedOutcome) {
   const ScriptCase& c = GetParam();
   EXPECT_EQ(compileSync(lib, thread, c), expectedOutcome(c)) << "compileSync";
   EXPECT_EQ(compileWithCallback(lib, thread, c), expectedOutcome(c)) << "compile";
+  if (c.dumps.empty())
+    return;
+  const std::vector<std::string> dumps = scriptDumps(c);
+  for (size_t i = 0; i < c.dumps.size(); ++i)
+    EXPECT_EQ(dumps[i], c.dumps[i].expected) << "dump " << c.dumps[i].label();
 }
 
 std::string testName(const ::testing::TestParamInfo<ScriptCase>& info) {
@@ -138,6 +240,61 @@ std::string testName(const ::testing::TestParamInfo<ScriptCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptCaseTest, ::testing::ValuesIn(scriptCases().cases), testName);
+
+// The names a dump section may give are those the phases of the script chain answer, in run order.
+TEST(ScriptDumps, NameThePhasesOfTheScriptChainInRunOrder) {
+  EXPECT_EQ(scriptPhaseNames(), (std::vector<std::string>{"ParsingPhase",
+                                                          "ParsingValidations",
+                                                          "ParsingAnnotationProcessorPhase",
+                                                          "VersionCheckerPhase",
+                                                          "FunctionAggregationPhase",
+                                                          "CompilationTransformations",
+                                                          "DummyScopesNavigatorPhases",
+                                                          "CanonicalAnnotationProcessorPhase",
+                                                          "ImplicitFunctionTransformer",
+                                                          "ScopeGraphPhase",
+                                                          "ForwardReferenceValidationPhase",
+                                                          "TypeParameterCheckerPhase",
+                                                          "MaterializeVariableMarkerPhase",
+                                                          "StreamingCapableVariableMarkerPhase",
+                                                          "TailRecursiveMarkerPhase",
+                                                          "AnnotationArgumentNodeDefaultValuePhase",
+                                                          "AnnotationProcessingPhase",
+                                                          "LanguageLevelVersionCheckPhase",
+                                                          "AccessCheckPhase",
+                                                          "TypeSelectorValidation"}));
+}
+
+// A dump the request cannot give says why: its phase never ran (the chain stopped at an error), it
+// names no phase, the phase has no scope graph yet, the name is no type.
+TEST(ScriptDumps, SayWhyTheyAreMissing) {
+  ScriptCase c;
+  c.mappings = ",";
+  const auto dump = [](ScriptDump::Kind kind, std::string subject, std::string phase) {
+    ScriptDump d;
+    d.kind = kind;
+    d.subject = std::move(subject);
+    d.phase = std::move(phase);
+    return d;
+  };
+  c.script = "nowhere";
+  c.dumps = {
+      dump(ScriptDump::Kind::Tree, "", "AccessCheckPhase"), dump(ScriptDump::Kind::Tree, "", "Nothing"),
+      dump(ScriptDump::Kind::Scopes, "", "FunctionAggregationPhase"),
+      dump(ScriptDump::Kind::Type, "T", "ScopeGraphPhase"), dump(ScriptDump::Kind::Tree, "", "ParsingPhase")};
+  std::string names;
+  for (const std::string& name : scriptPhaseNames())
+    names += " " + name;
+  EXPECT_EQ(scriptDumps(c),
+            (std::vector<std::string>{
+                "the chain stopped before AccessCheckPhase",
+                "no phase of the script chain is named Nothing; they are:" + names,
+                "no scope graph stands for the tree after this phase",
+                "no type named T",
+                "DocumentNode@0-7\n  HeaderNode@?\n    VersionDirective@?+injected\n      VersionMajor@?\n"
+                "      VersionMinor@?\n  VariableReferenceNode@0-7\n    NameIdentifier:nowhere@0-7",
+            }));
+}
 
 // The stack a host thread may give a compile: 512 KiB. Unoptimised and sanitizer builds have larger
 // frames, so they get more.
@@ -369,4 +526,49 @@ TEST(ScriptCasesConcurrently, EightThreadsGetWhatOneThreadGets) {
 }
 
 } // namespace
+
+int updateScriptCases() {
+  const ScriptCaseFiles& files = scriptCases();
+  if (!files.problems.empty()) {
+    for (const std::string& problem : files.problems)
+      std::cerr << problem << "\n";
+    std::cerr << "update-cases: the case files have problems; nothing was rewritten\n";
+    return 1;
+  }
+  const KorvaneLibrary& lib = RuntimeContextFixture::lib();
+  korvane_isolatethread_t* thread = RuntimeContextFixture::thread();
+  if (!lib.loaded() || thread == nullptr) {
+    std::cerr << "update-cases: the shared library did not load: " << lib.loadError << "\n";
+    return 1;
+  }
+  std::map<std::string, std::pair<std::vector<const ScriptCase*>, std::vector<CaseOutput>>> byFile;
+  for (const ScriptCase& c : files.cases) {
+    const Outcome outcome = compileSync(lib, thread, c);
+    if (outcome.success != 0 && outcome.success != 1) {
+      std::cerr << "update-cases: " << c.label() << " gave no outcome: " << outcome.text << "\n";
+      return 1;
+    }
+    auto& [cases, outputs] = byFile[c.file];
+    cases.push_back(&c);
+    outputs.push_back(CaseOutput{outcome.success == 1, outcome.text,
+                                 c.dumps.empty() ? std::vector<std::string>{} : scriptDumps(c)});
+  }
+  int rewritten = 0;
+  for (const auto& [file, found] : byFile) {
+    const std::filesystem::path path = std::filesystem::path(files.directory) / (file + ".case");
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string before = bytes.str();
+    const std::string after = rewriteCaseFile(before, found.first, found.second);
+    if (after == before)
+      continue;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << after;
+    std::cout << "rewrote " << path.string() << "\n";
+    ++rewritten;
+  }
+  std::cout << "update-cases: " << files.cases.size() << " cases, " << rewritten << " files rewritten\n";
+  return 0;
+}
+
 } // namespace korvane::test

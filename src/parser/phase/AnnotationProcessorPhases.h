@@ -27,6 +27,8 @@ namespace korvane::parser::phase {
 
 class ParsingAnnotationProcessorPhase final : public CompilationPhase<ParsingResult, ParsingResult> {
  public:
+  std::string_view phaseName() const override { return "ParsingAnnotationProcessorPhase"; }
+
   // A processor may change the tree as it likes.
   static constexpr TreeFactUse kTreeFacts = TreeFactUse().rewritingKeeping({});
 
@@ -37,6 +39,8 @@ class ParsingAnnotationProcessorPhase final : public CompilationPhase<ParsingRes
 class CanonicalAnnotationProcessorPhase final
     : public CompilationPhase<ParsingResultWithDummyScopeNavigator, ParsingResultWithDummyScopeNavigator> {
  public:
+  std::string_view phaseName() const override { return "CanonicalAnnotationProcessorPhase"; }
+
   // While the provisional graph stands for the tree, its tree navigator answers the parents. The
   // processors only append marks: the tree keeps its nodes.
   static constexpr TreeFactUse kTreeFacts = TreeFactUse().reading({TreeFact::ScopeGraph});

@@ -40,6 +40,8 @@ namespace korvane::parser::phase {
 class AnnotationArgumentNodeDefaultValuePhase final
     : public CompilationPhase<ScopeGraphResult, ScopeGraphResult> {
  public:
+  std::string_view phaseName() const override { return "AnnotationArgumentNodeDefaultValuePhase"; }
+
   // The parameters that get an injected argument: those with a default value, in declaration order,
   // less those the usage's arguments name (name text and loader).
   static std::vector<ast::AnnotationParameterNode*>
@@ -55,6 +57,8 @@ class AnnotationArgumentNodeDefaultValuePhase final
 
 class AnnotationProcessingPhase final : public CompilationPhase<ScopeGraphResult, ScopeGraphResult> {
  public:
+  std::string_view phaseName() const override { return "AnnotationProcessingPhase"; }
+
   // The names a target annotation's "targets" array lists (literal elements only; none when the
   // argument is missing or no array).
   static std::vector<utils::Text> collectPossibleTargets(const ast::AnnotationNode& targetAnnotation);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "parser/ast/AstNode.h"
@@ -99,10 +100,13 @@ TreeFacts::RareKinds* newRareKinds(ParsingContext& ctx);
 template <class R = ParsingResult> class AstNodeTransformationPhase final : public CompilationPhase<R, R> {
  public:
   // `recordsRareKinds`: a tree whose rare kinds are not known gets the record the walk keeps (the
-  // validations of a parse, for the version check).
-  explicit AstNodeTransformationPhase(TransformerArray transformers, bool recordsRareKinds = false)
-      : transformers_(transformers), recordsRareKinds_(recordsRareKinds) {}
+  // validations of a parse, for the version check). `name`: what the array of transformers is to
+  // the chain (a literal).
+  explicit AstNodeTransformationPhase(TransformerArray transformers, bool recordsRareKinds = false,
+                                      std::string_view name = "AstNodeTransformationPhase")
+      : transformers_(transformers), recordsRareKinds_(recordsRareKinds), name_(name) {}
   TransformerArray transformers() const { return transformers_; }
+  std::string_view phaseName() const override { return name_; }
 
   // The transformers may inject nodes (the root's directives), never nodes of the rare kinds.
   static constexpr TreeFactUse kTreeFacts = TreeFactUse()
@@ -128,6 +132,7 @@ template <class R = ParsingResult> class AstNodeTransformationPhase final : publ
  private:
   TransformerArray transformers_;
   bool recordsRareKinds_;
+  std::string_view name_;
 };
 
 } // namespace korvane::parser::phase

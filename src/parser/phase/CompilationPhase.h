@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -26,6 +27,10 @@ class AnyCompilationPhase {
   AnyCompilationPhase(const AnyCompilationPhase&) = delete;
   AnyCompilationPhase& operator=(const AnyCompilationPhase&) = delete;
   virtual ~AnyCompilationPhase() = default;
+
+  // The name by which a listener tells the phase from the others (its class name, or the name its
+  // builder gives it); a chain that joins phases names none.
+  virtual std::string_view phaseName() const = 0;
 };
 
 namespace detail {
@@ -37,8 +42,18 @@ bool chainContinues(const PhaseResultBase& first, const ParsingContext& ctx);
 MessageCollector* contextCollector(ParsingContext& ctx);
 } // namespace detail
 
+// The face of every phase that yields an Out, whatever it takes: a listener that knows the value it
+// wants reads the result of such a phase through it.
+template <class Out> class PhaseYielding : public AnyCompilationPhase {
+ public:
+  // `result`, which this phase gave, as the typed result it is.
+  static const PhaseResult<Out>& resultOf(const PhaseResultBase& result) {
+    return static_cast<const PhaseResult<Out>&>(result);
+  }
+};
+
 // A phase from In to Out.
-template <class In, class Out> class CompilationPhase : public AnyCompilationPhase {
+template <class In, class Out> class CompilationPhase : public PhaseYielding<Out> {
  public:
   using Input = In;
   using Output = Out;
@@ -71,6 +86,7 @@ class CompositeCompilationPhase : public CompilationPhase<A, C> {
 
   const CompilationPhase<A, B>& first() const { return *first_; }
   const CompilationPhase<B2, C>& second() const { return *second_; }
+  std::string_view phaseName() const override { return {}; }
 
  protected:
   PhaseResult<C> doCall(A& input, ParsingContext& ctx) const override {

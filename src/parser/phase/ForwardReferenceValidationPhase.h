@@ -16,6 +16,9 @@
 namespace korvane::parser::phase {
 
 class ForwardReferenceValidationPhase final : public CompilationPhase<ScopeGraphResult, ScopeGraphResult> {
+ public:
+  std::string_view phaseName() const override { return "ForwardReferenceValidationPhase"; }
+
  protected:
   PhaseResult<ScopeGraphResult> doCall(ScopeGraphResult& input, ParsingContext& ctx) const override;
 };

@@ -26,6 +26,8 @@ namespace korvane::parser::phase {
 
 class FunctionAggregationPhase final : public CompilationPhase<ParsingResult, ParsingResult> {
  public:
+  std::string_view phaseName() const override { return "FunctionAggregationPhase"; }
+
   // The do blocks come from the rare kinds when they are known. Regrouping adds and removes no node
   // of the rare kinds.
   static constexpr TreeFactUse kTreeFacts =

@@ -49,6 +49,8 @@ namespace korvane::parser::phase {
 class ImplicitFunctionTransformer final
     : public CompilationPhase<ParsingResultWithDummyScopeNavigator, ParsingResultWithDummyScopeNavigator> {
  public:
+  std::string_view phaseName() const override { return "ImplicitFunctionTransformer"; }
+
   using Navigator = scope::ScopesNavigator;
 
   // Without an infix call below the root there is nothing to look for. A call that gets a function

@@ -88,6 +88,8 @@ const scope::VariableScope* headerVariableScope(const scope::ScopesNavigator& sc
 
 class MaterializeVariableMarkerPhase final : public CompilationPhase<ScopeGraphResult, ScopeGraphResult> {
  public:
+  std::string_view phaseName() const override { return "MaterializeVariableMarkerPhase"; }
+
   // The reads being distributed, each with the place of the variable it reads among the branch
   // trees of one walk.
   using ReferenceSet = utils::PointerMap<const ast::AstNode*, uint32_t>;

@@ -68,11 +68,13 @@ struct InitialProcessors {
 } // namespace
 
 ParsingContext* ParsingContext::apply(utils::Arena& arena, const ast::NameIdentifier& name,
-                                      ModuleParsingPhasesManager* manager) {
-  return arena.make<ParsingContext>(
-      arena, name, *arena.make<MessageCollector>(), manager, std::vector<const ast::NameIdentifier*>{},
-      DEFAULT_STRICT_MODE, DEFAULT_ERROR_TRACE, DEFAULT_ATTACH_DOCUMENTATION, silentNotificationManager(),
-      std::nullopt, DefaultParsingContextSettings::instance());
+                                      ModuleParsingPhasesManager* manager,
+                                      std::shared_ptr<const ParsingNotificationManager> listeners) {
+  return arena.make<ParsingContext>(arena, name, *arena.make<MessageCollector>(), manager,
+                                    std::vector<const ast::NameIdentifier*>{}, DEFAULT_STRICT_MODE,
+                                    DEFAULT_ERROR_TRACE, DEFAULT_ATTACH_DOCUMENTATION,
+                                    listeners ? std::move(listeners) : silentNotificationManager(),
+                                    std::nullopt, DefaultParsingContextSettings::instance());
 }
 
 ParsingContext::ParsingContext(utils::Arena& arena, const ast::NameIdentifier& nameIdentifier,

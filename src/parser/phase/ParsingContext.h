@@ -85,8 +85,11 @@ class ParsingContext final : public scope::ModuleScopeProvider, public ts::TypeH
   // no language level, the default settings, the implicit import of zr::Core, no implicit input
   // and the processor registrations every context starts with.
   // Everything the compilation makes lives in `arena`; the name and the manager must outlive it.
+  // `listeners`, when given, replaces the shared silent notification manager (a host that traces or
+  // dumps a compilation; the contexts of the modules it loads first keep it).
   static ParsingContext* apply(utils::Arena& arena, const ast::NameIdentifier& name,
-                               ModuleParsingPhasesManager* manager);
+                               ModuleParsingPhasesManager* manager,
+                               std::shared_ptr<const ParsingNotificationManager> listeners = nullptr);
 
   // The full constructor: sets the given fields; the rest take their root values. `importers` are
   // the names of the compilations that caused this one, nearest first (copied into `arena`).

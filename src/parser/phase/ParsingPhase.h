@@ -17,6 +17,8 @@ class DocumentParser;
 
 class ParsingPhase final : public CompilationPhase<ParsingContentInput, ParsingResult> {
  public:
+  std::string_view phaseName() const override { return "ParsingPhase"; }
+
   explicit ParsingPhase(const DocumentParser& rootRule) : rootRule_(rootRule) {}
 
   const DocumentParser& rootRule() const { return rootRule_; }

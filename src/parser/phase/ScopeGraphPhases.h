@@ -18,6 +18,8 @@ namespace korvane::parser::phase {
 class DummyScopesNavigatorPhases final
     : public CompilationPhase<ParsingResult, ParsingResultWithDummyScopeNavigator> {
  public:
+  std::string_view phaseName() const override { return "DummyScopesNavigatorPhases"; }
+
   static constexpr TreeFactUse kTreeFacts = TreeFactUse().recording({TreeFact::ScopeGraph});
 
  protected:
@@ -27,6 +29,8 @@ class DummyScopesNavigatorPhases final
 
 class ScopeGraphPhase final : public CompilationPhase<ParsingResult, ScopeGraphResult> {
  public:
+  std::string_view phaseName() const override { return "ScopeGraphPhase"; }
+
   // A provisional graph that still stands for the tree is kept instead of building the same again.
   static constexpr TreeFactUse kTreeFacts = TreeFactUse().reading({TreeFact::ScopeGraph});
 

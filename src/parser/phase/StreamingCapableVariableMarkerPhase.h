@@ -37,6 +37,8 @@ namespace korvane::parser::phase {
 class StreamingCapableVariableMarkerPhase final
     : public CompilationPhase<ScopeGraphResult, ScopeGraphResult> {
  public:
+  std::string_view phaseName() const override { return "StreamingCapableVariableMarkerPhase"; }
+
   // The deepest nesting of decisions inside decisions. In the optimised build a level costs about
   // 0.85 KiB of stack through a call (measured with chains of functions each passing its parameter
   // to the next: 31 KiB for the whole compile of 2 functions, 135 KiB for 128) and about 0.2 KiB

@@ -20,6 +20,8 @@ namespace korvane::parser::phase {
 
 class TailRecursiveMarkerPhase final : public CompilationPhase<ScopeGraphResult, ScopeGraphResult> {
  public:
+  std::string_view phaseName() const override { return "TailRecursiveMarkerPhase"; }
+
   // Marks `name` when `value` is a function literal whose body ends in a call of `name`.
   static void markTailRec(const ScopeGraphResult& input, ast::NameIdentifier* name, const ast::AstNode* value,
                           utils::Arena& arena);

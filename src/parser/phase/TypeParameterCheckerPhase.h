@@ -32,6 +32,8 @@ namespace korvane::parser::phase {
 
 class TypeParameterCheckerPhase final : public CompilationPhase<ScopeGraphResult, ScopeGraphResult> {
  public:
+  std::string_view phaseName() const override { return "TypeParameterCheckerPhase"; }
+
   // Checks and completes one type reference whose name is resolved from `scope`; `unit` is the
   // module that declarations found without a module source belong to. True when at least one
   // argument was built from a re-qualified bound.

@@ -20,6 +20,9 @@
 namespace korvane::parser::phase {
 
 class TypeSelectorValidation final : public CompilationPhase<ScopeGraphResult, ScopeGraphResult> {
+ public:
+  std::string_view phaseName() const override { return "TypeSelectorValidation"; }
+
  protected:
   PhaseResult<ScopeGraphResult> doCall(ScopeGraphResult& input, ParsingContext& ctx) const override;
 };

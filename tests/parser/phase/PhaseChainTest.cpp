@@ -31,6 +31,7 @@ struct Probe final : CompilationPhase<Value, Value> {
   Probe(std::string name, Log& log, Records records = Records::Nothing, bool yields = true)
       : name(std::move(name)), log(log), records(records), yields(yields) {}
 
+  std::string_view phaseName() const override { return name; }
   PhaseResult<Value> doCall(Value& input, ParsingContext& ctx) const override {
     log.push_back(name);
     const Message* message = ctx.arena().make<DuplicatedVariableMessage>(utils::utf8ToUtf16(name));
@@ -117,6 +118,7 @@ TEST_F(PhaseChain, StrictModeAsksForTheValueOfAPhaseThatYieldedNothingSilently) 
 
 TEST_F(PhaseChain, TheSecondPhaseMayTakeABaseOfTheFirstPhasesValue) {
   struct MakeDerived final : CompilationPhase<Value, DerivedValue> {
+    std::string_view phaseName() const override { return "MakeDerived"; }
     PhaseResult<DerivedValue> doCall(Value&, ParsingContext& ctx) const override {
       return PhaseResult<DerivedValue>::of(*ctx.arena().make<DerivedValue>(), &ctx.messageCollector());
     }
