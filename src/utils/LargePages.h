@@ -20,6 +20,12 @@ inline constexpr size_t kLargePageAdviceMin = size_t{4} << 20;
 // advice. Call it before the block's pages are first written.
 void adviseLargePages(void* block, size_t size) noexcept;
 
+// The same for a block from malloc that will be grown with realloc: the advice covers the whole
+// block as the allocator made it, from the page it starts in, so that a block the allocator mapped
+// on its own stays one mapping (advice on part of a mapping splits it, and realloc then moves
+// the block by copying it, the old and the new block both resident, instead of by remapping).
+void adviseLargePagesOfGrowingBlock(void* block, size_t size) noexcept;
+
 // The standard allocator, advising the large blocks it hands out (a table sized from a large
 // tree, for one).
 template <class T> struct LargePageAllocator {

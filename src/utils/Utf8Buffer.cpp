@@ -69,7 +69,7 @@ void Utf8Buffer::grow(size_t needed) {
   if (block == nullptr)
     throw std::bad_alloc();
   data_ = static_cast<char*>(block);
-  adviseLargePages(data_ + size_, capacity - size_);
+  adviseLargePagesOfGrowingBlock(data_, capacity);
   capacity_ = capacity;
 }
 
@@ -82,7 +82,7 @@ bool Utf8Buffer::tryReserve(size_t capacity) noexcept {
   if (block == nullptr)
     return false;
   data_ = static_cast<char*>(block);
-  adviseLargePages(data_ + size_, capacity - size_);
+  adviseLargePagesOfGrowingBlock(data_, capacity);
   capacity_ = capacity;
   return true;
 }

@@ -1,6 +1,7 @@
 #include "utils/LargePages.h"
 
 #include "utils/Arena.h"
+#include "utils/Utf8Buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifdef __linux__
@@ -41,6 +43,25 @@ std::string mappingFlags(const void* address) {
   return flags;
 }
 
+// The bounds of the mapping that holds `address` ({0, 0} when not found).
+std::pair<uintptr_t, uintptr_t> mappingBounds(const void* address) {
+  FILE* f = std::fopen("/proc/self/maps", "r");
+  if (f == nullptr)
+    return {0, 0};
+  const auto at = reinterpret_cast<uintptr_t>(address);
+  char line[512];
+  std::pair<uintptr_t, uintptr_t> bounds{0, 0};
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    unsigned long from = 0, to = 0;
+    if (std::sscanf(line, "%lx-%lx ", &from, &to) == 2 && from <= at && at < to) {
+      bounds = {from, to};
+      break;
+    }
+  }
+  std::fclose(f);
+  return bounds;
+}
+
 TEST(LargePages, ALargeTableIsAdvisedBeforeItIsWritten) {
   std::vector<uint64_t, LargePageAllocator<uint64_t>> table(size_t{2} << 20); // 16 MiB
   const std::string flags = mappingFlags(table.data() + table.size() / 2);
@@ -68,6 +89,28 @@ TEST(LargePages, OnlyWholeLargePagesInsideTheBlockAreAdvised) {
   adviseLargePages(page + 6 * kLargePage, kLargePage);
   EXPECT_EQ(mappingFlags(page + 6 * kLargePage).find(" hg"), std::string::npos);
   munmap(mapped, size);
+}
+
+TEST(LargePages, AGrowingOutputBlockStaysOneAdvisedMapping) {
+  // Blocks this large are mapped on their own by the allocator. Advice on part of such a mapping
+  // would split it, and the next growth would then copy the block instead of remapping it.
+  constexpr size_t kMiB = size_t{1} << 20;
+  const uintptr_t pageSize = 4096;
+  Utf8Buffer out;
+  for (const size_t capacity : {40 * kMiB, 80 * kMiB}) {
+    SCOPED_TRACE(capacity / kMiB);
+    ASSERT_TRUE(out.tryReserve(capacity));
+    out.append(std::string(kMiB, 'x'));
+    const auto start = reinterpret_cast<uintptr_t>(out.data());
+    const auto [from, to] = mappingBounds(out.data());
+    EXPECT_LE(from, start & ~(pageSize - 1));
+    EXPECT_GE(to, start + capacity);
+    const std::string flags = mappingFlags(out.data());
+    ASSERT_FALSE(flags.empty());
+    EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
+  }
+  EXPECT_EQ(out.size(), 2 * kMiB);
+  EXPECT_EQ(out.view().find_first_not_of('x'), std::string_view::npos);
 }
 
 TEST(LargePages, AnArenaAdvisesOnlyItsMappedBlocksOf16MiBAndMore) {
