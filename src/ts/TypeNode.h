@@ -88,6 +88,11 @@ class TypeNode {
   TypeGraph* parentGraph() const { return parentGraph_; }
   void setParentGraph(TypeGraph* graph) { parentGraph_ = graph; }
   int32_t executionCount() const { return executionCount_; }
+  // The run (its execution count) in which call typing last removed the node's DYNAMIC_RETURN_TYPE
+  // edges; -1 before it ever did. The calls one run types through the node remove them once and
+  // each joins its own.
+  int32_t dynamicReturnEdgesRun() const { return dynamicReturnEdgesRun_; }
+  void setDynamicReturnEdgesRun(int32_t run) { dynamicReturnEdgesRun_ = run; }
   void setExecutionCount(int32_t count) { executionCount_ = count; }
   // The result is placed at the tree node's location; true for every node.
   bool changeLocation() const { return changeLocation_; }
@@ -125,6 +130,7 @@ class TypeNode {
   uint64_t number_;
   mutable size_t hash_ = 0;
   int32_t executionCount_ = 0;
+  int32_t dynamicReturnEdgesRun_ = -1;
   bool changeLocation_ = true;
   mutable bool hashed_ = false;
   // The run cap has been reported for this node.

@@ -291,6 +291,7 @@ const std::vector<Unreachable>& unreachable() {
       {"PropertyNotDefined", kTypeChecking},
       {"TypeCoercedMessage", kTypeChecking},
       {"MaxTypeGraphExecution", kTypeChecking},
+      {"TooManyArgumentCombinations", kTypeChecking},
       {"InvalidOverloadedFunctionType",
        "recorded only by the typing of overloaded functions, which no phase of the script chain runs yet"},
   };
