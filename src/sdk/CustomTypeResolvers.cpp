@@ -146,16 +146,27 @@ TarnelType* RemoveKeysObjectCustomTypeResolver::resolve(TarnelType* objectType, 
 
 namespace {
 
+// A name to remove: its local name and its namespace (null: none, which selects any namespace).
+struct RemovedName {
+  utils::TextView local;
+  const std::optional<utils::Text>* ns;
+};
+using RemovedNameList = std::vector<RemovedName>;
+
+RemovedName removedName(const parser::ast::QName& name) {
+  return {name.name, name.ns ? &name.ns : nullptr};
+}
+
 // The names a coerced key type removes: a name's literal, a union's members' names (members
 // coerced again, as a fold over them would). `answered` tells whether some part names a name at
 // all (with or without literal), which is when the fold changes the object.
-void collectRemovedNames(TarnelType* coerced, TarnelTypeResolutionContext& ctx,
-                         std::vector<const parser::ast::QName*>& names, bool& answered) {
+void collectRemovedNames(TarnelType* coerced, TarnelTypeResolutionContext& ctx, RemovedNameList& names,
+                         bool& answered) {
   TypeDepthGuard depth;
   if (const auto* name = dyn_cast<NameType>(coerced)) {
     answered = true;
     if (name->value != nullptr)
-      names.push_back(name->value);
+      names.push_back(removedName(*name->value));
     return;
   }
   if (const auto* alternatives = dyn_cast<UnionType>(coerced)) {
@@ -168,7 +179,12 @@ void collectRemovedNames(TarnelType* coerced, TarnelTypeResolutionContext& ctx,
 }
 
 // The names by local name, for one lookup per property.
-using RemovedNames = std::unordered_map<utils::TextView, std::vector<const parser::ast::QName*>>;
+// For one local name: whether it is removed in every namespace, else the namespaces it is removed in.
+struct RemovedLocalName {
+  bool anyNamespace = false;
+  std::vector<const std::optional<utils::Text>*> namespaces;
+};
+using RemovedNames = std::unordered_map<utils::TextView, RemovedLocalName>;
 
 bool removed(const KeyValuePairType* property, const RemovedNames& names) {
   const parser::ast::QName* name = literalKeyName(property);
@@ -177,14 +193,17 @@ bool removed(const KeyValuePairType* property, const RemovedNames& names) {
   auto it = names.find(utils::TextView(name->name));
   if (it == names.end())
     return false;
-  for (const parser::ast::QName* selector : it->second)
-    if (name->selectedBy(*selector))
+  // As QName::selectedBy: a name without namespace selects on the local name alone.
+  if (it->second.anyNamespace)
+    return true;
+  for (const std::optional<utils::Text>* ns : it->second.namespaces)
+    if (name->ns == *ns)
       return true;
   return false;
 }
 
 // The object without every property some name selects, in one pass over its properties.
-TarnelType* removeAll(TarnelType* objectType, const std::vector<const parser::ast::QName*>& names) {
+TarnelType* removeAll(TarnelType* objectType, const RemovedNameList& names) {
   TarnelType* type = objectType;
   for (;;) {
     TypeDepthGuard depth;
@@ -206,8 +225,14 @@ TarnelType* removeAll(TarnelType* objectType, const std::vector<const parser::as
   if (object == nullptr)
     return emptyOpenObject();
   RemovedNames byLocalName;
-  for (const parser::ast::QName* name : names)
-    byLocalName[utils::TextView(name->name)].push_back(name);
+  byLocalName.reserve(names.size());
+  for (const RemovedName& name : names) {
+    RemovedLocalName& entry = byLocalName[name.local];
+    if (name.ns == nullptr)
+      entry.anyNamespace = true;
+    else
+      entry.namespaces.push_back(name.ns);
+  }
   PropertyList remaining;
   remaining.reserve(object->properties.size());
   for (KeyValuePairType* property : object->properties)
@@ -238,6 +263,9 @@ TarnelType* ObjectSubtractionTypeResolver::resolve(const TypeList& argumentTypes
 TarnelType* ObjectSubtractionTypeResolver::resolve(TarnelType* objectType, TarnelType* keyType,
                                                    TarnelTypeResolutionContext& ctx) const {
   TypeDepthGuard depth;
+  TarnelType* key = followed(keyType);
+  if (const auto* alternatives = dyn_cast<UnionType>(key))
+    return removeUnionOfKeys(objectType, *alternatives, ctx);
   TarnelType* coerced = TypeCoercer::coerce(NameType::create(), keyType, &ctx);
   if (coerced == nullptr)
     return nullptr;
@@ -245,19 +273,47 @@ TarnelType* ObjectSubtractionTypeResolver::resolve(TarnelType* objectType, Tarne
     return doResolve(objectType, name, ctx);
   if (!isa<UnionType>(coerced))
     return nullptr;
-  // Folding member by member would rebuild the object once per member; the names are gathered
-  // first and removed together, which gives the same object.
-  std::vector<const parser::ast::QName*> names;
+  return removeAllCoerced(objectType, coerced, ctx);
+}
+
+// Folding member by member would rebuild the object once per member; the names are gathered
+// first and removed together, which gives the same object.
+TarnelType* ObjectSubtractionTypeResolver::removeAllCoerced(TarnelType* objectType, TarnelType* coerced,
+                                                            TarnelTypeResolutionContext& ctx) const {
+  RemovedNameList names;
   bool answered = false;
   collectRemovedNames(coerced, ctx, names, answered);
   return answered ? removeAll(objectType, names) : objectType;
 }
 
+// A union of keys is coerced to names member by member: coercing it whole would bring it into its
+// normal form, which compares every pair of names, and only drops repeated names. Strings and
+// numbers coerce to the name of their literal (any name without one, which removes nothing),
+// names stay as they are, other members go through the coercion.
+TarnelType* ObjectSubtractionTypeResolver::removeUnionOfKeys(TarnelType* objectType, const UnionType& keys,
+                                                             TarnelTypeResolutionContext& ctx) const {
+  RemovedNameList names;
+  bool answered = false;
+  for (TarnelType* member : keys.of) {
+    if (const auto* text = dyn_cast<LiteralTextType>(member); text != nullptr && !isa<UriType>(member)) {
+      answered = true;
+      if (text->value)
+        names.push_back({*text->value, nullptr});
+      continue;
+    }
+    TarnelType* coerced =
+        isa<NameType>(member) ? member : TypeCoercer::coerce(NameType::create(), member, &ctx);
+    if (coerced != nullptr)
+      collectRemovedNames(coerced, ctx, names, answered);
+  }
+  return answered ? removeAll(objectType, names) : nullptr;
+}
+
 TarnelType* ObjectSubtractionTypeResolver::doResolve(TarnelType* objectType, const NameType* nameType,
                                                      TarnelTypeResolutionContext& /*ctx*/) const {
-  std::vector<const parser::ast::QName*> names;
+  RemovedNameList names;
   if (nameType->value != nullptr)
-    names.push_back(nameType->value);
+    names.push_back(removedName(*nameType->value));
   return removeAll(objectType, names);
 }
 

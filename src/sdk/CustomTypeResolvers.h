@@ -12,6 +12,7 @@ namespace korvane::ts {
 class KeyValuePairType;
 class NameType;
 class ObjectType;
+class UnionType;
 } // namespace korvane::ts
 
 namespace korvane::sdk {
@@ -81,6 +82,12 @@ class ObjectSubtractionTypeResolver final : public ts::CustomTypeResolver {
   ts::TarnelType* doResolve(ts::TarnelType* objectType, const ts::NameType* nameType,
                             ts::TarnelTypeResolutionContext& ctx) const;
   constexpr ObjectSubtractionTypeResolver() = default;
+
+ private:
+  ts::TarnelType* removeAllCoerced(ts::TarnelType* objectType, ts::TarnelType* coerced,
+                                   ts::TarnelTypeResolutionContext& ctx) const;
+  ts::TarnelType* removeUnionOfKeys(ts::TarnelType* objectType, const ts::UnionType& keys,
+                                    ts::TarnelTypeResolutionContext& ctx) const;
 };
 
 // `not x`: a Boolean literal negated, its two constraint maps swapped (so `not (x is String)`

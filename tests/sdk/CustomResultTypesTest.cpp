@@ -11,6 +11,7 @@
 #include "ts/FunctionTypes.h"
 #include "ts/PlainTypes.h"
 #include "ts/ScalarTypes.h"
+#include "ts/TypeCoercer.h"
 #include "ts/TypeTextSupport.h"
 
 namespace korvane::sdk {
@@ -77,6 +78,8 @@ TEST_F(CustomResultTypesTest, KeysRemovedFromObjects) {
       {"a key without literal removes nothing", "{a: String, b: Number}", "String", "{a: String, b: Number}"},
       {"a union of keys removes all of them", "{a: String, b: Number, c: Boolean}", "\"a\" | \"b\"",
        "{c: Boolean}"},
+      {"a String without literal among the keys removes nothing itself", "{a: String, b: Number}",
+       "\"a\" | String", "{b: Number}"},
       {"a union of objects gives the union of both reduced",
        "{a: String, b: Number} | {a: Number, c: String}", "\"a\"", "{b: Number} | {c: String}"},
       {"no object gives {}", "Number", "\"a\"", "{}"},
@@ -99,6 +102,12 @@ TEST_F(CustomResultTypesTest, KeysRemovedFromObjects) {
     EXPECT_EQ(kt::attributeSnapshot(object), before);
   }
   EXPECT_TRUE(messages.nodeWarnings().empty());
+
+  // The union of keys is coerced member by member; coerced whole it gives the same names.
+  TarnelType* mixed = types.typeOf("\"a\" | String");
+  TarnelType* wholeCoerced = TypeCoercer::coerce(NameType::create(), mixed, &ctx);
+  ASSERT_TRUE(isa<UnionType>(wholeCoerced)) << kt::u8(wholeCoerced->toString());
+  EXPECT_EQ(cast<UnionType>(wholeCoerced)->of.size(), 2u);
 
   // The keys argument must be an array.
   expectType(removeKeys.resolve(types.typeOf("{a: String, b: Number}"), types.typeOf("\"a\""), ctx),
