@@ -212,6 +212,48 @@ TEST(Layers, NoIncludeCircleUnderSrc) {
   EXPECT_EQ(circle, "");
 }
 
+// The pairs of components under `prefix` that include each other, a header and its source file
+// counting as one component (the path without extension): A.h or A.cpp includes B.h while B.h or
+// B.cpp includes A.h. Such a pair is one unit in all but name: neither can be built, read or tested
+// without the other.
+std::vector<std::string> componentCircles(const std::map<std::string, std::string>& files,
+                                          const std::string& prefix) {
+  const auto component = [](const std::string& path) { return path.substr(0, path.rfind('.')); };
+  std::map<std::string, std::set<std::string>> uses;
+  for (const auto& [path, text] : files) {
+    if (path.rfind(prefix, 0) != 0)
+      continue;
+    for (const auto& [line, target] : includesOf(text))
+      if (target.rfind(prefix, 0) == 0 && files.count(target) != 0 && component(target) != component(path))
+        uses[component(path)].insert(component(target));
+  }
+  std::vector<std::string> out;
+  for (const auto& [from, targets] : uses)
+    for (const std::string& to : targets)
+      if (from < to && uses.count(to) != 0 && uses.at(to).count(from) != 0)
+        out.push_back(from + " <-> " + to);
+  return out;
+}
+
+// Inside the type system no two components include each other: code that needs a relation lives
+// with the relations, a walk's query with the walks, so the model stays below what is built on it.
+TEST(Layers, NoTwoComponentsOfTheTypeSystemIncludeEachOther) {
+  EXPECT_EQ(joined(componentCircles(sourceFiles(), "ts/")), "");
+}
+
+TEST(Layers, TheComponentCheckPairsAHeaderWithItsSourceFile) {
+  const std::map<std::string, std::string> files = {
+      {"ts/A.h", ""},
+      {"ts/A.cpp", "#include \"ts/A.h\"\n#include \"ts/B.h\"\n"},
+      {"ts/B.h", ""},
+      {"ts/B.cpp", "#include \"ts/B.h\"\n#include \"ts/A.h\"\n"},
+      {"ts/C.h", "#include \"ts/A.h\"\n"},
+      {"ts/D.h", "#include \"ts/C.h\"\n#include \"other/O.h\"\n"},
+      {"other/O.h", "#include \"ts/D.h\"\n"},
+  };
+  EXPECT_EQ(joined(componentCircles(files, "ts/")), "ts/A <-> ts/B\n");
+}
+
 // The check itself, on a small tree: an upward include, an include beside (a layer not built on),
 // a file no layer holds, and a file placed below its folder's layer, whose includes count from there.
 TEST(Layers, TheCheckNamesEveryCrossingOfASmallTree) {

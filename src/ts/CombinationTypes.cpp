@@ -1,7 +1,6 @@
 #include "ts/CombinationTypes.h"
 
 #include "ts/TypeHash.h"
-#include "ts/TypeHelper.h"
 #include "ts/TypeLimits.h"
 #include "ts/TypeStore.h"
 
@@ -52,12 +51,10 @@ TypeList baseTypes(const TypeList& of) {
 }
 } // namespace
 
+// UnionType::baseType, which unifies, is defined with the relations (TypeRelations.cpp).
 UnionType* UnionType::create(TypeList of) {
   TypeStore& store = TypeStoreScope::currentStore();
   return store.make<UnionType>(*store.make<TypeList>(std::move(of)), nullptr);
-}
-TarnelType* UnionType::baseType() {
-  return TypeHelper::instance().unify(baseTypes(of));
 }
 TarnelType* UnionType::cloneType() const {
   return TypeStoreScope::currentStore().make<UnionType>(of, this);

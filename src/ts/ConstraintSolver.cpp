@@ -339,4 +339,33 @@ const Substitution* emptySubstitution() {
 
 } // namespace ConstraintSolver
 
+// A substitution applied to the constraints the solver still holds; a constraint on a dynamic return
+// is collected again after it. Defined with the solver, its one user.
+std::vector<const Constraint*> Substitution::update(TarnelTypeResolutionContext& ctx,
+                                                    std::span<const Constraint* const> constraints) const {
+  std::vector<const Constraint*> updated;
+  updated.reserve(constraints.size());
+  for (const Constraint* constraint : constraints) {
+    parser::MessageCollector expectedProblems;
+    parser::MessageCollector actualProblems;
+    TarnelType* expected = apply(ctx, constraint->expectedType, expectedProblems);
+    TarnelType* actual = apply(ctx, constraint->actualType, actualProblems);
+    const Constraint* rewritten = expected == constraint->expectedType && actual == constraint->actualType
+                                      ? constraint
+                                      : Constraint::create(expected, actual, constraint->constraintType);
+    updated.push_back(rewritten);
+    if (!isa<DynamicReturnType>(constraint->actualType))
+      continue;
+    DoubleRecursionDetector<const ConstraintSet*> guard = Constraint::collectionGuard();
+    const ConstrainProblem* again = Constraint::plainProblems(
+        Constraint::collectConstrains(expected, actual, &ctx, guard, Constraint::ASSIGNMENT));
+    if (again == nullptr)
+      continue;
+    for (const Constraint* found : again->constraints())
+      if (!found->equals(*rewritten))
+        updated.push_back(found);
+  }
+  return updated;
+}
+
 } // namespace korvane::ts

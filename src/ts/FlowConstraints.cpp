@@ -2,7 +2,6 @@
 
 #include "ts/CombinationTypes.h"
 #include "ts/TypeHash.h"
-#include "ts/TypeHelper.h"
 #include "ts/TypeLimits.h"
 #include "ts/TypeStore.h"
 
@@ -134,32 +133,6 @@ const VariableConstraint* VariableConstraints::validateConstraint(const scope::R
     constraint = conditional->constraint;
   }
   return constraint;
-}
-
-TarnelType* VariableConstraints::enhanceWithConstraints(const ConstraintMap& branch,
-                                                        const scope::Reference& reference, TarnelType* type,
-                                                        TarnelTypeResolutionContext& context) {
-  const VariableConstraintList* candidates = branch.find(reference);
-  if (candidates == nullptr)
-    return type;
-  const TypeHelper& helper = TypeHelper::instance();
-  VariableConstraintList valid;
-  valid.reserve(candidates->size());
-  for (const VariableConstraint* candidate : *candidates)
-    if (const VariableConstraint* plain = validateConstraint(reference, type, candidate, context))
-      valid.push_back(plain);
-  TarnelType* running = type;
-  for (const VariableConstraint* constraint : valid) {
-    if (const auto* excluded = dyn_cast<NotConstraint>(constraint)) {
-      DoubleRecursionDetector<TarnelType*> guard = TypeHelper::createDoubleRecursionDetector();
-      running = helper.subtractType(running, excluded->typ, &context, guard);
-    }
-  }
-  TypeList narrowing{running};
-  for (const VariableConstraint* constraint : valid)
-    if (const auto* known = dyn_cast<IsConstraint>(constraint))
-      narrowing.push_back(known->typ);
-  return narrowing.size() == 1 ? running : helper.resolveIntersection(narrowing);
 }
 
 const ConstraintMap* VariableConstraints::mergeConstraints(const ConstraintMap* a, const ConstraintMap* b) {

@@ -3,10 +3,8 @@
 #include "parser/ast/functions/FunctionNode.h"
 #include "parser/ast/types/NativeTypeNode.h"
 #include "scope/ScopesNavigator.h"
-#include "ts/ScopeGraphTypeReferenceResolver.h"
 #include "ts/PlainTypes.h"
 #include "ts/TarnelTypeResolutionContext.h"
-#include "ts/TarnelTypeTraverse.h"
 #include "ts/TypeHash.h"
 #include "ts/TypeLimits.h"
 #include "ts/TypeStore.h"
@@ -316,30 +314,6 @@ const TypeGraph* FunctionTypeHelper::getFunctionSubGraphFor(const DynamicReturnT
   for (const FunctionTypeParameter* p : dynamicReturnType.typeParameters)
     parameterTypes.push_back(p->wtype);
   return context.functionSubGraphFor(dynamicReturnType, parameterTypes);
-}
-
-namespace FunctionTypeHelper {
-
-bool hasDynamicReturn(const TarnelType* type) {
-  RecursionDetector<bool> guard = TarnelTypeTraverse::createQueryGuard(false);
-  return TarnelTypeTraverse::exists(
-      type, [](const TarnelType* t) { return isa<DynamicReturnType>(t); }, guard);
-}
-
-bool hasNothingType(const TarnelType* type) {
-  RecursionDetector<bool> guard = TarnelTypeTraverse::createQueryGuard(false);
-  return TarnelTypeTraverse::exists(
-      type, [](const TarnelType* t) { return isa<NothingType>(t); }, guard);
-}
-
-} // namespace FunctionTypeHelper
-
-TarnelType* FunctionTypeHelper::resolveReturnType(const parser::ast::FunctionNode& functionNode,
-                                                  const scope::ScopesNavigator& navigator) {
-  const auto* declared = parser::ast::dyn_cast<parser::ast::TarnelTypeNode>(functionNode.returnType);
-  if (declared == nullptr || parser::ast::isa<parser::ast::DynamicReturnTypeNode>(declared))
-    return nullptr;
-  return TarnelType::apply(*declared, referenceResolverOf(navigator));
 }
 
 } // namespace korvane::ts

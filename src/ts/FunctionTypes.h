@@ -138,20 +138,13 @@ inline constexpr char16_t ANONYMOUS_FUNCTION_NAME[] = u"AnonymousFunction";
 TypeParameter* createDynamicParameter(int32_t index);
 // A TypeParameter whose name starts with "Undefined".
 bool isDynamicTypeParameter(const TarnelType* type);
-// Whether a DynamicReturnType (a NothingType) occurs where TarnelTypeTraverse::exists looks:
-// references followed, a reference met again inside its own walk counting as not containing it;
-// the bounds of type parameters are never looked into.
-bool hasDynamicReturn(const TarnelType* type);
-bool hasNothingType(const TarnelType* type);
+// hasDynamicReturn and hasNothingType, queries over the walks, are declared with them
+// (TarnelTypeTraverse.h); resolveReturnType, a conversion, with the tree's type reference resolver.
 // The type sub-graph of the function literal behind the dynamic return type for its parameters'
 // types (each parameter's wtype, in order), as the context's type graph offers it; null when the
 // context has no graph or the graph has no such sub-graph.
 const TypeGraph* getFunctionSubGraphFor(const DynamicReturnType& dynamicReturnType,
                                         TarnelTypeResolutionContext& context);
-// The declared return type of the function literal, converted with the type reference resolver of
-// the navigator's tree (in the current store); null when none is written or it is "?".
-TarnelType* resolveReturnType(const parser::ast::FunctionNode& functionNode,
-                              const scope::ScopesNavigator& navigator);
 } // namespace FunctionTypeHelper
 
 } // namespace korvane::ts

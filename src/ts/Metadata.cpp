@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "parser/location/TarnelLocation.h"
+#include "ts/ScalarTypes.h"
 #include "ts/TypeHash.h"
 #include "ts/TypeLimits.h"
 #include "ts/TypeStore.h"
@@ -279,6 +280,21 @@ utils::Text MetadataValue::toString() const {
     break;
   }
   return s + location_->toString() + u")";
+}
+
+// A type's documentation is one of its metadata entries, so the type writes it through here.
+TarnelType* TarnelType::withDocumentation(utils::TextView text,
+                                          const parser::location::TarnelLocation& location) {
+  checkWritable();
+  // The entry lives where the receiver lives.
+  TypeStoreScope scope(*store_);
+  const auto* value = LiteralMetadataValue::create(utils::Text(text), StringType::create(), location);
+  return withMetadata(Metadata::create(Metadata::DOCUMENTATION_ANNOTATION, value));
+}
+
+TarnelType* TarnelType::withDocumentation(const std::optional<utils::Text>& text,
+                                          const parser::location::TarnelLocation& location) {
+  return text ? withDocumentation(utils::TextView(*text), location) : this;
 }
 
 } // namespace korvane::ts

@@ -11,7 +11,6 @@
 #include "ts/StructureTypes.h"
 #include "ts/TarnelTypeCloneHelper.h"
 #include "ts/TypeHash.h"
-#include "ts/TypeHelper.h"
 #include "ts/TypeLimits.h"
 #include "ts/TypeStore.h"
 #include "utils/TarnelTypeEmitter.h"
@@ -95,36 +94,6 @@ TypeSelectorReference* TypeSelectorReference::create(const NamespaceNode* nsPref
                                                      TarnelTypeReferenceResolver* referenceResolver) {
   return TypeStoreScope::currentStore().make<TypeSelectorReference>(nsPrefix, refName, referencedType,
                                                                     refLocation, referenceResolver);
-}
-
-TarnelType* TypeSelectorReference::computeTarget() const {
-  parser::ast::QName selected(refName, std::nullopt);
-  selected.matchesAllNs = true;
-  std::optional<std::optional<utils::Text>> prefixUri; // asked of the resolver once, when needed
-  TypeList values;
-  for (KeyValuePairType* property : TypeHelper::instance().selectPropertyPairs(referencedType, selected)) {
-    const auto* key = dyn_cast<KeyType>(property->key);
-    const auto* keyName = key != nullptr ? dyn_cast<NameType>(key->name) : nullptr;
-    if (keyName == nullptr || keyName->value == nullptr)
-      continue;
-    const std::optional<utils::Text>& ns = keyName->value->ns;
-    bool keep;
-    if (!ns || nsPrefix == nullptr) {
-      keep = !ns && nsPrefix == nullptr;
-    } else {
-      if (!prefixUri)
-        prefixUri = referenceResolver->resolveNamespace(*nsPrefix);
-      keep = *prefixUri && **prefixUri == *ns;
-    }
-    if (keep)
-      values.push_back(property->value);
-  }
-  if (values.empty())
-    return AnyType::create();
-  if (values.size() == 1)
-    return TarnelTypeCloneHelper::clone(values.front(),
-                                        refLocation != nullptr ? *refLocation : TarnelLocation::unknown());
-  return UnionType::create(std::move(values));
 }
 
 PlaceholderTypeReference* PlaceholderTypeReference::create(const TarnelTypePair& key) {

@@ -6,11 +6,13 @@
 #include "parser/ast/AstNodeHelper.h"
 #include "parser/ast/CommentNode.h"
 #include "parser/ast/NameIdentifier.h"
+#include "parser/ast/functions/FunctionNode.h"
 #include "parser/ast/header/directives/DeclarationDirectives.h"
 #include "parser/ast/header/directives/NamespaceDirective.h"
 #include "parser/ast/structure/KeyNodes.h"
 #include "parser/ast/structure/LiteralNodes.h"
 #include "parser/ast/types/FunctionTypeNode.h"
+#include "parser/ast/types/NativeTypeNode.h"
 #include "parser/ast/types/TarnelTypeNode.h"
 #include "parser/location/TarnelLocation.h"
 #include "scope/AstNavigator.h"
@@ -390,6 +392,14 @@ void prepareModuleReferenceResolver(const scope::VariableScope& scope, TypeResol
   root.rootAttachment([&root, &lock]() -> std::unique_ptr<scope::RootScopeAttachment> {
     return std::make_unique<ScopeGraphTypeReferenceResolver>(root.scopesNavigator(), lock);
   });
+}
+
+TarnelType* FunctionTypeHelper::resolveReturnType(const parser::ast::FunctionNode& functionNode,
+                                                  const scope::ScopesNavigator& navigator) {
+  const auto* declared = parser::ast::dyn_cast<parser::ast::TarnelTypeNode>(functionNode.returnType);
+  if (declared == nullptr || parser::ast::isa<parser::ast::DynamicReturnTypeNode>(declared))
+    return nullptr;
+  return TarnelType::apply(*declared, referenceResolverOf(navigator));
 }
 
 } // namespace korvane::ts

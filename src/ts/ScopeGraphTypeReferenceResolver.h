@@ -128,4 +128,11 @@ ScopeGraphTypeReferenceResolver& referenceResolverOf(const scope::ScopesNavigato
 // module manager's lock. Before the module is published; no effect once the resolver exists.
 void prepareModuleReferenceResolver(const scope::VariableScope& scope, TypeResolutionLock& lock);
 
+namespace FunctionTypeHelper {
+// The declared return type of the function literal, converted with the type reference resolver of
+// the navigator's tree (in the current store); null when none is written or it is "?".
+TarnelType* resolveReturnType(const parser::ast::FunctionNode& functionNode,
+                              const scope::ScopesNavigator& navigator);
+} // namespace FunctionTypeHelper
+
 } // namespace korvane::ts

@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "parser/MessageCollector.h"
-#include "ts/Constraint.h"
 #include "ts/TarnelTypeTraverse.h"
 #include "ts/TypeHelper.h"
 
@@ -76,33 +75,6 @@ Substitution Substitution::compose(TarnelTypeResolutionContext& ctx, const Subst
   for (const auto& [parameter, solution] : other.solutions_)
     composed.insertOrAssign(parameter, solution);
   return Substitution(std::move(composed));
-}
-
-std::vector<const Constraint*> Substitution::update(TarnelTypeResolutionContext& ctx,
-                                                    std::span<const Constraint* const> constraints) const {
-  std::vector<const Constraint*> updated;
-  updated.reserve(constraints.size());
-  for (const Constraint* constraint : constraints) {
-    parser::MessageCollector expectedProblems;
-    parser::MessageCollector actualProblems;
-    TarnelType* expected = apply(ctx, constraint->expectedType, expectedProblems);
-    TarnelType* actual = apply(ctx, constraint->actualType, actualProblems);
-    const Constraint* rewritten = expected == constraint->expectedType && actual == constraint->actualType
-                                      ? constraint
-                                      : Constraint::create(expected, actual, constraint->constraintType);
-    updated.push_back(rewritten);
-    if (!isa<DynamicReturnType>(constraint->actualType))
-      continue;
-    DoubleRecursionDetector<const ConstraintSet*> guard = Constraint::collectionGuard();
-    const ConstrainProblem* again = Constraint::plainProblems(
-        Constraint::collectConstrains(expected, actual, &ctx, guard, Constraint::ASSIGNMENT));
-    if (again == nullptr)
-      continue;
-    for (const Constraint* found : again->constraints())
-      if (!found->equals(*rewritten))
-        updated.push_back(found);
-  }
-  return updated;
 }
 
 utils::Text Substitution::toString() const {

@@ -218,3 +218,35 @@ TarnelType* TypeHelper::toTopType(TarnelType* type) const {
 }
 
 } // namespace korvane::ts
+
+namespace korvane::ts {
+
+// Narrowing by the constraints of a branch subtracts what the branch excludes and intersects with
+// what it knows: a relation of types, defined with the subtraction.
+TarnelType* VariableConstraints::enhanceWithConstraints(const ConstraintMap& branch,
+                                                        const scope::Reference& reference, TarnelType* type,
+                                                        TarnelTypeResolutionContext& context) {
+  const VariableConstraintList* candidates = branch.find(reference);
+  if (candidates == nullptr)
+    return type;
+  const TypeHelper& helper = TypeHelper::instance();
+  VariableConstraintList valid;
+  valid.reserve(candidates->size());
+  for (const VariableConstraint* candidate : *candidates)
+    if (const VariableConstraint* plain = validateConstraint(reference, type, candidate, context))
+      valid.push_back(plain);
+  TarnelType* running = type;
+  for (const VariableConstraint* constraint : valid) {
+    if (const auto* excluded = dyn_cast<NotConstraint>(constraint)) {
+      DoubleRecursionDetector<TarnelType*> guard = TypeHelper::createDoubleRecursionDetector();
+      running = helper.subtractType(running, excluded->typ, &context, guard);
+    }
+  }
+  TypeList narrowing{running};
+  for (const VariableConstraint* constraint : valid)
+    if (const auto* known = dyn_cast<IsConstraint>(constraint))
+      narrowing.push_back(known->typ);
+  return narrowing.size() == 1 ? running : helper.resolveIntersection(narrowing);
+}
+
+} // namespace korvane::ts

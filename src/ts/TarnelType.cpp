@@ -4,8 +4,6 @@
 #include <string>
 
 #include "parser/location/TarnelLocation.h"
-#include "ts/Metadata.h"
-#include "ts/ScalarTypes.h"
 #include "ts/TypeHash.h"
 #include "ts/TypeLimits.h"
 #include "ts/TypeStore.h"
@@ -205,20 +203,6 @@ TarnelType* TarnelType::withMetadataConstraint(const MetadataConstraint* entry) 
   return this;
 }
 
-TarnelType* TarnelType::withDocumentation(utils::TextView text,
-                                          const parser::location::TarnelLocation& location) {
-  checkWritable();
-  // The entry lives where the receiver lives.
-  TypeStoreScope scope(*store_);
-  const auto* value = LiteralMetadataValue::create(utils::Text(text), StringType::create(), location);
-  return withMetadata(Metadata::create(Metadata::DOCUMENTATION_ANNOTATION, value));
-}
-
-TarnelType* TarnelType::withDocumentation(const std::optional<utils::Text>& text,
-                                          const parser::location::TarnelLocation& location) {
-  return text ? withDocumentation(utils::TextView(*text), location) : this;
-}
-
 void TarnelType::markWithEmptyMetadata() {
   checkWritable();
   metadata_ = store_->make<MetadataList>();
@@ -325,6 +309,10 @@ void ReferenceType::copyMetadataConstraintsTo(TarnelType* target) const {
         source->copyMetadataConstraintsTo(target);
     }
   }
+}
+
+bool isWritable(const TarnelType* type) {
+  return type->store_->isRequest() || TypeStoreScope::isOpen(type->scopeSerial_);
 }
 
 } // namespace korvane::ts

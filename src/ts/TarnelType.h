@@ -171,6 +171,7 @@ class TarnelType {
   TarnelType* withMetadata(const Metadata* entry);
   TarnelType* withMetadataConstraint(const MetadataConstraint* entry);
   // Appends the "Documentation" entry: the text, a value-less StringType and the location.
+  // A documentation entry of the metadata (defined with the metadata, Metadata.cpp).
   TarnelType* withDocumentation(utils::TextView text, const parser::location::TarnelLocation& location);
   TarnelType* withDocumentation(const std::optional<utils::Text>& text,
                                 const parser::location::TarnelLocation& location);
@@ -317,6 +318,10 @@ struct TypeValueEqual {
     return a == b || (a != nullptr && a->equals(b));
   }
 };
+
+// True when the value may be written in place by this thread: it lives in a request store, or
+// the computation that allocated it (its store scope) is still running on this thread.
+bool isWritable(const TarnelType* type);
 
 // Field helpers of the kinds.
 bool optionalTypeEquals(const TarnelType* a, const TarnelType* b);

@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "ts/BaseTarnelTypePropagator.h"
 #include "utils/Text.h"
 
 namespace korvane::scope {
@@ -32,17 +33,6 @@ class TarnelTypeResolutionContext;
 class TypeGraph;
 class TypeHelperProvider;
 class TypeNode;
-
-// The executor role: what edges ask of the executor of the current frame.
-class BaseTarnelTypePropagator {
- public:
-  virtual void scheduleNode(TypeNode& node) = 0;
-  virtual utils::Text toString() const = 0;
-
- protected:
-  BaseTarnelTypePropagator() = default;
-  ~BaseTarnelTypePropagator() = default;
-};
 
 class TarnelTypePropagator final : public BaseTarnelTypePropagator {
  public:

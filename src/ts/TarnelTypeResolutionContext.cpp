@@ -3,7 +3,7 @@
 #include "scope/ScopesNavigator.h"
 #include "scope/VariableScope.h"
 #include "ts/NodeBaseMessageCollector.h"
-#include "ts/TarnelTypePropagator.h"
+#include "ts/BaseTarnelTypePropagator.h"
 #include "ts/TypeGraph.h"
 #include "ts/TypeHelperProvider.h"
 #include "ts/TypeLimits.h"

@@ -4,6 +4,7 @@
 
 #include "parser/ast/NameIdentifier.h"
 #include "ts/FlowConstraints.h"
+#include "ts/PlainTypes.h"
 #include "ts/TarnelTypeCloneHelper.h"
 #include "ts/TypeBuilders.h"
 #include "ts/TypeStore.h"
@@ -300,3 +301,19 @@ bool containsTypeParameter(const TarnelType* type) {
 }
 
 } // namespace korvane::ts::TarnelTypeTraverse
+
+namespace korvane::ts::FunctionTypeHelper {
+
+bool hasDynamicReturn(const TarnelType* type) {
+  RecursionDetector<bool> guard = TarnelTypeTraverse::createQueryGuard(false);
+  return TarnelTypeTraverse::exists(
+      type, [](const TarnelType* t) { return isa<DynamicReturnType>(t); }, guard);
+}
+
+bool hasNothingType(const TarnelType* type) {
+  RecursionDetector<bool> guard = TarnelTypeTraverse::createQueryGuard(false);
+  return TarnelTypeTraverse::exists(
+      type, [](const TarnelType* t) { return isa<NothingType>(t); }, guard);
+}
+
+} // namespace korvane::ts::FunctionTypeHelper

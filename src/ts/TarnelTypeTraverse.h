@@ -173,3 +173,11 @@ void flatMapLeafInto(TarnelType* type, F& function, RecursionDetector<std::vecto
 } // namespace detail
 
 } // namespace korvane::ts::TarnelTypeTraverse
+
+namespace korvane::ts::FunctionTypeHelper {
+// Whether a DynamicReturnType (a NothingType) occurs where TarnelTypeTraverse::exists looks:
+// references followed, a reference met again inside its own walk counting as not containing it;
+// the bounds of type parameters are never looked into.
+bool hasDynamicReturn(const TarnelType* type);
+bool hasNothingType(const TarnelType* type);
+} // namespace korvane::ts::FunctionTypeHelper

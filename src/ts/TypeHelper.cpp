@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "parser/ast/NameIdentifier.h"
+#include "parser/location/TarnelLocation.h"
 #include "parser/phase/ParsingNotificationManager.h"
 #include "ts/CombinationTypes.h"
 #include "ts/FlowConstraints.h"
@@ -381,6 +382,39 @@ TarnelType* TypeHelper::removeTypeParameters(TarnelType* type) {
         return removeTypeParameters(parameter->top != nullptr ? parameter->top : AnyType::create());
       },
       guard);
+}
+
+// A type selector stands for the properties of its name that the selection of the referenced type
+// finds (in the selector's namespace): a relation of the referenced type, defined with the
+// selection.
+TarnelType* TypeSelectorReference::computeTarget() const {
+  parser::ast::QName selected(refName, std::nullopt);
+  selected.matchesAllNs = true;
+  std::optional<std::optional<utils::Text>> prefixUri; // asked of the resolver once, when needed
+  TypeList values;
+  for (KeyValuePairType* property : TypeHelper::instance().selectPropertyPairs(referencedType, selected)) {
+    const auto* key = dyn_cast<KeyType>(property->key);
+    const auto* keyName = key != nullptr ? dyn_cast<NameType>(key->name) : nullptr;
+    if (keyName == nullptr || keyName->value == nullptr)
+      continue;
+    const std::optional<utils::Text>& ns = keyName->value->ns;
+    bool keep;
+    if (!ns || nsPrefix == nullptr) {
+      keep = !ns && nsPrefix == nullptr;
+    } else {
+      if (!prefixUri)
+        prefixUri = referenceResolver->resolveNamespace(*nsPrefix);
+      keep = *prefixUri && **prefixUri == *ns;
+    }
+    if (keep)
+      values.push_back(property->value);
+  }
+  if (values.empty())
+    return AnyType::create();
+  if (values.size() == 1)
+    return TarnelTypeCloneHelper::clone(
+        values.front(), refLocation != nullptr ? *refLocation : parser::location::TarnelLocation::unknown());
+  return UnionType::create(std::move(values));
 }
 
 } // namespace korvane::ts

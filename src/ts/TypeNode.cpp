@@ -8,7 +8,7 @@
 #include "parser/location/TarnelLocation.h"
 #include "ts/FlowConstraints.h"
 #include "ts/TarnelTypeCloneHelper.h"
-#include "ts/TarnelTypePropagator.h"
+#include "ts/BaseTarnelTypePropagator.h"
 #include "ts/TarnelTypeResolutionContext.h"
 #include "ts/TarnelTypeResolver.h"
 #include "ts/TypeCoercer.h"

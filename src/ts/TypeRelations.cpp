@@ -886,3 +886,19 @@ bool equalsWith(TarnelType* left, TarnelType* right, RecursionDetector<bool>& gu
 }
 
 } // namespace korvane::ts::TarnelTypeTraverse
+
+namespace korvane::ts {
+
+// A union's base type is the union normal form of its members' base types.
+TarnelType* UnionType::baseType() {
+  TypeList bases;
+  {
+    TypeDepthGuard guard;
+    bases.reserve(of.size());
+    for (TarnelType* t : of)
+      bases.push_back(t->baseType());
+  }
+  return TypeHelper::instance().unify(bases);
+}
+
+} // namespace korvane::ts

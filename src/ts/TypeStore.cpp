@@ -3,9 +3,6 @@
 #include <atomic>
 #include <stdexcept>
 
-#include "ts/HeldType.h"
-#include "ts/TarnelType.h"
-
 namespace korvane::ts {
 
 namespace {
@@ -43,30 +40,6 @@ std::shared_ptr<TypeStore> TypeStore::makeShared() {
   return std::make_shared<TypeStore>(Kind::Shared);
 }
 
-HeldType holdType(TarnelType& type) {
-  TypeStore& store = type.store();
-  switch (store.kind()) {
-  case TypeStore::Kind::Static:
-    // Never released: the holder needs no share (an alias of an empty owner).
-    return HeldType(std::shared_ptr<TarnelType>(std::shared_ptr<void>(), &type));
-  case TypeStore::Kind::Request:
-    throw std::logic_error(
-        "a type of a request's store cannot be held: the store goes with the request's arena; make the type in a "
-        "store from TypeStore::makeShared");
-  case TypeStore::Kind::Shared:
-    break;
-  }
-  std::shared_ptr<TypeStore> owner = store.weak_from_this().lock();
-  if (owner == nullptr)
-    throw std::logic_error(
-        "a type of a store owned elsewhere cannot be held; make the type in a store from TypeStore::makeShared");
-  return HeldType(std::shared_ptr<TarnelType>(std::move(owner), &type));
-}
-
-bool HeldType::equals(const HeldType& other) const {
-  return type_->equals(other.type_.get());
-}
-
 TypeStoreScope::TypeStoreScope(TypeStore& store)
     : store_(store), serial_(nextSerial.fetch_add(1, std::memory_order_relaxed)), outer_(innermost) {
   innermost = this;
@@ -91,10 +64,6 @@ bool TypeStoreScope::isOpen(uint64_t serial) {
     if (s->serial_ == serial)
       return true;
   return false;
-}
-
-bool isWritable(const TarnelType* type) {
-  return type->store_->isRequest() || TypeStoreScope::isOpen(type->scopeSerial_);
 }
 
 } // namespace korvane::ts

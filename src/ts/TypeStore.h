@@ -106,8 +106,4 @@ class TypeStoreScope {
   TypeStoreScope* outer_;
 };
 
-// True when the value may be written in place by this thread: it lives in a request store, or
-// the computation that allocated it (its scope) is still running on this thread.
-bool isWritable(const TarnelType* type);
-
 } // namespace korvane::ts
