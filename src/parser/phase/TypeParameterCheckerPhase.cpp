@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
-#include <unordered_set>
+#include <cstdint>
 #include <vector>
 
 #include "parser/MessageCollector.h"
@@ -18,6 +18,7 @@
 #include "scope/ScopesNavigator.h"
 #include "scope/VariableScope.h"
 #include "utils/Arena.h"
+#include "utils/PointerMap.h"
 
 namespace korvane::parser::phase {
 
@@ -32,18 +33,165 @@ namespace {
 
 // A bound's arguments are completed like any reference, and their own types may have bounded
 // parameters in turn, so bound completion recurses. It stops nesting (the arguments of the bound
-// are then taken as written) when a parameter comes back while its own bound is being completed,
+// are then taken as they stand) when a parameter comes back while its own bound is being completed,
 // at a reference whose arguments are being built, past a depth, or past a number of bounds per
 // type reference, so that cyclic or explosive declarations cost bounded time and stack.
 constexpr size_t MAX_BOUND_DEPTH = 32;
 constexpr size_t MAX_BOUNDS_PER_REFERENCE = 1024;
+// An argument built from a bound shares the bound's argument nodes, and those may hold arguments
+// built from other bounds in turn: written as a tree, the completion of a chain of generic types
+// each bounded by the next doubles with every declaration. Every walk over the tree meets a shared
+// node once per path to it, so an argument is kept only while a walk meets at most this many nodes
+// under it beyond those of the bound as written; past that, a bound that names a type becomes that
+// type named without arguments (the type model then takes each of its parameters at its bound), any
+// other bound `Any`.
+constexpr uint32_t MAX_ADDED_NODES = 64;
+
+// Facts about a few nodes (those the phase built or measured): absent reads as 0.
+template <class V> class NodeFacts {
+ public:
+  V get(const ast::AstNode* node) const {
+    const V* found = map_.find(node);
+    return found != nullptr ? *found : V{};
+  }
+  void set(const ast::AstNode* node, V value) { map_.insertOrAssign(node, value); }
+
+ private:
+  utils::PointerMap<const ast::AstNode*, V> map_;
+};
+
+// What the phase built, by node: the arguments whose size is checked once the tree is complete and
+// the references whose argument lists it made.
+enum Built : uint8_t {
+  kRequalified = 1, // a reference built from a bound that names a type, with arguments
+  kBoundCopy = 2,   // a copy of a bound that names no type
+  kOwner = 4,       // a reference whose argument list the phase made
+};
+
+// The nodes a walk meets under each node (the node included), counted without walking a shared
+// node twice. Saturates: the count of a tree with shared nodes can be far beyond any integer.
+class ExpandedSizes {
+ public:
+  static constexpr uint32_t kSaturated = UINT32_MAX - 1;
+
+  // The count of `root`. `finish(node, *this)` runs once for each node not counted before, children
+  // first, and answers the node's count (sumOverChildren, or less after it cut some of the node's
+  // children; a child it puts in must be counted already).
+  template <class Finish> uint32_t measure(const ast::AstNode* root, Finish&& finish) {
+    if (uint32_t known = sizes_.get(root); known != 0 && known != kOnPath)
+      return known;
+    struct Frame {
+      const ast::AstNode* node;
+      size_t first; // the node's children are kids_[first, end)
+      size_t next;
+      size_t end;
+    };
+    std::vector<Frame> path;
+    const size_t base = kids_.size();
+    auto enter = [&](const ast::AstNode* node) {
+      sizes_.set(node, kOnPath);
+      const size_t first = kids_.size();
+      node->appendChildren(kids_);
+      path.push_back({node, first, first, kids_.size()});
+    };
+    enter(root);
+    uint32_t result = 0;
+    while (!path.empty()) {
+      Frame& top = path.back();
+      if (top.next < top.end) {
+        const ast::AstNode* child = kids_[top.next++];
+        if (child != nullptr && sizes_.get(child) == 0)
+          enter(child); // `top` is not used past this point
+        continue;
+      }
+      const ast::AstNode* node = top.node;
+      kids_.resize(top.first);
+      path.pop_back();
+      result = finish(const_cast<ast::AstNode*>(node), *this);
+      sizes_.set(node, result);
+    }
+    kids_.resize(base);
+    return result;
+  }
+
+  // The counted children of a node plus one: a child still on the walk's path (a cycle) counts as
+  // saturated.
+  uint32_t sumOverChildren(const ast::AstNode* node) {
+    scratch_.clear();
+    node->appendChildren(scratch_);
+    uint64_t sum = 1;
+    for (const ast::AstNode* child : scratch_) {
+      if (child == nullptr)
+        continue;
+      const uint32_t size = sizes_.get(child);
+      sum += size == kOnPath || size == 0 ? kSaturated : size;
+      if (sum >= kSaturated)
+        return kSaturated;
+    }
+    return static_cast<uint32_t>(sum);
+  }
+
+  uint32_t known(const ast::AstNode* node) const { return sizes_.get(node); }
+
+ private:
+  static constexpr uint32_t kOnPath = UINT32_MAX;
+  NodeFacts<uint32_t> sizes_;
+  ast::NodeList kids_;
+  ast::NodeList scratch_;
+};
+
+// The state of one run of the phase, shared by the completion of every reference in it.
+struct Run {
+  Run(ParsingContext& ctx, const VariableScope& compiledRoot)
+      : ctx(ctx), arena(ctx.arena()), compiledRoot(compiledRoot), treeNodes(arena.nodesNumbered()) {}
+
+  // Whether the run built the node.
+  bool isBuilt(const ast::AstNode& node) const {
+    return node.arena() == &arena && node.nodeNumber() > treeNodes;
+  }
+
+  // The nodes of a bound as its declaration writes them: what the run built under it left out.
+  uint32_t writtenSize(const ast::AstNode* bound) {
+    if (uint32_t known = written.get(bound))
+      return known;
+    uint32_t count = 0;
+    ast::NodeList stack{const_cast<ast::AstNode*>(bound)};
+    while (!stack.empty()) {
+      const ast::AstNode* node = stack.back();
+      stack.pop_back();
+      if (node == nullptr || isBuilt(*node))
+        continue;
+      ++count;
+      node->appendChildren(stack);
+    }
+    written.set(bound, count);
+    return count;
+  }
+
+  // A node of the compiled tree as it stood when the run began (neither built by the phase nor
+  // shared from a published module).
+  bool inCompiledTree(const ast::AstNode& node) const {
+    return !node.isFrozen() && node.arena() == &arena && node.nodeNumber() != 0 &&
+           node.nodeNumber() <= treeNodes;
+  }
+
+  ParsingContext& ctx;
+  utils::Arena& arena;
+  const VariableScope& compiledRoot;
+  const uint32_t treeNodes;
+  std::vector<const TypeReferenceNode*> completing; // references whose arguments are being built
+  bool requalified = false;                         // some bound was re-qualified
+  bool shared = false;                              // some argument shares nodes of a bound
+  NodeFacts<uint8_t> built;                         // Built flags
+  NodeFacts<uint32_t> allowed;                      // of a built argument: the most nodes under it
+  NodeFacts<uint32_t> written;                      // of a bound: its nodes as written
+  ExpandedSizes sizes;                              // while the run builds (later writes are not seen)
+};
 
 class Checker {
  public:
-  // `compiledRoot`: the root scope of the tree being compiled, the only tree this checker writes
-  // into.
-  Checker(ParsingContext& ctx, const VariableScope& compiledRoot)
-      : ctx_(ctx), arena_(ctx.arena()), compiledRoot_(&compiledRoot) {}
+  // `depth`: the nesting of bound completions this one runs in.
+  explicit Checker(Run& run, size_t depth = 0) : run_(run), ctx_(run.ctx), arena_(run.arena), depth_(depth) {}
 
   bool inject(const NameIdentifier& unit, const VariableScope& scope, TypeReferenceNode& ref) {
     if (ref.variable == nullptr)
@@ -101,7 +249,7 @@ class Checker {
     bool requalified = false;
     TypeNodeList arguments;
     arguments.reserve(parameters.size());
-    completing_.push_back(&ref);
+    run_.completing.push_back(&ref);
     for (const ast::TypeParameterNode* parameter : parameters) {
       if (parameter->base == nullptr) {
         arguments.push_back(anyArgument());
@@ -112,23 +260,27 @@ class Checker {
       // would make the tree cyclic: the argument is `Any` then.
       arguments.push_back(reaches(argument, &ref) ? anyArgument() : argument);
     }
-    completing_.pop_back();
+    run_.completing.pop_back();
     ref.typeArguments.emplace(arena_, arguments);
+    mark(ref, kOwner);
+    if (requalified)
+      run_.requalified = true;
     return requalified;
   }
 
   // Whether `target` lies in the subtree of `root` (nodes shared within it walked once).
   static bool reaches(const ast::AstNode* root, const ast::AstNode* target) {
     std::vector<const ast::AstNode*> stack{root};
-    std::unordered_set<const ast::AstNode*> seen;
+    utils::PointerMap<const ast::AstNode*, bool> seen;
     ast::NodeList children;
     while (!stack.empty()) {
       const ast::AstNode* node = stack.back();
       stack.pop_back();
       if (node == target)
         return true;
-      if (!seen.insert(node).second)
+      if (seen.contains(node))
         continue;
+      seen.insertOrAssign(node, true);
       children.clear();
       node->appendChildren(children);
       for (const ast::AstNode* child : children)
@@ -136,6 +288,15 @@ class Checker {
           stack.push_back(child);
     }
     return false;
+  }
+
+  void mark(const ast::AstNode& node, Built flag) {
+    run_.built.set(&node, static_cast<uint8_t>(run_.built.get(&node) | flag));
+  }
+
+  uint32_t sizeOf(const ast::AstNode* node) {
+    return run_.sizes.measure(node,
+                              [](ast::AstNode* n, ExpandedSizes& sizes) { return sizes.sumOverChildren(n); });
   }
 
   // The argument of an unbounded parameter: a new `Any`, marked injected.
@@ -154,10 +315,10 @@ class Checker {
     TarnelTypeNode* copy = parameter.base->cloneAst(arena_);
     auto* bound = ast::dyn_cast<TypeReferenceNode>(copy);
     if (bound == nullptr || bound->variable == nullptr)
-      return copy;
+      return keptCopy(copy, parameter);
     std::optional<Reference> target = decl.scope->resolveVariable(*bound->variable);
     if (!target)
-      return copy;
+      return keptCopy(copy, parameter);
     requalified = true;
     const NameIdentifier& targetModule = target->moduleSource != nullptr ? *target->moduleSource : module;
     NameIdentifier* qualified = targetModule.child(arena_, target->referencedNode->localNameText());
@@ -166,37 +327,119 @@ class Checker {
     if (bound->typeArguments)
       arguments = bound->typeArguments->toVector();
     if (arguments) {
-      // The copy shares the bound's argument nodes; those of another tree (a shared module's) are
-      // copied before anything is written into them.
-      const bool foreign = &decl.scope->rootScope() != compiledRoot_;
       const bool nest = depth_ < MAX_BOUND_DEPTH && bounds_ < MAX_BOUNDS_PER_REFERENCE &&
                         std::find(inProgress_.begin(), inProgress_.end(), &parameter) == inProgress_.end();
       ++bounds_;
       ++depth_;
       inProgress_.push_back(&parameter);
+      // Those of another tree (a shared module's) are copied first, and the copies are this
+      // argument's own.
+      const bool foreign = &decl.scope->rootScope() != &run_.compiledRoot;
       for (TarnelTypeNode*& element : *arguments) {
         if (foreign)
           element = element->cloneAst(arena_);
         auto* nested = ast::dyn_cast<TypeReferenceNode>(element);
-        if (nested != nullptr && nest &&
-            std::find(completing_.begin(), completing_.end(), nested) == completing_.end())
-          (void)inject(module, *decl.scope, *nested);
+        if (nested == nullptr || !nest ||
+            std::find(run_.completing.begin(), run_.completing.end(), nested) != run_.completing.end())
+          continue;
+        element = completedElement(*nested, module, *decl.scope, foreign);
       }
       inProgress_.pop_back();
       --depth_;
     }
-    return arena_.make<TypeReferenceNode>(qualified, std::move(arguments), bound->maybeSchema,
-                                          bound->maybeTypeSchema);
+    const bool withArguments = arguments.has_value() && !arguments->empty();
+    auto* argument = arena_.make<TypeReferenceNode>(qualified, std::move(arguments), bound->maybeSchema,
+                                                    bound->maybeTypeSchema);
+    if (!withArguments)
+      return argument;
+    run_.shared = true;
+    const uint32_t allowed = MAX_ADDED_NODES + run_.writtenSize(parameter.base);
+    if (sizeOf(argument) > allowed)
+      return arena_.make<TypeReferenceNode>(qualified, std::nullopt, bound->maybeSchema,
+                                            bound->maybeTypeSchema);
+    mark(*argument, kRequalified);
+    run_.allowed.set(argument, allowed);
+    return argument;
   }
 
+  // A copy of a bound that names no type (or a name that resolves to nothing): its members are
+  // copies, but the references among them share their argument nodes.
+  TarnelTypeNode* keptCopy(TarnelTypeNode* copy, const ast::TypeParameterNode& parameter) {
+    run_.shared = true;
+    const uint32_t allowed = MAX_ADDED_NODES + run_.writtenSize(parameter.base);
+    if (sizeOf(copy) > allowed)
+      return anyArgument();
+    mark(*copy, kBoundCopy);
+    run_.allowed.set(copy, allowed);
+    return copy;
+  }
+
+  // One argument node of a bound, checked and completed for the argument built from the bound
+  // (`own`: a copy made for that argument). Nothing is written into a node that another place
+  // holds: a reference without arguments that belongs to the compiled tree is completed in its own
+  // right (as the phase completes it when it comes to it, so every place that holds it sees the same
+  // arguments); of any other such reference, a copy is completed.
+  TarnelTypeNode* completedElement(TypeReferenceNode& element, const NameIdentifier& module,
+                                   const VariableScope& scope, bool own) {
+    if (own || element.typeArguments) {
+      (void)inject(module, scope, element); // only checked when it has arguments
+      return &element;
+    }
+    if (run_.inCompiledTree(element)) {
+      completeInOwnRight(element);
+      return &element;
+    }
+    auto* copy = ast::cast<TypeReferenceNode>(element.cloneAst(arena_));
+    (void)inject(module, scope, *copy);
+    return copy->typeArguments ? copy : &element;
+  }
+
+  // A reference of the compiled tree completed from its own scope, as the phase completes every
+  // reference of the tree. It nests within this completion's depth, so the stack stays bounded.
+  void completeInOwnRight(TypeReferenceNode& element) {
+    const VariableScope* scope = run_.compiledRoot.scopesNavigator().scopeOf(element.variable);
+    if (scope == nullptr)
+      return;
+    (void)Checker(run_, depth_ + 1).inject(ctx_.nameIdentifier(), *scope, element);
+  }
+
+  Run& run_;
   ParsingContext& ctx_;
   utils::Arena& arena_;
-  const VariableScope* compiledRoot_;
   std::vector<const ast::TypeParameterNode*> inProgress_; // parameters whose bound is being completed
-  std::vector<const TypeReferenceNode*> completing_;      // references whose arguments are being built
   size_t depth_ = 0;
   size_t bounds_ = 0;
 };
+
+// Once every reference is complete, the arguments the run built are measured over the final tree
+// (a reference of the tree completed after an argument took it in has grown since): each one over
+// the limit is cut as while building, so that no walk meets more than the limit under one of them.
+void limitArguments(Run& run, ast::AstNode* root) {
+  ExpandedSizes sizes;
+  auto finish = [&run](ast::AstNode* node, ExpandedSizes& counted) -> uint32_t {
+    const uint8_t flags = run.built.get(node);
+    if ((flags & kOwner) != 0) {
+      auto& arguments = *ast::cast<TypeReferenceNode>(node)->typeArguments;
+      for (size_t i = 0; i < arguments.size(); ++i) {
+        if ((run.built.get(arguments[i]) & kBoundCopy) == 0 ||
+            counted.known(arguments[i]) <= run.allowed.get(arguments[i]))
+          continue;
+        auto* any = run.arena.make<TypeReferenceNode>(run.arena.make<NameIdentifier>(u"Any"), std::nullopt,
+                                                      nullptr, nullptr);
+        appendMark(*any, *run.arena.make<annotation::InjectedNodeAnnotation>());
+        counted.measure(any, [](ast::AstNode* n, ExpandedSizes& s) { return s.sumOverChildren(n); });
+        arguments[i] = any;
+      }
+    }
+    uint32_t size = counted.sumOverChildren(node);
+    if ((flags & kRequalified) != 0 && size > run.allowed.get(node)) {
+      ast::cast<TypeReferenceNode>(node)->typeArguments.reset();
+      size = counted.sumOverChildren(node);
+    }
+    return size;
+  };
+  (void)sizes.measure(root, finish);
+}
 
 } // namespace
 
@@ -204,7 +447,8 @@ bool TypeParameterCheckerPhase::injectTypeParametersOnTypeReferenceNode(const Na
                                                                         const VariableScope& scope,
                                                                         TypeReferenceNode& ref,
                                                                         ParsingContext& ctx) {
-  return Checker(ctx, scope.rootScope()).inject(unit, scope, ref);
+  Run run(ctx, scope.rootScope());
+  return Checker(run).inject(unit, scope, ref);
 }
 
 PhaseResult<ScopeGraphResult> TypeParameterCheckerPhase::doCall(ScopeGraphResult& input,
@@ -213,7 +457,7 @@ PhaseResult<ScopeGraphResult> TypeParameterCheckerPhase::doCall(ScopeGraphResult
   const VariableScope& root = navigator.rootScope();
   // Taken once: the references this phase creates are not in the index and are not visited.
   const scope::AstNavigator::NodeSpan references = root.astNavigator().allWithType<TypeReferenceNode>();
-  bool requalified = false;
+  Run run(ctx, root);
   for (ast::AstNode* node : references) {
     auto* ref = ast::cast<TypeReferenceNode>(node);
     // A node of a published module that stands in this tree was checked when its module loaded.
@@ -222,11 +466,12 @@ PhaseResult<ScopeGraphResult> TypeParameterCheckerPhase::doCall(ScopeGraphResult
     const VariableScope* scope = navigator.scopeOf(ref->variable);
     if (scope == nullptr)
       continue;
-    if (Checker(ctx, root).inject(ctx.nameIdentifier(), *scope, *ref))
-      requalified = true;
+    (void)Checker(run).inject(ctx.nameIdentifier(), *scope, *ref);
   }
+  if (run.shared)
+    limitArguments(run, root.astNode());
   // The re-qualified bounds hold names the phases after this one resolve.
-  if (requalified)
+  if (run.requalified)
     navigator.dropAstNodeToScope();
   return PhaseResult<ScopeGraphResult>::of(input, &ctx.messageCollector());
 }
