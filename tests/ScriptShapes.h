@@ -17,6 +17,7 @@ enum class ScriptShape : int64_t {
   HeaderVariables,   // var v0 = v1, var v1 = v2, ..., the last one reads the input
   TypedHeader,       // header lines over types: aliases, generics, typed functions and variables
   FullHeader,        // header lines over the whole language: functions, match, lambdas, calls
+  BoundedGenerics,   // type G0<A <: G1, B <: G1> = {a: A, b: B}, ..., type Gn = {z: String}, type X = G0.a
 };
 
 struct ShapedScript {
@@ -146,6 +147,13 @@ inline ShapedScript shapedScript(ScriptShape shape, int64_t count) {
     r.mappings = "zr::Core::upper -> toUpper, zr::Core::lower -> toLower, zr::Core::trim -> trim";
     break;
   }
+  case ScriptShape::BoundedGenerics:
+    for (int64_t i = 0; i < count; ++i) {
+      const std::string next = "G" + std::to_string(i + 1);
+      s += "type G" + std::to_string(i) + "<A <: " + next + ", B <: " + next + "> = {a: A, b: B}\n";
+    }
+    s += "type G" + std::to_string(count) + " = {z: String}\ntype X = G0.a\n---\npayload\n";
+    break;
   case ScriptShape::FullHeader: {
     int64_t lastFun = 2, lastVar = 0, lastStr = 1;
     for (int64_t i = 0; i < count; ++i) {

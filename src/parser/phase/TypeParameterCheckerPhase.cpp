@@ -354,9 +354,21 @@ class Checker {
       return argument;
     run_.shared = true;
     const uint32_t allowed = MAX_ADDED_NODES + run_.writtenSize(parameter.base);
-    if (sizeOf(argument) > allowed)
-      return arena_.make<TypeReferenceNode>(qualified, std::nullopt, bound->maybeSchema,
-                                            bound->maybeTypeSchema);
+    if (sizeOf(argument) > allowed) {
+      // The bound's arguments as written, else none.
+      const uint32_t before = arena_.nodesNumbered();
+      TypeNodeList written;
+      for (const TarnelTypeNode* element : *bound->typeArguments) {
+        TarnelTypeNode* copy = element->cloneAst(arena_);
+        withoutBuiltArguments(*copy, before);
+        written.push_back(copy);
+      }
+      argument = arena_.make<TypeReferenceNode>(qualified, std::move(written), bound->maybeSchema,
+                                                bound->maybeTypeSchema);
+      if (sizeOf(argument) > allowed)
+        return arena_.make<TypeReferenceNode>(qualified, std::nullopt, bound->maybeSchema,
+                                              bound->maybeTypeSchema);
+    }
     mark(*argument, kRequalified);
     run_.allowed.set(argument, allowed);
     return argument;
@@ -367,11 +379,39 @@ class Checker {
   TarnelTypeNode* keptCopy(TarnelTypeNode* copy, const ast::TypeParameterNode& parameter) {
     run_.shared = true;
     const uint32_t allowed = MAX_ADDED_NODES + run_.writtenSize(parameter.base);
-    if (sizeOf(copy) > allowed)
-      return anyArgument();
+    if (sizeOf(copy) > allowed) {
+      const uint32_t before = arena_.nodesNumbered();
+      copy = parameter.base->cloneAst(arena_);
+      withoutBuiltArguments(*copy, before);
+      if (sizeOf(copy) > allowed)
+        return anyArgument();
+    }
     mark(*copy, kBoundCopy);
     run_.allowed.set(copy, allowed);
     return copy;
+  }
+
+  // A copy of a bound (its nodes numbered past `before`) as the bound is written: its references
+  // lose the arguments the phase built for them (a type named without arguments takes each of its
+  // parameters at its bound).
+  void withoutBuiltArguments(TarnelTypeNode& copy, uint32_t before) const {
+    const auto madeForCopy = [&](const ast::AstNode& node) {
+      return node.arena() == &arena_ && node.nodeNumber() > before;
+    };
+    ast::NodeList stack{&copy};
+    while (!stack.empty()) {
+      ast::AstNode* node = stack.back();
+      stack.pop_back();
+      if (node == nullptr || !madeForCopy(*node))
+        continue;
+      if (auto* ref = ast::dyn_cast<TypeReferenceNode>(node)) {
+        if (ref->typeArguments && std::any_of(ref->typeArguments->begin(), ref->typeArguments->end(),
+                                              [&](const TarnelTypeNode* a) { return run_.isBuilt(*a); }))
+          ref->typeArguments.reset();
+        continue;
+      }
+      node->appendChildren(stack);
+    }
   }
 
   // One argument node of a bound, checked and completed for the argument built from the bound

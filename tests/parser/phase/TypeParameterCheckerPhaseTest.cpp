@@ -2,6 +2,7 @@
 // argument lists completed (Any for an unbounded parameter, the re-qualified bound for a bounded
 // one), the two errors, what is let through, the rebuilt node-to-scope map, and the guarantee that a
 // shared module tree is never written into.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,105 @@ TEST(TypeParameterChecker, BoundsOfTheUnitsOwnTypesShareTheirArguments) {
       ast::cast<TypeReferenceNode>(declaration->typeParametersListNode->typeParameters.at(0)->base);
   EXPECT_EQ(ast::cast<TypeReferenceNode>(box->typeArguments->at(0))->typeArguments->at(0),
             bound->typeArguments->at(0));
+}
+
+// The bound of the first type parameter of the script's type directive `name`.
+const TypeReferenceNode* boundOf(const ScopeGraphResult& result, const char16_t* name) {
+  const auto* document = ast::cast<ast::DocumentNode>(result.astNode);
+  for (ast::AstNode* d : document->header->directives) {
+    const auto* type = ast::dyn_cast<ast::TypeDirective>(d);
+    if (type != nullptr && type->variable->name == name)
+      return ast::dyn_cast<TypeReferenceNode>(type->typeParametersListNode->typeParameters.at(0)->base);
+  }
+  ADD_FAILURE() << "no type directive";
+  return nullptr;
+}
+
+// f comes first, so its reference is completed last, when G0's bound already holds an argument
+// built from G1's bound before that bound was completed (an unqualified G2 without arguments). The
+// argument built for f completes a copy of that G2: the bound of G0 reads as it did.
+TEST(TypeParameterChecker, CompletingAReferenceLeavesTheBoundsItWasBuiltFromAsTheyWere) {
+  auto result = pipeline().compile("fun f(a: G0) = a\n"
+                                   "type G2<C <: String> = {c: C}\n"
+                                   "type G1<B <: G2> = {b: B}\n"
+                                   "type G0<A <: G1> = {a: A}\n---\n1");
+  EXPECT_EQ(pipeline().messages(), std::vector<std::string>{});
+  ASSERT_TRUE(result.hasResult());
+  EXPECT_EQ(typeText(parameterTypeOfF(result.getResult())),
+            "G0<anonymous::G1<anonymous::G2<zr::Core::String>>>");
+  const TypeReferenceNode* bound = boundOf(result.getResult(), u"G0");
+  EXPECT_EQ(typeText(bound), "G1<anonymous::G2>");
+  const auto* built =
+      ast::cast<TypeReferenceNode>(parameterTypeOfF(result.getResult())->typeArguments->at(0));
+  EXPECT_NE(built->typeArguments->at(0), bound->typeArguments->at(0));
+}
+
+// The nodes a walk over the tree meets (a node held in several places once per place), counted up
+// to `limit`.
+size_t nodesMet(const ast::AstNode* root, size_t limit) {
+  ast::NodeList stack{const_cast<ast::AstNode*>(root)};
+  size_t met = 0;
+  while (!stack.empty() && met < limit) {
+    const ast::AstNode* node = stack.back();
+    stack.pop_back();
+    if (node == nullptr)
+      continue;
+    ++met;
+    node->appendChildren(stack);
+  }
+  return met;
+}
+
+// Chains of generic types each bounded by the next: each reference's arguments are built from
+// bounds whose own arguments were built the same way, so written out in full they double with
+// every declaration. Whatever the order of the declarations and the form of the bound, a walk over
+// the completed tree meets a number of nodes in proportion to the script.
+TEST(TypeParameterChecker, ChainsOfBoundedTypesKeepTheTreeInProportionToTheScript) {
+  struct Chain {
+    const char* name;
+    const char* parameters; // with $ for the next declaration's name
+    bool reversed;          // declared from the last to the first
+    const char* completed;  // how f's parameter type begins (the bounds as written, past a size)
+  };
+  const Chain chains[] = {
+      {"two parameters, each bounded by the next", "<A <: $, B <: $>", false,
+       "G0<anonymous::G1<anonymous::G2<"},
+      {"the same declared from the end", "<A <: $, B <: $>", true,
+       "G0<anonymous::G1<anonymous::G2, anonymous::G2>, anonymous::G1<anonymous::G2, anonymous::G2>>"},
+      {"a bound naming the next twice", "<A <: Pair<$, $>>", false, "G0<zr::Core::Pair<G1, G1>>"},
+      {"the same declared from the end", "<A <: Pair<$, $>>", true,
+       "G0<zr::Core::Pair<G1<zr::Core::Pair<G2<"},
+      {"bounds that are unions", "<A <: $ | String, B <: $ | String>", false,
+       "G0<#UnionTypeNode, #UnionTypeNode>"},
+  };
+  constexpr int kDeclarations = 64;
+  for (const Chain& chain : chains) {
+    SCOPED_TRACE(chain.name);
+    std::vector<std::string> lines;
+    for (int i = 0; i < kDeclarations; ++i) {
+      std::string parameters = chain.parameters;
+      for (size_t at = parameters.find('$'); at != std::string::npos; at = parameters.find('$'))
+        parameters.replace(at, 1, "G" + std::to_string(i + 1));
+      lines.push_back("type G" + std::to_string(i) + parameters + " = {a: A}");
+    }
+    lines.push_back("type G" + std::to_string(kDeclarations) + " = {z: String}");
+    if (chain.reversed)
+      std::reverse(lines.begin(), lines.end());
+    // f first: its reference is completed last, from bounds completed before it.
+    std::string script = "fun f(a: G0) = a\n";
+    for (const std::string& line : lines)
+      script += line + "\n";
+    script += "---\n1";
+
+    auto result = pipeline().compile(script);
+    EXPECT_EQ(pipeline().messages(), std::vector<std::string>{});
+    ASSERT_TRUE(result.hasResult());
+    const std::string completed = typeText(parameterTypeOfF(result.getResult()));
+    EXPECT_EQ(completed.rfind(chain.completed, 0), 0u) << completed.substr(0, 200);
+    const size_t limit = 20 * script.size();
+    const size_t met = nodesMet(result.getResult().astNode, limit);
+    EXPECT_LT(met, limit);
+  }
 }
 
 // A module published without its own type references completed: lib::Boxes declares
