@@ -5,7 +5,8 @@
 // followed by a line comment per element, distinct imports of modules that do not exist, and
 // inputs that the host lists and the header declares; then the shapes of tests/ScriptShapes.h: an
 // array of numbers, long `|` and `&` chains of object types, many selections of one large type, a
-// chain of header variables, and long headers over types and over the whole language. The size
+// chain of header variables, long headers over types and over the whole language, and a chain of
+// generic types each bounded by the next. The size
 // doubles (quadruples for the first array shapes) from one argument to the next; time and memory
 // per byte should stay flat across the three.
 //
@@ -199,6 +200,7 @@ BENCHMARK(BM_ShapeScaling)
     ->ArgsProduct({{sharedShape(ScriptShape::HeaderVariables)}, {10'000, 20'000, 40'000}})
     ->ArgsProduct({{sharedShape(ScriptShape::TypedHeader), sharedShape(ScriptShape::FullHeader)},
                    {5'000, 10'000, 20'000}})
+    ->ArgsProduct({{sharedShape(ScriptShape::BoundedGenerics)}, {256, 512, 1'024}})
     ->ArgNames({"shape", "n"})
     ->Unit(benchmark::kMillisecond);
 

@@ -2,10 +2,7 @@
 // one type, a long "&" chain of object types, an "is" test against a long union, many selections
 // of one large object type, and a chain of generic declarations whose parameters are bounded by
 // the next declaration (each reference there completes its arguments from the bounds). Time and
-// the request arena's bytes should grow with the script and no faster. The generic chain does not
-// yet: the completed arguments share their nodes, and the walks over the tree follow every path
-// through them, so its work doubles with each declaration; it runs at small sizes only, to show
-// the growth until that is mended.
+// the request arena's bytes should grow with the script and no faster.
 //
 // Counters: arena_B_per_byte (the request arena's bytes per byte of script).
 #include <benchmark/benchmark.h>
@@ -108,7 +105,10 @@ BENCHMARK_CAPTURE(BM_TypeShape, selections, Selections)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TypeShape, bounded_generics, BoundedGenerics)
-    ->DenseRange(8, 12, 2)
+    ->Arg(32)
+    ->Arg(64)
+    ->Arg(128)
+    ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

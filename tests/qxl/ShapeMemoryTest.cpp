@@ -48,6 +48,10 @@ TEST(ShapeMemory, RequestArenaPerByteIsBoundedAndFlat) {
       {"union chain", ScriptShape::UnionChain, 300, 110},
       {"intersection chain", ScriptShape::IntersectionChain, 300, 110},
       {"selections", ScriptShape::Selections, 300, 110},
+      // Above the bound too (about 100 bytes per byte: each reference to a generic type gets
+      // arguments built from the bounds, a few levels of the chain deep), and flat: the arguments
+      // built from bounds that share other built arguments doubled with every declaration.
+      {"bounded generics", ScriptShape::BoundedGenerics, 64, 110},
   };
   parser::phase::RuntimeContext context;
   for (const Case& c : cases) {
@@ -57,6 +61,26 @@ TEST(ShapeMemory, RequestArenaPerByteIsBoundedAndFlat) {
     EXPECT_LE(small, c.bound);
     EXPECT_LE(large, c.bound);
     EXPECT_LE(large, small * kGrowth) << small << " -> " << large << " bytes per byte";
+  }
+}
+
+// Generic types each bounded by the next, 64 of them: the request passes every phase (the
+// translator then refuses the type directives), with the request arena's bytes per byte of script
+// as in the table above.
+TEST(ShapeMemory, ChainOfBoundedGenericsPassesEveryPhase) {
+  parser::phase::RuntimeContext context;
+  for (int64_t count : {64, 128}) {
+    const test::ShapedScript request = test::shapedScript(ScriptShape::BoundedGenerics, count);
+    utils::Arena requestArena;
+    const IsmeralCompilationResult result = getIsmeralCompilationResult(
+        context, requestArena, request.script.c_str(), request.mappings.c_str(), request.inputs.c_str());
+    ASSERT_FALSE(result.success());
+    EXPECT_EQ(test::u8(result.firstErrorMessage())
+                  .rfind("Directives are not supported in Ismeral Expression Language.", 0),
+              0u)
+        << test::u8(result.firstErrorMessage()).substr(0, 200);
+    EXPECT_LE(static_cast<double>(requestArena.bytesAllocated()) / static_cast<double>(request.script.size()),
+              110);
   }
 }
 
