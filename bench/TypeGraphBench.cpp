@@ -3,7 +3,11 @@
 // - Propagation of generated graphs: a chain (a literal node, then nodes passing its type on) and a
 //   row of diamonds (a node feeding two that both feed the next), each run whole by a propagator.
 //   Building the graph is not timed. The counter graphBytesPerNode is the request arena's bytes
-//   for the nodes, edges and graph per node, and must stay flat.
+//   for the nodes, edges and graph per node, and must stay flat. The type arena is made ready
+//   before timing (pageFaults stays 0); the chain is run once more on fresh memory, where the
+//   faults of the pages the run's copies fill are timed too (on a virtual machine a fault can cost
+//   tens of microseconds, and the first 2 MiB or so come from blocks the thread keeps, so the
+//   fresh-memory times grow faster than n until the faults dominate).
 // - Pulling a chain of untyped nodes of the parent graph from one node of a sub-graph (the first
 //   scheduling of the sub-graph's run): the dependency search walks the whole chain.
 // - Scheduling: every node scheduled, then moved to the end once more, on one work list.
@@ -15,6 +19,7 @@
 #include <span>
 #include <vector>
 
+#include "TypeBenchSupport.h"
 #include "parser/ast/NameIdentifier.h"
 #include "ts/NodeBaseMessageCollector.h"
 #include "ts/ScalarTypes.h"
@@ -113,12 +118,30 @@ void runGraph(const ts::TypeGraph& graph) {
   propagator.run(graph, nullptr, nullptr, collector);
 }
 
+// Room made ahead in the type arena per node: a run places a copy of each node's result there
+// (144 bytes for a String), with room to spare.
+constexpr size_t kTypeBytesPerNode = 256;
+
+enum class Memory {
+  // The type arena is made ready before timing: the copies a run makes land in pages that are
+  // mapped and touched already, so the time is the work of the operation.
+  Warm,
+  // The copies land in fresh pages, each faulted in during the timed part as a first request of
+  // that size would.
+  Fresh,
+};
+
 // Each iteration builds a graph (not timed) in fresh arenas and a fresh type store, then times
-// `timed` on it; the arenas go outside the timing.
+// `timed` on it; the arenas go outside the timing. Counters: graphBytesPerNode (the graph's arena
+// bytes per node), and per iteration of the timed part only, pageFaults (minor faults) and
+// typeBytes (bytes taken from the type arena).
 template <class Build, class Timed>
-void onFreshGraphs(benchmark::State& state, Build build, Timed timed, bool runFirst) {
+void onFreshGraphs(benchmark::State& state, Build build, Timed timed, bool runFirst,
+                   Memory memory = Memory::Warm) {
   const int64_t n = state.range(0);
   double graphBytes = 0;
+  double faults = 0;
+  double typeBytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
     {
@@ -132,13 +155,21 @@ void onFreshGraphs(benchmark::State& state, Build build, Timed timed, bool runFi
       graphBytes = static_cast<double>(arena.bytesAllocated());
       if (runFirst)
         runGraph(*built.graph);
+      if (memory == Memory::Warm)
+        typeArena.prefault(static_cast<size_t>(n) * kTypeBytesPerNode);
+      const size_t typeBytesBefore = typeArena.bytesAllocated();
+      const long faultsBefore = korvane::bench::minorFaults();
       state.ResumeTiming();
       timed(built);
       state.PauseTiming();
+      faults += static_cast<double>(korvane::bench::minorFaults() - faultsBefore);
+      typeBytes += static_cast<double>(typeArena.bytesAllocated() - typeBytesBefore);
     }
     state.ResumeTiming();
   }
   state.counters["graphBytesPerNode"] = graphBytes / static_cast<double>(n);
+  state.counters["pageFaults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
+  state.counters["typeBytes"] = benchmark::Counter(typeBytes, benchmark::Counter::kAvgIterations);
   state.SetComplexityN(n);
 }
 
@@ -156,6 +187,9 @@ void BM_PropagateChain(benchmark::State& state) {
 }
 void BM_PropagateDiamonds(benchmark::State& state) {
   onFreshGraphs(state, diamonds, propagate, false);
+}
+void BM_PropagateChainFreshMemory(benchmark::State& state) {
+  onFreshGraphs(state, chainOf, propagate, false, Memory::Fresh);
 }
 void BM_DumpChain(benchmark::State& state) {
   onFreshGraphs(state, chainOf, dump, true);
@@ -221,6 +255,7 @@ void BM_FindLocalNode(benchmark::State& state) {
   Arg(10000)->Arg(20000)->Arg(40000)->Arg(80000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_PropagateChain)->SIZES;
 BENCHMARK(BM_PropagateDiamonds)->SIZES;
+BENCHMARK(BM_PropagateChainFreshMemory)->SIZES;
 BENCHMARK(BM_PullChainAcrossGraphs)->SIZES;
 BENCHMARK(BM_ScheduleNode)->SIZES;
 BENCHMARK(BM_FindLocalNode)->SIZES;

@@ -1,6 +1,7 @@
 #include "ts/TarnelTypePropagator.h"
 
 #include <unordered_set>
+#include <utility>
 
 #include "parser/TypeMessages.h"
 #include "ts/TarnelTypeResolutionContext.h"
@@ -133,18 +134,24 @@ void TarnelTypePropagator::scheduleDependencies(Edge& first) {
   }
 }
 
+void TarnelTypePropagator::reportCap(TypeNode& node) {
+  if (node.capReported_)
+    return;
+  node.capReported_ = true;
+  const parser::Message* message = TypeStoreScope::currentStore().withArena([](utils::Arena& arena) {
+    return arena.make<parser::MaxTypeGraphExecution>(utils::Text(EXECUTION_MODE), TypeNode::MAX_ATTEMPTS);
+  });
+  ctx_.error(message, node);
+}
+
 void TarnelTypePropagator::runScheduled() {
   (void)ctx_.currentFrame(); // a run needs a frame: TypeInternalError without one
   while (TypeNode* node = takeHead()) {
+    TypeNode* cappedSender = std::exchange(node->cappedSender_, nullptr);
     if (node->executionCount() >= TypeNode::MAX_ATTEMPTS) {
-      if (!node->capReported_) {
-        node->capReported_ = true;
-        const parser::Message* message = TypeStoreScope::currentStore().withArena([](utils::Arena& arena) {
-          return arena.make<parser::MaxTypeGraphExecution>(utils::Text(EXECUTION_MODE),
-                                                           TypeNode::MAX_ATTEMPTS);
-        });
-        ctx_.error(message, *node);
-      }
+      reportCap(*node);
+      if (cappedSender != nullptr)
+        reportCap(*cappedSender);
       continue;
     }
     if (!node->allDependenciesResolved())

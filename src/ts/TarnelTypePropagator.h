@@ -8,9 +8,13 @@
 //
 // The loop takes nodes from the head. A node that is not ready when taken is dropped (the edge that
 // brings its missing input schedules it again). A node that has already run MAX_ATTEMPTS times is
-// dropped and reports MaxTypeGraphExecution("forward", 15) once, as an error on that node, so every
-// run ends and a run that hit the cap never looks clean. A failure thrown by a resolver (a type
-// limit) ends the run and passes on; the nodes still due are released.
+// dropped and reports MaxTypeGraphExecution("forward", 15) as an error on that node, so every run
+// ends and a run that hit the cap never looks clean. The node whose new result scheduled that
+// refused run reports too when the result came from its own last allowed run: it is part of the
+// same loop that does not settle (in a loop of two, both report). A node reports at most once,
+// and a node that settles on its last allowed run (sends nothing new) never reports. A failure
+// thrown by a resolver (a type limit) ends the run and passes on; the nodes still due are
+// released.
 #pragma once
 
 #include <cstddef>
@@ -72,6 +76,8 @@ class TarnelTypePropagator final : public BaseTarnelTypePropagator {
   utils::Text toString() const override;
 
  private:
+  // Records MaxTypeGraphExecution on the node, once per node.
+  void reportCap(TypeNode& node);
   void unlink(TypeNode& node);
   TypeNode* takeHead();
 

@@ -109,8 +109,13 @@ void TypeNode::resolve(TarnelTypeResolutionContext& context) {
   }
   incomingType_ = placed;
   // By position: a target's resolver runs later, but an edge added meanwhile is sent the type too.
-  for (size_t i = 0; i < outgoing_.size(); ++i)
-    outgoing_[i]->propagateType(placed, context);
+  const bool lastAllowedRun = executionCount_ >= MAX_ATTEMPTS;
+  for (size_t i = 0; i < outgoing_.size(); ++i) {
+    Edge* edge = outgoing_[i];
+    edge->propagateType(placed, context);
+    if (lastAllowedRun)
+      edge->target()->cappedSender_ = this;
+  }
 }
 
 bool TypeNode::equals(const TypeNode& other) const {

@@ -135,6 +135,10 @@ class TypeNode {
   mutable bool hashed_ = false;
   // The run cap has been reported for this node.
   bool capReported_ = false;
+  // A node that sent this node a new result from its own last allowed run since this node was last
+  // taken from a work list: when this node is then refused a run over the cap, that sender is part
+  // of the same loop and reports too.
+  TypeNode* cappedSender_ = nullptr;
   // The propagator's work list (intrusive, so that scheduling is O(1)): the list the node is in,
   // and its neighbours there.
   TarnelTypePropagator* scheduledIn_ = nullptr;

@@ -192,6 +192,14 @@ void Arena::grow(size_t minSize) {
   end_ = reinterpret_cast<char*>(b) + size;
 }
 
+void Arena::prefault(size_t bytes) {
+  if (cur_ == nullptr || static_cast<size_t>(end_ - cur_) < bytes)
+    grow(bytes);
+  constexpr size_t kPage = 4096;
+  for (char* p = cur_; p < end_; p += kPage)
+    *static_cast<volatile char*>(static_cast<void*>(p)) = 0;
+}
+
 void* Arena::allocate(size_t size, size_t align) {
   auto p = reinterpret_cast<uintptr_t>(cur_);
   uintptr_t aligned = (p + align - 1) & ~(uintptr_t(align) - 1);

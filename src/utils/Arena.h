@@ -101,6 +101,10 @@ class Arena {
   // Frees the blocks the calling thread keeps, so that a measurement starts from the memory a
   // thread's first request finds.
   static void releaseCachedBlocks();
+  // Makes room for `bytes` more in one block and writes to each of its pages, so that a
+  // measurement that follows allocates from memory already mapped and touched rather than paying
+  // the page faults of fresh memory. Starts a new block when the current one has less room left.
+  void prefault(size_t bytes);
 
  private:
   // An argument whose storage is in an arena already and could be kept as it is: an arena list

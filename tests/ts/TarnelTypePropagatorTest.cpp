@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -212,32 +213,92 @@ TEST_F(PropagatorTest, ResultsAreTheSameOnlyWithTheSameFlagLiteralAndConstraints
   }
 }
 
-// Two nodes feeding each other hand one type back and forth: the node handed a type after its
-// fifteenth run is the one still due, and it reports.
-TEST_F(PropagatorTest, NodesFeedingEachOtherNewTypesStopAtTheCap) {
-  int made = 0;
-  auto fresh = [&](TypeNode&, TarnelTypeResolutionContext&) -> TarnelType* {
-    return NumberType::create(utils::toText(++made));
+// Loops of nodes that answer a new type at every run never settle. The node refused a run over the
+// cap reports, and so does the node whose new type from its own last allowed run scheduled that
+// refused run; a loop member whose type reached the refused node only through another member stays
+// silent until it is refused a run itself. Every node stops at the cap and none reports twice.
+TEST_F(PropagatorTest, LoopsThatNeverSettleReportOnTheRefusedNodeAndItsSender) {
+  struct Shape {
+    const char* what;
+    int size;
+    std::vector<std::pair<int, int>> edges; // source and target, by position
+    std::vector<int> reporting;             // the nodes with the error, in order
   };
-  TypeNode* a = node(fresh, tree("a", 5));
-  TypeNode* b = node(fresh, tree("b", 7));
-  Edge* toA = edge(b, a);
-  edge(a, b);
-  TarnelTypeResolutionContext::ExecutorFrame frame(context, frameOf(nullptr, &propagator));
-  toA->propagateType(NumberType::create(), context); // a starts
-  propagator.runScheduled();
-  EXPECT_EQ(a->executionCount(), TypeNode::MAX_ATTEMPTS);
-  EXPECT_EQ(b->executionCount(), TypeNode::MAX_ATTEMPTS);
+  const Shape shapes[] = {
+      {"two nodes feeding each other: one error each", 2, {{0, 1}, {1, 0}}, {0, 1}},
+      {"a node feeding itself: one error", 1, {{0, 0}}, {0}},
+      {"a loop of three: the refused node and the one that fed it", 3, {{0, 1}, {1, 2}, {2, 0}}, {0, 2}},
+  };
   const std::string capped =
-      "error: Type forward graph execution was not able to reach a stable point after: `15` attempts";
-  EXPECT_EQ(messages(), (std::vector<std::string>{capped + " @5"}));
+      "error: Type forward graph execution was not able to reach a stable point after: `15` attempts @";
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.what);
+    NodeBaseMessageCollector local;
+    TarnelTypePropagator executor(context);
+    TarnelTypeResolutionContext::ExecutorFrame frame(context,
+                                                     {nullptr, &executor, nullptr, &parsingContext, &local});
+    int made = 0;
+    auto fresh = [&](TypeNode&, TarnelTypeResolutionContext&) -> TarnelType* {
+      return NumberType::create(utils::toText(++made));
+    };
+    std::vector<TypeNode*> nodes;
+    for (int i = 0; i < shape.size; ++i)
+      nodes.push_back(node(fresh, tree("n", 10 * (i + 1))));
+    for (auto [source, target] : shape.edges)
+      edge(nodes[source], nodes[target]);
+    for (Edge* into : nodes[0]->incomingEdges())
+      into->propagateType(NumberType::create(), context); // the first node starts
+    std::vector<std::string> expected;
+    for (int i : shape.reporting)
+      expected.push_back(capped + std::to_string(10 * (i + 1)));
+    auto reported = [&] {
+      std::vector<std::string> out;
+      for (const auto& e : local.nodeErrors())
+        out.push_back("error: " + u8(e.message->message()) + " @" +
+                      std::to_string(e.location->startPosition.index()));
+      return out;
+    };
 
-  propagator.scheduleNode(*a); // a node at the cap stays there and reports once
-  propagator.scheduleNode(*b);
-  propagator.runScheduled();
-  EXPECT_EQ(a->executionCount(), TypeNode::MAX_ATTEMPTS);
-  EXPECT_EQ(b->executionCount(), TypeNode::MAX_ATTEMPTS);
-  EXPECT_EQ(messages(), (std::vector<std::string>{capped + " @5", capped + " @7"}));
+    executor.runScheduled();
+    for (TypeNode* n : nodes)
+      EXPECT_EQ(n->executionCount(), TypeNode::MAX_ATTEMPTS);
+    EXPECT_EQ(reported(), expected);
+
+    // Scheduled again in order, each is refused: the silent ones report now, the others not again.
+    for (int i = 0; i < shape.size; ++i) {
+      executor.scheduleNode(*nodes[i]);
+      if (std::find(shape.reporting.begin(), shape.reporting.end(), i) == shape.reporting.end())
+        expected.push_back(capped + std::to_string(10 * (i + 1)));
+    }
+    std::sort(expected.begin(), expected.end()); // the collector lists errors by location
+    executor.runScheduled();
+    for (TypeNode* n : nodes)
+      EXPECT_EQ(n->executionCount(), TypeNode::MAX_ATTEMPTS);
+    EXPECT_EQ(reported(), expected);
+  }
+}
+
+// A long chain whose first node changes fifteen times: every node runs fifteen times, passes on
+// each change and settles on its last allowed run, so nothing reports.
+TEST_F(PropagatorTest, AChainThatChangesFifteenTimesThenSettlesReportsNothing) {
+  int made = 0;
+  TypeNode* first = node([&](TypeNode&, TarnelTypeResolutionContext&) -> TarnelType* {
+    return NumberType::create(utils::toText(++made));
+  });
+  std::vector<TypeNode*> chain{first};
+  for (int i = 1; i < 50; ++i) {
+    chain.push_back(node(passOn()));
+    edge(chain[i - 1], chain[i]);
+  }
+  TarnelTypeResolutionContext::ExecutorFrame frame(context, frameOf(nullptr, &propagator));
+  for (int change = 0; change < TypeNode::MAX_ATTEMPTS; ++change) {
+    propagator.scheduleNode(*first);
+    propagator.runScheduled();
+  }
+  for (TypeNode* n : chain)
+    EXPECT_EQ(n->executionCount(), TypeNode::MAX_ATTEMPTS);
+  EXPECT_EQ(typeText(chain.back()), "15");
+  EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(PropagatorTest, ANodeThatKeepsReschedulingItselfRunsFifteenTimes) {

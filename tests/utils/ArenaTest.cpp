@@ -46,6 +46,23 @@ TEST(Arena, AlignsAndServesLargeObjects) {
   EXPECT_EQ(*d, 1.5);
 }
 
+// The room made ahead holds the next allocations in one piece: they follow each other without a
+// new block, and room already there is used as it is.
+TEST(Arena, PrefaultedRoomHoldsTheNextAllocationsInOneBlock) {
+  Arena arena;
+  char* first = static_cast<char*>(arena.allocate(64, 64));
+  arena.prefault(64); // room enough in the first block: stays there
+  char* next = static_cast<char*>(arena.allocate(64, 64));
+  EXPECT_EQ(next, first + 64);
+
+  constexpr size_t kRoom = size_t{3} << 20; // past the largest kept block, as a large request grows
+  arena.prefault(kRoom);
+  char* start = static_cast<char*>(arena.allocate(4096, 64));
+  for (size_t used = 4096; used < kRoom; used += 4096)
+    ASSERT_EQ(arena.allocate(4096, 64), start + used);
+  EXPECT_EQ(arena.bytesAllocated(), 128 + kRoom);
+}
+
 // Runs f on a thread of its own, whose block cache starts empty.
 template <class F> void onNewThread(F f) {
   std::thread(f).join();

@@ -9,7 +9,9 @@
 #include "parser/ast/variables/VariableReferenceNode.h"
 #include "scope/Reference.h"
 #include "ts/ScalarTypes.h"
+#include "ts/FunctionTypes.h"
 #include "ts/StructureTypes.h"
+#include "ts/TypeTextSupport.h"
 #include "ts/TypeGraphTestSupport.h"
 #include "utils/DataGraphDotEmitter.h"
 
@@ -171,6 +173,45 @@ TEST_F(DotDumpTest, AGraphIsDumpedWithItsSubGraphs) {
                                        n(top) + " -> " + n(below) + "[taillabel=\"'s'" + kTail +
                                        "\n"
                                        "}\n");
+}
+
+// Types the printer cannot print whole still dump, on the stack a host thread may give a compile:
+// a type nested past the printer's depth prints "..." where the cut is (here the end of a chain of
+// functions each returning the next), and the aliases of a cycle print by name.
+TEST_F(DotDumpTest, DeepTypesAndAliasCyclesOnEdgesDump) {
+  constexpr int kDepth = 5000;
+  ts::TarnelType* deep = ts::StringType::create();
+  for (int i = 0; i < kDepth; ++i)
+    deep = ts::FunctionType::create({}, {}, deep, {}, std::nullopt, nullptr);
+  test::TypeTexts aliases({"A", "C"}, "type A = B\ntype B = A\ntype C = C");
+  ts::TypeNode* source = node(passOn(), arena.make<ast::NameIdentifier>(u16("s")));
+  ts::TypeNode* target = node(passOn(), arena.make<ast::NameIdentifier>(u16("t")));
+  send(edge(source, target), deep);
+  send(edge(source, target), aliases.typeOf("A"));
+  send(edge(source, target), aliases.typeOf("C"));
+  ts::TypeGraph* root = graph({source, target});
+
+  std::string dumped;
+  test::runOnSmallStack([&] {
+    ts::TypeStoreScope open(store);
+    dumped = u8(dot::toDot(*root));
+  });
+  auto edgeLine = [&](const char* label) {
+    return "  " + n(source) + " -> " + n(target) + "[taillabel=\"" + label + kTail + "\n";
+  };
+  EXPECT_EQ(dumped, "digraph G {\n"
+                    "  subgraph cluster0 {\n"
+                    "    node [style=filled];\n"
+                    "    " +
+                        n(source) +
+                        " [label=\"NameIdentifier(s)\"];\n"
+                        "    " +
+                        n(target) +
+                        " [label=\"NameIdentifier(t)\"];\n"
+                        "  label = \"TypeGraph\";\n"
+                        "}\n" +
+                        edgeLine("() -> () -> () -> ()...) -> () -> () -> ...") + edgeLine("A") +
+                        edgeLine("C") + "}\n");
 }
 
 } // namespace
