@@ -1,5 +1,7 @@
 #include "ts/resolvers/UpdateNodeResolver.h"
 
+#include <algorithm>
+#include <iterator>
 #include <type_traits>
 #include <unordered_map>
 
@@ -40,6 +42,7 @@ using updaters::UpdaterTree;
 class UpdateInputs {
  public:
   explicit UpdateInputs(const TypeNode& node) {
+    edges_.reserve(node.incomingEdges().size());
     for (const Edge* edge : node.incomingEdges())
       if (edge->hasLabel())
         edges_.emplace(edge->labelName(), edge);
@@ -49,9 +52,21 @@ class UpdateInputs {
     return found != edges_.end() ? found->second : nullptr;
   }
   // The type on the edge; null without one or before a type arrived.
-  TarnelType* type(const EdgeLabel& label) const {
-    const Edge* found = edge(label);
-    return found != nullptr ? found->incomingTypeOrNull() : nullptr;
+  TarnelType* type(const EdgeLabel& label) const { return typeOn(edge(label)); }
+  // The edge of a case's input: the label EdgeLabels::FUNCTION(branchId) or CONDITION(branchId)
+  // makes, named here in a buffer of the stack (a case looks up one or two per call).
+  const Edge* caseEdge(utils::TextView prefix, utils::TextView branchId) const {
+    char16_t name[64];
+    if (prefix.size() + 1 + branchId.size() > std::size(name))
+      return edge(EdgeLabel(utils::Text(prefix) + u"-" + utils::Text(branchId)));
+    std::copy(prefix.begin(), prefix.end(), name);
+    name[prefix.size()] = u'-';
+    std::copy(branchId.begin(), branchId.end(), name + prefix.size() + 1);
+    auto found = edges_.find(utils::TextView(name, prefix.size() + 1 + branchId.size()));
+    return found != edges_.end() ? found->second : nullptr;
+  }
+  static TarnelType* typeOn(const Edge* edge) {
+    return edge != nullptr ? edge->incomingTypeOrNull() : nullptr;
   }
 
  private:
@@ -61,7 +76,7 @@ class UpdateInputs {
 namespace {
 
 // Messages live with the request's types, in the current store's arena.
-template <class M, class... Args> const M* newMessage(Args&&... args) {
+template <class M, class... Args> const M* newUpdateMessage(Args&&... args) {
   return TypeStoreScope::currentStore().withArena(
       [&](utils::Arena& arena) { return arena.make<M>(std::forward<Args>(args)...); });
 }
@@ -183,9 +198,9 @@ void addCase(const ast::UpdateSelectorNode& first, int32_t branchIndex, const Up
 
 // A call of the function type on the edge with (selected, Number); none when the edge carries no
 // function type or the call gives none.
-TarnelType* callOn(const UpdateInputs& inputs, const EdgeLabel& label, TarnelType* selected, TypeNode& node,
+TarnelType* callOn(const Edge* edge, TarnelType* selected, TypeNode& node,
                    TarnelTypeResolutionContext& context) {
-  TarnelType* type = inputs.type(label);
+  TarnelType* type = UpdateInputs::typeOn(edge);
   if (type != nullptr && isa<ReferenceType>(type))
     type = resolveReferenceChain(type);
   auto* function = dyn_cast<FunctionType>(type);
@@ -248,13 +263,12 @@ TarnelType* UpdateNodeResolver::resolveUpdateReturnType(const UpdateInputs& inpu
                                                         TarnelType* selected, TypeNode& node,
                                                         TarnelTypeResolutionContext& context) {
   const auto updatePart = [&] {
-    return callOn(inputs, EdgeLabels::FUNCTION(branchId), selected, node, context);
+    return callOn(inputs.caseEdge(EdgeLabels::FUNCTION_PREFIX, branchId), selected, node, context);
   };
-  const EdgeLabel conditionLabel = EdgeLabels::CONDITION(branchId);
-  const Edge* conditionEdge = inputs.edge(conditionLabel);
+  const Edge* conditionEdge = inputs.caseEdge(EdgeLabels::CONDITION_PREFIX, branchId);
   if (conditionEdge == nullptr || !conditionEdge->hasIncomingType())
     return updatePart();
-  TarnelType* condition = callOn(inputs, conditionLabel, selected, node, context);
+  TarnelType* condition = callOn(conditionEdge, selected, node, context);
   if (condition == nullptr)
     return updatePart();
   if (const auto* boolean = dyn_cast<BooleanType>(condition)) {
@@ -268,10 +282,10 @@ TarnelType* UpdateNodeResolver::resolveUpdateReturnType(const UpdateInputs& inpu
     return updatePart();
   const TypeNode& source = *conditionEdge->source();
   if (TypeCoercer::coerce(boolean, condition, &context) == nullptr)
-    context.error(newMessage<parser::TypeMismatch>(boolean, condition, ObjectSelectionPath::empty()), source,
-                  condition->location());
+    context.error(newUpdateMessage<parser::TypeMismatch>(boolean, condition, ObjectSelectionPath::empty()),
+                  source, condition->location());
   else
-    context.warning(newMessage<parser::TypeCoercedMessage>(boolean, condition), source);
+    context.warning(newUpdateMessage<parser::TypeCoercedMessage>(boolean, condition), source);
   return updatePart();
 }
 

@@ -125,19 +125,18 @@ class CandidateIndex {
       return;
     indexed_ = true;
     next_.assign(names_.size(), -1);
-    std::unordered_map<utils::TextView, int32_t> last;
+    byName_.reserve(names_.size());
     for (size_t i = 0; i < names_.size(); ++i) {
       const auto position = static_cast<int32_t>(i);
       if (names_[i] == nullptr) {
         nameless_.push_back(position);
         continue;
       }
-      const utils::TextView local = names_[i]->name;
-      auto [it, fresh] = last.emplace(local, position);
-      if (fresh)
-        first_.emplace(local, position);
-      else
-        next_[static_cast<size_t>(it->second)] = position, it->second = position;
+      auto [it, fresh] = byName_.try_emplace(utils::TextView(names_[i]->name), position, position);
+      if (!fresh) {
+        next_[static_cast<size_t>(it->second.last)] = position;
+        it->second.last = position;
+      }
     }
   }
 
@@ -152,8 +151,8 @@ class CandidateIndex {
           return static_cast<int32_t>(i);
       return -1;
     }
-    auto found = first_.find(utils::TextView(name.name));
-    int32_t named = found != first_.end() ? found->second : -1;
+    auto found = byName_.find(utils::TextView(name.name));
+    int32_t named = found != byName_.end() ? found->second.first : -1;
     size_t nameless = 0;
     while (named >= 0 || nameless < nameless_.size()) {
       if (named < 0 || (nameless < nameless_.size() && nameless_[nameless] < named))
@@ -168,9 +167,15 @@ class CandidateIndex {
  private:
   std::vector<const QName*> names_;
   bool indexed_ = false;
-  std::unordered_map<utils::TextView, int32_t> first_; // the first candidate of each local name
-  std::vector<int32_t> next_;                          // the next candidate of the same local name
-  std::vector<int32_t> nameless_;                      // the nameless candidates, in order
+  // The first and the last candidate of each local name; each links to the next of its name.
+  struct Chain {
+    Chain(int32_t first, int32_t last) : first(first), last(last) {}
+    int32_t first;
+    int32_t last;
+  };
+  std::unordered_map<utils::TextView, Chain> byName_;
+  std::vector<int32_t> next_;
+  std::vector<int32_t> nameless_; // the nameless candidates, in order
 };
 
 template <class T> std::vector<T*> updatersOfKind(const UpdaterList& updaters) {

@@ -185,7 +185,7 @@ TEST_F(UpdateTypingTest, TheCasesMergeIntoOneTree) {
 TEST_F(UpdateTypingTest, ACaseIsTypedByItsFunctionUnderItsCondition) {
   const char* const toNumber = "(v: String, i: Number) -> Number";
   // A function a String argument does not fit: a call of it records an error.
-  const char* const refusing = "(v: Number, i: Number) -> Number";
+  const char* const refusing = "(v: {x: Number}, i: Number) -> Number";
   struct Row {
     const char* title;
     const char* condition; // the condition's function type; null: the case has none
@@ -249,15 +249,19 @@ TEST_F(UpdateTypingTest, ACaseIsTypedByItsFunctionUnderItsCondition) {
 // Here the condition's node is over the update's own tree node, so both lists keep report order.
 TEST_F(UpdateTypingTest, TheConditionIsReportedBeforeTheFunctionIsCalled) {
   test::TypeTexts types(
-      {"{a: String}", "(v: String, i: Number) -> Number", "(v: Number, i: Number) -> Number"});
+      {"{a: String}", "(v: String, i: Number) -> Number", "(v: {x: Number}, i: Number) -> Number"});
   const ast::UpdateNode* un = parse("", "{} update { case .a if (true) -> 1 }");
   ASSERT_NE(un, nullptr);
   TypeNode* n = updateNode(*un, {{"update_to", types.typeOf("{a: String}"), 600},
                                  {"condition-0", types.typeOf("(v: String, i: Number) -> Number"), -1},
-                                 {"function-0", types.typeOf("(v: Number, i: Number) -> Number"), 700}});
+                                 {"function-0", types.typeOf("(v: {x: Number}, i: Number) -> Number"), 700}});
   const std::vector<std::string> messages = runGraph();
   ASSERT_EQ(messages.size(), 2u) << ::testing::PrintToString(messages);
-  EXPECT_EQ(messages[0], "error: Expecting Type: `Boolean`, but got: `Number`. @0");
+  EXPECT_EQ(messages[0], "error: Expecting Type: `Boolean`, but got: `Number`. @0")
+      << ::testing::PrintToString(messages);
+  // The call's own error; the case that cannot be typed keeps the selected type.
+  EXPECT_EQ(messages[1].rfind("error: Expecting Type: `{ x: Number }`, but got: `String`.", 0), 0u)
+      << messages[1];
   EXPECT_EQ(resultOf(n), "{ a: String }");
 }
 
