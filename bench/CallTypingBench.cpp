@@ -1,6 +1,6 @@
 // The typing of one call at growing sizes; each iteration types the call once, in a fresh request
 // store (the callee and the arguments are made once, outside the timing):
-// - a function of n String parameters called with n Strings (n = 250 to 2,000): doubling n should
+// - a function of n String parameters called with n Strings (n = 500 to 2,000): doubling n should
 //   about double the time;
 // - a function of one String parameter called with a union of n string literals (n = 64 to 256,
 //   the most combinations a call is matched with): every member is a combination of its own,
@@ -68,7 +68,7 @@ void BM_CallOfManyParameters(benchmark::State& state) {
       ts::FunctionType::create({}, std::move(params), ts::StringType::create(), {}, std::nullopt, nullptr);
   typeCalls(state, setup);
 }
-BENCHMARK(BM_CallOfManyParameters)->RangeMultiplier(2)->Range(250, 2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CallOfManyParameters)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 void BM_CallWithAUnionArgument(benchmark::State& state) {
   Arena arena;
@@ -85,7 +85,7 @@ void BM_CallWithAUnionArgument(benchmark::State& state) {
       ts::NumberType::create(), {}, std::nullopt, nullptr);
   typeCalls(state, setup);
 }
-BENCHMARK(BM_CallWithAUnionArgument)->RangeMultiplier(2)->Range(64, 256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CallWithAUnionArgument)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMicrosecond);
 
 void BM_CallOfManyTypeParameters(benchmark::State& state) {
   Arena arena;
@@ -108,6 +108,6 @@ void BM_CallOfManyTypeParameters(benchmark::State& state) {
       ts::FunctionType::create(std::move(typeParams), std::move(params), result, {}, std::nullopt, nullptr);
   typeCalls(state, setup);
 }
-BENCHMARK(BM_CallOfManyTypeParameters)->RangeMultiplier(2)->Range(125, 500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CallOfManyTypeParameters)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -192,6 +192,20 @@ TEST_F(CallTypingTest, EveryCombinationOfUnionMembersMustMatch) {
   EXPECT_TRUE(messages().empty());
 }
 
+TEST_F(CallTypingTest, UnionMembersArePlacedAtTheArgumentOnCopies) {
+  // A declared union whose members carry their own locations: every copy of the union shares them.
+  TarnelType* string = StringType::create()->withLocation(at(50, 51));
+  TarnelType* number = NumberType::create()->withLocation(at(60, 61));
+  FunctionType* f = overloaded(
+      {FunctionType::create({}, {FunctionTypeParameter::create(u"a", StringType::create(), false, nullptr)},
+                            StringType::create(), {}, std::nullopt, nullptr),
+       FunctionType::create({}, {FunctionTypeParameter::create(u"a", NumberType::create(), false, nullptr)},
+                            NumberType::create(), {}, std::nullopt, nullptr)});
+  EXPECT_EQ(typeOfCall(f, {UnionType::create({string, number})}), "String | Number");
+  EXPECT_EQ(string->location().startPosition.index(), 50);
+  EXPECT_EQ(number->location().startPosition.index(), 60);
+}
+
 TEST_F(CallTypingTest, CombinationsRunWithTheLastArgumentVaryingFastest) {
   test::TypeTexts t({"(a: T, b: U) -> (x: T) -> U", "\"a1\" | \"a2\"", "1 | 2 | 3"});
   EXPECT_EQ(
@@ -235,6 +249,18 @@ TEST_F(CallTypingTest, AnArgumentCoercedToItsParameterMatchesInTheSecondPass) {
   EXPECT_EQ(typeOfCall(fn(t.typeOf("(a: Number) -> Boolean")), {t.typeOf("String")}), "Boolean");
   EXPECT_EQ(messages(),
             std::vector<std::string>{"warning: Auto-Coercing type from: `String` to: `Number`. @0"});
+}
+
+TEST_F(CallTypingTest, OptionsMatchingOnlyAfterCoercionAreAllTaken) {
+  test::TypeTexts t({"(a: Number) -> Boolean", "(a: Boolean) -> Number", "String"});
+  FunctionType* f =
+      overloaded({fn(t.typeOf("(a: Number) -> Boolean")), fn(t.typeOf("(a: Boolean) -> Number"))});
+  EXPECT_EQ(typeOfCall(f, {t.typeOf("String")}), "Boolean | Number");
+  const std::vector<std::string> warnings = messages();
+  ASSERT_EQ(warnings.size(), 3u);
+  EXPECT_EQ(warnings[0], "warning: Auto-Coercing type from: `String` to: `Number`. @0");
+  EXPECT_EQ(warnings[1], "warning: Auto-Coercing type from: `String` to: `Boolean`. @0");
+  EXPECT_EQ(warnings[2].rfind("warning: Multiple valid coercion functions: ", 0), 0u) << warnings[2];
 }
 
 TEST_F(CallTypingTest, AnArgumentThatCannotBeCoercedStopsCoercionForTheRest) {
@@ -470,7 +496,7 @@ TEST_F(CallTypingTest, DeepArgumentTypesEndInTheNestingLimit) {
 // ---- the callee's type parameters ----
 
 TEST_F(CallTypingTest, TheCalleesTypeParametersAreNeverWritten) {
-  test::TypeTexts t({"(a: {x: T}, b: U) -> T", "{x: String}", "Number", "{y: String}"});
+  test::TypeTexts t({"(a: {x: T}, b: U) -> T", "{x: String}", "Number", "{y: String}"}, "", "T <: String, U");
   FunctionType* f = generic(t.abstractOf("(a: {x: T}, b: U) -> T"));
   ASSERT_EQ(f->typeParams.size(), 2u);
   std::vector<TypeParameter*> twins;
@@ -482,10 +508,25 @@ TEST_F(CallTypingTest, TheCalleesTypeParametersAreNeverWritten) {
       EXPECT_TRUE(f->typeParams[i]->equals(twins[i]));
     }
   };
-  EXPECT_EQ(typeOfCall(f, {t.typeOf("{y: String}"), t.typeOf("Number")}), "none");
-  unchanged();
-  EXPECT_EQ(typeOfCall(f, {t.typeOf("{x: String}"), t.typeOf("Number")}), "String");
-  unchanged();
+  struct Case {
+    const char* what;
+    TypeList arguments;
+    TypeList typeArguments;
+    std::string type;
+  };
+  const std::vector<Case> cases = {
+      {"rejected by a type argument outside its bound",
+       {t.typeOf("{x: String}"), t.typeOf("Number")},
+       {t.typeOf("Number"), t.typeOf("Number")},
+       "none"},
+      {"rejected by an argument", {t.typeOf("{y: String}"), t.typeOf("Number")}, {}, "none"},
+      {"matched", {t.typeOf("{x: String}"), t.typeOf("Number")}, {}, "String"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(typeOfCall(f, c.arguments, c.typeArguments), c.type);
+    unchanged();
+  }
 }
 
 // ---- dynamic return types ----
