@@ -15,6 +15,7 @@
 #include "ts/TypeCoercer.h"
 #include "ts/TypeHelper.h"
 #include "ts/TypeLimits.h"
+#include "ts/resolvers/FunctionCallNodeResolver.h"
 
 namespace korvane::sdk {
 
@@ -63,9 +64,26 @@ PropertyList MapObjectCustomTypeResolver::getObjectProps(TarnelType* result) {
   return object != nullptr ? object->properties : PropertyList{};
 }
 
-TarnelType* MapObjectCustomTypeResolver::resolve(const TypeList& /*argumentTypes*/, const TypeNode& /*node*/,
-                                                 TarnelTypeResolutionContext& /*ctx*/) const {
-  return nullptr;
+TarnelType* MapObjectCustomTypeResolver::resolve(const TypeList& argumentTypes, TypeNode& node,
+                                                 TarnelTypeResolutionContext& ctx) const {
+  if (argumentTypes.size() < 2)
+    return nullptr;
+  auto* callback = dyn_cast<FunctionType>(followed(argumentTypes[1]));
+  if (callback == nullptr)
+    return nullptr;
+  const auto* object = dyn_cast<ObjectType>(followed(argumentTypes[0]));
+  if (object == nullptr)
+    return emptyOpenObject();
+  // The per-property objects are open and unordered; their properties joined in property order
+  // make the answer.
+  PropertyList joined;
+  for (const KeyValuePairType* property : object->properties) {
+    TarnelType* result = resolvers::FunctionCallNodeResolver::resolveReturnType(
+        callback, {property->value, property->key, NumberType::create()}, {}, node, ctx);
+    const PropertyList props = getObjectProps(result);
+    joined.insert(joined.end(), props.begin(), props.end());
+  }
+  return ObjectType::create(std::move(joined), false, false);
 }
 
 // ---- reduce ----
@@ -84,9 +102,22 @@ TarnelType* ReduceCustomTypeResolver::combine(TarnelType* initial, TarnelType* c
   return TypeHelper::instance().unify({initial, candidate});
 }
 
-TarnelType* ReduceCustomTypeResolver::resolve(const TypeList& /*argumentTypes*/, const TypeNode& /*node*/,
-                                              TarnelTypeResolutionContext& /*ctx*/) const {
-  return nullptr;
+TarnelType* ReduceCustomTypeResolver::resolve(const TypeList& argumentTypes, TypeNode& node,
+                                              TarnelTypeResolutionContext& ctx) const {
+  if (argumentTypes.size() < 2)
+    return nullptr;
+  auto* callback = dyn_cast<FunctionType>(followed(argumentTypes[1]));
+  if (callback == nullptr || callback->params.size() < 2)
+    return nullptr;
+  TarnelType* initial = callback->params[1]->defaultValueType;
+  if (initial == nullptr)
+    return nullptr;
+  TarnelType* element = TypeHelper::instance().getArrayType(argumentTypes[0]);
+  if (element == nullptr)
+    element = AnyType::create();
+  TarnelType* candidate =
+      resolvers::FunctionCallNodeResolver::resolveReturnType(callback, {element, initial}, {}, node, ctx);
+  return candidate != nullptr ? combine(initial, candidate) : nullptr;
 }
 
 // ---- object -- keys ----
@@ -112,8 +143,7 @@ bool RemoveKeysObjectCustomTypeResolver::appliesTo(const FunctionTypeParameterLi
   return assignable(parameters[1]->wtype, ArrayType::create(StringType::create()));
 }
 
-TarnelType* RemoveKeysObjectCustomTypeResolver::resolve(const TypeList& argumentTypes,
-                                                        const TypeNode& /*node*/,
+TarnelType* RemoveKeysObjectCustomTypeResolver::resolve(const TypeList& argumentTypes, TypeNode& /*node*/,
                                                         TarnelTypeResolutionContext& ctx) const {
   if (argumentTypes.size() < 2)
     return nullptr;
@@ -253,7 +283,7 @@ bool ObjectSubtractionTypeResolver::appliesTo(const FunctionTypeParameterList& /
   return true;
 }
 
-TarnelType* ObjectSubtractionTypeResolver::resolve(const TypeList& argumentTypes, const TypeNode& /*node*/,
+TarnelType* ObjectSubtractionTypeResolver::resolve(const TypeList& argumentTypes, TypeNode& /*node*/,
                                                    TarnelTypeResolutionContext& ctx) const {
   if (argumentTypes.size() < 2)
     return nullptr;
@@ -329,7 +359,7 @@ bool NotTypeResolver::appliesTo(const FunctionTypeParameterList& /*parameters*/,
   return true;
 }
 
-TarnelType* NotTypeResolver::resolve(const TypeList& argumentTypes, const TypeNode& /*node*/,
+TarnelType* NotTypeResolver::resolve(const TypeList& argumentTypes, TypeNode& /*node*/,
                                      TarnelTypeResolutionContext& /*ctx*/) const {
   const auto* boolean = argumentTypes.empty() ? nullptr : dyn_cast<BooleanType>(followed(argumentTypes[0]));
   if (boolean == nullptr)
@@ -379,7 +409,7 @@ std::optional<int32_t> ObjectKeyValuePairIndexSelector::readIndex(utils::TextVie
   return static_cast<int32_t>(value);
 }
 
-TarnelType* ObjectKeyValuePairIndexSelector::resolve(const TypeList& argumentTypes, const TypeNode& /*node*/,
+TarnelType* ObjectKeyValuePairIndexSelector::resolve(const TypeList& argumentTypes, TypeNode& /*node*/,
                                                      TarnelTypeResolutionContext& /*ctx*/) const {
   if (argumentTypes.size() < 2)
     return nullptr;

@@ -26,7 +26,7 @@ class MapObjectCustomTypeResolver final : public ts::CustomTypeResolver {
   static const MapObjectCustomTypeResolver& instance();
   bool appliesTo(const ts::FunctionTypeParameterList& parameters,
                  ts::TarnelTypeResolutionContext& ctx) const override;
-  ts::TarnelType* resolve(const ts::TypeList& argumentTypes, const ts::TypeNode& node,
+  ts::TarnelType* resolve(const ts::TypeList& argumentTypes, ts::TypeNode& node,
                           ts::TarnelTypeResolutionContext& ctx) const override;
   // The properties of the object a callback result holds (references followed); empty for none
   // and for every other type.
@@ -42,7 +42,7 @@ class ReduceCustomTypeResolver final : public ts::CustomTypeResolver {
   static const ReduceCustomTypeResolver& instance();
   bool appliesTo(const ts::FunctionTypeParameterList& parameters,
                  ts::TarnelTypeResolutionContext& ctx) const override;
-  ts::TarnelType* resolve(const ts::TypeList& argumentTypes, const ts::TypeNode& node,
+  ts::TarnelType* resolve(const ts::TypeList& argumentTypes, ts::TypeNode& node,
                           ts::TarnelTypeResolutionContext& ctx) const override;
   // unify [initial, candidate], the initial value's type first.
   static ts::TarnelType* combine(ts::TarnelType* initial, ts::TarnelType* candidate);
@@ -57,7 +57,7 @@ class RemoveKeysObjectCustomTypeResolver final : public ts::CustomTypeResolver {
   static const RemoveKeysObjectCustomTypeResolver& instance();
   bool appliesTo(const ts::FunctionTypeParameterList& parameters,
                  ts::TarnelTypeResolutionContext& ctx) const override;
-  ts::TarnelType* resolve(const ts::TypeList& argumentTypes, const ts::TypeNode& node,
+  ts::TarnelType* resolve(const ts::TypeList& argumentTypes, ts::TypeNode& node,
                           ts::TarnelTypeResolutionContext& ctx) const override;
   ts::TarnelType* resolve(ts::TarnelType* objectType, ts::TarnelType* keysType,
                           ts::TarnelTypeResolutionContext& ctx) const;
@@ -74,7 +74,7 @@ class ObjectSubtractionTypeResolver final : public ts::CustomTypeResolver {
   static const ObjectSubtractionTypeResolver& instance();
   bool appliesTo(const ts::FunctionTypeParameterList& parameters,
                  ts::TarnelTypeResolutionContext& ctx) const override;
-  ts::TarnelType* resolve(const ts::TypeList& argumentTypes, const ts::TypeNode& node,
+  ts::TarnelType* resolve(const ts::TypeList& argumentTypes, ts::TypeNode& node,
                           ts::TarnelTypeResolutionContext& ctx) const override;
   ts::TarnelType* resolve(ts::TarnelType* objectType, ts::TarnelType* keyType,
                           ts::TarnelTypeResolutionContext& ctx) const;
@@ -98,7 +98,7 @@ class NotTypeResolver final : public ts::CustomTypeResolver {
   static const NotTypeResolver& instance();
   bool appliesTo(const ts::FunctionTypeParameterList& parameters,
                  ts::TarnelTypeResolutionContext& ctx) const override;
-  ts::TarnelType* resolve(const ts::TypeList& argumentTypes, const ts::TypeNode& node,
+  ts::TarnelType* resolve(const ts::TypeList& argumentTypes, ts::TypeNode& node,
                           ts::TarnelTypeResolutionContext& ctx) const override;
   constexpr NotTypeResolver() = default;
 };
@@ -111,7 +111,7 @@ class ObjectKeyValuePairIndexSelector final : public ts::CustomTypeResolver {
   static const ObjectKeyValuePairIndexSelector& instance();
   bool appliesTo(const ts::FunctionTypeParameterList& parameters,
                  ts::TarnelTypeResolutionContext& ctx) const override;
-  ts::TarnelType* resolve(const ts::TypeList& argumentTypes, const ts::TypeNode& node,
+  ts::TarnelType* resolve(const ts::TypeList& argumentTypes, ts::TypeNode& node,
                           ts::TarnelTypeResolutionContext& ctx) const override;
   ts::TarnelType* resolveSelection(ts::TarnelType* type, int32_t index) const;
   ts::TarnelType* resolveOnePropertySelection(ts::TarnelType* type) const;

@@ -23,7 +23,7 @@ class CustomTypeResolver {
   // The result type of one call: `argumentTypes` are the call's argument types in order (those of
   // the matched option's arguments), `node` the call's type-graph node (warnings are recorded for
   // it). Null when the resolver cannot tell.
-  virtual TarnelType* resolve(const TypeList& argumentTypes, const TypeNode& node,
+  virtual TarnelType* resolve(const TypeList& argumentTypes, TypeNode& node,
                               TarnelTypeResolutionContext& ctx) const = 0;
 
  protected:

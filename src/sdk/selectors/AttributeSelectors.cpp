@@ -172,7 +172,7 @@ ObjectType* AllAttributesSelectorCustomTypeResolver::attributesObject(const Tarn
 }
 
 TarnelType* AllAttributesSelectorCustomTypeResolver::resolve(const TypeList& argumentTypes,
-                                                             const TypeNode& /*node*/,
+                                                             TypeNode& /*node*/,
                                                              TarnelTypeResolutionContext& /*ctx*/) const {
   if (argumentTypes.empty())
     return nullptr;
@@ -198,7 +198,7 @@ std::unique_ptr<DescendantsSelectorTypeResolver::Detector> DescendantsSelectorTy
       [](const parser::ast::NameIdentifier*, const Detector::Deferred&) { return TypeList{}; });
 }
 
-TarnelType* DescendantsSelectorTypeResolver::resolve(const TypeList& argumentTypes, const TypeNode& /*node*/,
+TarnelType* DescendantsSelectorTypeResolver::resolve(const TypeList& argumentTypes, TypeNode& /*node*/,
                                                      TarnelTypeResolutionContext& /*ctx*/) const {
   if (argumentTypes.empty())
     return nullptr;

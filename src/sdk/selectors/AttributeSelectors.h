@@ -62,7 +62,7 @@ class AllAttributesSelectorCustomTypeResolver final : public ts::CustomTypeResol
   static const AllAttributesSelectorCustomTypeResolver& instance();
   bool appliesTo(const ts::FunctionTypeParameterList& parameters,
                  ts::TarnelTypeResolutionContext& ctx) const override;
-  ts::TarnelType* resolve(const ts::TypeList& argumentTypes, const ts::TypeNode& node,
+  ts::TarnelType* resolve(const ts::TypeList& argumentTypes, ts::TypeNode& node,
                           ts::TarnelTypeResolutionContext& ctx) const override;
 
   // The attributes object of the type; null when the rule does not apply (no parent key that is
@@ -82,7 +82,7 @@ class DescendantsSelectorTypeResolver final : public ts::CustomTypeResolver {
   static const DescendantsSelectorTypeResolver& instance();
   bool appliesTo(const ts::FunctionTypeParameterList& parameters,
                  ts::TarnelTypeResolutionContext& ctx) const override;
-  ts::TarnelType* resolve(const ts::TypeList& argumentTypes, const ts::TypeNode& node,
+  ts::TarnelType* resolve(const ts::TypeList& argumentTypes, ts::TypeNode& node,
                           ts::TarnelTypeResolutionContext& ctx) const override;
 
   // The types below `type`, in order: an object's values then the descendants of each; an

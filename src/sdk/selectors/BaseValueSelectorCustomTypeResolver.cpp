@@ -79,7 +79,7 @@ bool BaseValueSelectorCustomTypeResolver::appliesTo(const FunctionTypeParameterL
   return true;
 }
 
-TarnelType* BaseValueSelectorCustomTypeResolver::resolve(const TypeList& argumentTypes, const TypeNode& node,
+TarnelType* BaseValueSelectorCustomTypeResolver::resolve(const TypeList& argumentTypes, TypeNode& node,
                                                          TarnelTypeResolutionContext& ctx) const {
   if (argumentTypes.size() < 2)
     return nullptr;

@@ -35,7 +35,7 @@ class BaseValueSelectorCustomTypeResolver : public ts::CustomTypeResolver {
   // The selected-from type is argument 0, the selector operand's type argument 1; Matched t gives
   // t, a certain miss a new Null marked as a selection miss, an open miss an optional Any, Unknown
   // an Any. None with fewer than two arguments.
-  ts::TarnelType* resolve(const ts::TypeList& argumentTypes, const ts::TypeNode& node,
+  ts::TarnelType* resolve(const ts::TypeList& argumentTypes, ts::TypeNode& node,
                           ts::TarnelTypeResolutionContext& ctx) const override;
 
   // The key name the operand selects: a String literal gives that name without namespace, a

@@ -184,8 +184,7 @@ bool ZonedInstantValueSelectorTypeResolver::appliesTo(const FunctionTypeParamete
   return true;
 }
 
-TarnelType* ZonedInstantValueSelectorTypeResolver::resolve(const TypeList& argumentTypes,
-                                                           const TypeNode& /*node*/,
+TarnelType* ZonedInstantValueSelectorTypeResolver::resolve(const TypeList& argumentTypes, TypeNode& /*node*/,
                                                            TarnelTypeResolutionContext& /*ctx*/) const {
   static constexpr std::array<const char16_t*, 12> numericFields = {
       u"year",         u"month",       u"day",       u"hour",      u"minutes", u"seconds",

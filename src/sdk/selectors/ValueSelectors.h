@@ -58,7 +58,7 @@ class ZonedInstantValueSelectorTypeResolver final : public ts::CustomTypeResolve
   static const ZonedInstantValueSelectorTypeResolver& instance();
   bool appliesTo(const ts::FunctionTypeParameterList& parameters,
                  ts::TarnelTypeResolutionContext& ctx) const override;
-  ts::TarnelType* resolve(const ts::TypeList& argumentTypes, const ts::TypeNode& node,
+  ts::TarnelType* resolve(const ts::TypeList& argumentTypes, ts::TypeNode& node,
                           ts::TarnelTypeResolutionContext& ctx) const override;
   constexpr ZonedInstantValueSelectorTypeResolver() = default;
 };

@@ -13,6 +13,7 @@
 #include "parser/ast/variables/VariableReferenceNode.h"
 #include "parser/location/TarnelLocation.h"
 #include "ts/CombinationTypes.h"
+#include "ts/CustomTypeResolver.h"
 #include "ts/EdgeLabels.h"
 #include "ts/FunctionTypes.h"
 #include "ts/PlainTypes.h"
@@ -765,10 +766,15 @@ TypeList FunctionCallNodeResolver::expandWithDefaultValues(const TypeList& argum
 
 TarnelType* FunctionCallNodeResolver::resolveReturnType(TypeNode& node, TarnelTypeResolutionContext& ctx,
                                                         FunctionType* option,
-                                                        const TypeList& /*matchedArguments*/,
+                                                        const TypeList& matchedArguments,
                                                         const Substitution& substitution, Warnings warnings) {
   for (const parser::Message* warning : warnings)
     ctx.warning(warning, node);
+  // A result no signature can state: the option's custom resolver answers for the arguments it
+  // matched with; without an answer the declared return type stands.
+  if (option->customReturnTypeResolver != nullptr)
+    if (TarnelType* custom = option->customReturnTypeResolver->resolve(matchedArguments, node, ctx))
+      return custom;
   if (option->returnType == nullptr)
     return nullptr;
   return substituteResult(substitution, option->returnType, ctx);

@@ -9,7 +9,9 @@
 // to three passes: the arguments as given (the first option that matches wins), then with
 // arguments coerced to their parameters' types, then with coercion also while the constraints are
 // solved. A matching option's declared return type, with the solution of its type parameters put
-// in, is its result. A call that fails records one diagnostic on the call node.
+// in, is its result, unless the option carries a custom result-type resolver that answers for
+// the arguments it matched with (CustomTypeResolver.h). A call that fails records one diagnostic
+// on the call node.
 //
 // Nothing of the callee is written. While an option is tried, the type parameters of its parameter
 // types are marked (noImplicitBounds: an unbounded parameter of the option accepts any argument)
@@ -156,8 +158,9 @@ class FunctionCallNodeResolver final : public TarnelTypeResolver {
   // otherwise, and the others take their default value's type (their declared type when none is
   // known).
   static TypeList expandWithDefaultValues(const TypeList& arguments, const FunctionTypeParameterList& params);
-  // A matched option's result: the solver's warnings recorded on the node, then its return type
-  // with the substitution put in. `substitution` solves the option's own type parameters.
+  // A matched option's result: the solver's warnings recorded on the node, then the answer of the
+  // option's custom resolver for the matched arguments, else its return type with the
+  // substitution put in. `substitution` solves the option's own type parameters.
   static TarnelType* resolveReturnType(TypeNode& node, TarnelTypeResolutionContext& ctx, FunctionType* option,
                                        const TypeList& matchedArguments, const Substitution& substitution,
                                        Warnings warnings);
