@@ -5,8 +5,8 @@
 // followed by a line comment per element, distinct imports of modules that do not exist, and
 // inputs that the host lists and the header declares; then the shapes of tests/ScriptShapes.h: an
 // array of numbers, long `|` and `&` chains of object types, many selections of one large type, a
-// chain of header variables, long headers over types and over the whole language, and a chain of
-// generic types each bounded by the next. The size
+// chain of header variables, long headers over types and over the whole language, a chain of
+// generic types each bounded by the next, and a long chain of selections of a recursive type. The size
 // doubles (quadruples for the first array shapes) from one argument to the next; time and memory
 // per byte should stay flat across the three.
 //
@@ -201,6 +201,7 @@ BENCHMARK(BM_ShapeScaling)
     ->ArgsProduct({{sharedShape(ScriptShape::TypedHeader), sharedShape(ScriptShape::FullHeader)},
                    {5'000, 10'000, 20'000}})
     ->ArgsProduct({{sharedShape(ScriptShape::BoundedGenerics)}, {256, 512, 1'024}})
+    ->ArgsProduct({{sharedShape(ScriptShape::SelectionChain)}, {1'000, 2'000, 4'000}})
     ->ArgNames({"shape", "n"})
     ->Unit(benchmark::kMillisecond);
 

@@ -18,6 +18,7 @@ enum class ScriptShape : int64_t {
   TypedHeader,       // header lines over types: aliases, generics, typed functions and variables
   FullHeader,        // header lines over the whole language: functions, match, lambdas, calls
   BoundedGenerics,   // type G0<A <: G1, B <: G1> = {a: A, b: B}, ..., type Gn = {z: String}, type X = G0.a
+  SelectionChain,    // type R = {a: R, b: String}, type X = R.a.a.a...
 };
 
 struct ShapedScript {
@@ -153,6 +154,12 @@ inline ShapedScript shapedScript(ScriptShape shape, int64_t count) {
       s += "type G" + std::to_string(i) + "<A <: " + next + ", B <: " + next + "> = {a: A, b: B}\n";
     }
     s += "type G" + std::to_string(count) + " = {z: String}\ntype X = G0.a\n---\npayload\n";
+    break;
+  case ScriptShape::SelectionChain:
+    s += "type R = {a: R, b: String}\ntype X = R";
+    for (int64_t i = 0; i < count; ++i)
+      s += ".a";
+    s += "\n---\npayload\n";
     break;
   case ScriptShape::FullHeader: {
     int64_t lastFun = 2, lastVar = 0, lastStr = 1;

@@ -24,6 +24,7 @@
 #include "ts/TypeLimits.h"
 #include "ts/TypeStore.h"
 #include "utils/Arena.h"
+#include "utils/PointerMap.h"
 
 namespace korvane::parser::phase {
 
@@ -166,6 +167,11 @@ PhaseResult<ScopeGraphResult> TypeSelectorValidation::doCall(ScopeGraphResult& i
   if (ts::TypeStore* store = resolver.moduleStore())
     moduleStore.emplace(*store);
 
+  // A chain of selections (`R.a.b.c`) nests a selection node per step, and converting one converts
+  // every step under it: each step converted as its own would convert and resolve the whole chain
+  // below it again. The steps of a converted chain are kept and checked as they are (the outer one
+  // comes first in the list).
+  utils::PointerMap<const ast::AstNode*, ts::TypeSelectorType*> convertedSteps;
   for (ast::AstNode* node : selections) {
     const auto& selection = *ast::cast<ast::TypeSelectorNode>(node);
     const ast::NameNode& selector = *selection.selector;
@@ -176,9 +182,23 @@ PhaseResult<ScopeGraphResult> TypeSelectorValidation::doCall(ScopeGraphResult& i
     // Error recovery may leave a selector without a name; the parse has reported it.
     if (!ast::isa<ast::StringNode>(selector.keyName))
       continue;
-    auto* converted = ts::dyn_cast<ts::TypeSelectorType>(TarnelType::apply(selection, resolver));
+    ts::TypeSelectorType* const* step = convertedSteps.find(node);
+    auto* converted =
+        step != nullptr ? *step : ts::dyn_cast<ts::TypeSelectorType>(TarnelType::apply(selection, resolver));
     if (converted == nullptr)
       continue;
+    if (step == nullptr) {
+      const ast::TypeSelectorNode* outer = &selection;
+      ts::TypeSelectorType* outerType = converted;
+      while (const auto* inner = ast::dyn_cast<ast::TypeSelectorNode>(outer->tarnelTypeNode)) {
+        auto* innerType = ts::dyn_cast<ts::TypeSelectorType>(outerType->referencedType);
+        if (innerType == nullptr)
+          break;
+        convertedSteps.insertOrAssign(inner, innerType);
+        outer = inner;
+        outerType = innerType;
+      }
+    }
     SelectorCheck(selector, converted->refName, resolver, ctx).run(converted->referencedType);
   }
   return PhaseResult<ScopeGraphResult>::of(input, &messages);
