@@ -174,6 +174,22 @@ TEST_F(CallTypingTest, CountsOfArgumentsAndTypeArguments) {
   }
 }
 
+TEST_F(CallTypingTest, WithoutAFunctionEdgeTheCountMessagesQuoteTheCalledFunction) {
+  test::TypeTexts t({"(a: String) -> String", "String"});
+  FunctionType* f = fn(t.typeOf("(a: String) -> String"));
+  TypeNode* n = node(&FunctionCallNodeResolver::instance());
+  TarnelTypePropagator propagator(context);
+  TarnelTypeResolutionContext::ExecutorFrame frame(context, frameOf(nullptr, &propagator));
+  EXPECT_EQ(FunctionCallNodeResolver::resolveReturnType(f, {t.typeOf("String"), t.typeOf("String")}, {}, *n,
+                                                        context),
+            nullptr);
+  const NodeBaseMessageCollector::EntryList errors = collector.nodeErrors();
+  ASSERT_EQ(errors.size(), 1u);
+  const auto* tooMany = parser::dyn_cast<parser::TooManyArgumentMessage>(errors[0].message);
+  ASSERT_NE(tooMany, nullptr);
+  EXPECT_EQ(tooMany->actualType(), f);
+}
+
 // ---- argument combinations ----
 
 TEST_F(CallTypingTest, EveryCombinationOfUnionMembersMustMatch) {
