@@ -48,7 +48,7 @@ bool Parser::matchStringWrapped(utils::TextView s, size_t ix) {
 Value Parser::textValue(utils::TextView t) {
   if (t.empty())
     return Value::text(t);
-  auto* mem = static_cast<char16_t*>(arena_->allocate(t.size() * sizeof(char16_t), alignof(char16_t)));
+  auto* mem = static_cast<char16_t*>(values_->allocate(t.size() * sizeof(char16_t), alignof(char16_t)));
   std::memcpy(mem, t.data(), t.size() * sizeof(char16_t));
   return Value::text(utils::TextView(mem, t.size()));
 }
@@ -59,9 +59,9 @@ Value Parser::listValue(const Value* items, size_t n) {
   static constexpr ValueList kEmpty(nullptr, 0);
   if (n == 0)
     return Value::list(&kEmpty);
-  auto* copy = static_cast<Value*>(arena_->allocate(n * sizeof(Value), alignof(Value)));
+  auto* copy = static_cast<Value*>(values_->allocate(n * sizeof(Value), alignof(Value)));
   std::memcpy(static_cast<void*>(copy), items, n * sizeof(Value));
-  const ValueList* list = arena_->make<ValueList>(copy, static_cast<uint32_t>(n));
+  const ValueList* list = values_->make<ValueList>(copy, static_cast<uint32_t>(n));
   return Value::list(list);
 }
 
@@ -528,8 +528,8 @@ bool Parser::locatingRunExact() const {
 }
 
 ParseResult Parser::analyse(const std::function<bool()>& start) {
-  // The trees of the analysis runs are of no use once the run ends: each run builds them in an
-  // arena of its own, so a failed parse keeps no more than the plain run built.
+  // The trees and values of the analysis runs are of no use once the run ends: each run builds them
+  // in an arena of its own, so a failed parse keeps no more than the plain run built.
   struct RunArena {
     Parser& parser;
     utils::Arena* const request;
@@ -537,11 +537,16 @@ ParseResult Parser::analyse(const std::function<bool()>& start) {
     explicit RunArena(Parser& p) : parser(p), request(p.arena_) {}
     void renew() {
       parser.arena_ = request;
+      parser.values_ = &parser.ownValues_;
       own.reset();
       own.emplace();
       parser.arena_ = &*own;
+      parser.values_ = &*own;
     }
-    ~RunArena() { parser.arena_ = request; }
+    ~RunArena() {
+      parser.arena_ = request;
+      parser.values_ = &parser.ownValues_;
+    }
   } runArena(*this);
 
   rejectedStepWork_ = 0;

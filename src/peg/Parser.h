@@ -179,9 +179,10 @@ class Parser {
   static constexpr char16_t kEndOfInputChar = 0xFFFF;
 
   // Value-stack sizes: the grammar starts at 16 and lets the stack grow to 65,536, the largest
-  // maximum (one above it is refused with std::invalid_argument). Lists and copied texts that rules
-  // push are allocated in `arena` (in the error analysis, in an arena of the analysis run: see
-  // startRun).
+  // maximum (one above it is refused with std::invalid_argument). Nodes are made in `arena`. Lists
+  // and copied texts that rules push are read only by the actions of this parse, so they live in an
+  // arena of the parser's own and go with it, instead of staying in `arena` as long as the tree (in
+  // the error analysis, both live in an arena of the analysis run: see startRun).
   Parser(const parser::SafeStringBasedParserInput& input, utils::Arena& arena,
          int32_t initialValueStackSize = 16, int32_t maxValueStackSize = 1024);
   Parser(const Parser&) = delete;
@@ -191,6 +192,8 @@ class Parser {
   // ---- state ----
   const parser::SafeStringBasedParserInput& input() const { return input_; }
   utils::Arena& arena() const { return *arena_; }
+  // Where lists and copied texts are made now (for measurements).
+  const utils::Arena& valuesArena() const { return *values_; }
   int32_t cursor() const { return cursor_; }
   char16_t cursorChar() const { return cursorChar_; }
   // The input character before the cursor.
@@ -262,9 +265,9 @@ class Parser {
   // Pushes an action's result: nothing for void, each element of a tuple, else one value.
   template <class T> void pushResult(T&& result);
   template <class T> Value toValue(T&& v);
-  // A text copied into the arena.
+  // A text copied into the values' arena (it lives as long as the parser).
   Value textValue(utils::TextView t);
-  // A list of values copied into the arena.
+  // A list of values copied into the values' arena (it lives as long as the parser).
   Value listValue(const Value* items, size_t n);
   // Pops the top value as T (see Value::as).
   template <class T> T pop() { return stack_.pop().template as<T>(); }
@@ -530,6 +533,9 @@ class Parser {
 
   const parser::SafeStringBasedParserInput& input_;
   utils::Arena* arena_;
+  // Where lists and copied texts are made: the parser's own arena, or the analysis run's.
+  utils::Arena ownValues_;
+  utils::Arena* values_ = &ownValues_;
   const char16_t* text_;
   int32_t length_ = -1;
   int32_t cursor_ = 0;

@@ -1,6 +1,6 @@
 // The values that grammar rules leave on the value stack: syntax-tree nodes, texts, numbers,
 // lists, optional values and, for the rare other kind, a typed pointer. A value is 16 bytes and
-// trivially copyable; everything it points to lives in the request arena or in the parser input,
+// trivially copyable; everything it points to lives in an arena or in the parser input,
 // so pushing, popping and backtracking never allocate.
 #pragma once
 
@@ -53,8 +53,8 @@ class Value {
   constexpr Value() = default;
 
   static Value node(parser::ast::AstNode* n) { return Value(Kind::Node, 0, n); }
-  // The view is stored as it is: it must point into the parser input or the arena (Parser::textValue
-  // copies other texts into the arena).
+  // The view is stored as it is: it must point into the parser input or an arena that outlives the
+  // value (Parser::textValue copies other texts into the parser's arena of values).
   static Value text(utils::TextView t) {
     Value v(Kind::Text, static_cast<uint32_t>(t.size()), const_cast<char16_t*>(t.data()));
     return v;
@@ -164,7 +164,8 @@ class Value {
 static_assert(sizeof(Value) == 16);
 static_assert(std::is_trivially_copyable_v<Value>);
 
-// An immutable list of values (what a collecting repetition pushes), allocated in the arena.
+// An immutable list of values (what a collecting repetition pushes), allocated in the parser's arena
+// of values.
 class ValueList {
  public:
   constexpr ValueList(const Value* items, uint32_t size) : items_(items), size_(size) {}

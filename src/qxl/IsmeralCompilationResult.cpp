@@ -67,6 +67,13 @@ utils::Text IsmeralCompilationResult::firstErrorMessage() const {
   return errors_.empty() ? utils::Text() : errors_.front().message;
 }
 
+utils::TextView IsmeralCompilationResult::firstErrorMessage(utils::Text& made) const {
+  if (recorded_ == nullptr && !errors_.empty())
+    return errors_.front().message;
+  made = firstErrorMessage();
+  return made;
+}
+
 void IsmeralCompilationResult::makeTexts(ErrorTexts which) {
   if (recorded_ == nullptr)
     return;

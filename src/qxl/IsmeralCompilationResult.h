@@ -56,6 +56,9 @@ class IsmeralCompilationResult {
   // The text of the first error, the only one made (what the C boundary hands on); empty for a
   // success.
   utils::Text firstErrorMessage() const;
+  // The same without a copy where the result holds the text (it can be as long as the script's
+  // header): a view of it, valid while the result lives; otherwise the text is made into `made`.
+  utils::TextView firstErrorMessage(utils::Text& made) const;
   // Turns a failure read from a collector into one holding its texts (the errors `which` names),
   // made now; nothing for any other result. Call it while the request's arena, its type store
   // and the store's scope are alive.

@@ -177,6 +177,8 @@ TEST(ParserTest, CollectingRepetitionsAndOptionalValues) {
 
 // Repetitions that collect nothing leave an empty list and take nothing from the arena, however
 // often a grammar tries them; a list with elements is copied into the arena.
+// Lists live in the parser's arena of values, never in the arena of the tree; empty ones take
+// nothing from either.
 TEST(ParserTest, EmptyCollectedListsTakeNoArenaMemory) {
   class Lists : public Parser {
    public:
@@ -203,7 +205,8 @@ TEST(ParserTest, EmptyCollectedListsTakeNoArenaMemory) {
     ParseResult r = p.runRule(&Lists::start);
     ASSERT_TRUE(r.succeeded()) << u8(c.text);
     EXPECT_EQ(r.value().as<std::vector<utils::Text>>(), c.items) << u8(c.text);
-    EXPECT_EQ(arena.bytesAllocated() > 0, c.arenaUsed) << u8(c.text);
+    EXPECT_EQ(p.valuesArena().bytesAllocated() > 0, c.arenaUsed) << u8(c.text);
+    EXPECT_EQ(arena.bytesAllocated(), 0u) << u8(c.text);
   }
 }
 

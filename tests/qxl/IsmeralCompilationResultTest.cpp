@@ -117,11 +117,24 @@ TEST(IsmeralCompilationResult, TheFirstErrorMessageIsTheFirstOfTheErrors) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.result.firstErrorMessage(), c.first);
+    utils::Text made;
+    EXPECT_EQ(c.result.firstErrorMessage(made), c.first);
     EXPECT_EQ(c.result.success(), c.result.errors().empty());
     if (!c.result.success()) {
       EXPECT_EQ(c.result.errors().front().message, c.first);
     }
   }
+}
+
+// A text the result holds (the translator's failure, which can be as long as the script's header)
+// is handed on where it is: nothing is made.
+TEST(IsmeralCompilationResult, AHeldFirstErrorMessageIsReadWhereItIs) {
+  const IsmeralCompilationResult result = FailureIsmeralCompilationResult(utils::Text(1000, u'x'));
+  utils::Text made;
+  const utils::TextView message = result.firstErrorMessage(made);
+  EXPECT_EQ(message, utils::Text(1000, u'x'));
+  EXPECT_TRUE(made.empty());
+  EXPECT_EQ(message.data(), result.firstErrorMessage(made).data());
 }
 
 // Made texts outlive the collector and its messages (AddressSanitizer sees any later read): the

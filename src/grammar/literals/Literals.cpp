@@ -94,7 +94,7 @@ bool Grammar::nullLiteral() {
 }
 
 parser::ast::NumberNode* Grammar::createNumberNode(utils::TextView text) {
-  return make<parser::ast::NumberNode>(utils::Text(text));
+  return make<parser::ast::NumberNode>(text);
 }
 
 } // namespace korvane::grammar

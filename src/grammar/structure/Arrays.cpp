@@ -23,13 +23,18 @@ AstNode* createEmptyArray(Grammar& g) {
   return g.make<ArrayNode>(NodeList{});
 }
 
-// With a trailing comma the array is marked with the location of its last element.
-AstNode* createArrayNode(Grammar& g, AstNode* first, std::optional<std::vector<AstNode*>> rest,
+// With a trailing comma the array is marked with the location of its last element. The element
+// list is made once, at its size, straight from the collected values.
+AstNode* createArrayNode(Grammar& g, AstNode* first, std::optional<const peg::ValueList*> rest,
                          bool trailingComma) {
-  NodeList elements{first};
-  if (rest)
-    elements.insert(elements.end(), rest->begin(), rest->end());
-  auto* array = g.make<ArrayNode>(std::move(elements));
+  NodeSeq<> elements(g.arena());
+  elements.reserve(1 + (rest ? (*rest)->size() : 0));
+  elements.push_back(first);
+  if (rest) {
+    for (const peg::Value& element : **rest)
+      elements.push_back(element.as<AstNode*>());
+  }
+  auto* array = g.makeExactly<ArrayNode>(std::move(elements));
   if (trailingComma)
     annotateTrailingComma(g.arena(), array);
   return array;
@@ -86,7 +91,7 @@ bool Grammar::arrayElements() {
                               CALL(commaSep)))),
           firstOf(seq(CALL(commaSep), push(Value::boolean(true))), push(Value::boolean(false))),
           firstOf(CALL(squareBracketEnd), fail(u"']' or ',' for the array expression.")),
-          action([this](AstNode* first, std::optional<std::vector<AstNode*>> rest, bool trailingComma) {
+          action([this](AstNode* first, std::optional<const peg::ValueList*> rest, bool trailingComma) {
             return createArrayNode(*this, first, std::move(rest), trailingComma);
           })));
 }

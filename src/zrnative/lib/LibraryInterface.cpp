@@ -45,7 +45,8 @@ Outcome attemptCompilation(korvane_isolatethread_t* thread, const char* script, 
   // The QXL text was written as UTF-8 into a block from malloc: that very block is handed on.
   if (result.success())
     return {true, result.releaseQxlUtf8()};
-  return {false, toCString(result.firstErrorMessage())};
+  utils::Text made;
+  return {false, toCString(result.firstErrorMessage(made))};
 }
 
 // The compilation, or the failure that an exception on the way ends in, with the exception's own

@@ -12,6 +12,8 @@ class ArrayNode final : public AstNode {
   KORVANE_NODE_CLASS(ArrayNode)
   using TakesItsArena = void;
   ArrayNode(utils::Arena& arena, NodeSpan<> elements) : AstNode(KIND), elements(arena, elements) {}
+  // Takes over a list made in the arena that makes the node.
+  explicit ArrayNode(NodeSeq<>&& elements) : AstNode(KIND), elements(std::move(elements)) {}
   void appendChildren(NodeList& out) const override { pushAll(out, elements); }
   NodeSeq<> elements;
 };
