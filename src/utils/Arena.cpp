@@ -113,7 +113,10 @@ Arena::~Arena() {
   Block* b = blocks_;
   while (b != nullptr) {
     Block* next = b->next;
-    releaseBlock(b);
+    if (keepsBlocks_ || (b->size & kMappedTag) != 0)
+      releaseBlock(b);
+    else
+      std::free(b);
     b = next;
   }
 }

@@ -25,6 +25,12 @@ class Arena {
   static constexpr size_t kBlockCacheLimit = size_t{8} << 20;
 
   Arena() = default;
+  // An arena whose blocks go back to the allocator when it is released, not to the thread's cache:
+  // for scratch that lives while another arena of the thread grows past the sizes it would take
+  // from the cache (a parse's values beside its tree), where cached blocks would only stay
+  // resident.
+  struct ReturnsItsBlocks {};
+  explicit Arena(ReturnsItsBlocks) : keepsBlocks_(false) {}
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
   ~Arena();
@@ -155,6 +161,7 @@ class Arena {
   uint32_t nodesNumbered_ = 0;
   uint32_t nodesUnnumbered_ = 0;
   bool numbersHeldBack_ = false;
+  bool keepsBlocks_ = true;
 };
 
 } // namespace korvane::utils

@@ -15,8 +15,6 @@ namespace {
 
 using test::ScriptShape;
 
-// The most request-arena bytes a byte of script may cost.
-constexpr double kBytesPerByte = 50;
 // How much more a byte may cost at twice the size (blocks and tables round their sizes).
 constexpr double kGrowth = 1.05;
 
@@ -35,20 +33,22 @@ TEST(ShapeMemory, RequestArenaPerByteIsBoundedAndFlat) {
     int64_t count; // the smaller size; the larger is twice it
     double bound;  // bytes per byte
   };
+  // Bounds a little above what each shape costs today, so that a regression shows; all but the
+  // type shapes stay within the 50 bytes per byte a request may cost.
   const Case cases[] = {
-      {"number array", ScriptShape::NumberArray, 20'000, kBytesPerByte},
-      {"header variables", ScriptShape::HeaderVariables, 2'000, kBytesPerByte},
-      {"whole-language header", ScriptShape::FullHeader, 400, kBytesPerByte},
-      // Above the bound today: every type selection and reference resolved keeps a copy of the
-      // declared type in the request (57 bytes per byte, 9 of them the selections' check).
+      {"number array", ScriptShape::NumberArray, 20'000, 35},        // 33.1 today
+      {"header variables", ScriptShape::HeaderVariables, 2'000, 30}, // 28.2
+      {"whole-language header", ScriptShape::FullHeader, 400, 43},   // 41.4
+      // Above 50 today: every type selection and reference resolved keeps a copy of the
+      // declared type in the request (54 bytes per byte, 9 of them the selections' check).
       {"typed header", ScriptShape::TypedHeader, 400, 60},
-      // Above the bound today too (about 104 bytes per byte: the type values made for every member
-      // or field), held there and flat: a chain that copied its member list at every step grew from
-      // 317 to 528 between these two sizes.
+      // Above it too (about 101-103 bytes per byte: the type values made for every member or field),
+      // held there and flat: a chain that copied its member list at every step grew from 317 to 528
+      // between these two sizes.
       {"union chain", ScriptShape::UnionChain, 300, 110},
       {"intersection chain", ScriptShape::IntersectionChain, 300, 110},
       {"selections", ScriptShape::Selections, 300, 110},
-      // Above the bound too (about 100 bytes per byte: each reference to a generic type gets
+      // Above it too (about 100 bytes per byte: each reference to a generic type gets
       // arguments built from the bounds, a few levels of the chain deep), and flat: the arguments
       // built from bounds that share other built arguments doubled with every declaration.
       {"bounded generics", ScriptShape::BoundedGenerics, 64, 110},

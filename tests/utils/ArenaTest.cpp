@@ -109,6 +109,28 @@ TEST(Arena, AThreadGivesItsKeptBlocksBackOnRequest) {
   });
 }
 
+TEST(Arena, AnArenaThatReturnsItsBlocksKeepsNoneAndStillTakesKeptOnes) {
+  onNewThread([] {
+    {
+      Arena scratch(Arena::ReturnsItsBlocks{});
+      fillFourBlocks(scratch);
+    }
+    EXPECT_EQ(Arena::cachedBlockBytes(), 0u);
+    std::vector<void*> kept;
+    {
+      Arena arena;
+      kept = fillFourBlocks(arena);
+    }
+    // It takes what the thread keeps, like any arena, and gives none of it back to the cache.
+    {
+      Arena scratch(Arena::ReturnsItsBlocks{});
+      EXPECT_EQ(fillFourBlocks(scratch), kept);
+      EXPECT_EQ(Arena::cachedBlockBytes(), 0u);
+    }
+    EXPECT_EQ(Arena::cachedBlockBytes(), 0u);
+  });
+}
+
 TEST(Arena, KeepsNoOversizedBlockAndNoMoreThanTheLimit) {
   onNewThread([] {
     {
