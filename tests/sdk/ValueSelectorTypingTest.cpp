@@ -223,6 +223,20 @@ TEST_F(ValueSelectorTypingTest, ARecursiveReferenceIsUnknownWhereItComesBack) {
   EXPECT_TRUE(r.maybeResult()->equals(types.typeOf("String")));
 }
 
+TEST_F(ValueSelectorTypingTest, ATypeThatReachesItselfThroughAnArrayEnds) {
+  kt::TypeTexts types({"R", "S", "\"a\"", "String | Array<String>"},
+                      "type R = Array<R>\ntype S = {a: String} | Array<S>");
+  for (const auto* resolver : {VALUE, MULTI, INDEX}) {
+    EXPECT_EQ(resolver->resolve(types.typeOf("R"), types.typeOf("\"a\""), ctx, *node, false),
+              SelectionResult::unknown());
+  }
+  const SelectionResult r = VALUE->resolve(types.typeOf("S"), types.typeOf("\"a\""), ctx, *node, false);
+  ASSERT_TRUE(r.isMatched());
+  // The elements' selection meets S again one level down, where it is Unknown.
+  EXPECT_TRUE(r.maybeResult()->equals(types.typeOf("String | Array<String>")))
+      << kt::u8(r.maybeResult()->toString());
+}
+
 TEST_F(ValueSelectorTypingTest, TheContractAnswersTypes) {
   kt::TypeTexts types({"{| a: String |}", "{a: String}", "\"a\"", "\"b\"", "String", "Any"});
   TarnelType* a = types.typeOf("\"a\"");

@@ -74,6 +74,32 @@ void warnPropertyNotDefined(const parser::ast::QName& name, const PropertyList& 
 
 // ---- the family ----
 
+namespace {
+
+// The referenced types whose selection is under way on this thread, in every chain.
+class TargetsUnderSelection {
+ public:
+  static bool contains(const TarnelType* target) {
+    for (const TarnelType* t : targets_)
+      if (t == target)
+        return true;
+    return false;
+  }
+  class Entry {
+   public:
+    explicit Entry(const TarnelType* target) { targets_.push_back(target); }
+    ~Entry() { targets_.pop_back(); }
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+  };
+
+ private:
+  static thread_local std::vector<const TarnelType*> targets_;
+};
+thread_local std::vector<const TarnelType*> TargetsUnderSelection::targets_;
+
+} // namespace
+
 bool BaseValueSelectorCustomTypeResolver::appliesTo(const FunctionTypeParameterList& /*parameters*/,
                                                     TarnelTypeResolutionContext& /*ctx*/) const {
   return true;
@@ -200,10 +226,20 @@ SelectionResult BaseValueSelectorCustomTypeResolver::resolve(TarnelType* valueTy
     return resolve(bound, selectorType, ctx, node, overArray, detector);
   }
   case TypeKind::SimpleReferenceType:
-  case TypeKind::TypeSelectorType:
-    return detector.resolve(cast<ReferenceType>(valueType), [&](TarnelType* target) {
-      return resolve(target, selectorType, ctx, node, overArray, detector);
+  case TypeKind::TypeSelectorType: {
+    // A selection over an array starts a new detector, so a type that reaches itself through an
+    // array (`type R = Array<R>`) would start one at every turn; a target under selection further
+    // up on this thread, in an outer chain, answers Unknown as the chain's own detector would.
+    const auto* reference = cast<ReferenceType>(valueType);
+    TarnelType* target = reference->resolveType();
+    if (detector.storedResult(target) == nullptr && !detector.alreadyInStack(target) &&
+        TargetsUnderSelection::contains(target))
+      return SelectionResult::unknown();
+    return detector.resolve(reference, [&](TarnelType* reached) {
+      TargetsUnderSelection::Entry entry(reached);
+      return resolve(reached, selectorType, ctx, node, overArray, detector);
     });
+  }
   default:
     return select(valueType, selectorType, ctx, node, overArray);
   }
