@@ -284,8 +284,8 @@ void reportFailure(FunctionType* functionType, const TypeList& received, std::ve
   }
   if (start == nullptr)
     start = end = &TarnelLocation::unknown();
-  const TarnelLocation& span =
-      kept(TarnelLocation(start->startPosition, end->endPosition, start->resourceName));
+  const TarnelLocation whole(start->startPosition, end->endPosition, start->resourceName);
+  const TarnelLocation& span = kept(whole);
   ctx.error(newMessage<parser::InvalidMethodTypesMessage>(name, constTypes(received), std::move(groups)),
             node, span);
 }
