@@ -32,12 +32,6 @@ using parser::location::TarnelLocation;
 
 namespace {
 
-// Messages live with the request's types, in the current store's arena.
-template <class M, class... Args> const M* newMessage(Args&&... args) {
-  return TypeStoreScope::currentStore().withArena(
-      [&](utils::Arena& arena) { return arena.make<M>(std::forward<Args>(args)...); });
-}
-
 // The kinds for which a failed expected union reports the union as a whole: their reasons
 // against each member say nothing more than the one mismatch does.
 bool reportsWholeUnion(TypeKind kind) {
@@ -113,7 +107,7 @@ struct TypeHelper::Assignment {
   }
   void mismatch(TarnelType* expected, TarnelType* actual, const SelectionPathPtr& path,
                 const TarnelLocation& at) const {
-    collector.error(newMessage<parser::TypeMismatch>(expected, actual, path), at);
+    collector.error(newInCurrentStore<parser::TypeMismatch>(expected, actual, path), at);
   }
   bool substitutable(TarnelType* actual, TarnelType* expected) const {
     MessageCollector dropped;
@@ -334,7 +328,7 @@ struct TypeHelper::Assignment {
     if (actual == nullptr)
       return false;
     if (expected->close && !actual->close) {
-      collector.error(newMessage<parser::CloseDoesNotAllowOpen>(expected, actual), at);
+      collector.error(newInCurrentStore<parser::CloseDoesNotAllowOpen>(expected, actual), at);
       return false;
     }
     const ExpectedPropertyPairList pairs = ObjectTypeHelper::instance().matchLeftProperties(
@@ -343,7 +337,7 @@ struct TypeHelper::Assignment {
       if (pair.expected != nullptr && pair.actual != nullptr) {
         const SelectionPathPtr step = path->field(propertyStep(pair.expected));
         if (pair.actual->repeated && !pair.expected->repeated) {
-          collector.error(newMessage<parser::RepeatedFieldNotSupported>(step, expected, actual), at);
+          collector.error(newInCurrentStore<parser::RepeatedFieldNotSupported>(step, expected, actual), at);
           return false;
         }
         if (!check(pair.actual, pair.expected, step))
@@ -351,13 +345,13 @@ struct TypeHelper::Assignment {
       } else if (pair.expected != nullptr) {
         if (pair.expected->optional || !isa<KeyType>(pair.expected->key))
           continue;
-        collector.error(newMessage<parser::MissingRequiredProperty>(path->field(propertyStep(pair.expected)),
-                                                                    expected, actual),
+        collector.error(newInCurrentStore<parser::MissingRequiredProperty>(
+                            path->field(propertyStep(pair.expected)), expected, actual),
                         at);
         return false;
       } else if (expected->close) {
         collector.error(
-            newMessage<parser::CloseDoesNotAllowExtraProperties>(path, pair.actual, expected, actual),
+            newInCurrentStore<parser::CloseDoesNotAllowExtraProperties>(path, pair.actual, expected, actual),
             pair.actual->location());
         return false;
       }
@@ -390,7 +384,8 @@ struct TypeHelper::Assignment {
           return false;
       } else if (!attr->optional) {
         collector.error(
-            newMessage<parser::MissingRequiredProperty>(path->field(u"@" + q.name), expected, actual), at);
+            newInCurrentStore<parser::MissingRequiredProperty>(path->field(u"@" + q.name), expected, actual),
+            at);
         return false;
       }
     }
@@ -440,8 +435,8 @@ struct TypeHelper::Assignment {
     const FunctionTypeParameterList& wanted = expected->params;
     const size_t a = given.size(), e = wanted.size();
     const auto tooMany = [&]() {
-      collector.error(newMessage<parser::TooManyArgumentMessage>(parameterTypes(wanted),
-                                                                 parameterTypes(given), expected, actual),
+      collector.error(newInCurrentStore<parser::TooManyArgumentMessage>(
+                          parameterTypes(wanted), parameterTypes(given), expected, actual),
                       at);
       return false;
     };
@@ -450,8 +445,8 @@ struct TypeHelper::Assignment {
       ok = helper.canFunctionParameterByAssigned(given, wanted, context, strict, substitution, path,
                                                  collector, guard);
     } else if (a < e) {
-      collector.error(newMessage<parser::NotEnoughArgumentMessage>(parameterTypes(wanted),
-                                                                   parameterTypes(given), expected, actual),
+      collector.error(newInCurrentStore<parser::NotEnoughArgumentMessage>(
+                          parameterTypes(wanted), parameterTypes(given), expected, actual),
                       at);
       ok = false;
     } else if (given.front()->optional) {

@@ -37,11 +37,6 @@ namespace {
 
 using PairGuard = DoubleRecursionDetector<const ConstraintSet*>;
 
-template <class M, class... Args> const M* newMessage(Args&&... args) {
-  return TypeStoreScope::currentStore().withArena(
-      [&](utils::Arena& arena) { return arena.make<M>(std::forward<Args>(args)...); });
-}
-
 const TypeHelper& helper() {
   return TypeHelper::instance();
 }
@@ -75,8 +70,8 @@ const ConstraintSet* mismatchWithProblems(TarnelType* expected, TarnelType* actu
 
 // A set without solution of one TypeMismatch of the two types at `where`'s location.
 const ConstraintSet* mismatchAt(TarnelType* expected, TarnelType* actual, const TarnelType* where) {
-  const MessageEntry problem(
-      where->location(), newMessage<parser::TypeMismatch>(expected, actual, ObjectSelectionPath::empty()));
+  const MessageEntry problem(where->location(), newInCurrentStore<parser::TypeMismatch>(
+                                                    expected, actual, ObjectSelectionPath::empty()));
   return NoSolutionSet::create(Problems(&problem, 1));
 }
 
@@ -472,11 +467,11 @@ class Collection {
                       actual->params.begin() + static_cast<std::ptrdiff_t>(from + nA - nE),
                       [](const FunctionTypeParameter* p) { return p->optional; });
       if (!allOptional)
-        problem = newMessage<parser::TooManyArgumentMessage>(declaredTypes(expected->params),
-                                                             declaredTypes(actual->params), expected, actual);
+        problem = newInCurrentStore<parser::TooManyArgumentMessage>(
+            declaredTypes(expected->params), declaredTypes(actual->params), expected, actual);
     } else if (nA < nE) {
-      problem = newMessage<parser::NotEnoughArgumentMessage>(declaredTypes(expected->params),
-                                                             declaredTypes(actual->params), expected, actual);
+      problem = newInCurrentStore<parser::NotEnoughArgumentMessage>(
+          declaredTypes(expected->params), declaredTypes(actual->params), expected, actual);
     }
     if (problem != nullptr) {
       const MessageEntry entry(actual->location(), problem);

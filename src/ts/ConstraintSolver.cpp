@@ -23,11 +23,6 @@ using parser::MessageEntry;
 namespace solver_detail {
 namespace {
 
-template <class M, class... Args> const M* newMessage(Args&&... args) {
-  return TypeStoreScope::currentStore().withArena(
-      [&](utils::Arena& arena) { return arena.make<M>(std::forward<Args>(args)...); });
-}
-
 const TypeHelper& helper() {
   return TypeHelper::instance();
 }
@@ -86,7 +81,7 @@ const ConstraintResult* resolvePlain(const ConstrainProblem& set, TarnelTypeReso
         for (const MessageCollector* collector : {&actualProblems, &expectedProblems})
           for (const auto& [location, message] : collector->errorMessages())
             problems.emplace_back(location,
-                                  newMessage<parser::InvalidDynamicReturnMessage>(message, location));
+                                  newInCurrentStore<parser::InvalidDynamicReturnMessage>(message, location));
         return ErrorResult::create(problems);
       }
       chosen = Constraint::create(expected, actual, Constraint::ASSIGNMENT);
@@ -177,7 +172,6 @@ const ConstraintResult* ConstraintSet::resolve(TarnelTypeResolutionContext& ctx,
 namespace ConstraintSolver {
 
 using solver_detail::helper;
-using solver_detail::newMessage;
 using solver_detail::solution;
 using solver_detail::storeSubstitution;
 
@@ -248,7 +242,7 @@ const ConstraintResult* resolveConstraint(bool allowCoercion, Warnings warnings,
     return solution(emptySubstitution(), warnings);
   if (allowCoercion && TypeCoercer::coerce(expected, actual, &ctx) != nullptr) {
     std::vector<const parser::Message*> coerced(warnings.begin(), warnings.end());
-    coerced.push_back(newMessage<parser::TypeCoercedMessage>(expected, actual));
+    coerced.push_back(newInCurrentStore<parser::TypeCoercedMessage>(expected, actual));
     return solution(emptySubstitution(), coerced);
   }
   return ErrorResult::create(Problems(collector.errorMessages()));
@@ -271,7 +265,8 @@ const ConstraintResult* buildSubstitution(TypeParameter* parameter, TarnelType* 
     }
   }
   if (Constraint::isNestedIn(parameter, type)) {
-    const MessageEntry problem(parameter->location(), newMessage<parser::NestedTypeMessage>(parameter, type));
+    const MessageEntry problem(parameter->location(),
+                               newInCurrentStore<parser::NestedTypeMessage>(parameter, type));
     return ErrorResult::create(Problems(&problem, 1));
   }
   auto* other = dyn_cast<TypeParameter>(type);

@@ -106,4 +106,11 @@ class TypeStoreScope {
   TypeStoreScope* outer_;
 };
 
+// Makes a value in the current store's arena: messages and other records that live as long as the
+// request's types.
+template <class T, class... Args> const T* newInCurrentStore(Args&&... args) {
+  return TypeStoreScope::currentStore().withArena(
+      [&](utils::Arena& arena) { return arena.make<T>(std::forward<Args>(args)...); });
+}
+
 } // namespace korvane::ts

@@ -43,11 +43,6 @@ using parser::location::TarnelLocation;
 
 namespace {
 
-template <class M, class... Args> const M* newMessage(Args&&... args) {
-  return TypeStoreScope::currentStore().withArena(
-      [&](utils::Arena& arena) { return arena.make<M>(std::forward<Args>(args)...); });
-}
-
 // The per-node collector keeps the location by address: one that outlives the call goes there.
 const TarnelLocation& kept(const TarnelLocation& location) {
   if (location.isUnknownSingleton())
@@ -83,7 +78,8 @@ TarnelType* notCallable(TypeNode& node, TarnelTypeResolutionContext& ctx, Tarnel
     params.push_back(FunctionTypeParameter::create(u"arg", argument, false, nullptr));
   FunctionType* expected =
       FunctionType::create({}, std::move(params), AnyType::create(), {}, std::nullopt, nullptr);
-  ctx.error(newMessage<parser::TypeMismatch>(expected, callee, ObjectSelectionPath::empty()), node, kept(at));
+  ctx.error(newInCurrentStore<parser::TypeMismatch>(expected, callee, ObjectSelectionPath::empty()), node,
+            kept(at));
   return nullptr;
 }
 
@@ -236,7 +232,8 @@ ResolutionResult multipleMatches(TypeNode& node, TarnelTypeResolutionContext& ct
       results.push_back(match.result);
     options.push_back(match.functionType);
   }
-  ctx.warning(newMessage<parser::MultipleValidFunctions>(constTypes(combination), std::move(options)), node);
+  ctx.warning(newInCurrentStore<parser::MultipleValidFunctions>(constTypes(combination), std::move(options)),
+              node);
   ResolutionResult out;
   out.success = true;
   out.typeParametersSuccess = true;
@@ -266,7 +263,7 @@ void reportFailure(FunctionType* functionType, const TypeList& received, std::ve
     }
     const TarnelLocation& at = kept(location);
     const auto* invalid =
-        newMessage<parser::InvalidMethodTypesMessage>(name, constTypes(received), std::move(groups));
+        newInCurrentStore<parser::InvalidMethodTypesMessage>(name, constTypes(received), std::move(groups));
     invalid->addTrace(name, option);
     ctx.error(invalid, node, at);
     return;
@@ -286,8 +283,9 @@ void reportFailure(FunctionType* functionType, const TypeList& received, std::ve
     start = end = &TarnelLocation::unknown();
   const TarnelLocation whole(start->startPosition, end->endPosition, start->resourceName);
   const TarnelLocation& span = kept(whole);
-  ctx.error(newMessage<parser::InvalidMethodTypesMessage>(name, constTypes(received), std::move(groups)),
-            node, span);
+  ctx.error(
+      newInCurrentStore<parser::InvalidMethodTypesMessage>(name, constTypes(received), std::move(groups)),
+      node, span);
 }
 
 // ---- dynamic return types ----
@@ -516,7 +514,7 @@ TarnelType* FunctionCallNodeResolver::resolveReturnType(FunctionType* functionTy
     const utils::Text counted = count == std::numeric_limits<size_t>::max()
                                     ? u"more than " + utils::toText(static_cast<int64_t>(INT64_MAX))
                                     : utils::toText(static_cast<int64_t>(count));
-    ctx.warning(newMessage<parser::DefaultMessage>(
+    ctx.warning(newInCurrentStore<parser::DefaultMessage>(
                     utils::Text(parser::MessageKind::TOO_MANY_ARGUMENT_COMBINATIONS_MESSAGE_KIND),
                     parser::formatMessage(parser::MessageText::TOO_MANY_ARGUMENT_COMBINATIONS,
                                           {counted, utils::toText(static_cast<int64_t>(MAX_COMBINATIONS))}),
@@ -541,7 +539,7 @@ TarnelType* FunctionCallNodeResolver::resolveReturnType(FunctionType* functionTy
       if (!outcome.typeParametersSuccess) {
         for (MessageEntry& problem : g.second)
           if (const auto* typeMessage = parser::dyn_cast<parser::TypeMessage>(problem.second))
-            problem.second = newMessage<parser::UnfulfilledConstraint>(typeMessage);
+            problem.second = newInCurrentStore<parser::UnfulfilledConstraint>(typeMessage);
       }
       problems.push_back(std::move(g));
     }
@@ -613,12 +611,14 @@ void FunctionCallNodeResolver::addCardinalityErrors(const TypeList& arguments, c
       std::vector<const TarnelType*> all;
       for (const FunctionTypeParameter* p : option->params)
         all.push_back(p->wtype);
-      ctx.error(newMessage<parser::TooManyArgumentMessage>(std::move(all), given, option, callee), node);
-    } else if (required.size() > arguments.size()) {
-      ctx.error(newMessage<parser::NotEnoughArgumentMessage>(std::move(required), given, option, callee),
+      ctx.error(newInCurrentStore<parser::TooManyArgumentMessage>(std::move(all), given, option, callee),
                 node);
+    } else if (required.size() > arguments.size()) {
+      ctx.error(
+          newInCurrentStore<parser::NotEnoughArgumentMessage>(std::move(required), given, option, callee),
+          node);
     } else if (!typeArguments.empty() && typeArguments.size() != option->typeParams.size()) {
-      ctx.error(newMessage<parser::InvalidAmountTypeParametersMessage>(
+      ctx.error(newInCurrentStore<parser::InvalidAmountTypeParametersMessage>(
                     static_cast<int32_t>(option->typeParams.size()),
                     static_cast<int32_t>(typeArguments.size()), option, callee),
                 node);
@@ -719,7 +719,7 @@ FunctionCallNodeResolver::collectValidOptions(const FunctionTypeList& options, c
       if (isa<NoSolutionSet>(argumentSet) && coerceArguments) {
         TarnelType* coercedType = TypeCoercer::coerce(expected, actual, &ctx);
         if (coercedType != nullptr && !coercionFailed) {
-          coerced.push_back(newMessage<parser::TypeCoercedMessage>(expected, actual));
+          coerced.push_back(newInCurrentStore<parser::TypeCoercedMessage>(expected, actual));
           matched.push_back(coercedType);
           argumentSet = collect(expected, coercedType, ctx);
         } else {

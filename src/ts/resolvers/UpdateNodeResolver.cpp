@@ -75,12 +75,6 @@ class UpdateInputs {
 
 namespace {
 
-// Messages live with the request's types, in the current store's arena.
-template <class M, class... Args> const M* newUpdateMessage(Args&&... args) {
-  return TypeStoreScope::currentStore().withArena(
-      [&](utils::Arena& arena) { return arena.make<M>(std::forward<Args>(args)...); });
-}
-
 // The updaters one run has made, by parent, kind and name, so that each step finds the updater it
 // shares in one lookup (the first made of its kind and name under the parent, which is the first
 // among the parent's children).
@@ -282,10 +276,10 @@ TarnelType* UpdateNodeResolver::resolveUpdateReturnType(const UpdateInputs& inpu
     return updatePart();
   const TypeNode& source = *conditionEdge->source();
   if (TypeCoercer::coerce(boolean, condition, &context) == nullptr)
-    context.error(newUpdateMessage<parser::TypeMismatch>(boolean, condition, ObjectSelectionPath::empty()),
+    context.error(newInCurrentStore<parser::TypeMismatch>(boolean, condition, ObjectSelectionPath::empty()),
                   source, condition->location());
   else
-    context.warning(newUpdateMessage<parser::TypeCoercedMessage>(boolean, condition), source);
+    context.warning(newInCurrentStore<parser::TypeCoercedMessage>(boolean, condition), source);
   return updatePart();
 }
 
