@@ -90,6 +90,11 @@ class ConstraintMap {
   const VariableConstraintList* find(const scope::Reference& reference) const;
   // Adds a variable, or replaces its list.
   void put(const scope::Reference& reference, const VariableConstraintList* constraints);
+  // Adds a variable the map does not hold yet, without looking for it: for a caller that knows it
+  // is new (building a map of n variables by put scans n^2 entries).
+  void append(const scope::Reference& reference, const VariableConstraintList* constraints) {
+    entries_.emplace_back(reference, constraints);
+  }
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   auto begin() const { return entries_.begin(); }

@@ -1,6 +1,7 @@
 #include "ts/TarnelTypeCloneHelper.h"
 
 #include "parser/location/TarnelLocation.h"
+#include "ts/PlainTypes.h"
 #include "ts/TarnelType.h"
 #include "ts/TypeStore.h"
 
@@ -14,6 +15,10 @@ TarnelType* clone(const TarnelType* type, const parser::location::TarnelLocation
     return copy;
   copy->label(type->label());
   doCopyAdditionalTypeInformation(type, copy, location);
+  // A missed selection stays one when its Null is placed at a node's location, so that the
+  // null-unsafe wrapper above the selection still tells it from a plain Null.
+  if (const auto* null = dyn_cast<NullType>(type); null != nullptr && null->selectionMiss())
+    cast<NullType>(copy)->setSelectionMiss(true);
   return copy;
 }
 

@@ -15,7 +15,8 @@ namespace TarnelTypeCloneHelper {
 
 // type.cloneType() with the type's label() (own or default), then the rest of its attributes; the
 // copy is placed at the location unless it is the unknown location. A kind that is its own clone
-// receives these writes itself; when this thread may not write it, it is answered unchanged.
+// receives these writes itself; when this thread may not write it, it is answered unchanged. A
+// Null marked as a selection miss gives a copy marked the same.
 TarnelType* clone(const TarnelType* type, const parser::location::TarnelLocation& location);
 // Onto `to`, in place: doCopyAdditionalTypeInformation with the location of `from`. The label
 // is not copied.

@@ -39,6 +39,13 @@ TEST_F(CloneHelperTest, CloneKeepsTheAttributesAndTakesTheGivenLocation) {
   EXPECT_NE(copy->rawMetadata(), source->rawMetadata());
 }
 
+TEST_F(CloneHelperTest, CloneKeepsTheSelectionMissOfANull) {
+  NullType* miss = NullType::create();
+  miss->setSelectionMiss(true);
+  EXPECT_TRUE(cast<NullType>(TarnelTypeCloneHelper::clone(miss, at(1, 2)))->selectionMiss());
+  EXPECT_FALSE(cast<NullType>(TarnelTypeCloneHelper::clone(NullType::create(), at(1, 2)))->selectionMiss());
+}
+
 TEST_F(CloneHelperTest, CloneAtTheUnknownLocationKeepsTheCopysInitialLocation) {
   TarnelType* copy = TarnelTypeCloneHelper::clone(source, parser::location::TarnelLocation::unknown());
   EXPECT_TRUE(copy->location().isUnknownSingleton());

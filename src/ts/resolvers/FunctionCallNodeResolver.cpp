@@ -33,6 +33,7 @@
 #include "ts/TypeLimits.h"
 #include "ts/TypeNode.h"
 #include "ts/TypeStore.h"
+#include "ts/resolvers/ResolverSupport.h"
 #include "utils/IdentityHashMap.h"
 #include "utils/SeqUtils.h"
 
@@ -49,12 +50,6 @@ const TarnelLocation& kept(const TarnelLocation& location) {
     return location;
   return *TypeStoreScope::currentStore().withArena(
       [&](utils::Arena& arena) { return arena.make<TarnelLocation>(location); });
-}
-
-const TypeHelper& helperOf(const TarnelTypeResolutionContext& ctx) {
-  if (ctx.hasCurrentFrame() && ctx.currentParsingContext() != nullptr)
-    return ctx.currentParsingContext()->typeHelper();
-  return TypeHelper::instance();
 }
 
 std::vector<const TarnelType*> constTypes(const TypeList& types) {
@@ -238,7 +233,7 @@ ResolutionResult multipleMatches(TypeNode& node, TarnelTypeResolutionContext& ct
   out.success = true;
   out.typeParametersSuccess = true;
   out.functionType = matches.front().functionType;
-  out.result = results.empty() ? nullptr : helperOf(ctx).unify(results);
+  out.result = results.empty() ? nullptr : typeHelperOf(ctx).unify(results);
   return out;
 }
 
@@ -364,7 +359,7 @@ TarnelType* formCallType(TypeNode& node, TarnelTypeResolutionContext& ctx, const
       return body != nullptr && *body != nullptr ? (*body)->incomingType() : AnyType::create();
     }));
   }
-  return formed.size() == 1 ? formed.front() : helperOf(ctx).unify(formed);
+  return formed.size() == 1 ? formed.front() : typeHelperOf(ctx).unify(formed);
 }
 
 } // namespace
@@ -452,7 +447,7 @@ TarnelType* FunctionCallNodeResolver::resolveFunctionType(TypeNode& node, Tarnel
           return nullptr;
         results.push_back(result);
       }
-      return helperOf(ctx).unify(results);
+      return typeHelperOf(ctx).unify(results);
     }
     case TypeKind::SimpleReferenceType:
     case TypeKind::TypeSelectorType:
@@ -464,7 +459,7 @@ TarnelType* FunctionCallNodeResolver::resolveFunctionType(TypeNode& node, Tarnel
     case TypeKind::AnyType:
       return nullptr;
     case TypeKind::IntersectionType:
-      type = helperOf(ctx).resolveIntersection(cast<IntersectionType>(type)->of);
+      type = typeHelperOf(ctx).resolveIntersection(cast<IntersectionType>(type)->of);
       if (isa<IntersectionType>(type))
         return nullptr;
       break;

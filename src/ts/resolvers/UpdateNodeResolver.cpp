@@ -25,6 +25,7 @@
 #include "ts/TypeNode.h"
 #include "ts/TypeStore.h"
 #include "ts/resolvers/FunctionCallNodeResolver.h"
+#include "ts/resolvers/ResolverSupport.h"
 #include "ts/updaters/UpdaterDispatcher.h"
 
 namespace korvane::ts::resolvers {
@@ -202,12 +203,6 @@ TarnelType* callOn(const Edge* edge, TarnelType* selected, TypeNode& node,
     return nullptr;
   return FunctionCallNodeResolver::resolveReturnType(function, {selected, NumberType::create()}, {}, node,
                                                      context);
-}
-
-const TypeHelper& typeHelperOf(const TarnelTypeResolutionContext& context) {
-  if (context.hasCurrentFrame() && context.currentParsingContext() != nullptr)
-    return context.currentParsingContext()->typeHelper();
-  return TypeHelper::instance();
 }
 
 } // namespace

@@ -1,0 +1,32 @@
+#include "ts/resolvers/ResolverSupport.h"
+
+#include "ts/TarnelTypeResolutionContext.h"
+#include "ts/TypeHelper.h"
+#include "ts/TypeHelperProvider.h"
+#include "ts/TypeNode.h"
+
+namespace korvane::ts::resolvers {
+
+const TypeHelper& typeHelperOf(const TarnelTypeResolutionContext& context) {
+  if (context.hasCurrentFrame() && context.currentParsingContext() != nullptr)
+    return context.currentParsingContext()->typeHelper();
+  return TypeHelper::instance();
+}
+
+Edge* operandEdge(const TypeNode& node, size_t index) {
+  for (Edge* edge : node.incomingEdges()) {
+    if (edge->hasLabel())
+      continue;
+    if (index == 0)
+      return edge;
+    --index;
+  }
+  return nullptr;
+}
+
+TarnelType* operandType(const TypeNode& node, size_t index) {
+  const Edge* edge = operandEdge(node, index);
+  return edge != nullptr ? edge->incomingTypeOrNull() : nullptr;
+}
+
+} // namespace korvane::ts::resolvers

@@ -1,0 +1,26 @@
+// Small pieces the node resolvers share: the type helper in force and the operands of a node.
+#pragma once
+
+#include <cstddef>
+
+namespace korvane::ts {
+class Edge;
+class TarnelType;
+class TarnelTypeResolutionContext;
+class TypeHelper;
+class TypeNode;
+} // namespace korvane::ts
+
+namespace korvane::ts::resolvers {
+
+// The type helper of the current frame's parsing context; the shared helper outside a frame or
+// without a parsing context.
+const TypeHelper& typeHelperOf(const TarnelTypeResolutionContext& context);
+
+// The node's `index`-th unlabelled incoming edge (from 0), in edge order: the operands of the
+// node kinds whose inputs arrive in child order without a label. Null when there are fewer.
+Edge* operandEdge(const TypeNode& node, size_t index);
+// The type on that edge; null without the edge or before a type arrived.
+TarnelType* operandType(const TypeNode& node, size_t index);
+
+} // namespace korvane::ts::resolvers
