@@ -72,6 +72,12 @@ utils::Text propertyStep(const KeyValuePairType* property) {
   return step + u")";
 }
 
+// The path of a top-level check. Paths are immutable, so one serves every check of the thread.
+const SelectionPathPtr& emptyPath() {
+  thread_local const SelectionPathPtr path = ObjectSelectionPath::empty();
+  return path;
+}
+
 std::vector<const TarnelType*> parameterTypes(const FunctionTypeParameterList& params) {
   std::vector<const TarnelType*> types;
   types.reserve(params.size());
@@ -97,6 +103,22 @@ struct TypeHelper::Assignment {
   bool substitution;
   DoubleRecursionDetector<bool>& guard;
   MessageCollector& collector;
+  // Set for the outermost level of canObjectBeSubstituted only: where the object row notes the
+  // pairs whose check ran under a guard that held nothing.
+  std::span<KeyValuePairType*> pairedWith = {};
+
+  // One level of the check (see checkAssignment).
+  bool level(TarnelType* actual, TarnelType* expected, const SelectionPathPtr& path) const {
+    TypeDepthGuard depth;
+    // The location as it was on entry: the level's messages go there.
+    const TarnelLocation& at = actual->location();
+    if (actual == expected)
+      return true;
+    const bool result = rows(actual, expected, path, at);
+    if (!result && !collector.hasErrors())
+      mismatch(expected, actual, path, at);
+    return result;
+  }
 
   bool check(TarnelType* actual, TarnelType* expected, const SelectionPathPtr& path) const {
     return helper.checkAssignment(actual, expected, context, strict, substitution, guard, path, collector);
@@ -340,8 +362,11 @@ struct TypeHelper::Assignment {
           collector.error(newInCurrentStore<parser::RepeatedFieldNotSupported>(step, expected, actual), at);
           return false;
         }
+        const bool fresh = !pairedWith.empty() && guard.pristine();
         if (!check(pair.actual, pair.expected, step))
           return false;
+        if (fresh && pair.actualPosition < pairedWith.size())
+          pairedWith[pair.actualPosition] = pair.expected;
       } else if (pair.expected != nullptr) {
         if (pair.expected->optional || !isa<KeyType>(pair.expected->key))
           continue;
@@ -491,16 +516,7 @@ bool TypeHelper::checkAssignment(TarnelType* actual, TarnelType* expected,
                                  TarnelTypeResolutionContext* context, bool strict, bool substitution,
                                  DoubleRecursionDetector<bool>& guard, const SelectionPathPtr& path,
                                  MessageCollector& collector) const {
-  TypeDepthGuard depth;
-  // The location as it was on entry: the level's messages go there.
-  const TarnelLocation& at = actual->location();
-  if (actual == expected)
-    return true;
-  const Assignment assignment{*this, context, strict, substitution, guard, collector};
-  const bool result = assignment.rows(actual, expected, path, at);
-  if (!result && !collector.hasErrors())
-    assignment.mismatch(expected, actual, path, at);
-  return result;
+  return Assignment{*this, context, strict, substitution, guard, collector}.level(actual, expected, path);
 }
 
 bool TypeHelper::canFunctionParameterByAssigned(const FunctionTypeParameterList& actualParams,
@@ -571,15 +587,21 @@ bool TypeHelper::canBeAssignedTo(TarnelType* actual, TarnelType* expected,
                                  TarnelTypeResolutionContext* context, bool strict,
                                  MessageCollector& collector) const {
   DoubleRecursionDetector<bool> guard = createAssignmentDetector();
-  return checkAssignment(actual, expected, context, strict, false, guard, ObjectSelectionPath::empty(),
-                         collector);
+  return checkAssignment(actual, expected, context, strict, false, guard, emptyPath(), collector);
 }
 
 bool TypeHelper::canBeSubstituted(TarnelType* actual, TarnelType* expected,
                                   TarnelTypeResolutionContext* context, MessageCollector& collector) const {
   DoubleRecursionDetector<bool> guard = createAssignmentDetector();
-  return checkAssignment(actual, expected, context, false, true, guard, ObjectSelectionPath::empty(),
-                         collector);
+  return checkAssignment(actual, expected, context, false, true, guard, emptyPath(), collector);
+}
+
+bool TypeHelper::canObjectBeSubstituted(ObjectType* actual, ObjectType* expected,
+                                        TarnelTypeResolutionContext* context, MessageCollector& collector,
+                                        std::span<KeyValuePairType*> pairedWith) const {
+  DoubleRecursionDetector<bool> guard = createAssignmentDetector();
+  return Assignment{*this, context, false, true, guard, collector, pairedWith}.level(actual, expected,
+                                                                                     emptyPath());
 }
 
 TypeParameterList TypeHelper::collectAbstractTypeParameters(TarnelType* type) {

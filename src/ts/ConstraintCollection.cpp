@@ -8,8 +8,8 @@
 // whose result finally receives the bounds of an actual type parameter. Failures are values (sets
 // without solution), never raised; the substitution checks record into collectors of their own.
 #include <algorithm>
+#include <span>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "parser/MessageCollector.h"
@@ -17,6 +17,7 @@
 #include "ts/CombinationTypes.h"
 #include "ts/Constraint.h"
 #include "ts/FunctionTypes.h"
+#include "ts/ObjectTypeHelper.h"
 #include "ts/PlainTypes.h"
 #include "ts/ScalarTypes.h"
 #include "ts/SelectionPath.h"
@@ -259,37 +260,32 @@ class Collection {
 
   // ---- objects and keys ----
 
+  // The check of the whole object notes the property pairs it found fitting, so property matching
+  // takes those without checking them again.
   const ConstraintSet* expectedObject(ObjectType* expected, TarnelType* actual, int32_t kind) {
     MessageCollector collector;
-    const bool fits = substitutes(actual, expected, collector);
-    if (!fits)
+    auto* object = dyn_cast<ObjectType>(actual);
+    if (object == nullptr) {
+      if (!substitutes(actual, expected, collector))
+        return mismatchWithProblems(expected, actual, collector);
+      return collectBaseConstraints(expected, kind);
+    }
+    std::vector<KeyValuePairType*> pairedWith(object->properties.size(), nullptr);
+    if (!helper().canObjectBeSubstituted(object, expected, ctx_, collector, pairedWith))
       return mismatchWithProblems(expected, actual, collector);
-    if (auto* object = dyn_cast<ObjectType>(actual))
-      return matchProperties(expected, object, kind);
-    return collectBaseConstraints(expected, kind);
+    return matchProperties(expected, object, pairedWith, kind);
   }
 
   // The expected properties that may take an actual property, found by local name: a property
   // whose key is a literal name is a candidate only for actual properties of the same local name
   // (a literal name never takes another one); the others are candidates for every property.
-  // Properties of one name are chained in property order.
-  class PropertyIndex {
+  class PropertyCandidates {
    public:
-    explicit PropertyIndex(const PropertyList& properties)
-        : properties_(properties), next_(properties.size(), NONE) {
-      chains_.reserve(properties.size());
-      for (uint32_t i = 0; i < properties.size(); ++i) {
-        const std::optional<utils::TextView> name = localName(properties[i]);
-        if (!name.has_value()) {
+    explicit PropertyCandidates(const PropertyList& properties)
+        : properties_(properties), named_(properties) {
+      for (uint32_t i = 0; i < properties.size(); ++i)
+        if (!localName(properties[i]).has_value())
           unnamed_.push_back(i);
-          continue;
-        }
-        auto [it, added] = chains_.try_emplace(*name, Chain{i, i});
-        if (!added) {
-          next_[it->second.last] = i;
-          it->second.last = i;
-        }
-      }
     }
 
     // The first candidate, in property order, for which `takes` holds; null when none does.
@@ -301,15 +297,14 @@ class Collection {
             return candidate;
         return nullptr;
       }
-      auto it = chains_.find(*name);
-      uint32_t named = it != chains_.end() ? it->second.first : NONE;
+      uint32_t named = named_.first(*name);
       size_t j = 0;
       while (named != NONE || j < unnamed_.size()) {
         const bool takeNamed = j == unnamed_.size() || (named != NONE && named < unnamed_[j]);
         uint32_t index;
         if (takeNamed) {
           index = named;
-          named = next_[named];
+          named = named_.next(named);
         } else {
           index = unnamed_[j++];
         }
@@ -320,7 +315,7 @@ class Collection {
     }
 
    private:
-    static constexpr uint32_t NONE = UINT32_MAX;
+    static constexpr uint32_t NONE = ObjectTypeHelper::PropertyIndex::NONE;
 
     // The local name of a key that is a literal name.
     static std::optional<utils::TextView> localName(const KeyValuePairType* property) {
@@ -331,23 +326,22 @@ class Collection {
       return utils::TextView(name->value->name);
     }
 
-    struct Chain {
-      uint32_t first;
-      uint32_t last;
-    };
-
     const PropertyList& properties_;
-    std::unordered_map<utils::TextView, Chain> chains_;
-    std::vector<uint32_t> next_;
+    const ObjectTypeHelper::PropertyIndex named_;
     std::vector<uint32_t> unnamed_;
   };
 
-  const ConstraintSet* matchProperties(ObjectType* expected, ObjectType* actual, int32_t kind) {
-    const PropertyIndex index(expected->properties);
+  // Each actual property with the first candidate that takes it; a candidate the object check
+  // found fitting for that property takes it without a second check.
+  const ConstraintSet* matchProperties(ObjectType* expected, ObjectType* actual,
+                                       std::span<KeyValuePairType* const> pairedWith, int32_t kind) {
+    const PropertyCandidates candidates(expected->properties);
     const ConstraintSet* set = emptySet();
-    for (KeyValuePairType* property : actual->properties) {
-      KeyValuePairType* match = index.first(
-          property, [&](KeyValuePairType* candidate) { return substitutes(property, candidate); });
+    for (size_t i = 0; i < actual->properties.size(); ++i) {
+      KeyValuePairType* property = actual->properties[i];
+      KeyValuePairType* match = candidates.first(property, [&](KeyValuePairType* candidate) {
+        return candidate == pairedWith[i] || substitutes(property, candidate);
+      });
       if (match == nullptr)
         continue;
       const ConstraintSet* keys = collect(match->key, property->key, kind);

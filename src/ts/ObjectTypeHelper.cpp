@@ -90,6 +90,33 @@ struct PropertyValueEqual {
   bool operator()(const KeyValuePairType* a, const KeyValuePairType* b) const { return a->equals(b); }
 };
 
+// A set of property objects by identity in one flat table (a power of two of slots, at most half
+// used), sized once for at most `capacity` entries.
+class FlatPointerSet {
+ public:
+  explicit FlatPointerSet(size_t capacity) {
+    size_t count = 8;
+    while (count < 2 * capacity)
+      count *= 2;
+    slots_.assign(count, nullptr);
+  }
+  void insert(const KeyValuePairType* p) {
+    const KeyValuePairType*& slot = slotOf(p);
+    slot = p;
+  }
+  bool contains(const KeyValuePairType* p) { return slotOf(p) != nullptr; }
+
+ private:
+  const KeyValuePairType*& slotOf(const KeyValuePairType* p) {
+    const size_t mask = slots_.size() - 1;
+    size_t at = static_cast<size_t>((reinterpret_cast<uintptr_t>(p) * 0x9e3779b97f4a7c15ULL) >> 32);
+    for (at &= mask; slots_[at] != nullptr && slots_[at] != p; at = (at + 1) & mask) {
+    }
+    return slots_[at];
+  }
+  std::vector<const KeyValuePairType*> slots_;
+};
+
 // One other property with the side it came from.
 struct OtherEntry {
   KeyValuePairType* property;
@@ -103,32 +130,77 @@ const ObjectTypeHelper& ObjectTypeHelper::instance() {
   return shared;
 }
 
+namespace {
+
+uint32_t localNameHash(std::u16string_view localName) {
+  return static_cast<uint32_t>(utils::hashText(localName));
+}
+
+} // namespace
+
 ObjectTypeHelper::PropertyIndex::PropertyIndex(const PropertyList& properties)
     : properties_(properties), next_(properties.size(), NONE) {
-  firstByLocalName_.reserve(properties.size());
+  size_t literals = 0;
+  for (const KeyValuePairType* p : properties)
+    literals += keyNameOf(p) != nullptr ? 1 : 0;
+  if (literals == 0)
+    return;
+  size_t slotCount = 8;
+  while (slotCount < 2 * literals)
+    slotCount *= 2;
+  slots_.assign(slotCount, Slot{NONE, 0});
+  const size_t mask = slotCount - 1;
   // Walked backwards, so each new head goes before the later ones of its name.
   for (size_t i = properties.size(); i-- > 0;) {
     const QName* name = keyNameOf(properties[i]);
     if (name == nullptr)
       continue;
-    auto [it, added] = firstByLocalName_.try_emplace(name->name, static_cast<uint32_t>(i));
-    if (!added) {
-      next_[i] = it->second;
-      it->second = static_cast<uint32_t>(i);
+    const uint32_t hash = localNameHash(name->name);
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+      Slot& slot = slots_[at];
+      if (slot.first == NONE) {
+        slot = Slot{static_cast<uint32_t>(i), hash};
+        break;
+      }
+      if (slot.hash == hash && keyNameOf(properties[slot.first])->name == name->name) {
+        next_[i] = slot.first;
+        slot.first = static_cast<uint32_t>(i);
+        break;
+      }
     }
   }
 }
 
-KeyValuePairType* ObjectTypeHelper::PropertyIndex::select(const QName& name) const {
-  auto it = firstByLocalName_.find(name.name);
-  if (it == firstByLocalName_.end())
+const ObjectTypeHelper::PropertyIndex::Slot*
+ObjectTypeHelper::PropertyIndex::find(std::u16string_view localName, uint32_t hash) const {
+  if (slots_.empty())
     return nullptr;
-  for (uint32_t i = it->second; i != NONE; i = next_[i]) {
-    KeyValuePairType* p = properties_[i];
-    if (keyNameOf(p)->matchesPattern(name))
-      return underSelector(p, name);
+  const size_t mask = slots_.size() - 1;
+  for (size_t at = hash & mask;; at = (at + 1) & mask) {
+    const Slot& slot = slots_[at];
+    if (slot.first == NONE)
+      return nullptr;
+    if (slot.hash == hash && keyNameOf(properties_[slot.first])->name == localName)
+      return &slot;
   }
-  return nullptr;
+}
+
+uint32_t ObjectTypeHelper::PropertyIndex::first(std::u16string_view localName) const {
+  const Slot* slot = find(localName, localNameHash(localName));
+  return slot != nullptr ? slot->first : NONE;
+}
+
+uint32_t ObjectTypeHelper::PropertyIndex::selectPosition(const QName& name) const {
+  for (uint32_t i = first(name.name); i != NONE; i = next_[i]) {
+    if (keyNameOf(properties_[i])->matchesPattern(name))
+      return i;
+  }
+  return NONE;
+}
+
+KeyValuePairType* ObjectTypeHelper::PropertyIndex::select(const QName& name) const {
+  const uint32_t i = selectPosition(name);
+  return i != NONE ? underSelector(properties_[i], name) : nullptr;
 }
 
 KeyValuePairType* ObjectTypeHelper::selectProperty(const QName& name, const PropertyList& properties) const {
@@ -262,32 +334,44 @@ ExpectedPropertyPairList ObjectTypeHelper::matchLeftProperties(const PropertyLis
   const PropertyIndex actualIndex(actual);
   ExpectedPropertyPairList pairs;
   pairs.reserve(expected.size() + actual.size() + 1);
+  // The actual properties claimed by an expected one, by identity: a property object listed twice
+  // is claimed at both places.
+  FlatPointerSet claimed(expected.size());
   for (KeyValuePairType* e : expected) {
     if (const QName* name = keyNameOf(e)) {
-      pairs.push_back({e, actualIndex.select(*name)});
+      const uint32_t at = actualIndex.selectPosition(*name);
+      if (at == PropertyIndex::NONE) {
+        pairs.push_back({e, nullptr});
+        continue;
+      }
+      KeyValuePairType* selected = underSelector(actual[at], *name);
+      if (selected != actual[at]) {
+        pairs.push_back({e, selected});
+        continue;
+      }
+      pairs.push_back({e, selected, at});
+      claimed.insert(selected);
     } else if (!isa<KeyType>(e->key) && !substitution) {
-      KeyValuePairType* found = nullptr;
-      for (KeyValuePairType* a : actual) {
-        if (keysEqual(a->key, e->key)) {
-          found = a;
+      ExpectedPropertyPair pair{e, nullptr};
+      for (uint32_t at = 0; at < actual.size(); ++at) {
+        if (keysEqual(actual[at]->key, e->key)) {
+          pair = {e, actual[at], at};
+          claimed.insert(actual[at]);
           break;
         }
       }
-      pairs.push_back({e, found});
+      pairs.push_back(pair);
     }
   }
 
   KeyValuePairType* expectedDefault = firstPattern(expected);
-  std::unordered_set<const KeyValuePairType*> claimed;
-  for (const ExpectedPropertyPair& p : pairs)
-    if (p.actual != nullptr)
-      claimed.insert(p.actual);
   const size_t named = pairs.size();
-  for (KeyValuePairType* a : actual) {
+  for (uint32_t at = 0; at < actual.size(); ++at) {
+    KeyValuePairType* a = actual[at];
     const auto* key = dyn_cast<KeyType>(a->key);
-    if (key == nullptr || !isa<NameType>(key->name) || claimed.count(a) != 0)
+    if (key == nullptr || !isa<NameType>(key->name) || claimed.contains(a))
       continue;
-    pairs.push_back({expectedDefault, a});
+    pairs.push_back({expectedDefault, a, at});
   }
   if (expectedDefault != nullptr && !expectedDefault->optional && pairs.size() == named) {
     pairs.push_back({expectedDefault, nullptr});

@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "ts/RecursionDetector.h"
@@ -42,10 +41,13 @@ struct PropertyPair {
 };
 using PropertyPairList = std::vector<PropertyPair>;
 
-// One pair of matchLeftProperties: either side may be missing (null).
+// One pair of matchLeftProperties: either side may be missing (null). `actualPosition` is the
+// position of `actual` in the actual list when it is that property itself (not rebuilt under a
+// selector), else UINT32_MAX.
 struct ExpectedPropertyPair {
   KeyValuePairType* expected;
   KeyValuePairType* actual;
+  uint32_t actualPosition = UINT32_MAX;
 };
 using ExpectedPropertyPairList = std::vector<ExpectedPropertyPair>;
 
@@ -98,19 +100,34 @@ class ObjectTypeHelper {
                               const TypeHelper& helper, DoubleRecursionDetector<TarnelType*>& guard) const;
 
   // The literal properties of one list by local name, for selection without walking the whole
-  // list: the first match of a name is the first property of its bucket whose key name matches,
-  // which is the first match of the list walk (a match needs equal local names).
+  // list: the first match of a name is the first property of its chain whose key name matches,
+  // which is the first match of the list walk (a match needs equal local names). A flat table of
+  // chain heads and one array of chain links: two allocations whatever the number of names.
   class PropertyIndex {
    public:
+    static constexpr uint32_t NONE = UINT32_MAX;
+
     explicit PropertyIndex(const PropertyList& properties);
     // selectProperty over the indexed list.
     KeyValuePairType* select(const parser::ast::QName& name) const;
+    // The position of the property that select answers, before any rebuilding; NONE when none.
+    uint32_t selectPosition(const parser::ast::QName& name) const;
+    // The first position of a literal property of the local name; NONE when there is none.
+    uint32_t first(std::u16string_view localName) const;
+    // The next position of a literal property of the same local name; NONE after the last.
+    uint32_t next(uint32_t position) const { return next_[position]; }
 
    private:
-    static constexpr uint32_t NONE = UINT32_MAX;
+    struct Slot {
+      uint32_t first; // NONE: free
+      uint32_t hash;
+    };
+    const Slot* find(std::u16string_view localName, uint32_t hash) const;
+
     const PropertyList& properties_;
-    // The first literal property of each local name; next_ chains the later ones in list order.
-    std::unordered_map<std::u16string_view, uint32_t> firstByLocalName_;
+    // A power of two of slots, at most half of them used (none for a list without literal names).
+    std::vector<Slot> slots_;
+    // The later positions of each local name, in list order.
     std::vector<uint32_t> next_;
   };
 };

@@ -111,6 +111,7 @@ template <class R> class PendingSlots final : public SlotRegistry<R> {
     slots_.erase(it);
   }
   void clear() { slots_.clear(); }
+  bool empty() const { return slots_.empty(); }
 
  private:
   std::unordered_map<TarnelTypePair, std::vector<ResultSlot<R>*>, TarnelTypePairHash> slots_;
@@ -128,7 +129,7 @@ template <class R> class RecursionDetector {
   using ShortCircuit = std::function<R(const parser::ast::NameIdentifier* name, Deferred deferred)>;
 
   explicit RecursionDetector(ShortCircuit recursionShortCircuit)
-      : recursionShortCircuit_(std::move(recursionShortCircuit)), references_(std::make_shared<Results>()) {}
+      : recursionShortCircuit_(std::move(recursionShortCircuit)) {}
   RecursionDetector(const RecursionDetector&) = delete;
   RecursionDetector& operator=(const RecursionDetector&) = delete;
 
@@ -138,12 +139,12 @@ template <class R> class RecursionDetector {
   template <class F> R resolve(const ReferenceType* reference, F&& f) {
     TypeDepthGuard depth;
     TarnelType* target = reference->resolveType();
-    if (const R* stored = references_->find(target))
+    if (const R* stored = storedResult(target))
       return *stored;
     if (alreadyInStack(target))
       return recursionShortCircuit_(reference->nameIdentifier(), deferredFor(target));
     R result = runFrame(target, f);
-    references_->insertOrAssign(target, result);
+    results().insertOrAssign(target, result);
     pending_.fill(TarnelTypePair(target, nullptr), result);
     return result;
   }
@@ -154,7 +155,9 @@ template <class R> class RecursionDetector {
   }
 
   // The result stored for the target, if any.
-  const R* storedResult(const TarnelType* target) const { return references_->find(target); }
+  const R* storedResult(const TarnelType* target) const {
+    return references_ != nullptr ? references_->find(target) : nullptr;
+  }
 
  private:
   template <class F> R runFrame(TarnelType* target, F& f) {
@@ -162,7 +165,15 @@ template <class R> class RecursionDetector {
     return f(target);
   }
 
+  // Made on first use: a walk that meets no reference allocates nothing.
+  Results& results() {
+    if (references_ == nullptr)
+      references_ = std::make_shared<Results>();
+    return *references_;
+  }
+
   Deferred deferredFor(TarnelType* target) {
+    results();
     return Deferred(
         [results = std::shared_ptr<const Results>(references_), target]() -> R {
           if (const R* stored = results->find(target))
@@ -188,8 +199,7 @@ template <class R> class DoubleRecursionDetector {
   using ShortCircuit = std::function<R(const TarnelTypePair& operands, Deferred deferred)>;
 
   DoubleRecursionDetector(ShortCircuit recursionShortCircuit, bool storeResults)
-      : recursionShortCircuit_(std::move(recursionShortCircuit)), storeResults_(storeResults),
-        resultForReference_(std::make_shared<Results>()) {}
+      : recursionShortCircuit_(std::move(recursionShortCircuit)), storeResults_(storeResults) {}
   DoubleRecursionDetector(const DoubleRecursionDetector&) = delete;
   DoubleRecursionDetector& operator=(const DoubleRecursionDetector&) = delete;
 
@@ -198,13 +208,13 @@ template <class R> class DoubleRecursionDetector {
   template <class F> R resolve(TarnelType* left, TarnelType* right, F&& f) {
     TypeDepthGuard depth;
     const TarnelTypePair key(targetOf(left), targetOf(right));
-    if (resultForReference_->count(key) != 0)
+    if (resultForReference_ != nullptr && resultForReference_->count(key) != 0)
       return getResult(key);
     if (stack_.any([&key](const TarnelTypePair& p) { return p == key; }))
       return recursionShortCircuit_(TarnelTypePair(left, right), deferredFor(key));
     R result = runFrame(key, f);
     if (storeResults_)
-      resultForReference_->insert_or_assign(key, result);
+      results().insert_or_assign(key, result);
     pending_.fill(key, result);
     return result;
   }
@@ -214,16 +224,27 @@ template <class R> class DoubleRecursionDetector {
   // resolutions (nothing in progress).
   void clear() {
     if (resultForReference_.use_count() > 1) {
-      resultForReference_ = std::make_shared<Results>();
-    } else if (!resultForReference_->empty()) {
+      resultForReference_ = nullptr;
+    } else if (resultForReference_ != nullptr && !resultForReference_->empty()) {
       resultForReference_->clear();
     }
     pending_.clear();
   }
 
+  // True while the guard holds nothing: no stored result, no pair under computation, no waiting
+  // slot. A comparison started now answers what it would answer under a fresh guard.
+  bool pristine() const {
+    return stack_.empty() && (resultForReference_ == nullptr || resultForReference_->empty()) &&
+           pending_.empty();
+  }
+
   // The result stored for the pair; a TypeInternalError "Unable to find result for : " and the
   // pair's text when there is none.
-  R getResult(const TarnelTypePair& pair) const { return find(*resultForReference_, pair); }
+  R getResult(const TarnelTypePair& pair) const {
+    if (resultForReference_ == nullptr)
+      recursion::throwMissingResult(pair.toString());
+    return find(*resultForReference_, pair);
+  }
 
  private:
   static TarnelType* targetOf(TarnelType* t) {
@@ -243,7 +264,15 @@ template <class R> class DoubleRecursionDetector {
     return f(key);
   }
 
+  // Made on first use: a comparison that meets no reference allocates nothing.
+  Results& results() {
+    if (resultForReference_ == nullptr)
+      resultForReference_ = std::make_shared<Results>();
+    return *resultForReference_;
+  }
+
   Deferred deferredFor(const TarnelTypePair& key) {
+    results();
     return Deferred([results = std::shared_ptr<const Results>(resultForReference_),
                      key]() -> R { return find(*results, key); },
                     &pending_, key);

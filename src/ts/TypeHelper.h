@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "ts/RecursionDetector.h"
 #include "ts/SelectionPath.h"
@@ -199,6 +200,13 @@ class TypeHelper {
   // to admit the actual type instead of asking for a type parameter.
   bool canBeSubstituted(TarnelType* actual, TarnelType* expected, TarnelTypeResolutionContext* context,
                         parser::MessageCollector& collector) const;
+  // canBeSubstituted of one object for another that also notes, at the position of each actual
+  // property (pairedWith holds one entry per actual property), an expected property it was found
+  // to fit: one whose pair check ran before the guard held anything, so that canBeSubstituted of
+  // the two properties answers true as well. Entries of other properties are left as they are.
+  bool canObjectBeSubstituted(ObjectType* actual, ObjectType* expected, TarnelTypeResolutionContext* context,
+                              parser::MessageCollector& collector,
+                              std::span<KeyValuePairType*> pairedWith) const;
   // The pair guard of one top-level check: it stores its results and counts a pair met again
   // below itself as assignable.
   static DoubleRecursionDetector<bool> createAssignmentDetector();

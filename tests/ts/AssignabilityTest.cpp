@@ -419,6 +419,67 @@ TEST_F(AssignabilityTest, RecursiveTypesTerminate) {
   });
 }
 
+// The object check notes, by actual position, the expected property each actual property was
+// found to fit, but only for pairs checked before the guard held anything: once a reference was
+// met, a later pair could answer otherwise under a fresh guard.
+TEST_F(AssignabilityTest, TheObjectCheckNotesThePairsItFoundFittingUnderAnEmptyGuard) {
+  TarnelType* string = StringType::create();
+  resolver.types[u"L"] = obj({prop(u"v", string), prop(u"next", ref(u"L"), true)});
+  KeyValuePairType* expectedA = prop(u"a", string);
+  KeyValuePairType* expectedB = prop(u"b", NumberType::create());
+  KeyValuePairType* actualA = prop(u"a", string);
+  KeyValuePairType* actualB = prop(u"b", NumberType::create());
+  KeyValuePairType* expectedList = prop(u"a", ref(u"L"));
+  KeyValuePairType* actualList = prop(u"a", ref(u"L"));
+  KeyValuePairType* pattern =
+      KeyValuePairType::create(KeyType::create(NameType::create(), {}), string, true, false);
+  KeyValuePairType* actualZ = prop(u"z", string);
+  struct Case {
+    const char* what;
+    ObjectType* actual;
+    ObjectType* expected;
+    bool fits;
+    std::vector<KeyValuePairType*> noted;
+  };
+  const std::vector<Case> cases = {
+      {"pairs in the other order",
+       obj({actualB, actualA}),
+       obj({expectedA, expectedB}),
+       true,
+       {expectedB, expectedA}},
+      {"the first pair met a reference: the next one is not noted",
+       obj({actualList, actualB}),
+       obj({expectedList, expectedB}),
+       true,
+       {expectedList, nullptr}},
+      {"a property the expected pattern takes",
+       obj({actualZ, actualA}),
+       obj({pattern, expectedA}),
+       true,
+       {pattern, expectedA}},
+      {"an extra property of an open object",
+       obj({actualZ, actualA}),
+       obj({expectedA}),
+       true,
+       {nullptr, expectedA}},
+      {"the check stops at the failing pair",
+       obj({actualA, actualB}),
+       obj({expectedB, prop(u"a", NullType::create())}),
+       false,
+       {nullptr, expectedB}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<KeyValuePairType*> noted(c.actual->properties.size(), nullptr);
+    MessageCollector collector;
+    EXPECT_EQ(helper.canObjectBeSubstituted(c.actual, c.expected, nullptr, collector, noted), c.fits);
+    EXPECT_EQ(noted, c.noted);
+    MessageCollector plain;
+    EXPECT_EQ(helper.canBeSubstituted(c.actual, c.expected, nullptr, plain), c.fits);
+    EXPECT_EQ(errorTexts(collector), errorTexts(plain));
+  }
+}
+
 TEST_F(AssignabilityTest, ThreadsCheckTheirOwnTypesAtOnce) {
   // Every thread builds and checks in a request store of its own; the shared helper keeps nothing.
   std::vector<std::thread> threads;

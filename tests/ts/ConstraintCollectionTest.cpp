@@ -72,6 +72,9 @@ TEST_F(ConstraintCollectionTest, ComparisonsGiveTheirConstraints) {
       {"{a: T, b: T}", "{a: String, b: Number}", P("T = String | Number")},
       {"{a: T, a: U}", "{a: String}", P("T = String")},
       {"{a: T}", "{a: String, z: Number}", P("T = String")},
+      // The first candidate in property order takes the property, ahead of the one of its name.
+      {"{_?: T, a: U}", "{a: String}", P("T = String")},
+      {"{_?: Number, a: U}", "{a: String}", P("U = String")},
       // Against an object without properties: any key, and Nothing (closed) or Any (open).
       {"{_?: T}", "{||}", P("Key = Key,\n\tT = Nothing")},
       {"{_?: T}", "{}", P("Key = Key,\n\tT = Any")},

@@ -293,6 +293,9 @@ TEST_F(ObjectTypeHelperTest, MatchingLeftPairsExpectedPropertiesWithWhatTheySele
   EXPECT_NE(twice[0].actual, wild);
   EXPECT_EQ(twice[1].expected, requiredPattern);
   EXPECT_EQ(twice[1].actual, wild);
+  // Only the property itself has a position in the actual list; the rebuilt one has none.
+  EXPECT_EQ(twice[0].actualPosition, UINT32_MAX);
+  EXPECT_EQ(twice[1].actualPosition, 0u);
 }
 
 } // namespace
