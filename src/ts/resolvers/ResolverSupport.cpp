@@ -29,4 +29,9 @@ TarnelType* operandType(const TypeNode& node, size_t index) {
   return edge != nullptr ? edge->incomingTypeOrNull() : nullptr;
 }
 
+TarnelType* labelledType(const TypeNode& node, const EdgeLabel& label) {
+  const Edge* edge = node.incomingEdge(label);
+  return edge != nullptr ? edge->incomingTypeOrNull() : nullptr;
+}
+
 } // namespace korvane::ts::resolvers

@@ -1,10 +1,12 @@
-// Small pieces the node resolvers share: the type helper in force and the operands of a node.
+// Small pieces the node resolvers share: the type helper in force, the operands of a node and its
+// labelled inputs.
 #pragma once
 
 #include <cstddef>
 
 namespace korvane::ts {
 class Edge;
+class EdgeLabel;
 class TarnelType;
 class TarnelTypeResolutionContext;
 class TypeHelper;
@@ -22,5 +24,9 @@ const TypeHelper& typeHelperOf(const TarnelTypeResolutionContext& context);
 Edge* operandEdge(const TypeNode& node, size_t index);
 // The type on that edge; null without the edge or before a type arrived.
 TarnelType* operandType(const TypeNode& node, size_t index);
+
+// The type on the node's first incoming edge labelled `label`; null without such an edge or before
+// a type arrived (where TypeNode::incomingType fails).
+TarnelType* labelledType(const TypeNode& node, const EdgeLabel& label);
 
 } // namespace korvane::ts::resolvers
