@@ -1,4 +1,4 @@
-// The resolvers of the plain node kinds on hand-built graphs: each object node is fed by literal
+// The resolvers of the plain node kinds on hand-built graphs: each node is fed by literal
 // nodes and run once, then its resolver is timed alone. Doubling n should about double the time
 // (at most 2.3x).
 //
@@ -7,6 +7,12 @@
 //                                       attribute; n/2 merged properties.
 //   BM_ObjectLiteralRepeatedKeyAttrs    one key written twice, each occurrence with n attributes
 //                                       (the second in reverse order, one of them fewer).
+//   BM_KeyAttributes                    a key with n attributes, the name on its NAME edge.
+//   BM_AndChain                         an `and` of n Boolean operands, each constraining a
+//                                       variable of its own when true and when false.
+//   BM_ArrayLiteral                     an array of n distinct String literals. Bounded by the
+//                                       union normal form, whose duplicate removal is pairwise:
+//                                       doubling n costs at most 4.4x.
 #include <benchmark/benchmark.h>
 
 #include <deque>
@@ -16,6 +22,9 @@
 #include "TypeBenchSupport.h"
 #include "parser/ast/NameIdentifier.h"
 #include "parser/ast/structure/LiteralNodes.h"
+#include "scope/Reference.h"
+#include "ts/EdgeLabels.h"
+#include "ts/FlowConstraints.h"
 #include "ts/NodeBaseMessageCollector.h"
 #include "ts/ScalarTypes.h"
 #include "ts/StructureTypes.h"
@@ -28,6 +37,8 @@
 #include "ts/TypeNode.h"
 #include "ts/TypeStore.h"
 #include "ts/resolvers/ObjectTypeResolver.h"
+#include "ts/resolvers/OperatorResolvers.h"
+#include "ts/resolvers/StructureResolvers.h"
 #include "utils/Arena.h"
 
 namespace {
@@ -60,13 +71,15 @@ struct ResolverGraph {
     return &names.emplace_back(text, noNamespace);
   }
 
-  void build(ts::TarnelTypeResolver& resolver, const ts::TypeList& elements) {
+  // `labelOfFirst`: the label of the first element's edge (none when null).
+  void build(ts::TarnelTypeResolver& resolver, const ts::TypeList& elements,
+             const ts::EdgeLabel* labelOfFirst = nullptr) {
     target = arena.make<ts::TypeNode>(arena.make<ast::NullNode>(), &resolver);
     std::vector<ts::TypeNode*> nodes;
     for (ts::TarnelType* element : elements) {
       nodes.push_back(arena.make<ts::TypeNode>(arena.make<ast::NullNode>(),
                                                arena.make<ts::LiteralTypeResolver>(element)));
-      arena.make<ts::Edge>(nodes.back(), target, nullptr, nullptr, true);
+      arena.make<ts::Edge>(nodes.back(), target, nodes.size() == 1 ? labelOfFirst : nullptr, nullptr, true);
     }
     nodes.push_back(target);
     graph = arena.make<ts::TypeGraph>(std::span<ts::TypeNode* const>(nodes), nullptr);
@@ -134,5 +147,58 @@ void BM_ObjectLiteralRepeatedKeyAttrs(benchmark::State& state) {
   g.time(state);
 }
 BENCHMARK(BM_ObjectLiteralRepeatedKeyAttrs)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Complexity();
+
+void BM_KeyAttributes(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  ResolverGraph g;
+  {
+    ts::TypeStoreScope open(g.store);
+    ts::TypeList inputs{ts::StringType::create(Text(u"k"))};
+    for (int64_t i = 0; i < n; ++i)
+      inputs.push_back(ts::NameValuePairType::create(
+          ts::NameType::create(g.name(u"a" + korvane::utils::toText(i))), ts::StringType::create(), false));
+    g.build(ts::resolvers::KeyTypeResolver::instance(), inputs, &ts::EdgeLabels::NAME);
+  }
+  g.time(state);
+}
+BENCHMARK(BM_KeyAttributes)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Complexity();
+
+void BM_AndChain(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  ResolverGraph g;
+  {
+    ts::TypeStoreScope open(g.store);
+    ts::TypeList operands;
+    for (int64_t i = 0; i < n; ++i) {
+      const korvane::scope::Reference variable(
+          g.arena.make<ast::NameIdentifier>(u"v" + korvane::utils::toText(i)), nullptr);
+      auto* positive = g.store.make<ts::ConstraintMap>();
+      positive->put(variable, g.store.make<ts::VariableConstraintList>(ts::VariableConstraintList{
+                                  ts::IsConstraint::create(ts::StringType::create())}));
+      auto* negative = g.store.make<ts::ConstraintMap>();
+      negative->put(variable, g.store.make<ts::VariableConstraintList>(ts::VariableConstraintList{
+                                  ts::NotConstraint::create(ts::StringType::create())}));
+      operands.push_back(
+          ts::BooleanType::create(std::nullopt, ts::VariableConstraints::create(positive, negative)));
+    }
+    g.build(ts::resolvers::AndTypeResolver::instance(), operands);
+  }
+  g.time(state);
+}
+BENCHMARK(BM_AndChain)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Complexity();
+
+void BM_ArrayLiteral(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  ResolverGraph g;
+  {
+    ts::TypeStoreScope open(g.store);
+    ts::TypeList elements;
+    for (int64_t i = 0; i < n; ++i)
+      elements.push_back(ts::StringType::create(u"s" + korvane::utils::toText(i)));
+    g.build(ts::resolvers::ArrayTypeResolver::instance(), elements);
+  }
+  g.time(state);
+}
+BENCHMARK(BM_ArrayLiteral)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Complexity();
 
 } // namespace

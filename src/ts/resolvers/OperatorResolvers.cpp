@@ -27,15 +27,6 @@ static_assert(std::is_trivially_destructible_v<NotEqTypeResolver>);
 
 namespace {
 
-// The type a reference stands for; the type itself when it is none, or when its chain of
-// references comes back to itself (an alias cycle, which no kind test matches).
-TarnelType* followed(TarnelType* type) {
-  if (!isa<ReferenceType>(type))
-    return type;
-  TarnelType* target = resolveReferenceChain(type);
-  return target != nullptr ? target : type;
-}
-
 struct ReferenceHash {
   size_t operator()(const scope::Reference* reference) const { return reference->hash(); }
 };
@@ -53,7 +44,7 @@ TarnelType* connective(const TypeNode& node, bool conjunction) {
   for (const Edge* edge : node.incomingEdges()) {
     if (edge->hasLabel() || !edge->hasIncomingType())
       continue;
-    const auto* boolean = dyn_cast<BooleanType>(followed(edge->incomingTypeOrNull()));
+    const auto* boolean = dyn_cast<BooleanType>(followReferences(edge->incomingTypeOrNull()));
     if (boolean == nullptr) {
       // Knows nothing: empty constraints.
       positive.push_back(nullptr);
@@ -173,7 +164,7 @@ AsTypeResolver& AsTypeResolver::instance() {
 
 TarnelType* AsTypeResolver::resolveReturnType(TypeNode& node, TarnelTypeResolutionContext& context) {
   TarnelType* target = operandType(node, 1);
-  const auto* typeType = target != nullptr ? dyn_cast<TypeType>(followed(target)) : nullptr;
+  const auto* typeType = target != nullptr ? dyn_cast<TypeType>(followReferences(target)) : nullptr;
   if (typeType == nullptr)
     return nullptr;
   TarnelType* t = typeType->t;
@@ -205,7 +196,7 @@ TarnelType* DefaultTypeResolver::resolveReturnType(TypeNode& node, TarnelTypeRes
     if (!nullTest(member, context))
       kept.push_back(member);
   };
-  if (const auto* either = dyn_cast<UnionType>(followed(left))) {
+  if (const auto* either = dyn_cast<UnionType>(followReferences(left))) {
     for (TarnelType* member : either->of)
       keep(member);
   } else {

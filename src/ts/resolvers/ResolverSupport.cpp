@@ -1,5 +1,6 @@
 #include "ts/resolvers/ResolverSupport.h"
 
+#include "ts/ReferenceTypes.h"
 #include "ts/TarnelTypeResolutionContext.h"
 #include "ts/TypeHelper.h"
 #include "ts/TypeHelperProvider.h"
@@ -11,6 +12,13 @@ const TypeHelper& typeHelperOf(const TarnelTypeResolutionContext& context) {
   if (context.hasCurrentFrame() && context.currentParsingContext() != nullptr)
     return context.currentParsingContext()->typeHelper();
   return TypeHelper::instance();
+}
+
+TarnelType* followReferences(TarnelType* type) {
+  if (!isa<ReferenceType>(type))
+    return type;
+  TarnelType* target = resolveReferenceChain(type);
+  return target != nullptr ? target : type;
 }
 
 Edge* operandEdge(const TypeNode& node, size_t index) {

@@ -19,6 +19,10 @@ namespace korvane::ts::resolvers {
 // without a parsing context.
 const TypeHelper& typeHelperOf(const TarnelTypeResolutionContext& context);
 
+// The type a reference stands for (resolveReferenceChain); the type itself when it is no
+// reference, or when its chain comes back to itself (an alias cycle, which no kind test matches).
+TarnelType* followReferences(TarnelType* type);
+
 // The node's `index`-th unlabelled incoming edge (from 0), in edge order: the operands of the
 // node kinds whose inputs arrive in child order without a label. Null when there are fewer.
 Edge* operandEdge(const TypeNode& node, size_t index);
