@@ -1,0 +1,227 @@
+// The type graph of a syntax tree: one type node per tree node that carries a type, with the
+// resolver its kind selects, joined by edges along which types flow from the node that produces a
+// value to the node that consumes it.
+//
+// A builder makes one graph from one root: a document (header, then body), a module (its elements
+// as a header), or a function literal built against the argument types of one call (a sub-graph
+// below the literal's graph; its lookups fall back to the parent graphs). The walk keeps its own
+// stack: a node's step makes the nodes of its children and their joins at once, in child order,
+// and schedules the children's own steps, which run in the same order (preorder), so the depth of
+// the tree never reaches the thread's stack.
+//
+// Reads of variables become joins from the declaration's node. A declaration whose node is not
+// made when the read is walked becomes a pending ReferenceEdge, settled after the walk; a
+// declaration in another tree (an import, a qualified name) gets a node of its declared type,
+// converted with the declaring tree's resolver (cached in that module's store).
+//
+// The builder writes no tree node: the function literals it makes for the cases of `match` and
+// `update` live in its arena and are never attached. Everything it makes (nodes, edges, resolvers,
+// the graph) lives in that arena, the request's. One thread; nothing is reported anywhere: type
+// problems are found when the graph is propagated. Node or directive kinds the builder has no rule
+// for are faults of the caller (TypeInternalError).
+#pragma once
+
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "parser/ast/AstNode.h"
+#include "parser/ast/NodeTable.h"
+#include "ts/EdgeLabels.h"
+#include "ts/SourceReference.h"
+#include "utils/Arena.h"
+#include "utils/Text.h"
+
+namespace korvane::parser::ast {
+class AnnotationNode;
+class CommentNode;
+class DirectiveNode;
+class DocumentNode;
+class FunctionNode;
+class HeaderNode;
+class ModuleNode;
+class NameIdentifier;
+class PatternExpressionNode;
+class UriNode;
+} // namespace korvane::parser::ast
+namespace korvane::scope {
+class ScopesNavigator;
+}
+
+namespace korvane::ts {
+
+class Edge;
+class ScopeGraphTypeReferenceResolver;
+class TarnelType;
+class TarnelTypeReferenceResolver;
+class TarnelTypeResolver;
+class TypeGraph;
+class TypeHelperProvider;
+class TypeNode;
+
+class TypeGraphBuilder {
+ public:
+  // The types of the inputs the host supplies, by name; a null type is a name held without one.
+  using InputTypes = std::vector<std::pair<utils::Text, TarnelType*>>;
+
+  // The resolver of a tree node by its kind (TarnelTypeResolver::apply's form).
+  using ResolverSelection = TarnelTypeResolver* (*)(const parser::ast::AstNode* node,
+                                                    TarnelTypeReferenceResolver& typeReferenceResolver,
+                                                    const scope::ScopesNavigator& scopesNavigator,
+                                                    const ReferenceResolver& referenceResolver,
+                                                    utils::Arena& arena);
+
+  // One pending join: a read's node waits for the node of the declaration it resolves to.
+  struct ReferenceEdge {
+    const parser::ast::NameIdentifier* declaration;
+    TypeNode* read;
+  };
+
+  // The value of a header: the output type a directive declares (the first that declares one).
+  class DirectivesResult {
+   public:
+    DirectivesResult(const TypeGraphBuilder& builder, TarnelType* output = nullptr)
+        : builder_(&builder), output_(output) {}
+    TarnelType* output() const { return output_; }
+    // This result's output if it has one, else the other's.
+    DirectivesResult mergeWith(const DirectivesResult& other) const;
+    // The same builder and equal outputs (both absent, or TarnelType::equals).
+    bool operator==(const DirectivesResult& other) const;
+
+   private:
+    const TypeGraphBuilder* builder_;
+    TarnelType* output_;
+  };
+
+  // `typeReferenceResolver` is the tree's one resolver (referenceResolverOf(scope)); `selection`
+  // picks the resolver of a node by its kind (TarnelTypeResolver::apply unless a test hands one
+  // in). Everything made goes into `arena`.
+  TypeGraphBuilder(utils::Arena& arena, TypeHelperProvider& parsingContext, const scope::ScopesNavigator& scope,
+                   TypeGraph* parentGraph = nullptr, InputTypes implicitInputs = {},
+                   TarnelType* expectedOutput = nullptr, ResolverSelection selection = nullptr);
+  TypeGraphBuilder(const TypeGraphBuilder&) = delete;
+  TypeGraphBuilder& operator=(const TypeGraphBuilder&) = delete;
+  ~TypeGraphBuilder();
+
+  // ---- fields ----
+  utils::Arena& arena() const { return arena_; }
+  TypeHelperProvider& parsingContext() const { return parsingContext_; }
+  const scope::ScopesNavigator& scope() const { return scope_; }
+  TypeGraph* parentGraph() const { return parentGraph_; }
+  const InputTypes& implicitInputs() const { return implicitInputs_; }
+  TarnelType* expectedOutput() const { return expectedOutput_; }
+  ScopeGraphTypeReferenceResolver& typeReferenceResolver() const { return typeReferenceResolver_; }
+  // Every node made, in creation order.
+  const std::vector<TypeNode*>& nodes() const { return nodes_; }
+  // The joins still pending (empty once build has returned).
+  const std::vector<ReferenceEdge>& referenceEdges() const { return referenceEdges_; }
+  // The resolver in force outside conditional branches: the declaration's node (findNode), a
+  // declaration in another tree through its literal node, a pending ReferenceEdge otherwise.
+  const ReferenceResolver& defaultReferenceResolver() const;
+
+  // ---- nodes and edges ----
+  // A new node over the tree node with the given resolver (a second call makes a second node).
+  TypeNode* createNode(const parser::ast::AstNode* astNode, TarnelTypeResolver* resolver);
+  // A new node with the resolver its kind selects.
+  TypeNode* createNode(const parser::ast::AstNode* astNode, const ReferenceResolver& referenceResolver);
+  // The first node made for the tree node (by identity); else the parent graph's findLocalNode;
+  // null when neither has one. O(1).
+  TypeNode* findNode(const parser::ast::AstNode* astNode) const;
+  // A new edge from `source` to `target` that allows coercion, with an optional label and expected
+  // type.
+  Edge* join(TypeNode* source, TypeNode* target, const EdgeLabel* label = nullptr,
+             TarnelType* expected = nullptr);
+  Edge* join(TypeNode* source, TypeNode* target, const EdgeLabel& label, TarnelType* expected = nullptr) {
+    return join(source, target, &label, expected);
+  }
+  // The type of a type expression, converted with typeReferenceResolver (TarnelType::apply).
+  TarnelType* typeOf(const parser::ast::AstNode& typeExpression) const;
+  // A fixed-type resolver in the builder's arena.
+  TarnelTypeResolver* literalResolver(TarnelType* type);
+
+  // ---- the walk ----
+  // The graph of a document: the header's directives (processHeader), then the body, whose node is
+  // joined to the document's with the expected output (the host's, else the header's) as the
+  // expected type.
+  TypeGraph* build(const parser::ast::DocumentNode& document);
+  // The graph of a module: its elements as a header.
+  TypeGraph* build(const parser::ast::ModuleNode& module);
+  // The sub-graph of a function literal typed against argument types: each parameter's name gets
+  // the argument's type, or (beyond the list) its resolver by kind and its default value's join;
+  // the literal and its body are walked. The graph enters the parent graph's sub-graphs.
+  TypeGraph* build(const parser::ast::FunctionNode& function, std::span<TarnelType* const> argumentTypes);
+  // Schedules the step of the node's tree node with the reference resolver in force: the nodes of
+  // its children and their joins. Steps run in the order they are scheduled, after the step that
+  // scheduled them; a step run inside build's loop.
+  void traverseNode(TypeNode& node, const ReferenceResolver& referenceResolver);
+  // A function literal of the builder's own (no location, never attached to the tree): one
+  // parameter per name, in order, none with a default value, type or annotations; no return type.
+  parser::ast::FunctionNode* makeFunctionLiteral(std::span<parser::ast::NameIdentifier* const> parameters,
+                                                 parser::ast::AstNode* body);
+  // The node of the function literal with the resolver its kind selects, its walk scheduled.
+  TypeNode* functionLiteralNode(parser::ast::FunctionNode* function, const ReferenceResolver& referenceResolver);
+  // The node standing for a declaration's value through `referenceResolver`, joined to `read`;
+  // a pending ReferenceEdge when the declaration has no node yet.
+  void joinReference(const parser::ast::NameIdentifier& name, TypeNode* read,
+                     const ReferenceResolver& referenceResolver);
+
+  // ---- header, directives, patterns and annotations ----
+  // Each directive in header order, results merged left to right; the empty result without one.
+  DirectivesResult processHeader(const parser::ast::HeaderNode* header, const ReferenceResolver& referenceResolver);
+  DirectivesResult processDirective(const parser::ast::DirectiveNode& directive,
+                                    const ReferenceResolver& referenceResolver);
+  Edge* processVarDirective(const parser::ast::NameIdentifier& name, const parser::ast::AstNode& value,
+                            const parser::ast::AstNode* wtype, const parser::ast::CommentNode* doc,
+                            const ReferenceResolver& referenceResolver);
+  Edge* processTypeNodeDirective(const parser::ast::NameIdentifier& name, const parser::ast::AstNode& typeExpression,
+                                 const parser::ast::CommentNode* doc, const ReferenceResolver& referenceResolver);
+  Edge* processNamespaceDirective(const parser::ast::NameIdentifier& prefix, const parser::ast::UriNode& uri,
+                                  const ReferenceResolver& referenceResolver);
+  void processAnnotationsNodes(std::span<parser::ast::AnnotationNode* const> annotations,
+                               const ReferenceResolver& referenceResolver);
+  // A type case (isType) or a literal case: the pattern node and the case function's node.
+  TypeNode* buildPattern(const parser::ast::PatternExpressionNode& pattern, TypeNode& matched,
+                         const parser::ast::AstNode& patternExpression, parser::ast::FunctionNode* caseFunction,
+                         bool isType, const ReferenceResolver& referenceResolver);
+  // One case of a `match` whose matched value has the node `matched`; joined to `matchNode`.
+  TypeNode* processCase(const parser::ast::PatternExpressionNode& pattern, TypeNode& matched, TypeNode& matchNode,
+                        const ReferenceResolver& referenceResolver);
+
+ private:
+  class DefaultReferenceResolver;
+  struct Step {
+    TypeNode* node;
+    const ReferenceResolver* referenceResolver;
+  };
+
+  void runWalk();
+  void step(TypeNode& node, const ReferenceResolver& referenceResolver);
+  // The node of a child expression, its step scheduled, joined to `parent`.
+  TypeNode* child(const parser::ast::AstNode* astNode, TypeNode* parent, const ReferenceResolver& referenceResolver,
+                  const EdgeLabel* label = nullptr, TarnelType* expected = nullptr);
+  // The node standing for a declaration in another tree.
+  TypeNode* importedDeclarationNode(const scope::Reference& reference);
+  void settleReferenceEdges();
+  TypeGraph* finish();
+
+  utils::Arena& arena_;
+  TypeHelperProvider& parsingContext_;
+  const scope::ScopesNavigator& scope_;
+  TypeGraph* parentGraph_;
+  InputTypes implicitInputs_;
+  TarnelType* expectedOutput_;
+  std::vector<TypeNode*> nodes_;
+  std::vector<ReferenceEdge> referenceEdges_;
+  ScopeGraphTypeReferenceResolver& typeReferenceResolver_;
+  ResolverSelection selection_;
+  // The first node made per tree node; made when the root is known.
+  std::optional<parser::ast::NodeTable<TypeNode*>> firstNodes_;
+  // Steps scheduled by the running step, moved onto the stack in reverse when it ends.
+  std::vector<Step> scheduled_;
+  std::vector<Step> stack_;
+  bool walking_ = false;
+  DefaultReferenceResolver* defaultReferenceResolver_;
+};
+
+} // namespace korvane::ts
