@@ -39,10 +39,10 @@ class CommentNode;
 class DirectiveNode;
 class DocumentNode;
 class FunctionNode;
-class HeaderNode;
 class ModuleNode;
 class NameIdentifier;
 class PatternExpressionNode;
+class PatternMatcherNode;
 class UriNode;
 } // namespace korvane::parser::ast
 namespace korvane::scope {
@@ -76,6 +76,7 @@ class TypeGraphBuilder {
   struct ReferenceEdge {
     const parser::ast::NameIdentifier* declaration;
     TypeNode* read;
+    std::optional<EdgeLabel> label; // the join's label; none for a plain read
   };
 
   // The value of a header: the output type a directive declares (the first that declares one).
@@ -95,11 +96,12 @@ class TypeGraphBuilder {
   };
 
   // `typeReferenceResolver` is the tree's one resolver (referenceResolverOf(scope)); `selection`
-  // picks the resolver of a node by its kind (TarnelTypeResolver::apply unless a test hands one
-  // in). Everything made goes into `arena`.
-  TypeGraphBuilder(utils::Arena& arena, TypeHelperProvider& parsingContext, const scope::ScopesNavigator& scope,
-                   TypeGraph* parentGraph = nullptr, InputTypes implicitInputs = {},
-                   TarnelType* expectedOutput = nullptr, ResolverSelection selection = nullptr);
+  // picks the resolver of a node by its kind. Everything made goes into `arena`, the types into the
+  // current type store.
+  TypeGraphBuilder(utils::Arena& arena, TypeHelperProvider& parsingContext,
+                   const scope::ScopesNavigator& scope, TypeGraph* parentGraph = nullptr,
+                   InputTypes implicitInputs = {}, TarnelType* expectedOutput = nullptr,
+                   ResolverSelection selection = nullptr);
   TypeGraphBuilder(const TypeGraphBuilder&) = delete;
   TypeGraphBuilder& operator=(const TypeGraphBuilder&) = delete;
   ~TypeGraphBuilder();
@@ -141,9 +143,7 @@ class TypeGraphBuilder {
   TarnelTypeResolver* literalResolver(TarnelType* type);
 
   // ---- the walk ----
-  // The graph of a document: the header's directives (processHeader), then the body, whose node is
-  // joined to the document's with the expected output (the host's, else the header's) as the
-  // expected type.
+  // The graph of a document (traverseDocument).
   TypeGraph* build(const parser::ast::DocumentNode& document);
   // The graph of a module: its elements as a header.
   TypeGraph* build(const parser::ast::ModuleNode& module);
@@ -160,33 +160,50 @@ class TypeGraphBuilder {
   parser::ast::FunctionNode* makeFunctionLiteral(std::span<parser::ast::NameIdentifier* const> parameters,
                                                  parser::ast::AstNode* body);
   // The node of the function literal with the resolver its kind selects, its walk scheduled.
-  TypeNode* functionLiteralNode(parser::ast::FunctionNode* function, const ReferenceResolver& referenceResolver);
-  // The node standing for a declaration's value through `referenceResolver`, joined to `read`;
-  // a pending ReferenceEdge when the declaration has no node yet.
+  TypeNode* functionLiteralNode(parser::ast::FunctionNode* function,
+                                const ReferenceResolver& referenceResolver);
+  // The node standing for the value of the declaration `name` resolves to (through
+  // `referenceResolver`), joined to `read` with the label; a pending ReferenceEdge when the
+  // declaration has no node yet; a node of Any when the name resolves nowhere.
   void joinReference(const parser::ast::NameIdentifier& name, TypeNode* read,
-                     const ReferenceResolver& referenceResolver);
+                     const ReferenceResolver& referenceResolver, const EdgeLabel* label = nullptr);
 
-  // ---- header, directives, patterns and annotations ----
-  // Each directive in header order, results merged left to right; the empty result without one.
-  DirectivesResult processHeader(const parser::ast::HeaderNode* header, const ReferenceResolver& referenceResolver);
+  // ---- header directives, match cases, annotations ----
+  // The directives in order, each with processDirective, results merged left to right; the empty
+  // result without directives.
+  DirectivesResult processDirectives(std::span<parser::ast::DirectiveNode* const> directives,
+                                     const ReferenceResolver& referenceResolver);
   DirectivesResult processDirective(const parser::ast::DirectiveNode& directive,
                                     const ReferenceResolver& referenceResolver);
   Edge* processVarDirective(const parser::ast::NameIdentifier& name, const parser::ast::AstNode& value,
                             const parser::ast::AstNode* wtype, const parser::ast::CommentNode* doc,
                             const ReferenceResolver& referenceResolver);
-  Edge* processTypeNodeDirective(const parser::ast::NameIdentifier& name, const parser::ast::AstNode& typeExpression,
-                                 const parser::ast::CommentNode* doc, const ReferenceResolver& referenceResolver);
+  Edge* processTypeNodeDirective(const parser::ast::NameIdentifier& name,
+                                 const parser::ast::AstNode& typeExpression,
+                                 const parser::ast::CommentNode* doc,
+                                 const ReferenceResolver& referenceResolver);
   Edge* processNamespaceDirective(const parser::ast::NameIdentifier& prefix, const parser::ast::UriNode& uri,
                                   const ReferenceResolver& referenceResolver);
   void processAnnotationsNodes(std::span<parser::ast::AnnotationNode* const> annotations,
                                const ReferenceResolver& referenceResolver);
-  // A type case (isType) or a literal case: the pattern node and the case function's node.
-  TypeNode* buildPattern(const parser::ast::PatternExpressionNode& pattern, TypeNode& matched,
-                         const parser::ast::AstNode& patternExpression, parser::ast::FunctionNode* caseFunction,
-                         bool isType, const ReferenceResolver& referenceResolver);
-  // One case of a `match` whose matched value has the node `matched`; joined to `matchNode`.
-  TypeNode* processCase(const parser::ast::PatternExpressionNode& pattern, TypeNode& matched, TypeNode& matchNode,
+  // The host's expected output, else the header's.
+  TarnelType* expectedOutputFor(const DirectivesResult& header) const;
+  // The header, then the root expression's node, its walk and its join into the document's node
+  // with the expected output as the expected type.
+  void traverseDocument(TypeNode* document, const parser::ast::DocumentNode& node,
                         const ReferenceResolver& referenceResolver);
+  // The matched value's node and walk, then every case.
+  void traverseMatch(TypeNode* match, const parser::ast::PatternMatcherNode& node,
+                     const ReferenceResolver& referenceResolver);
+  // One case of a `match` whose matched value has the node `matched`.
+  TypeNode* traverseCase(const parser::ast::PatternExpressionNode& pattern, TypeNode* matched,
+                         TypeNode* match, const ReferenceResolver& referenceResolver);
+  // A type case (isType) or a literal case: the pattern node and the case function's node.
+  TypeNode* buildPattern(const parser::ast::PatternExpressionNode& pattern, TypeNode* matched,
+                         const parser::ast::AstNode& patternExpression,
+                         parser::ast::FunctionNode* caseFunction, bool isType,
+                         const ReferenceResolver& referenceResolver);
+  // ---- end of header directives, match cases, annotations ----
 
  private:
   class DefaultReferenceResolver;
@@ -198,9 +215,12 @@ class TypeGraphBuilder {
   void runWalk();
   void step(TypeNode& node, const ReferenceResolver& referenceResolver);
   // The node of a child expression, its step scheduled, joined to `parent`.
-  TypeNode* child(const parser::ast::AstNode* astNode, TypeNode* parent, const ReferenceResolver& referenceResolver,
-                  const EdgeLabel* label = nullptr, TarnelType* expected = nullptr);
-  // The node standing for a declaration in another tree.
+  TypeNode* child(const parser::ast::AstNode* astNode, TypeNode* parent,
+                  const ReferenceResolver& referenceResolver, const EdgeLabel* label = nullptr,
+                  TarnelType* expected = nullptr);
+  // A declaration in another tree (an import, a module-qualified name).
+  bool isForeign(const scope::Reference& reference) const;
+  // The node standing for a declaration in another tree: a literal node of its declared type.
   TypeNode* importedDeclarationNode(const scope::Reference& reference);
   void settleReferenceEdges();
   TypeGraph* finish();

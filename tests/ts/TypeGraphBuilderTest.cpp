@@ -1,0 +1,243 @@
+// The graphs the builder makes from scripts of the whole script chain: nodes, their resolvers where
+// the builder chooses them, and the edges with their labels and expected types. The resolvers the
+// node kinds select do not matter here: the graphs are not propagated, so every node the selection
+// would type gets no resolver.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "parser/ast/functions/FunctionCallNode.h"
+#include "parser/ast/functions/FunctionNode.h"
+#include "parser/ast/header/HeaderNode.h"
+#include "parser/ast/header/directives/DeclarationDirectives.h"
+#include "parser/ast/structure/DocumentNode.h"
+#include "parser/ast/structure/ObjectNode.h"
+#include "parser/ast/updates/UpdateNodes.h"
+#include "parser/phase/LibraryPipelineSupport.h"
+#include "parser/phase/ParsingResult.h"
+#include "scope/ScopesNavigator.h"
+#include "ts/FunctionTypes.h"
+#include "ts/ScalarTypes.h"
+#include "ts/TypeGraph.h"
+#include "ts/TypeGraphBuilder.h"
+#include "ts/TypeGraphTestSupport.h"
+#include "utils/TarnelTypeEmitter.h"
+
+namespace korvane::ts {
+namespace {
+
+namespace ast = parser::ast;
+using parser::phase::test::LibraryPipeline;
+using test::u8;
+
+LibraryPipeline& pipeline() {
+  static LibraryPipeline shared;
+  return shared;
+}
+
+TarnelTypeResolver* noResolver(const ast::AstNode*, TarnelTypeReferenceResolver&,
+                               const scope::ScopesNavigator&, const ReferenceResolver&, utils::Arena&) {
+  return nullptr;
+}
+
+std::string text(const TarnelType* type) {
+  if (type == nullptr)
+    return "none";
+  utils::TarnelTypeEmitter emitter(utils::TarnelTypeEmitter::MESSAGE_CONFIG);
+  return u8(emitter.toString(*type, false));
+}
+
+// The fixed type of a node with a literal resolver; "none" for any other node.
+std::string fixedType(const TypeNode* node) {
+  const TarnelTypeResolver* resolver = node != nullptr ? node->typeResolver() : nullptr;
+  if (resolver == nullptr || resolver->kind() != TarnelTypeResolver::Kind::Literal)
+    return "none";
+  return text(static_cast<const LiteralTypeResolver*>(resolver)->tarnelType);
+}
+
+// An edge as "source-kind -label-> target-kind", the label left out when there is none.
+std::string describe(const Edge* edge) {
+  std::string out = edge->source()->astNode()->className();
+  if (edge->hasLabel())
+    out += " -" + u8(edge->labelName());
+  out += "-> ";
+  return out + edge->target()->astNode()->className();
+}
+
+std::vector<std::string> incoming(const TypeNode* node) {
+  std::vector<std::string> out;
+  for (const Edge* edge : node->incomingEdges())
+    out.push_back(describe(edge));
+  return out;
+}
+
+class TypeGraphBuilderTest : public test::TypeTest {
+ protected:
+  struct Built {
+    const ast::DocumentNode* document;
+    const scope::ScopesNavigator* navigator;
+    TypeGraphBuilder* builder;
+    TypeGraph* graph;
+  };
+
+  Built build(const std::string& script) {
+    auto result = pipeline().compile(script);
+    EXPECT_TRUE(result.hasResult()) << script << "\n" << ::testing::PrintToString(pipeline().messages());
+    const auto& scoped = result.getResult();
+    const auto* document = ast::cast<ast::DocumentNode>(scoped.astNode);
+    auto& builder = builders_.emplace_back(std::make_unique<TypeGraphBuilder>(
+        arena, context_, *scoped.scope, nullptr, TypeGraphBuilder::InputTypes{}, nullptr, &noResolver));
+    TypeGraph* graph = builder->build(*document);
+    return {document, scoped.scope, builder.get(), graph};
+  }
+
+  // The nodes of the graph whose tree nodes have the class, in creation order.
+  static std::vector<TypeNode*> nodesOf(const TypeGraph& graph, const char* className) {
+    std::vector<TypeNode*> out;
+    for (TypeNode* node : graph.nodes())
+      if (std::string(node->astNode()->className()) == className)
+        out.push_back(node);
+    return out;
+  }
+
+  test::TestParsingContext context_;
+  std::vector<std::unique_ptr<TypeGraphBuilder>> builders_;
+};
+
+TEST_F(TypeGraphBuilderTest, AFunctionLiteralJoinsItsDeclaredParameterTypesAndDefaultValues) {
+  Built built = build("(a: String, b = 1) -> a");
+  const auto* function = ast::cast<ast::FunctionNode>(built.document->root);
+  TypeNode* literal = built.builder->findNode(function);
+  ASSERT_NE(literal, nullptr);
+  EXPECT_EQ(incoming(literal),
+            (std::vector<std::string>{"NameIdentifier -PARAM_TYPE-a-> FunctionNode",
+                                      "NumberNode -b-EdgeLabel(default_value)-> FunctionNode"}));
+  const ast::FunctionParameter* a = function->params->paramList[0];
+  const ast::FunctionParameter* b = function->params->paramList[1];
+  EXPECT_EQ(fixedType(built.builder->findNode(a->variable)), "String");
+  EXPECT_EQ(built.builder->findNode(b->variable), nullptr);
+  // The body is walked (the read of a joins a's node) but not joined to the literal.
+  TypeNode* body = built.builder->findNode(function->body);
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(incoming(body), (std::vector<std::string>{"NameIdentifier-> VariableReferenceNode"}));
+  EXPECT_TRUE(body->outgoingEdges().empty());
+}
+
+TEST_F(TypeGraphBuilderTest, OnlyAWrittenReturnTypeIsJoined) {
+  struct Case {
+    const char* script;
+    std::vector<std::string> edges;
+    const char* returnType;
+  };
+  const Case cases[] = {
+      {"fun f(a): ? = a\n---\n1", {}, "none"},
+      {"fun f(a): Number = a\n---\n1", {"TypeReferenceNode -return_type-> FunctionNode"}, "Number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Built built = build(c.script);
+    const auto* directive = ast::cast<ast::FunctionDirectiveNode>(built.document->header->directives[0]);
+    const auto* function = ast::cast<ast::FunctionNode>(directive->literal);
+    // The literal as the root of a graph of its own, without argument types.
+    TypeGraphBuilder builder(arena, context_, *built.navigator, nullptr, {}, nullptr, &noResolver);
+    builder.build(*function, {});
+    EXPECT_EQ(incoming(builder.findNode(function)), c.edges);
+    EXPECT_EQ(fixedType(builder.findNode(function->returnType)), c.returnType);
+  }
+}
+
+TEST_F(TypeGraphBuilderTest, ASubGraphBindsTheParametersItHasArgumentTypesFor) {
+  Built built = build("(a, b = 1) -> a");
+  const auto* function = ast::cast<ast::FunctionNode>(built.document->root);
+  TypeGraphBuilder sub(arena, context_, *built.navigator, built.graph, {}, nullptr, &noResolver);
+  TarnelType* const arguments[] = {StringType::create()};
+  TypeGraph* graph = sub.build(*function, arguments);
+
+  ASSERT_EQ(built.graph->subGraphs().size(), 1u);
+  EXPECT_EQ(built.graph->subGraphs()[0], graph);
+  EXPECT_EQ(graph->parentGraph(), built.graph);
+  const ast::FunctionParameter* a = function->params->paramList[0];
+  const ast::FunctionParameter* b = function->params->paramList[1];
+  // The first parameter has the argument's type; the second its resolver by kind, fed by its
+  // default value.
+  TypeNode* aNode = sub.findNode(a->variable);
+  EXPECT_EQ(fixedType(aNode), "String");
+  EXPECT_EQ(graph->findLocalNode(a->variable), aNode);
+  TypeNode* bNode = sub.findNode(b->variable);
+  ASSERT_NE(bNode, nullptr);
+  EXPECT_EQ(bNode->typeResolver(), nullptr);
+  EXPECT_EQ(incoming(bNode), (std::vector<std::string>{"NumberNode-> NameIdentifier"}));
+  // The body's read of a joins the sub-graph's node of a.
+  TypeNode* body = sub.findNode(function->body);
+  ASSERT_NE(body, nullptr);
+  ASSERT_EQ(body->incomingEdges().size(), 1u);
+  EXPECT_EQ(body->incomingEdges()[0]->source(), aNode);
+}
+
+TEST_F(TypeGraphBuilderTest, FindNodeAnswersTheFirstNodeThenTheParentGraphs) {
+  Built built = build("1");
+  const ast::AstNode* one = built.document->root;
+  TypeNode* first = built.builder->findNode(one);
+  ASSERT_NE(first, nullptr);
+
+  TypeGraphBuilder sub(arena, context_, *built.navigator, built.graph, {}, nullptr, &noResolver);
+  EXPECT_EQ(sub.findNode(one), first); // through the parent graph
+  TypeNode* own = sub.createNode(one, static_cast<TarnelTypeResolver*>(nullptr));
+  TypeNode* later = sub.createNode(one, static_cast<TarnelTypeResolver*>(nullptr));
+  EXPECT_EQ(sub.findNode(one), own); // its own first node wins over the parent's
+  // The finished graph's index keeps the later node of the two.
+  TypeGraph graph(arena, std::span<TypeNode* const>(sub.nodes()), nullptr);
+  EXPECT_EQ(graph.findLocalNode(one), later);
+
+  TypeGraphBuilder alone(arena, context_, *built.navigator, nullptr, {}, nullptr, &noResolver);
+  EXPECT_EQ(alone.findNode(one), nullptr);
+}
+
+TEST_F(TypeGraphBuilderTest, AnEnclosedObjectElementIsExpectedToBeObjectsOrNull) {
+  Built built = build("var a = {}\n---\n{ (a), b: 1 }");
+  const auto* object = ast::cast<ast::ObjectNode>(built.document->root);
+  const std::vector<Edge*> edges(built.builder->findNode(object)->incomingEdges().begin(),
+                                 built.builder->findNode(object)->incomingEdges().end());
+  ASSERT_EQ(edges.size(), 2u);
+  EXPECT_EQ(text(edges[0]->expected()), "Array<Object> | Object | Null");
+  EXPECT_EQ(edges[0]->expected()->location(), object->elements[0]->location());
+  EXPECT_EQ(edges[1]->expected(), nullptr);
+  EXPECT_EQ(describe(edges[1]), "KeyValuePairNode-> ObjectNode");
+}
+
+TEST_F(TypeGraphBuilderTest, UpdateCasesJoinConditionsBeforeFunctionsAndEachPrefixOnce) {
+  Built built = build("ns p http://acme.com\nvar x = {}\n---\n"
+                      "x update { case .a -> 1 case v at .p#b.p#c if (true) -> 2 }");
+  TypeNode* update = nodesOf(*built.graph, "UpdateNode").at(0);
+  std::vector<std::string> edges = incoming(update);
+  // The prefix is joined once; where depends on whether its declaration's node was made first.
+  const std::string prefix = "NameIdentifier -namespace-p-> UpdateNode";
+  EXPECT_EQ(std::count(edges.begin(), edges.end(), prefix), 1);
+  edges.erase(std::remove(edges.begin(), edges.end(), prefix), edges.end());
+  EXPECT_EQ(edges, (std::vector<std::string>{
+                       "VariableReferenceNode -update_to-> UpdateNode",
+                       "FunctionNode -function-0-> UpdateNode",
+                       "FunctionNode -condition-1-> UpdateNode",
+                       "FunctionNode -function-1-> UpdateNode",
+                   }));
+  // The case functions are the builder's own, over the case's names and expressions.
+  const auto* cases = ast::cast<ast::UpdateNode>(update->astNode())->matchers;
+  const auto* condition = ast::cast<ast::FunctionNode>(update->incomingEdges()[2]->source()->astNode());
+  EXPECT_EQ(condition->body, cases->expressions[1]->condition);
+  ASSERT_EQ(condition->params->paramList.size(), 2u);
+  EXPECT_EQ(condition->params->paramList[0]->variable, cases->expressions[1]->name);
+  EXPECT_EQ(condition->params->paramList[1]->variable, cases->expressions[1]->indexId);
+  EXPECT_FALSE(condition->hasStoredLocation());
+}
+
+TEST_F(TypeGraphBuilderTest, ACallJoinsItsCalleeFirst) {
+  Built built = build("fun f(x, y) = x\n---\nf(1, 2)");
+  const auto* call = ast::cast<ast::FunctionCallNode>(built.document->root);
+  EXPECT_EQ(incoming(built.builder->findNode(call)),
+            (std::vector<std::string>{"VariableReferenceNode -function-> FunctionCallNode",
+                                      "NumberNode -argument-> FunctionCallNode",
+                                      "NumberNode -argument-> FunctionCallNode"}));
+}
+
+} // namespace
+} // namespace korvane::ts
