@@ -78,6 +78,50 @@ const SelectionPathPtr& emptyPath() {
   return path;
 }
 
+// A selection path made only when a message asks for it: the path a check starts from, or one
+// step below another. Each is made at most once; a check that passes makes none.
+class LazyPath {
+ public:
+  enum class Step : uint8_t { PROPERTY, KEY_NAME, ATTRIBUTE, ITEMS, RETURN_TYPE };
+
+  explicit LazyPath(const SelectionPathPtr& made) : made_(made) {}
+  LazyPath(const LazyPath& parent, Step step, const TarnelType* of = nullptr)
+      : parent_(&parent), of_(of), step_(step) {}
+  LazyPath(const LazyPath&) = delete;
+  LazyPath& operator=(const LazyPath&) = delete;
+
+  const SelectionPathPtr& get() const {
+    if (made_ == nullptr)
+      made_ = below(parent_->get());
+    return made_;
+  }
+
+ private:
+  SelectionPathPtr below(const SelectionPathPtr& parent) const {
+    switch (step_) {
+    case Step::PROPERTY:
+      return parent->field(propertyStep(cast<KeyValuePairType>(of_)));
+    case Step::KEY_NAME:
+      return parent->field(cast<KeyValuePairType>(of_)->getKeyName());
+    case Step::ATTRIBUTE: {
+      utils::Text key = u"@";
+      key += cast<NameValuePairType>(of_)->name->toString();
+      return parent->field(key);
+    }
+    case Step::ITEMS:
+      return parent->itemArray();
+    case Step::RETURN_TYPE:
+      return parent->returnType();
+    }
+    return parent;
+  }
+
+  mutable SelectionPathPtr made_;
+  const LazyPath* parent_ = nullptr;
+  const TarnelType* of_ = nullptr;
+  Step step_ = Step::ITEMS;
+};
+
 std::vector<const TarnelType*> parameterTypes(const FunctionTypeParameterList& params) {
   std::vector<const TarnelType*> types;
   types.reserve(params.size());
@@ -108,7 +152,7 @@ struct TypeHelper::Assignment {
   std::span<KeyValuePairType*> pairedWith = {};
 
   // One level of the check (see checkAssignment).
-  bool level(TarnelType* actual, TarnelType* expected, const SelectionPathPtr& path) const {
+  bool level(TarnelType* actual, TarnelType* expected, const LazyPath& path) const {
     TypeDepthGuard depth;
     // The location as it was on entry: the level's messages go there.
     const TarnelLocation& at = actual->location();
@@ -120,16 +164,16 @@ struct TypeHelper::Assignment {
     return result;
   }
 
-  bool check(TarnelType* actual, TarnelType* expected, const SelectionPathPtr& path) const {
-    return helper.checkAssignment(actual, expected, context, strict, substitution, guard, path, collector);
+  bool check(TarnelType* actual, TarnelType* expected, const LazyPath& path) const {
+    return Assignment{helper, context, strict, substitution, guard, collector}.level(actual, expected, path);
   }
-  bool check(TarnelType* actual, TarnelType* expected, const SelectionPathPtr& path, MessageCollector& into,
+  bool check(TarnelType* actual, TarnelType* expected, const LazyPath& path, MessageCollector& into,
              bool strictFlag) const {
-    return helper.checkAssignment(actual, expected, context, strictFlag, substitution, guard, path, into);
+    return Assignment{helper, context, strictFlag, substitution, guard, into}.level(actual, expected, path);
   }
-  void mismatch(TarnelType* expected, TarnelType* actual, const SelectionPathPtr& path,
+  void mismatch(TarnelType* expected, TarnelType* actual, const LazyPath& path,
                 const TarnelLocation& at) const {
-    collector.error(newInCurrentStore<parser::TypeMismatch>(expected, actual, path), at);
+    collector.error(newInCurrentStore<parser::TypeMismatch>(expected, actual, path.get()), at);
   }
   bool substitutable(TarnelType* actual, TarnelType* expected) const {
     MessageCollector dropped;
@@ -137,8 +181,7 @@ struct TypeHelper::Assignment {
   }
 
   // The first row whose condition holds decides.
-  bool rows(TarnelType* actual, TarnelType* expected, const SelectionPathPtr& path,
-            const TarnelLocation& at) const {
+  bool rows(TarnelType* actual, TarnelType* expected, const LazyPath& path, const TarnelLocation& at) const {
     if (isa<ReferenceType>(expected) || isa<ReferenceType>(actual)) {
       return guard.resolve(actual, expected,
                            [&](const TarnelTypePair& pair) { return check(pair.left, pair.right, path); });
@@ -182,7 +225,8 @@ struct TypeHelper::Assignment {
     case TypeKind::ArrayType:
       if (!isa<ArrayType>(actual))
         return false;
-      return nested(cast<ArrayType>(actual)->of, cast<ArrayType>(expected)->of, path->itemArray(), expected);
+      return nested(cast<ArrayType>(actual)->of, cast<ArrayType>(expected)->of,
+                    LazyPath(path, LazyPath::Step::ITEMS), expected);
     case TypeKind::TypeType:
       if (!isa<TypeType>(actual))
         return false;
@@ -216,8 +260,7 @@ struct TypeHelper::Assignment {
     return actual->kind() == expected->kind();
   }
 
-  bool actualIntersection(IntersectionType* actual, TarnelType* expected,
-                          const SelectionPathPtr& path) const {
+  bool actualIntersection(IntersectionType* actual, TarnelType* expected, const LazyPath& path) const {
     TarnelType* resolved = helper.resolveIntersection(actual->of);
     const auto* members = dyn_cast<IntersectionType>(resolved);
     if (members == nullptr)
@@ -250,7 +293,7 @@ struct TypeHelper::Assignment {
     return true;
   }
 
-  bool actualTypeParameter(TypeParameter* actual, TarnelType* expected, const SelectionPathPtr& path,
+  bool actualTypeParameter(TypeParameter* actual, TarnelType* expected, const LazyPath& path,
                            const TarnelLocation& at) const {
     if (actual->top != nullptr) {
       // The bound and the expected type must share values.
@@ -271,7 +314,7 @@ struct TypeHelper::Assignment {
     return false;
   }
 
-  bool expectedIntersection(TarnelType* actual, IntersectionType* expected, const SelectionPathPtr& path,
+  bool expectedIntersection(TarnelType* actual, IntersectionType* expected, const LazyPath& path,
                             const TarnelLocation& at) const {
     TarnelType* resolved = helper.resolveIntersection(expected->of);
     if (const auto* members = dyn_cast<IntersectionType>(resolved)) {
@@ -291,7 +334,7 @@ struct TypeHelper::Assignment {
     return false;
   }
 
-  bool expectedUnion(TarnelType* actual, UnionType* expected, const SelectionPathPtr& path,
+  bool expectedUnion(TarnelType* actual, UnionType* expected, const LazyPath& path,
                      const TarnelLocation& at) const {
     if (reportsWholeUnion(actual->kind())) {
       // The members' reasons are dropped, so one scratch collector serves every member.
@@ -313,8 +356,7 @@ struct TypeHelper::Assignment {
 
   // Arrays and type values: the nested parts under a scratch collector whose reasons survive
   // traced with the expected type.
-  bool nested(TarnelType* actual, TarnelType* expected, const SelectionPathPtr& path,
-              const TarnelType* trace) const {
+  bool nested(TarnelType* actual, TarnelType* expected, const LazyPath& path, const TarnelType* trace) const {
     MessageCollector scratch;
     if (check(actual, expected, path, scratch, strict))
       return true;
@@ -322,7 +364,7 @@ struct TypeHelper::Assignment {
     return false;
   }
 
-  bool expectedTypeParameter(TarnelType* actual, TypeParameter* expected, const SelectionPathPtr& path,
+  bool expectedTypeParameter(TarnelType* actual, TypeParameter* expected, const LazyPath& path,
                              const TarnelLocation& at) const {
     if (substitution) {
       if (expected->top != nullptr && !substitutable(actual, expected->top))
@@ -344,7 +386,7 @@ struct TypeHelper::Assignment {
 
   // ---- objects and their parts ----
 
-  bool object(TarnelType* actualType, ObjectType* expected, const SelectionPathPtr& path,
+  bool object(TarnelType* actualType, ObjectType* expected, const LazyPath& path,
               const TarnelLocation& at) const {
     auto* actual = dyn_cast<ObjectType>(actualType);
     if (actual == nullptr)
@@ -353,13 +395,13 @@ struct TypeHelper::Assignment {
       collector.error(newInCurrentStore<parser::CloseDoesNotAllowOpen>(expected, actual), at);
       return false;
     }
-    const ExpectedPropertyPairList pairs = ObjectTypeHelper::instance().matchLeftProperties(
-        expected->properties, actual->properties, substitution);
-    for (const ExpectedPropertyPair& pair : pairs) {
+    // Each pair is checked as the pairing makes it; the first failing pair ends the walk.
+    const auto checkPair = [&](const ExpectedPropertyPair& pair) {
       if (pair.expected != nullptr && pair.actual != nullptr) {
-        const SelectionPathPtr step = path->field(propertyStep(pair.expected));
+        const LazyPath step(path, LazyPath::Step::PROPERTY, pair.expected);
         if (pair.actual->repeated && !pair.expected->repeated) {
-          collector.error(newInCurrentStore<parser::RepeatedFieldNotSupported>(step, expected, actual), at);
+          collector.error(newInCurrentStore<parser::RepeatedFieldNotSupported>(step.get(), expected, actual),
+                          at);
           return false;
         }
         const bool fresh = !pairedWith.empty() && guard.pristine();
@@ -369,31 +411,32 @@ struct TypeHelper::Assignment {
           pairedWith[pair.actualPosition] = pair.expected;
       } else if (pair.expected != nullptr) {
         if (pair.expected->optional || !isa<KeyType>(pair.expected->key))
-          continue;
+          return true;
         collector.error(newInCurrentStore<parser::MissingRequiredProperty>(
-                            path->field(propertyStep(pair.expected)), expected, actual),
+                            path.get()->field(propertyStep(pair.expected)), expected, actual),
                         at);
         return false;
       } else if (expected->close) {
-        collector.error(
-            newInCurrentStore<parser::CloseDoesNotAllowExtraProperties>(path, pair.actual, expected, actual),
-            pair.actual->location());
+        collector.error(newInCurrentStore<parser::CloseDoesNotAllowExtraProperties>(path.get(), pair.actual,
+                                                                                    expected, actual),
+                        pair.actual->location());
         return false;
       }
-    }
-    return true;
+      return true;
+    };
+    return ObjectTypeHelper::instance().forEachLeftPair(expected->properties, actual->properties,
+                                                        substitution, checkPair);
   }
 
-  bool property(TarnelType* actualType, KeyValuePairType* expected, const SelectionPathPtr& path) const {
+  bool property(TarnelType* actualType, KeyValuePairType* expected, const LazyPath& path) const {
     auto* actual = dyn_cast<KeyValuePairType>(actualType);
     if (actual == nullptr)
       return false;
-    const SelectionPathPtr step = path->field(expected->getKeyName());
+    const LazyPath step(path, LazyPath::Step::KEY_NAME, expected);
     return check(actual->key, expected->key, step) && check(actual->value, expected->value, step);
   }
 
-  bool key(TarnelType* actualType, KeyType* expected, const SelectionPathPtr& path,
-           const TarnelLocation& at) const {
+  bool key(TarnelType* actualType, KeyType* expected, const LazyPath& path, const TarnelLocation& at) const {
     auto* actual = dyn_cast<KeyType>(actualType);
     if (actual == nullptr)
       return false;
@@ -408,22 +451,20 @@ struct TypeHelper::Assignment {
         if (!check(found, attr, path))
           return false;
       } else if (!attr->optional) {
-        collector.error(
-            newInCurrentStore<parser::MissingRequiredProperty>(path->field(u"@" + q.name), expected, actual),
-            at);
+        collector.error(newInCurrentStore<parser::MissingRequiredProperty>(path.get()->field(u"@" + q.name),
+                                                                           expected, actual),
+                        at);
         return false;
       }
     }
     return true;
   }
 
-  bool attribute(TarnelType* actualType, NameValuePairType* expected, const SelectionPathPtr& path) const {
+  bool attribute(TarnelType* actualType, NameValuePairType* expected, const LazyPath& path) const {
     auto* actual = dyn_cast<NameValuePairType>(actualType);
     if (actual == nullptr)
       return false;
-    utils::Text key = u"@";
-    key += expected->name->toString();
-    const SelectionPathPtr step = path->field(key);
+    const LazyPath step(path, LazyPath::Step::ATTRIBUTE, expected);
     return check(actual->name, expected->name, step) && check(actual->value, expected->value, step);
   }
 
@@ -440,7 +481,7 @@ struct TypeHelper::Assignment {
 
   // ---- functions ----
 
-  bool function(TarnelType* actualType, FunctionType* expected, const SelectionPathPtr& path,
+  bool function(TarnelType* actualType, FunctionType* expected, const LazyPath& path,
                 const TarnelLocation& at) const {
     auto* actual = dyn_cast<FunctionType>(actualType);
     if (actual == nullptr)
@@ -467,7 +508,7 @@ struct TypeHelper::Assignment {
     };
     bool ok;
     if (a == e) {
-      ok = helper.canFunctionParameterByAssigned(given, wanted, context, strict, substitution, path,
+      ok = helper.canFunctionParameterByAssigned(given, wanted, context, strict, substitution, path.get(),
                                                  collector, guard);
     } else if (a < e) {
       collector.error(newInCurrentStore<parser::NotEnoughArgumentMessage>(
@@ -480,21 +521,21 @@ struct TypeHelper::Assignment {
       if (!allOptional(given.begin(), given.begin() + static_cast<ptrdiff_t>(surplus)))
         return tooMany();
       const FunctionTypeParameterList rest(given.begin() + static_cast<ptrdiff_t>(surplus), given.end());
-      ok = helper.canFunctionParameterByAssigned(rest, wanted, context, strict, substitution, path, collector,
-                                                 guard);
+      ok = helper.canFunctionParameterByAssigned(rest, wanted, context, strict, substitution, path.get(),
+                                                 collector, guard);
     } else {
       // ...or from the back when the first parameter is required.
       if (!allOptional(given.begin() + static_cast<ptrdiff_t>(e), given.end()))
         return tooMany();
       const FunctionTypeParameterList first(given.begin(), given.begin() + static_cast<ptrdiff_t>(e));
-      ok = helper.canFunctionParameterByAssigned(first, wanted, context, strict, substitution, path,
+      ok = helper.canFunctionParameterByAssigned(first, wanted, context, strict, substitution, path.get(),
                                                  collector, guard);
     }
     if (!ok)
       return false;
     if (const auto* dynamic = dyn_cast<DynamicReturnType>(actual->returnType))
       return dynamicReturnFits(*dynamic, *expected);
-    return check(actual->returnType, expected->returnType, path->returnType());
+    return check(actual->returnType, expected->returnType, LazyPath(path, LazyPath::Step::RETURN_TYPE));
   }
 
   // A return type computed from the function's body for each call.
@@ -516,7 +557,8 @@ bool TypeHelper::checkAssignment(TarnelType* actual, TarnelType* expected,
                                  TarnelTypeResolutionContext* context, bool strict, bool substitution,
                                  DoubleRecursionDetector<bool>& guard, const SelectionPathPtr& path,
                                  MessageCollector& collector) const {
-  return Assignment{*this, context, strict, substitution, guard, collector}.level(actual, expected, path);
+  return Assignment{*this, context, strict, substitution, guard, collector}.level(actual, expected,
+                                                                                  LazyPath(path));
 }
 
 bool TypeHelper::canFunctionParameterByAssigned(const FunctionTypeParameterList& actualParams,
@@ -600,8 +642,8 @@ bool TypeHelper::canObjectBeSubstituted(ObjectType* actual, ObjectType* expected
                                         TarnelTypeResolutionContext* context, MessageCollector& collector,
                                         std::span<KeyValuePairType*> pairedWith) const {
   DoubleRecursionDetector<bool> guard = createAssignmentDetector();
-  return Assignment{*this, context, false, true, guard, collector, pairedWith}.level(actual, expected,
-                                                                                     emptyPath());
+  const Assignment assignment{*this, context, false, true, guard, collector, pairedWith};
+  return assignment.level(actual, expected, LazyPath(emptyPath()));
 }
 
 TypeParameterList TypeHelper::collectAbstractTypeParameters(TarnelType* type) {

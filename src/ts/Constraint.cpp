@@ -15,7 +15,6 @@
 #include "ts/TypeHelper.h"
 #include "ts/TypeLimits.h"
 #include "ts/TypeStore.h"
-#include "utils/IdentityHashMap.h"
 #include "utils/SeqUtils.h"
 #include "utils/TarnelTypeEmitter.h"
 
@@ -124,16 +123,58 @@ const ConstraintSet* Constraint::groupByExpected(const ConstraintSet* set, Tarne
     std::span<const Constraint* const> constraints = cast<ConstrainProblem>(set)->constraints();
     if (constraints.empty())
       return ConstrainProblem::create({});
-    utils::IdentityHashMap<TarnelType*, TypeList> groups;
-    for (const Constraint* c : constraints)
-      groups.getOrInsert(c->expectedType, [] { return TypeList(); }).push_back(c->actualType);
+    // The group of each constraint, numbered by the first appearance of its expected type, through
+    // one flat table by identity; then the members of every group in one array, in their order.
+    const size_t n = constraints.size();
+    size_t slotCount = 8;
+    while (slotCount < 2 * n)
+      slotCount *= 2;
+    struct Slot {
+      const TarnelType* expected;
+      uint32_t group; // the group's number plus one; 0: a free slot
+    };
+    std::vector<Slot> slots(slotCount, Slot{nullptr, 0});
+    std::vector<uint32_t> groupOf(n);
+    std::vector<uint32_t> firstOfGroup;
+    std::vector<uint32_t> sizes;
+    const size_t mask = slotCount - 1;
+    for (size_t i = 0; i < n; ++i) {
+      const TarnelType* expected = constraints[i]->expectedType;
+      size_t at = static_cast<size_t>((reinterpret_cast<uintptr_t>(expected) * 0x9e3779b97f4a7c15ULL) >> 32);
+      for (at &= mask; slots[at].group != 0 && slots[at].expected != expected; at = (at + 1) & mask) {
+      }
+      if (slots[at].group == 0) {
+        slots[at] = Slot{expected, static_cast<uint32_t>(firstOfGroup.size() + 1)};
+        firstOfGroup.push_back(static_cast<uint32_t>(i));
+        sizes.push_back(0);
+      }
+      groupOf[i] = slots[at].group - 1;
+      ++sizes[groupOf[i]];
+    }
     const int32_t kind = constraints.front()->constraintType;
     std::vector<const Constraint*> grouped;
-    grouped.reserve(groups.size());
+    grouped.reserve(firstOfGroup.size());
     const TypeHelper& helper = TypeHelper::instance();
-    for (const auto& [expected, actuals] : groups)
-      grouped.push_back(
-          create(expected, actuals.size() == 1 ? actuals.front() : helper.unify(actuals), kind));
+    if (firstOfGroup.size() == n) {
+      for (const Constraint* c : constraints)
+        grouped.push_back(create(c->expectedType, c->actualType, kind));
+      return ConstrainProblem::create(grouped);
+    }
+    std::vector<uint32_t> offsets(firstOfGroup.size() + 1, 0);
+    for (size_t g = 0; g < sizes.size(); ++g)
+      offsets[g + 1] = offsets[g] + sizes[g];
+    std::vector<TarnelType*> members(n);
+    std::vector<uint32_t> filled(offsets.begin(), offsets.end() - 1);
+    for (size_t i = 0; i < n; ++i)
+      members[filled[groupOf[i]]++] = constraints[i]->actualType;
+    for (size_t g = 0; g < firstOfGroup.size(); ++g) {
+      TarnelType* expected = constraints[firstOfGroup[g]]->expectedType;
+      TarnelType* actual =
+          sizes[g] == 1
+              ? members[offsets[g]]
+              : helper.unify(TypeList(members.begin() + offsets[g], members.begin() + offsets[g + 1]));
+      grouped.push_back(create(expected, actual, kind));
+    }
     return ConstrainProblem::create(grouped);
   }
   case ConstraintSet::Kind::MultiOption: {

@@ -284,7 +284,7 @@ class Collection {
     explicit PropertyCandidates(const PropertyList& properties)
         : properties_(properties), named_(properties) {
       for (uint32_t i = 0; i < properties.size(); ++i)
-        if (!localName(properties[i]).has_value())
+        if (named_.keyName(i) == nullptr)
           unnamed_.push_back(i);
     }
 

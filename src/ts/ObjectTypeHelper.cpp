@@ -139,20 +139,20 @@ uint32_t localNameHash(std::u16string_view localName) {
 } // namespace
 
 ObjectTypeHelper::PropertyIndex::PropertyIndex(const PropertyList& properties)
-    : properties_(properties), next_(properties.size(), NONE) {
-  size_t literals = 0;
-  for (const KeyValuePairType* p : properties)
-    literals += keyNameOf(p) != nullptr ? 1 : 0;
-  if (literals == 0)
+    : properties_(properties), entries_(properties.size()) {
+  if (properties.empty())
     return;
   size_t slotCount = 8;
-  while (slotCount < 2 * literals)
+  while (slotCount < 2 * properties.size())
     slotCount *= 2;
   slots_.assign(slotCount, Slot{NONE, 0});
   const size_t mask = slotCount - 1;
   // Walked backwards, so each new head goes before the later ones of its name.
   for (size_t i = properties.size(); i-- > 0;) {
-    const QName* name = keyNameOf(properties[i]);
+    const auto* key = dyn_cast<KeyType>(properties[i]->key);
+    const auto* nameType = key != nullptr ? dyn_cast<NameType>(key->name) : nullptr;
+    const QName* name = nameType != nullptr ? nameType->value : nullptr;
+    entries_[i] = Entry{name, NONE, nameType != nullptr};
     if (name == nullptr)
       continue;
     const uint32_t hash = localNameHash(name->name);
@@ -162,8 +162,8 @@ ObjectTypeHelper::PropertyIndex::PropertyIndex(const PropertyList& properties)
         slot = Slot{static_cast<uint32_t>(i), hash};
         break;
       }
-      if (slot.hash == hash && keyNameOf(properties[slot.first])->name == name->name) {
-        next_[i] = slot.first;
+      if (slot.hash == hash && entries_[slot.first].name->name == name->name) {
+        entries_[i].next = slot.first;
         slot.first = static_cast<uint32_t>(i);
         break;
       }
@@ -180,7 +180,7 @@ ObjectTypeHelper::PropertyIndex::find(std::u16string_view localName, uint32_t ha
     const Slot& slot = slots_[at];
     if (slot.first == NONE)
       return nullptr;
-    if (slot.hash == hash && keyNameOf(properties_[slot.first])->name == localName)
+    if (slot.hash == hash && entries_[slot.first].name->name == localName)
       return &slot;
   }
 }
@@ -191,8 +191,8 @@ uint32_t ObjectTypeHelper::PropertyIndex::first(std::u16string_view localName) c
 }
 
 uint32_t ObjectTypeHelper::PropertyIndex::selectPosition(const QName& name) const {
-  for (uint32_t i = first(name.name); i != NONE; i = next_[i]) {
-    if (keyNameOf(properties_[i])->matchesPattern(name))
+  for (uint32_t i = first(name.name); i != NONE; i = entries_[i].next) {
+    if (entries_[i].name->matchesPattern(name))
       return i;
   }
   return NONE;
@@ -200,7 +200,10 @@ uint32_t ObjectTypeHelper::PropertyIndex::selectPosition(const QName& name) cons
 
 KeyValuePairType* ObjectTypeHelper::PropertyIndex::select(const QName& name) const {
   const uint32_t i = selectPosition(name);
-  return i != NONE ? underSelector(properties_[i], name) : nullptr;
+  if (i == NONE)
+    return nullptr;
+  // The key name is at hand: only a name that matches every namespace needs the property itself.
+  return entries_[i].name->matchesAllNs ? underSelector(properties_[i], name) : properties_[i];
 }
 
 KeyValuePairType* ObjectTypeHelper::selectProperty(const QName& name, const PropertyList& properties) const {
@@ -330,53 +333,76 @@ PropertyPairList ObjectTypeHelper::matchAllProperties(const PropertyList& left, 
 ExpectedPropertyPairList ObjectTypeHelper::matchLeftProperties(const PropertyList& expected,
                                                                const PropertyList& actual,
                                                                bool substitution) const {
-  TypeDepthGuard depth;
-  const PropertyIndex actualIndex(actual);
   ExpectedPropertyPairList pairs;
   pairs.reserve(expected.size() + actual.size() + 1);
+  forEachLeftPair(expected, actual, substitution, [&pairs](const ExpectedPropertyPair& pair) {
+    pairs.push_back(pair);
+    return true;
+  });
+  return pairs;
+}
+
+bool ObjectTypeHelper::forEachLeftPair(const PropertyList& expected, const PropertyList& actual,
+                                       bool substitution,
+                                       utils::FunctionRef<bool(const ExpectedPropertyPair&)> visit) const {
+  const PropertyIndex actualIndex = [&actual] {
+    TypeDepthGuard depth;
+    return PropertyIndex(actual);
+  }();
   // The actual properties claimed by an expected one, by identity: a property object listed twice
   // is claimed at both places.
   FlatPointerSet claimed(expected.size());
+  KeyValuePairType* expectedDefault = nullptr;
   for (KeyValuePairType* e : expected) {
-    if (const QName* name = keyNameOf(e)) {
-      const uint32_t at = actualIndex.selectPosition(*name);
-      if (at == PropertyIndex::NONE) {
-        pairs.push_back({e, nullptr});
-        continue;
+    const auto* key = dyn_cast<KeyType>(e->key);
+    const auto* nameType = key != nullptr ? dyn_cast<NameType>(key->name) : nullptr;
+    if (nameType != nullptr && nameType->value != nullptr) {
+      const QName& name = *nameType->value;
+      const uint32_t at = actualIndex.selectPosition(name);
+      ExpectedPropertyPair pair{e, nullptr};
+      if (at != PropertyIndex::NONE) {
+        KeyValuePairType* selected =
+            actualIndex.keyName(at)->matchesAllNs ? underSelector(actual[at], name) : actual[at];
+        pair = selected == actual[at] ? ExpectedPropertyPair{e, selected, at}
+                                      : ExpectedPropertyPair{e, selected};
+        if (selected == actual[at])
+          claimed.insert(selected);
       }
-      KeyValuePairType* selected = underSelector(actual[at], *name);
-      if (selected != actual[at]) {
-        pairs.push_back({e, selected});
-        continue;
-      }
-      pairs.push_back({e, selected, at});
-      claimed.insert(selected);
-    } else if (!isa<KeyType>(e->key) && !substitution) {
+      if (!visit(pair))
+        return false;
+    } else if (nameType != nullptr) {
+      if (expectedDefault == nullptr)
+        expectedDefault = e;
+    } else if (key == nullptr && !substitution) {
       ExpectedPropertyPair pair{e, nullptr};
       for (uint32_t at = 0; at < actual.size(); ++at) {
-        if (keysEqual(actual[at]->key, e->key)) {
+        bool equal;
+        {
+          TypeDepthGuard depth;
+          equal = keysEqual(actual[at]->key, e->key);
+        }
+        if (equal) {
           pair = {e, actual[at], at};
           claimed.insert(actual[at]);
           break;
         }
       }
-      pairs.push_back(pair);
+      if (!visit(pair))
+        return false;
     }
   }
 
-  KeyValuePairType* expectedDefault = firstPattern(expected);
-  const size_t named = pairs.size();
+  bool unclaimed = false;
   for (uint32_t at = 0; at < actual.size(); ++at) {
-    KeyValuePairType* a = actual[at];
-    const auto* key = dyn_cast<KeyType>(a->key);
-    if (key == nullptr || !isa<NameType>(key->name) || claimed.contains(a))
+    if (!actualIndex.named(at) || claimed.contains(actual[at]))
       continue;
-    pairs.push_back({expectedDefault, a, at});
+    unclaimed = true;
+    if (!visit({expectedDefault, actual[at], at}))
+      return false;
   }
-  if (expectedDefault != nullptr && !expectedDefault->optional && pairs.size() == named) {
-    pairs.push_back({expectedDefault, nullptr});
-  }
-  return pairs;
+  if (expectedDefault != nullptr && !expectedDefault->optional && !unclaimed)
+    return visit({expectedDefault, nullptr});
+  return true;
 }
 
 } // namespace korvane::ts

@@ -21,6 +21,7 @@
 
 #include "ts/RecursionDetector.h"
 #include "ts/TarnelType.h"
+#include "utils/FunctionRef.h"
 
 namespace korvane::parser::ast {
 class QName;
@@ -85,6 +86,11 @@ class ObjectTypeHelper {
   // every actual property was claimed, that pattern property with none.
   ExpectedPropertyPairList matchLeftProperties(const PropertyList& expected, const PropertyList& actual,
                                                bool substitution) const;
+  // The same pairs, each handed to `visit` as soon as it is made, so a caller that works on each
+  // pair reads the two properties while the pairing has them at hand. The walk stops at the first
+  // pair for which visit answers false, and then answers false itself.
+  bool forEachLeftPair(const PropertyList& expected, const PropertyList& actual, bool substitution,
+                       utils::FunctionRef<bool(const ExpectedPropertyPair&)> visit) const;
 
   // The values of `left` that are not values of `right`, approximated: Nothing when left is
   // assignable to right; when right has exactly one literal property without attributes, left with
@@ -101,8 +107,9 @@ class ObjectTypeHelper {
 
   // The literal properties of one list by local name, for selection without walking the whole
   // list: the first match of a name is the first property of its chain whose key name matches,
-  // which is the first match of the list walk (a match needs equal local names). A flat table of
-  // chain heads and one array of chain links: two allocations whatever the number of names.
+  // which is the first match of the list walk (a match needs equal local names). One walk over
+  // the list reads each key once into a compact array (key name, chain link, kind of key) and a
+  // flat table of chain heads: later walks and look-ups read those, not the properties.
   class PropertyIndex {
    public:
     static constexpr uint32_t NONE = UINT32_MAX;
@@ -115,9 +122,20 @@ class ObjectTypeHelper {
     // The first position of a literal property of the local name; NONE when there is none.
     uint32_t first(std::u16string_view localName) const;
     // The next position of a literal property of the same local name; NONE after the last.
-    uint32_t next(uint32_t position) const { return next_[position]; }
+    uint32_t next(uint32_t position) const { return entries_[position].next; }
+    // The key name of the property at the position when it is literal, else null.
+    const parser::ast::QName* keyName(uint32_t position) const { return entries_[position].name; }
+    // Whether the key at the position is a KeyType whose name is a NameType (a literal or a
+    // pattern property).
+    bool named(uint32_t position) const { return entries_[position].named; }
 
    private:
+    // What the walks over the list read of each property, in one compact array.
+    struct Entry {
+      const parser::ast::QName* name;
+      uint32_t next;
+      bool named;
+    };
     struct Slot {
       uint32_t first; // NONE: free
       uint32_t hash;
@@ -125,10 +143,9 @@ class ObjectTypeHelper {
     const Slot* find(std::u16string_view localName, uint32_t hash) const;
 
     const PropertyList& properties_;
-    // A power of two of slots, at most half of them used (none for a list without literal names).
+    std::vector<Entry> entries_;
+    // A power of two of slots, at most half of them used (none for an empty list).
     std::vector<Slot> slots_;
-    // The later positions of each local name, in list order.
-    std::vector<uint32_t> next_;
   };
 };
 
