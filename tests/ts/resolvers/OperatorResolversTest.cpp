@@ -282,7 +282,7 @@ TEST_F(OperatorResolversTest, AsGivesTheTargetAndWarnsWhenTheValueCannotBecomeIt
 // ---- default ----
 
 TEST_F(OperatorResolversTest, DefaultDropsTheLeftMembersThatMayBeNull) {
-  test::TypeTexts t({"String | Null", "Null", "String", "Number", "Maybe", "String | Number | Null"},
+  test::TypeTexts t({"String | Null", "Null", "String", "Number", "Maybe", "String | Number | Null", "Any"},
                     "type Maybe = String | Null");
   EXPECT_TRUE(DefaultTypeResolver::nullTest(NullType::create(), context));
   EXPECT_FALSE(DefaultTypeResolver::nullTest(StringType::create(), context));
@@ -298,6 +298,7 @@ TEST_F(OperatorResolversTest, DefaultDropsTheLeftMembersThatMayBeNull) {
       {"String", "Number", "String | Number"},
       {"Maybe", "Number", "String | Number"},
       {"String | Number | Null", "String", "Number | String"},
+      {"Any", "Number", "Any"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.left) + " default " + row.right);
