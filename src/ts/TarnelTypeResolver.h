@@ -13,11 +13,23 @@
 
 #include "scope/Reference.h"
 
+namespace korvane::parser::ast {
+class AstNode;
+}
+namespace korvane::scope {
+class ScopesNavigator;
+}
+namespace korvane::utils {
+class Arena;
+}
+
 namespace korvane::ts {
 
 class TarnelType;
 class TypeNode;
 class TarnelTypeResolutionContext;
+class TarnelTypeReferenceResolver;
+class ReferenceResolver;
 
 class TarnelTypeResolver {
  public:
@@ -32,6 +44,20 @@ class TarnelTypeResolver {
   TarnelTypeResolver& operator=(const TarnelTypeResolver&) = delete;
 
   Kind kind() const { return kind_; }
+
+  // The resolver of a type node over `node`, picked by the tree node's kind (one switch): the
+  // shared resolver of the kind as it is, or a new per-node resolver, made in `arena` (the arena of
+  // the graph being built, which the nodes holding the resolvers live in), with what it holds: the
+  // resolver of type names for type expressions and function literals, the reference resolver for
+  // function literals, the condition subjects of `is`, `==` and `!=` found through the scope graph
+  // (made in `arena` too). Literal kinds of a fixed type get a new type value (in the current type
+  // store) for every call. A kind that is no node the graph types, and a null node, are a fault of
+  // the caller: TypeInternalError naming the kind. Keeps nothing between calls. Defined with the
+  // resolvers it names (resolvers/ResolverSelection.cpp).
+  static TarnelTypeResolver* apply(const parser::ast::AstNode* node,
+                                   TarnelTypeReferenceResolver& typeReferenceResolver,
+                                   const scope::ScopesNavigator& scopesNavigator,
+                                   const ReferenceResolver& referenceResolver, utils::Arena& arena);
 
   // The node's result type, or null when the resolver has none to give now. Reads the node's
   // incoming edges and tree node, reports problems through the context, and may add or remove

@@ -12,6 +12,7 @@
 #include "ts/ReferenceTypes.h"
 #include "ts/ScalarTypes.h"
 #include "ts/TypeNode.h"
+#include "ts/resolvers/ResolverSupport.h"
 #include "utils/StringEscapeHelper.h"
 
 namespace korvane::ts::resolvers {
@@ -25,19 +26,12 @@ PassThroughTypeResolver& PassThroughTypeResolver::instance() {
   return one;
 }
 
-TarnelType* PassThroughTypeResolver::unlabelledType(const TypeNode& node) {
-  for (const Edge* edge : node.incomingEdges())
-    if (!edge->hasLabel() && edge->hasIncomingType())
-      return edge->incomingTypeOrNull();
-  return nullptr;
-}
-
 TarnelType* PassThroughTypeResolver::resolveReturnType(TypeNode& node, TarnelTypeResolutionContext&) {
-  return unlabelledType(node);
+  return operandType(node, 0);
 }
 
 TarnelType* PassThroughWithDocs::resolveReturnType(TypeNode& node, TarnelTypeResolutionContext&) {
-  TarnelType* passed = PassThroughTypeResolver::unlabelledType(node);
+  TarnelType* passed = operandType(node, 0);
   if (passed == nullptr || !documentation)
     return passed;
   const parser::location::TarnelLocation& at =

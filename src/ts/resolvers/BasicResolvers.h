@@ -11,7 +11,7 @@
 // They read the tree node only; a node of another kind has no type.
 //
 // Passing on: PassThroughTypeResolver answers the type on the node's first unlabelled incoming
-// edge that carries one, none without such an edge; PassThroughWithDocs the same with its
+// edge, none without one (or before a type arrived there); PassThroughWithDocs the same with its
 // documentation added to a copy (the type that arrives belongs to its sender).
 //
 // Unknown: UnknownTypeResolver (an input nobody typed) and ErrorAstNodeResolver (a placeholder of
@@ -48,9 +48,6 @@ class PassThroughTypeResolver final : public TarnelTypeResolver {
  public:
   static PassThroughTypeResolver& instance();
   TarnelType* resolveReturnType(TypeNode& node, TarnelTypeResolutionContext& context) override;
-
-  // The type on the first unlabelled incoming edge that carries one; null without one.
-  static TarnelType* unlabelledType(const TypeNode& node);
 
  private:
   PassThroughTypeResolver() = default;

@@ -5,13 +5,13 @@
 #include "ts/ReferenceTypes.h"
 #include "ts/StructureTypes.h"
 #include "ts/TypeNode.h"
-#include "ts/resolvers/BasicResolvers.h"
+#include "ts/resolvers/ResolverSupport.h"
 
 namespace korvane::ts::resolvers {
 
 TarnelType* FieldBasedUpdateSelectorResolver::resolveReturnType(TypeNode& node,
                                                                 TarnelTypeResolutionContext& context) {
-  TarnelType* value = PassThroughTypeResolver::unlabelledType(node);
+  TarnelType* value = operandType(node, 0);
   const Edge* nameEdge = node.incomingEdge(EdgeLabels::NAME);
   if (value == nullptr || nameEdge == nullptr || !nameEdge->hasIncomingType())
     return nullptr;
@@ -25,7 +25,7 @@ ArrayIndexUpdateSelectorResolver& ArrayIndexUpdateSelectorResolver::instance() {
 
 TarnelType* ArrayIndexUpdateSelectorResolver::resolveReturnType(TypeNode& node,
                                                                 TarnelTypeResolutionContext&) {
-  TarnelType* value = PassThroughTypeResolver::unlabelledType(node);
+  TarnelType* value = operandType(node, 0);
   if (value == nullptr)
     return nullptr;
   if (auto* array = dyn_cast<ArrayType>(resolveReferenceChain(value)))
