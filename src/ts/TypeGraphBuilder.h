@@ -23,6 +23,8 @@
 
 #include <optional>
 #include <span>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -242,6 +244,13 @@ class TypeGraphBuilder {
   std::vector<Step> stack_;
   bool walking_ = false;
   DefaultReferenceResolver* defaultReferenceResolver_;
+
+  // ---- header directives (private) ----
+  // The type the host gives the input of this name; null for a name it gives without a type or
+  // does not give. The index by name is made on the first lookup.
+  TarnelType* hostInputType(utils::TextView name) const;
+  mutable std::unordered_map<std::u16string_view, TarnelType*> hostInputIndex_;
+  mutable bool hostInputsIndexed_ = false;
 };
 
 } // namespace korvane::ts
