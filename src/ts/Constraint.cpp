@@ -15,6 +15,7 @@
 #include "ts/TypeHelper.h"
 #include "ts/TypeLimits.h"
 #include "ts/TypeStore.h"
+#include "utils/ScratchArray.h"
 #include "utils/SeqUtils.h"
 #include "utils/TarnelTypeEmitter.h"
 
@@ -133,10 +134,11 @@ const ConstraintSet* Constraint::groupByExpected(const ConstraintSet* set, Tarne
       const TarnelType* expected;
       uint32_t group; // the group's number plus one; 0: a free slot
     };
-    std::vector<Slot> slots(slotCount, Slot{nullptr, 0});
-    std::vector<uint32_t> groupOf(n);
-    std::vector<uint32_t> firstOfGroup;
-    std::vector<uint32_t> sizes;
+    utils::ScratchArray<Slot> slots(slotCount, Slot{nullptr, 0});
+    utils::ScratchArray<uint32_t> groupOf(n, 0);
+    utils::ScratchArray<uint32_t> firstOfGroup(n, 0);
+    utils::ScratchArray<uint32_t> sizes(n, 0);
+    size_t groups = 0;
     const size_t mask = slotCount - 1;
     for (size_t i = 0; i < n; ++i) {
       const TarnelType* expected = constraints[i]->expectedType;
@@ -144,38 +146,33 @@ const ConstraintSet* Constraint::groupByExpected(const ConstraintSet* set, Tarne
       for (at &= mask; slots[at].group != 0 && slots[at].expected != expected; at = (at + 1) & mask) {
       }
       if (slots[at].group == 0) {
-        slots[at] = Slot{expected, static_cast<uint32_t>(firstOfGroup.size() + 1)};
-        firstOfGroup.push_back(static_cast<uint32_t>(i));
-        sizes.push_back(0);
+        slots[at] = Slot{expected, static_cast<uint32_t>(groups + 1)};
+        firstOfGroup[groups++] = static_cast<uint32_t>(i);
       }
       groupOf[i] = slots[at].group - 1;
       ++sizes[groupOf[i]];
     }
     const int32_t kind = constraints.front()->constraintType;
-    std::vector<const Constraint*> grouped;
-    grouped.reserve(firstOfGroup.size());
-    const TypeHelper& helper = TypeHelper::instance();
-    if (firstOfGroup.size() == n) {
-      for (const Constraint* c : constraints)
-        grouped.push_back(create(c->expectedType, c->actualType, kind));
-      return ConstrainProblem::create(grouped);
+    utils::ScratchArray<const Constraint*> grouped(groups, nullptr);
+    if (groups == n) {
+      for (size_t i = 0; i < n; ++i)
+        grouped[i] = create(constraints[i]->expectedType, constraints[i]->actualType, kind);
+      return ConstrainProblem::create(grouped.span());
     }
-    std::vector<uint32_t> offsets(firstOfGroup.size() + 1, 0);
-    for (size_t g = 0; g < sizes.size(); ++g)
-      offsets[g + 1] = offsets[g] + sizes[g];
-    std::vector<TarnelType*> members(n);
-    std::vector<uint32_t> filled(offsets.begin(), offsets.end() - 1);
+    utils::ScratchArray<uint32_t> start(groups, 0);
+    for (size_t g = 1; g < groups; ++g)
+      start[g] = start[g - 1] + sizes[g - 1];
+    utils::ScratchArray<TarnelType*> members(n, nullptr);
+    utils::ScratchArray<uint32_t> filled(groups, 0);
     for (size_t i = 0; i < n; ++i)
-      members[filled[groupOf[i]]++] = constraints[i]->actualType;
-    for (size_t g = 0; g < firstOfGroup.size(); ++g) {
-      TarnelType* expected = constraints[firstOfGroup[g]]->expectedType;
-      TarnelType* actual =
-          sizes[g] == 1
-              ? members[offsets[g]]
-              : helper.unify(TypeList(members.begin() + offsets[g], members.begin() + offsets[g + 1]));
-      grouped.push_back(create(expected, actual, kind));
+      members[start[groupOf[i]] + filled[groupOf[i]]++] = constraints[i]->actualType;
+    const TypeHelper& helper = TypeHelper::instance();
+    for (size_t g = 0; g < groups; ++g) {
+      TarnelType* const* first = members.begin() + start[g];
+      TarnelType* actual = sizes[g] == 1 ? *first : helper.unify(TypeList(first, first + sizes[g]));
+      grouped[g] = create(constraints[firstOfGroup[g]]->expectedType, actual, kind);
     }
-    return ConstrainProblem::create(grouped);
+    return ConstrainProblem::create(grouped.span());
   }
   case ConstraintSet::Kind::MultiOption: {
     std::span<const ConstraintSet* const> alternatives =

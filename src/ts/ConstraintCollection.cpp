@@ -26,6 +26,7 @@
 #include "ts/TypeHelper.h"
 #include "ts/TypeLimits.h"
 #include "ts/TypeStore.h"
+#include "utils/ScratchArray.h"
 #include "utils/SeqUtils.h"
 
 namespace korvane::ts {
@@ -270,10 +271,10 @@ class Collection {
         return mismatchWithProblems(expected, actual, collector);
       return collectBaseConstraints(expected, kind);
     }
-    std::vector<KeyValuePairType*> pairedWith(object->properties.size(), nullptr);
-    if (!helper().canObjectBeSubstituted(object, expected, ctx_, collector, pairedWith))
+    utils::ScratchArray<KeyValuePairType*> pairedWith(object->properties.size(), nullptr);
+    if (!helper().canObjectBeSubstituted(object, expected, ctx_, collector, pairedWith.span()))
       return mismatchWithProblems(expected, actual, collector);
-    return matchProperties(expected, object, pairedWith, kind);
+    return matchProperties(expected, object, pairedWith.span(), kind);
   }
 
   // The expected properties that may take an actual property, found by local name: a property

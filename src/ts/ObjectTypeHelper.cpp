@@ -94,12 +94,7 @@ struct PropertyValueEqual {
 // used), sized once for at most `capacity` entries.
 class FlatPointerSet {
  public:
-  explicit FlatPointerSet(size_t capacity) {
-    size_t count = 8;
-    while (count < 2 * capacity)
-      count *= 2;
-    slots_.assign(count, nullptr);
-  }
+  explicit FlatPointerSet(size_t capacity) : slots_(slotCount(capacity), nullptr) {}
   void insert(const KeyValuePairType* p) {
     const KeyValuePairType*& slot = slotOf(p);
     slot = p;
@@ -107,6 +102,12 @@ class FlatPointerSet {
   bool contains(const KeyValuePairType* p) { return slotOf(p) != nullptr; }
 
  private:
+  static size_t slotCount(size_t capacity) {
+    size_t count = 8;
+    while (count < 2 * capacity)
+      count *= 2;
+    return count;
+  }
   const KeyValuePairType*& slotOf(const KeyValuePairType* p) {
     const size_t mask = slots_.size() - 1;
     size_t at = static_cast<size_t>((reinterpret_cast<uintptr_t>(p) * 0x9e3779b97f4a7c15ULL) >> 32);
@@ -114,7 +115,7 @@ class FlatPointerSet {
     }
     return slots_[at];
   }
-  std::vector<const KeyValuePairType*> slots_;
+  utils::ScratchArray<const KeyValuePairType*> slots_;
 };
 
 // One other property with the side it came from.
@@ -138,15 +139,21 @@ uint32_t localNameHash(std::u16string_view localName) {
 
 } // namespace
 
+size_t ObjectTypeHelper::PropertyIndex::slotCountFor(size_t properties) {
+  if (properties == 0)
+    return 0;
+  size_t count = 8;
+  while (count < 2 * properties)
+    count *= 2;
+  return count;
+}
+
 ObjectTypeHelper::PropertyIndex::PropertyIndex(const PropertyList& properties)
-    : properties_(properties), entries_(properties.size()) {
+    : properties_(properties), entries_(properties.size(), Entry{nullptr, NONE, false}),
+      slots_(slotCountFor(properties.size()), Slot{NONE, 0}) {
   if (properties.empty())
     return;
-  size_t slotCount = 8;
-  while (slotCount < 2 * properties.size())
-    slotCount *= 2;
-  slots_.assign(slotCount, Slot{NONE, 0});
-  const size_t mask = slotCount - 1;
+  const size_t mask = slots_.size() - 1;
   // Walked backwards, so each new head goes before the later ones of its name.
   for (size_t i = properties.size(); i-- > 0;) {
     const auto* key = dyn_cast<KeyType>(properties[i]->key);

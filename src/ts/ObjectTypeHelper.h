@@ -22,6 +22,7 @@
 #include "ts/RecursionDetector.h"
 #include "ts/TarnelType.h"
 #include "utils/FunctionRef.h"
+#include "utils/ScratchArray.h"
 
 namespace korvane::parser::ast {
 class QName;
@@ -142,10 +143,12 @@ class ObjectTypeHelper {
     };
     const Slot* find(std::u16string_view localName, uint32_t hash) const;
 
+    // A power of two of at least twice `properties` slots; none for an empty list.
+    static size_t slotCountFor(size_t properties);
+
     const PropertyList& properties_;
-    std::vector<Entry> entries_;
-    // A power of two of slots, at most half of them used (none for an empty list).
-    std::vector<Slot> slots_;
+    utils::ScratchArray<Entry> entries_;
+    utils::ScratchArray<Slot> slots_;
   };
 };
 
