@@ -47,12 +47,20 @@ std::string text(const TarnelType* type) {
   return u8(emitter.toString(*type, false));
 }
 
-// The fixed type of a node with a literal resolver; "none" for any other node.
+// The fixed type of a node with a literal resolver, a function's overloads joined by " & ";
+// "none" for any other node.
 std::string fixedType(const TypeNode* node) {
   const TarnelTypeResolver* resolver = node != nullptr ? node->typeResolver() : nullptr;
   if (resolver == nullptr || resolver->kind() != TarnelTypeResolver::Kind::Literal)
     return "none";
-  return text(static_cast<const LiteralTypeResolver*>(resolver)->tarnelType);
+  const TarnelType* type = static_cast<const LiteralTypeResolver*>(resolver)->tarnelType;
+  const auto* function = dyn_cast<FunctionType>(type);
+  if (function == nullptr || function->overloads.empty())
+    return text(type);
+  std::string out;
+  for (const FunctionType* overload : function->overloads)
+    out += (out.empty() ? "" : " & ") + text(overload);
+  return out;
 }
 
 // An edge as "source-kind -label-> target-kind", the label left out when there is none.
@@ -80,9 +88,9 @@ class TypeGraphBuilderTest : public test::TypeTest {
     TypeGraph* graph;
   };
 
-  Built build(const std::string& script) {
-    auto result = pipeline().compile(script);
-    EXPECT_TRUE(result.hasResult()) << script << "\n" << ::testing::PrintToString(pipeline().messages());
+  Built build(const std::string& script, LibraryPipeline& through = pipeline()) {
+    auto result = through.compile(script);
+    EXPECT_TRUE(result.hasResult()) << script << "\n" << ::testing::PrintToString(through.messages());
     const auto& scoped = result.getResult();
     const auto* document = ast::cast<ast::DocumentNode>(scoped.astNode);
     auto& builder = builders_.emplace_back(std::make_unique<TypeGraphBuilder>(
@@ -237,6 +245,58 @@ TEST_F(TypeGraphBuilderTest, ACallJoinsItsCalleeFirst) {
             (std::vector<std::string>{"VariableReferenceNode -function-> FunctionCallNode",
                                       "NumberNode -argument-> FunctionCallNode",
                                       "NumberNode -argument-> FunctionCallNode"}));
+}
+
+} // namespace
+} // namespace korvane::ts
+
+namespace korvane::ts {
+namespace {
+
+// The node a read's value comes from.
+const TypeNode* declarationOf(const TypeNode* read) {
+  return read->incomingEdges().empty() ? nullptr : read->incomingEdges()[0]->source();
+}
+
+TEST_F(TypeGraphBuilderTest, AnImportedDeclarationIsANodeOfItsDeclaredType) {
+  struct Case {
+    const char* script;
+    const char* type;
+  };
+  const Case cases[] = {
+      {"upper", "(text: String) -> String & (text: Null) -> Null"},
+      {"zr::Core::upper", "(text: String) -> String & (text: Null) -> Null"},
+      {"sizeOf", "(array: Array<Any>) -> Number & (object: Object) -> Number & (binary: Binary) -> Number & "
+                 "(text: String) -> Number & (array: Null) -> Null"},
+      {"log", "(prefix?: String, value: T) -> T"},
+      {"String", "Type<String>"},
+      // A module of the test's own: untyped parameters (typed Undefined<i>, which prints as no type),
+      // variables with and without a type.
+      {"import * from lib::Decl\n---\nf", "(a, b?: String) -> Any"},
+      {"import * from lib::Decl\n---\ng", "(a) -> Number"},
+      {"import * from lib::Decl\n---\ntyped", "Number"},
+      {"import * from lib::Decl\n---\nuntyped", "Any"},
+  };
+  static LibraryPipeline withModule({{"lib/Decl.zrl", "fun f(a, b: String = \"x\") = a\n"
+                                                      "fun g(a): Number = 1\n"
+                                                      "var typed: Number = 1\nvar untyped = 1\n"}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Built built = build(c.script, withModule);
+    const TypeNode* declaration = declarationOf(built.builder->findNode(built.document->root));
+    ASSERT_NE(declaration, nullptr);
+    EXPECT_EQ(fixedType(declaration), c.type);
+  }
+}
+
+TEST_F(TypeGraphBuilderTest, ReadsShareTheNodeOfTheirDeclaration) {
+  // Two reads of one imported function, and reads of a local declaration made before and after
+  // its node.
+  Built built = build("[upper, upper]");
+  std::vector<TypeNode*> reads = nodesOf(*built.graph, "VariableReferenceNode");
+  ASSERT_EQ(reads.size(), 2u);
+  EXPECT_EQ(declarationOf(reads[0]), declarationOf(reads[1]));
+  EXPECT_TRUE(built.builder->referenceEdges().empty());
 }
 
 } // namespace
