@@ -26,8 +26,10 @@ const TarnelLocation& NodeBaseMessageCollector::getCorrectLocation(const TypeNod
 
 void NodeBaseMessageCollector::record(NodeMap& map, const parser::Message* message, const TypeNode& node,
                                       const TarnelLocation& location) {
-  const TarnelLocation& at = getCorrectLocation(node, location);
-  map.getOrInsert(node.astNode(), [] { return EntryList(); }).push_back(Entry{&at, message});
+  const TarnelLocation* at = &getCorrectLocation(node, location);
+  if (at == &location && at != &nodeLocation(node))
+    at = &locations_.emplace_back(location);
+  map.getOrInsert(node.astNode(), [] { return EntryList(); }).push_back(Entry{at, message});
 }
 
 void NodeBaseMessageCollector::error(const parser::Message* message, const TypeNode& node) {

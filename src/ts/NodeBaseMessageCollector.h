@@ -8,6 +8,7 @@
 // One thread uses a collector at a time (the one resolving its graph); no locks.
 #pragma once
 
+#include <deque>
 #include <vector>
 
 #include "utils/IdentityHashMap.h"
@@ -29,6 +30,13 @@ class TypeNode;
 
 class NodeBaseMessageCollector {
  public:
+  NodeBaseMessageCollector() = default;
+  // Entries point into the collector's own copies of locations, which a move keeps in place.
+  NodeBaseMessageCollector(const NodeBaseMessageCollector&) = delete;
+  NodeBaseMessageCollector& operator=(const NodeBaseMessageCollector&) = delete;
+  NodeBaseMessageCollector(NodeBaseMessageCollector&&) = default;
+  NodeBaseMessageCollector& operator=(NodeBaseMessageCollector&&) = default;
+
   // Where and what. The location is the unknown location's very object when the node has none.
   struct Entry {
     const parser::location::TarnelLocation* location;
@@ -61,12 +69,15 @@ class NodeBaseMessageCollector {
 
  private:
   using NodeMap = utils::IdentityHashMap<const parser::ast::AstNode*, EntryList>;
-  static void record(NodeMap& map, const parser::Message* message, const TypeNode& node,
-                     const parser::location::TarnelLocation& location);
+  void record(NodeMap& map, const parser::Message* message, const TypeNode& node,
+              const parser::location::TarnelLocation& location);
   static EntryList listing(const NodeMap& map);
 
   NodeMap errors_;
   NodeMap warnings_;
+  // Copies of the locations given with reports that are not their node's own: a caller's location
+  // may live no longer than the call (a trial collector's entry).
+  std::deque<parser::location::TarnelLocation> locations_;
 };
 
 } // namespace korvane::ts

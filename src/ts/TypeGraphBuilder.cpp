@@ -67,7 +67,8 @@ TypeGraphBuilder::TypeGraphBuilder(utils::Arena& arena, TypeHelperProvider& pars
                                    ResolverSelection selection)
     : arena_(arena), parsingContext_(parsingContext), scope_(scope), parentGraph_(parentGraph),
       implicitInputs_(std::move(implicitInputs)), expectedOutput_(expectedOutput),
-      typeReferenceResolver_(referenceResolverOf(scope)), selection_(selection),
+      typeReferenceResolver_(referenceResolverOf(scope)),
+      selection_(selection != nullptr ? selection : &TarnelTypeResolver::apply),
       defaultReferenceResolver_(arena.make<DefaultReferenceResolver>()) {}
 
 TypeGraphBuilder::~TypeGraphBuilder() = default;
@@ -93,8 +94,6 @@ TypeNode* TypeGraphBuilder::createNode(const AstNode* astNode, TarnelTypeResolve
 TypeNode* TypeGraphBuilder::createNode(const AstNode* astNode, const ReferenceResolver& referenceResolver) {
   if (astNode == nullptr)
     throw TypeInternalError(u"TypeGraphBuilder: a node for no tree node");
-  if (selection_ == nullptr)
-    throw TypeInternalError(u"TypeGraphBuilder: no resolver selection");
   return createNode(astNode, selection_(astNode, typeReferenceResolver_, scope_, referenceResolver, arena_));
 }
 

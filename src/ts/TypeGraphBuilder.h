@@ -98,8 +98,8 @@ class TypeGraphBuilder {
   };
 
   // `typeReferenceResolver` is the tree's one resolver (referenceResolverOf(scope)); `selection`
-  // picks the resolver of a node by its kind. Everything made goes into `arena`, the types into the
-  // current type store.
+  // picks the resolver of a node by its kind (TarnelTypeResolver::apply unless a test hands in
+  // another). Everything made goes into `arena`, the types into the current type store.
   TypeGraphBuilder(utils::Arena& arena, TypeHelperProvider& parsingContext,
                    const scope::ScopesNavigator& scope, TypeGraph* parentGraph = nullptr,
                    InputTypes implicitInputs = {}, TarnelType* expectedOutput = nullptr,

@@ -1,3 +1,4 @@
+#include <memory>
 #include <vector>
 
 #include "TestSupport.h"
@@ -73,11 +74,30 @@ TEST_F(NodeMessagesTest, AMessageIsPlacedInsideItsNode) {
     atGiven.error(m, *n, c.given);
     atNode.error(m, *n);
     ASSERT_EQ(atGiven.nodeErrors().size(), 1u);
-    EXPECT_EQ(atGiven.nodeErrors()[0].location, &placed);
+    EXPECT_EQ(*atGiven.nodeErrors()[0].location, placed);
     EXPECT_EQ(atGiven.nodeErrors()[0].message, m);
     ASSERT_EQ(atNode.nodeErrors().size(), 1u);
     EXPECT_EQ(atNode.nodeErrors()[0].location, &n->astNode()->location()) << "without a location: the node's";
   }
+}
+
+TEST_F(NodeMessagesTest, AGivenLocationIsKeptAfterTheReport) {
+  // A trial collector's entry lives no longer than the check that reported it.
+  TypeNode* n = nodeAt(&at(10, 20));
+  NodeBaseMessageCollector collector;
+  {
+    auto given = std::make_unique<TarnelLocation>(at(12, 15));
+    collector.error(message(u"e"), *n, *given);
+    collector.warning(message(u"w"), *n, *given);
+  }
+  at(30, 40); // the test arena's next allocation
+  ASSERT_EQ(collector.nodeErrors().size(), 1u);
+  EXPECT_EQ(*collector.nodeErrors()[0].location, at(12, 15));
+  ASSERT_EQ(collector.nodeWarnings().size(), 1u);
+  EXPECT_EQ(*collector.nodeWarnings()[0].location, at(12, 15));
+  // The node's own location is taken as it is (it starts first).
+  collector.error(message(u"own"), *n);
+  EXPECT_EQ(collector.nodeErrors()[0].location, &n->astNode()->location());
 }
 
 TEST_F(NodeMessagesTest, ListsByNodeIdentityInSourceOrder) {

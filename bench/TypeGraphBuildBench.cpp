@@ -1,0 +1,145 @@
+// Building and propagating the type graph of a generated script of n lines (n = 500 to 4,000):
+// variable declarations of object literals with calls of core functions, selections on earlier
+// variables and on an input, arithmetic and arrays, and a body reading the last variable (every
+// node of the graph is propagated all the same). The script is compiled once per size,
+// outside the timed span; each iteration builds a new graph over its tree in a fresh arena and
+// propagates it. Reported per line: microseconds, and the peak bytes of the iteration's arena
+// (nodes, edges, resolvers and the types the run makes). Doubling n should about double the time
+// (at most 2.3x) and leave the bytes per line flat.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "parser/MappingParser.h"
+#include "parser/ast/NameIdentifier.h"
+#include "parser/MessageCollector.h"
+#include "parser/ast/structure/DocumentNode.h"
+#include "parser/phase/ParsingContext.h"
+#include "parser/phase/ParsingResult.h"
+#include "parser/phase/RuntimeContext.h"
+#include "qxl/CompileDriver.h"
+#include "ts/NodeBaseMessageCollector.h"
+#include "ts/TarnelTypePropagator.h"
+#include "ts/TarnelTypeResolutionContext.h"
+#include "ts/TarnelTypeResolver.h"
+#include "ts/TypeGraph.h"
+#include "ts/TypeGraphBuilder.h"
+#include "ts/TypeStore.h"
+#include "utils/Arena.h"
+
+namespace {
+
+namespace ast = korvane::parser::ast;
+namespace phase = korvane::parser::phase;
+namespace ts = korvane::ts;
+using korvane::utils::Arena;
+
+phase::RuntimeContext& sharedContext() {
+  static phase::RuntimeContext* context = new phase::RuntimeContext();
+  return *context;
+}
+
+std::string script(int lines) {
+  std::string s = "%zr 2.0\n";
+  for (int i = 0; i < lines; ++i) {
+    const std::string n = std::to_string(i);
+    switch (i % 4) {
+    case 0:
+      s += "var v" + n + " = {a: " + n + ", b: upper(\"x" + n + "\"), c: [1, \"s\"]}\n";
+      break;
+    case 1:
+      s += "var v" + n + " = v" + std::to_string(i - 1) + ".a + " + n + "\n";
+      break;
+    case 2:
+      s += "var v" + n + " = {d: v" + std::to_string(i - 2) + ".b, e: lower(v" + std::to_string(i - 2) +
+           ".b), f: payload.items[" + n + "]}\n";
+      break;
+    default:
+      s += "var v" + n + " = [v" + std::to_string(i - 1) + ".d, v" + std::to_string(i - 2) + "]\n";
+      break;
+    }
+  }
+  return s + "---\nv" + std::to_string(lines - 1) + "\n";
+}
+
+// One compiled script per size, kept for the whole run.
+struct Compiled {
+  Arena arena;
+  std::unique_ptr<ts::TypeStore> store;
+  phase::ParsingContext* context = nullptr;
+  const ast::DocumentNode* document = nullptr;
+  const korvane::scope::ScopesNavigator* navigator = nullptr;
+};
+
+Compiled* compiled(int lines) {
+  static std::map<int, std::unique_ptr<Compiled>> made;
+  auto& slot = made[lines];
+  if (slot)
+    return slot.get();
+  slot = std::make_unique<Compiled>();
+  Compiled& c = *slot;
+  c.store = std::make_unique<ts::TypeStore>(c.arena);
+  ts::TypeStoreScope open(*c.store);
+  c.context = &korvane::qxl::requestParsingContext(sharedContext(), c.arena, {u"payload"});
+  const std::u16string text = korvane::utils::utf8ToUtf16(script(lines));
+  const auto* resource = c.arena.make<phase::TarnelResource>(c.context->nameIdentifier().name, text);
+  const auto outcome =
+      korvane::parser::MappingParser::parse(*sharedContext().scriptChain(), *resource, *c.context);
+  if (c.context->messageCollector().hasErrors() || !outcome.hasResult())
+    return nullptr;
+  c.document = ast::cast<ast::DocumentNode>(outcome.getResult().astNode);
+  c.navigator = outcome.getResult().scope;
+  return slot.get();
+}
+
+// Runs the builder, and the propagator when `propagate`, on the script of `state.range(0)` lines.
+void buildGraph(benchmark::State& state, bool propagate) {
+  const int lines = static_cast<int>(state.range(0));
+  Compiled* c = compiled(lines);
+  if (c == nullptr) {
+    state.SkipWithError("the generated script does not compile");
+    return;
+  }
+  size_t arenaBytes = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    {
+      Arena arena;
+      ts::TypeStore store(arena);
+      ts::TypeStoreScope open(store);
+      ts::TypeGraphBuilder builder(arena, *c->context, *c->navigator);
+      ts::TypeGraph* graph = builder.build(*c->document);
+      if (propagate) {
+        ts::TarnelTypeResolutionContext resolution(graph);
+        ts::TarnelTypePropagator propagator(resolution);
+        ts::NodeBaseMessageCollector collector;
+        propagator.run(*graph, c->navigator, c->context, collector);
+      }
+      benchmark::DoNotOptimize(graph);
+      arenaBytes = arena.bytesAllocated();
+    }
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  state.counters["us_per_line"] = seconds * 1e6 / static_cast<double>(state.iterations()) / lines;
+  state.counters["arena_bytes_per_line"] = static_cast<double>(arenaBytes) / lines;
+}
+
+void BM_BuildTypeGraph(benchmark::State& state) {
+  buildGraph(state, false);
+}
+void BM_BuildAndPropagateTypeGraph(benchmark::State& state) {
+  buildGraph(state, true);
+}
+BENCHMARK(BM_BuildTypeGraph)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildAndPropagateTypeGraph)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
