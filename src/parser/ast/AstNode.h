@@ -271,6 +271,9 @@ class AstNode {
  protected:
   // Containers: how the span is kept (see ContainerAstNode); here, where the node has room.
   mutable uint8_t spanState_ : 2 = 0;
+  // A byte a class may keep a small fact of its own in (a text literal: where its text is), in the
+  // room the kind and the flags leave before the number.
+  uint8_t classByte_ = 0;
 
  private:
   uint32_t number_ = 0;

@@ -354,9 +354,9 @@ class StreamingMarker {
   bool index(const ast::BinaryOpNode& selector, const Tree& tree, MessageCollector& reasons) {
     const AstNode* e = selector.rhs;
     if (const auto* number = ast::dyn_cast<ast::NumberNode>(e)) {
-      if (StreamingCapableVariableMarkerPhase::isPositiveNumber(number->text))
+      if (StreamingCapableVariableMarkerPhase::isPositiveNumber(number->text()))
         return true;
-      reasons.error(arena_.make<NegativeIndexAccess>(number->text), selector.location());
+      reasons.error(arena_.make<NegativeIndexAccess>(utils::Text(number->text())), selector.location());
       return false;
     }
     const auto* call = ast::dyn_cast<ast::FunctionCallNode>(e);
@@ -376,14 +376,15 @@ class StreamingMarker {
       reasons.error(arena_.make<DynamicAccess>(), e->location());
       return false;
     }
-    const bool fromPasses = StreamingCapableVariableMarkerPhase::isPositiveNumber(from->text);
-    if (fromPasses && StreamingCapableVariableMarkerPhase::isPositiveNumber(to->text)) {
-      if (parseNonNegative(from->text) <= parseNonNegative(to->text))
+    const bool fromPasses = StreamingCapableVariableMarkerPhase::isPositiveNumber(from->text());
+    if (fromPasses && StreamingCapableVariableMarkerPhase::isPositiveNumber(to->text())) {
+      if (parseNonNegative(from->text()) <= parseNonNegative(to->text()))
         return true;
       reasons.error(arena_.make<RevertSelection>(), e->location());
       return false;
     }
-    reasons.error(arena_.make<NegativeIndexAccess>(fromPasses ? to->text : from->text), e->location());
+    reasons.error(arena_.make<NegativeIndexAccess>(utils::Text(fromPasses ? to->text() : from->text())),
+                  e->location());
     return false;
   }
 
@@ -402,7 +403,7 @@ class StreamingMarker {
   }
 
   // The value of a text isPositiveNumber accepts.
-  static int64_t parseNonNegative(const utils::Text& text) {
+  static int64_t parseNonNegative(utils::TextView text) {
     int64_t value = 0;
     for (char16_t c : text)
       if (c >= u'0' && c <= u'9')

@@ -74,25 +74,27 @@ TEST(NodeStorage, OnlyClassesKeepingTextsOrListsNeedADestructor) {
   EXPECT_EQ(ownersOfStorage(), expected);
 }
 
-// A literal or comment made by an arena copies its text there and adds nothing else: the text it
-// was made from may change or go, and the arena records no destructor for the node.
-template <class Node, class... Rest> void expectTextKeptInArena(const char* name, Rest... rest) {
+// A literal or comment made by an arena copies its text there and adds nothing else (beyond the
+// `headerUnits` a literal's text block starts with): the text it was made from may change or go,
+// and the arena records no destructor for the node.
+template <class Node, class... Rest>
+void expectTextKeptInArena(const char* name, size_t headerUnits, Rest... rest) {
   SCOPED_TRACE(name);
   utils::Arena arena;
   utils::Text source(u"a text longer than any short-string buffer");
   const size_t before = arena.bytesAllocated();
   const Node* node = arena.make<Node>(source, rest...);
-  EXPECT_EQ(arena.bytesAllocated() - before, sizeof(Node) + sizeof(char16_t) * source.size());
+  EXPECT_EQ(arena.bytesAllocated() - before, sizeof(Node) + sizeof(char16_t) * (source.size() + headerUnits));
   source.assign(u"changed");
   EXPECT_EQ(node->literalValue(), utils::TextView(u"a text longer than any short-string buffer"));
 }
 
 TEST(NodeStorage, LiteralsAndCommentsKeepTheirTextInTheirArena) {
-  expectTextKeptInArena<StringNode>("StringNode");
-  expectTextKeptInArena<NumberNode>("NumberNode");
-  expectTextKeptInArena<LocalDateNode>("LocalDateNode");
-  expectTextKeptInArena<UriNode>("UriNode");
-  expectTextKeptInArena<CommentNode>("CommentNode", CommentType::BlockComment);
+  expectTextKeptInArena<StringNode>("StringNode", 0);
+  expectTextKeptInArena<NumberNode>("NumberNode", TextLiteralNode::kBlockHeader);
+  expectTextKeptInArena<LocalDateNode>("LocalDateNode", TextLiteralNode::kBlockHeader);
+  expectTextKeptInArena<UriNode>("UriNode", TextLiteralNode::kBlockHeader);
+  expectTextKeptInArena<CommentNode>("CommentNode", 0, CommentType::BlockComment);
 }
 
 // A node made from a list keeps exactly that many entries in its arena, copied: the list it was

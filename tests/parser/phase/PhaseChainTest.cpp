@@ -246,7 +246,7 @@ struct Visitor final : AstNodeTransformer {
   void transform(ast::AstNode* node, ParsingContext& ctx) const override {
     std::string what = node->className();
     if (const auto* number = ast::dyn_cast<ast::NumberNode>(node))
-      what += " " + u8(number->text);
+      what += " " + u8(number->text());
     log.push_back(name + ": " + what);
     if (name == "grow" && node->kind() == ast::Kind::HeaderNode) {
       auto* header = ast::cast<ast::HeaderNode>(node);

@@ -10,24 +10,66 @@ namespace korvane::parser::ast {
 
 // Base of the literal nodes whose one field is their text. Equal when of the same class (or a
 // placeholder subclass of it) with the same text.
-// The text is copied into the arena that makes the node (a node made otherwise copies it into the
-// thread's long-lived arena), so the node owns nothing and needs no destructor.
+// A text of up to four code units (most numbers, "true") is kept in the node itself; a longer one
+// is copied into the arena that makes the node (a node made otherwise copies it into the thread's
+// long-lived arena) as a block that starts with its length. Either way the node owns nothing and
+// needs no destructor, and the node's class byte says which form it keeps.
 class TextLiteralNode : public AstNode {
  public:
   using TakesItsArena = void;
-  utils::TextView literalValue() const override { return text; }
-  const utils::ArenaText text;
+  // The longest text kept in the node itself.
+  static constexpr size_t kInlineUnits = 4;
+  // The code units a block's length takes before its text.
+  static constexpr size_t kBlockHeader = 2;
+
+  utils::TextView literalValue() const override { return text(); }
+  // The literal as written; it lives as long as the node.
+  utils::TextView text() const {
+    if (classByte_ != kInBlock)
+      return utils::TextView(units_, classByte_);
+    return utils::TextView(block_ + kBlockHeader, blockSize(block_));
+  }
+
+  // A text kept as a block outside any node: two code units of length (low half first), then the
+  // units. Built at compile time for texts that every node of a class shares.
+  template <size_t N> struct SharedBlock { char16_t units[N + kBlockHeader]; };
+  template <size_t N> static constexpr SharedBlock<N> sharedBlock(utils::TextView text) {
+    SharedBlock<N> block{};
+    block.units[0] = static_cast<char16_t>(N & 0xFFFF);
+    block.units[1] = static_cast<char16_t>(N >> 16);
+    for (size_t i = 0; i < N; ++i)
+      block.units[kBlockHeader + i] = text[i];
+    return block;
+  }
 
  protected:
-  TextLiteralNode(Kind kind, utils::Arena& arena, utils::TextView text) : AstNode(kind), text(arena, text) {}
-  TextLiteralNode(Kind kind, utils::ArenaText text) : AstNode(kind), text(text) {}
-  bool shallowEquals(const AstNode& other) const override {
-    return text == static_cast<const TextLiteralNode&>(other).text;
+  TextLiteralNode(Kind kind, utils::Arena& arena, utils::TextView text);
+  // Keeps a block that outlives the node (see SharedBlock) without copying it.
+  template <size_t N> TextLiteralNode(Kind kind, const SharedBlock<N>& shared) : AstNode(kind) {
+    classByte_ = kInBlock;
+    block_ = shared.units;
   }
-  size_t shallowHash() const override { return utils::hashText(text); }
+  bool shallowEquals(const AstNode& other) const override {
+    return text() == static_cast<const TextLiteralNode&>(other).text();
+  }
+  size_t shallowHash() const override { return utils::hashText(text()); }
   void appendFieldNodes(std::vector<const AstNode*>&) const override {}
-  void appendFieldStrings(std::vector<utils::Text>& out, int) const override { out.push_back(text); }
+  void appendFieldStrings(std::vector<utils::Text>& out, int) const override { out.emplace_back(text()); }
+
+ private:
+  // The class byte of a node whose text is in a block; else the byte is the text's length.
+  static constexpr uint8_t kInBlock = 0xFF;
+  static size_t blockSize(const char16_t* block) {
+    return static_cast<size_t>(block[0]) | (static_cast<size_t>(block[1]) << 16);
+  }
+  union {
+    char16_t units_[kInlineUnits];
+    const char16_t* block_;
+  };
 };
+
+// Where the many literals of a large script go: a text literal keeps to 48 bytes.
+static_assert(sizeof(void*) != 8 || sizeof(TextLiteralNode) == 48, "a text literal node keeps to 48 bytes");
 
 #define KORVANE_TEXT_LITERAL(Class)                                                                          \
   class Class final : public TextLiteralNode {                                                               \
@@ -71,7 +113,8 @@ class UriNode : public TextLiteralNode {
   explicit UriNode(utils::TextView literalValue) : TextLiteralNode(KIND, threadArena(), literalValue) {}
 
  protected:
-  UriNode(Kind kind, utils::ArenaText literalValue) : TextLiteralNode(kind, literalValue) {}
+  template <size_t N>
+  UriNode(Kind kind, const SharedBlock<N>& literalValue) : TextLiteralNode(kind, literalValue) {}
 };
 
 // Left by error recovery where a namespace declaration has no URI. It is the URI "invalidUri" in
@@ -79,11 +122,14 @@ class UriNode : public TextLiteralNode {
 class MissingUri final : public UriNode {
  public:
   KORVANE_NODE_CLASS(MissingUri)
-  MissingUri() : UriNode(KIND, utils::ArenaText::borrowed(message())) {}
+  MissingUri() : UriNode(KIND, kUri) {}
   const utils::Text* errorMessage() const override { return &message(); }
 
  private:
-  // The text of the message, which is also the URI's: one for every such node.
+  // The URI, one block for every such node.
+  static constexpr SharedBlock<MessageText::MISSING_URI.size()> kUri =
+      sharedBlock<MessageText::MISSING_URI.size()>(MessageText::MISSING_URI);
+  // The text of the message.
   static const utils::Text& message() {
     static const utils::Text text(MessageText::MISSING_URI);
     return text;

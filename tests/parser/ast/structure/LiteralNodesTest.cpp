@@ -1,5 +1,7 @@
 #include "parser/ast/structure/LiteralNodes.h"
 
+#include <algorithm>
+
 #include "TestSupport.h"
 #include "parser/ErrorAstNode.h"
 #include "parser/Message.h"
@@ -53,6 +55,32 @@ TEST_F(LiteralNodes, KeepTheirTextAsWritten) {
     EXPECT_EQ(c.a->toString(), c.text);
     EXPECT_TRUE(c.a->children().empty());
     EXPECT_TRUE(c.a->is(family::LiteralExpression));
+  }
+}
+
+// A text of up to four code units is kept in the node and takes nothing else from the arena; a
+// longer one is copied into a block that starts with its length (two code units, so that a text
+// past 65,535 units keeps its length whole).
+TEST_F(LiteralNodes, ShortTextsStayInTheNodeAndLongerOnesInALengthPrefixedBlock) {
+  for (const size_t length : {0, 1, 4, 5, 70'000}) {
+    SCOPED_TRACE(length);
+    utils::Text source(length, u'7');
+    if (length > 0)
+      source.back() = u'8';
+    const size_t before = arena.bytesAllocated();
+    const NumberNode* node = arena.make<NumberNode>(source);
+    const size_t block = length <= TextLiteralNode::kInlineUnits
+                             ? 0
+                             : sizeof(char16_t) * (length + TextLiteralNode::kBlockHeader);
+    EXPECT_EQ(arena.bytesAllocated() - before, sizeof(NumberNode) + block);
+    const utils::Text written = source;
+    std::fill(source.begin(), source.end(), u'9');
+    EXPECT_EQ(node->literalValue(), written);
+    EXPECT_EQ(node->text(), written);
+    EXPECT_TRUE(node->equals(arena.make<NumberNode>(written)));
+    utils::Text longer = written;
+    longer.push_back(u'0');
+    EXPECT_FALSE(node->equals(arena.make<NumberNode>(longer)));
   }
 }
 
