@@ -36,7 +36,7 @@ TEST(ShapeMemory, RequestArenaPerByteIsBoundedAndFlat) {
   // Bounds a little above what each shape costs today, so that a regression shows; all but the
   // type shapes stay within the 50 bytes per byte a request may cost.
   const Case cases[] = {
-      {"number array", ScriptShape::NumberArray, 20'000, 35},        // 33.1 today
+      {"number array", ScriptShape::NumberArray, 20'000, 30},        // 28.1 today
       {"header variables", ScriptShape::HeaderVariables, 2'000, 30}, // 28.2
       {"whole-language header", ScriptShape::FullHeader, 400, 43},   // 41.4
       // Above 50 today: every type selection and reference resolved keeps a copy of the
