@@ -115,13 +115,21 @@ class TypeGraphBuilderDirectivesTest : public test::TypeTest {
   // The built graph propagated; the result of the tree node's first node.
   std::string propagatedType(const ast::AstNode* astNode) {
     TarnelTypeResolutionContext context;
-    NodeBaseMessageCollector collector;
     TarnelTypePropagator propagator(context);
     propagator.run(*graph, navigator, &pipeline().last(), collector);
     TypeNode* node = builder->findNode(astNode);
     return node == nullptr ? "no node" : text(node->incomingType());
   }
+  // The errors the propagation recorded: the start offset, ": " and the message.
+  std::vector<std::string> errors() const {
+    std::vector<std::string> out;
+    for (const auto& e : collector.nodeErrors())
+      out.push_back(std::to_string(e.location->startPosition.index()) + ": " +
+                    test::u8(e.message->message()));
+    return out;
+  }
 
+  NodeBaseMessageCollector collector;
   const ast::DocumentNode* document = nullptr;
   const scope::ScopesNavigator* navigator = nullptr;
   std::optional<TypeGraphBuilder> builder;
@@ -446,6 +454,15 @@ TEST_F(TypeGraphBuilderDirectivesTest, CasesTypeTheirNamesFromTheMatchedValue) {
     ASSERT_NE(graph, nullptr);
     EXPECT_EQ(propagatedType(&first<ast::PatternMatcherNode>(Kind::PatternMatcherNode)), c.type);
   }
+}
+
+// Only a String can match a regular expression: another matched value is reported where it is
+// written; the case's name is a String all the same.
+TEST_F(TypeGraphBuilderDirectivesTest, RegexCaseExpectsAString) {
+  build("%zr 2.0\n---\n1 match { case s matches /a/ -> s }");
+  ASSERT_NE(graph, nullptr);
+  EXPECT_EQ(propagatedType(&first<ast::PatternMatcherNode>(Kind::PatternMatcherNode)), "String");
+  EXPECT_EQ(errors(), (std::vector<std::string>{"12: Expecting Type: `String`, but got: `1`."}));
 }
 
 } // namespace
