@@ -16,10 +16,11 @@ bool TypeDepthGuard::roomFor(int32_t levels, size_t bytesPerLevel) {
   const State& state = state_;
   if (state.depth + levels >= MAX_DEPTH)
     return false;
-  if (state.depth == 0)
-    return true;
   const uintptr_t sp = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-  return sp > state.stackLimit && sp - state.stackLimit > static_cast<size_t>(levels) * bytesPerLevel;
+  // Outside any operation the limit is the one an operation starting here would note (the thread's
+  // bounds are kept per thread, so this costs no system call after the first).
+  const uintptr_t limit = state.depth == 0 ? outermostStackLimit(sp) : state.stackLimit;
+  return sp > limit && sp - limit > static_cast<size_t>(levels) * bytesPerLevel;
 }
 
 utils::Text TypeLimitExceeded::text() const {

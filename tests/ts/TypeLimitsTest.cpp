@@ -35,6 +35,21 @@ TEST_F(TypeLimitsTest, DepthGuardCountsLevelsAndRefusesPastTheLimit) {
   EXPECT_EQ(TypeDepthGuard::depth(), 0);
 }
 
+// Room for more levels is judged by the stack left on the thread whether or not an operation has
+// begun: code that prints types outside any operation (a dump, a message) shortens its output on a
+// small stack instead of overflowing it.
+TEST_F(TypeLimitsTest, RoomForFollowsTheStackOutsideAnyOperation) {
+  test::runOnSmallStack([] {
+    ASSERT_EQ(TypeDepthGuard::depth(), 0);
+    EXPECT_TRUE(TypeDepthGuard::roomFor(8, 1024));
+    EXPECT_FALSE(TypeDepthGuard::roomFor(8, 512 * 1024));
+    TypeDepthGuard level;
+    EXPECT_TRUE(TypeDepthGuard::roomFor(8, 1024));
+    EXPECT_FALSE(TypeDepthGuard::roomFor(8, 512 * 1024));
+    EXPECT_FALSE(TypeDepthGuard::roomFor(TypeDepthGuard::MAX_DEPTH, 0));
+  });
+}
+
 // The levels follow the stack: 256 levels hash and compare on a 512 KiB thread; deeper ones end in
 // TypeNestingTooDeep when the stack runs short, never in a stack overflow, and leave the counter at
 // zero.
