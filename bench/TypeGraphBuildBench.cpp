@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "parser/MappingParser.h"
 #include "parser/ast/NameIdentifier.h"
@@ -27,6 +28,7 @@
 #include "ts/TarnelTypeResolver.h"
 #include "ts/TypeGraph.h"
 #include "ts/TypeGraphBuilder.h"
+#include "ts/TypeNode.h"
 #include "ts/TypeStore.h"
 #include "utils/Arena.h"
 
@@ -134,6 +136,31 @@ void BM_BuildTypeGraph(benchmark::State& state) {
 void BM_BuildAndPropagateTypeGraph(benchmark::State& state) {
   buildGraph(state, true);
 }
+// findNode of every tree node the graph has a node for, over the builder that made it: the time per
+// lookup should stay flat as n doubles (an index by dense node number, no scan).
+void BM_FindNode(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  Compiled* c = compiled(lines);
+  if (c == nullptr) {
+    state.SkipWithError("the generated script does not compile");
+    return;
+  }
+  Arena arena;
+  ts::TypeStore store(arena);
+  ts::TypeStoreScope open(store);
+  ts::TypeGraphBuilder builder(arena, *c->context, *c->navigator);
+  builder.build(*c->document);
+  std::vector<const ast::AstNode*> trees;
+  for (const ts::TypeNode* node : builder.nodes())
+    trees.push_back(node->astNode());
+  for (auto _ : state)
+    for (const ast::AstNode* tree : trees)
+      benchmark::DoNotOptimize(builder.findNode(tree));
+  state.counters["ns_per_lookup"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * trees.size()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 BENCHMARK(BM_BuildTypeGraph)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildAndPropagateTypeGraph)
     ->Arg(500)
@@ -141,5 +168,6 @@ BENCHMARK(BM_BuildAndPropagateTypeGraph)
     ->Arg(2000)
     ->Arg(4000)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindNode)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -242,7 +242,6 @@ class TypeGraphBuilder {
   // Steps scheduled by the running step, moved onto the stack in reverse when it ends.
   std::vector<Step> scheduled_;
   std::vector<Step> stack_;
-  bool walking_ = false;
   DefaultReferenceResolver* defaultReferenceResolver_;
 
   // ---- header directives (private) ----
