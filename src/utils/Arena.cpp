@@ -37,6 +37,9 @@ constexpr size_t kLargestNextBlock = kLargestGrownBlock;
 constexpr size_t kAdvisedBlockMin = size_t{16} << 20;
 // Set in a block's size when the block is mapped (sizes are multiples of 4 KiB).
 constexpr size_t kMappedTag = 1;
+// From this size on, a block from the allocator has its pages made ready at once (grow()).
+constexpr size_t kPopulatedBlockMin = size_t{64} << 10;
+
 // One list per block size that growth produces: 4 KiB, 8 KiB, ..., 1 MiB.
 constexpr int kCachedSizes = std::countr_zero(kLargestGrownBlock) - std::countr_zero(kFirstBlockSize) + 1;
 
@@ -187,6 +190,12 @@ void Arena::grow(size_t minSize) {
     if (mem == nullptr)
       throw std::bad_alloc();
     b = static_cast<Block*>(mem);
+    // A block this size that the allocator has just mapped would take a fault per page as it is
+    // filled: its pages are made ready in one call (the first context's module trees fill a few
+    // MiB this way). Smaller blocks mostly reuse freed heap memory, where the call would cost more
+    // than it saves.
+    if (size >= kPopulatedBlockMin)
+      populatePages(mem, size);
   }
   b->next = blocks_;
   b->size = size | (mapped ? kMappedTag : 0);

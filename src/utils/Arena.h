@@ -8,7 +8,8 @@
 // and fault in each page again, because the allocator gives a large freed heap top back to the
 // system. The cache is freed when the thread ends. An arena that goes past its first 1 MiB block
 // (a large request) goes on doubling up to 64 MiB with blocks mapped on their own, 2 MiB aligned
-// and advised for large pages, which it unmaps when released.
+// and advised for large pages, which it unmaps when released. A block of 64 KiB or more taken from
+// the allocator has its pages made ready in one call rather than faulted in one at a time.
 #pragma once
 
 #include <cstddef>

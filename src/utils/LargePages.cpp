@@ -26,6 +26,24 @@ void adviseLargePages(void* block, size_t size) noexcept {
 #endif
 }
 
+void populatePages(void* block, size_t size) noexcept {
+#if defined(__linux__)
+#ifndef MADV_POPULATE_WRITE
+  constexpr int MADV_POPULATE_WRITE = 23; // the value the kernel defines, for older headers
+#endif
+  constexpr uintptr_t kPage = 4096;
+  const auto start = reinterpret_cast<uintptr_t>(block);
+  const uintptr_t first = (start + kPage - 1) & ~(kPage - 1);
+  const uintptr_t last = (start + size) & ~(kPage - 1);
+  // A kernel without the advice refuses it, and the pages are faulted in one by one as before.
+  if (last > first)
+    (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+  (void)block;
+  (void)size;
+#endif
+}
+
 void adviseLargePagesOfGrowingBlock(void* block, size_t size) noexcept {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   if (size < kLargePageAdviceMin)

@@ -26,6 +26,12 @@ void adviseLargePages(void* block, size_t size) noexcept;
 // the block by copying it, the old and the new block both resident, instead of by remapping).
 void adviseLargePagesOfGrowingBlock(void* block, size_t size) noexcept;
 
+// Has the system back every whole page inside [block, block + size) at once, in one call, where it
+// offers that (Linux from 5.14). A page first written one at a time costs a fault each, tens of
+// microseconds on a virtual machine; the same pages made ready together cost about one
+// microsecond each. For memory about to be written through, not for room that may stay unused.
+void populatePages(void* block, size_t size) noexcept;
+
 // The standard allocator, advising the large blocks it hands out (a table sized from a large
 // tree, for one).
 template <class T> struct LargePageAllocator {
