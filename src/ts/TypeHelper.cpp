@@ -17,6 +17,7 @@
 #include "ts/TypeBuilders.h"
 #include "ts/TypeLimits.h"
 #include "ts/TypeStore.h"
+#include "ts/TypeValueSearch.h"
 
 namespace korvane::ts {
 
@@ -254,8 +255,8 @@ bool isOneOf(TypeKind kind, std::initializer_list<TypeKind> kinds) {
   return false;
 }
 
-// The answer of a reference met again on the current path: it denotes no array of its own.
-TarnelType* noArrayOnACycle(const parser::ast::NameIdentifier*, const DeferredResult<TarnelType*>&) {
+// The answer of a reference met again on the current path: nothing of its own is found there.
+TarnelType* nothingOnACycle(const parser::ast::NameIdentifier*, const DeferredResult<TarnelType*>&) {
   return nullptr;
 }
 
@@ -310,39 +311,47 @@ bool TypeHelper::isSingletonType(TarnelType* type) const {
 
 namespace {
 
-TarnelType* arrayTypeOf(const TypeHelper& helper, TarnelType* type, RecursionDetector<TarnelType*>& guard) {
+TarnelType* foundThroughValues(const TypeHelper& helper, TarnelType* type,
+                               RecursionDetector<TarnelType*>& guard, TarnelType* (*find)(TarnelType*)) {
   TypeDepthGuard depth;
   switch (type->kind()) {
-  case TypeKind::ArrayType:
-    return cast<ArrayType>(type)->of;
   case TypeKind::SimpleReferenceType:
   case TypeKind::TypeSelectorType:
     return guard.resolve(cast<ReferenceType>(type),
-                         [&](TarnelType* target) { return arrayTypeOf(helper, target, guard); });
+                         [&](TarnelType* target) { return foundThroughValues(helper, target, guard, find); });
   case TypeKind::UnionType: {
-    TypeList elements;
+    TypeList found;
     for (TarnelType* member : cast<UnionType>(type)->of)
-      if (TarnelType* element = arrayTypeOf(helper, member, guard))
-        elements.push_back(element);
-    return elements.empty() ? nullptr : helper.unify(elements);
+      if (TarnelType* one = foundThroughValues(helper, member, guard, find))
+        found.push_back(one);
+    return found.empty() ? nullptr : helper.unify(found);
   }
   case TypeKind::IntersectionType: {
     const TypeList& members = cast<IntersectionType>(type)->of;
     if (members.empty())
       return nullptr;
     TarnelType* resolved = helper.resolveIntersection(members);
-    return isa<IntersectionType>(resolved) ? nullptr : arrayTypeOf(helper, resolved, guard);
+    return isa<IntersectionType>(resolved) ? nullptr : foundThroughValues(helper, resolved, guard, find);
   }
   default:
-    return nullptr;
+    return find(type);
   }
+}
+
+TarnelType* elementsOfArray(TarnelType* type) {
+  auto* array = dyn_cast<ArrayType>(type);
+  return array != nullptr ? array->of : nullptr;
 }
 
 } // namespace
 
+TarnelType* findThroughValues(const TypeHelper& helper, TarnelType* type, TarnelType* (*find)(TarnelType*)) {
+  RecursionDetector<TarnelType*> guard(nothingOnACycle);
+  return foundThroughValues(helper, type, guard, find);
+}
+
 TarnelType* TypeHelper::getArrayType(TarnelType* type) const {
-  RecursionDetector<TarnelType*> guard(noArrayOnACycle);
-  return arrayTypeOf(*this, type, guard);
+  return findThroughValues(*this, type, elementsOfArray);
 }
 
 bool TypeHelper::requiredMaterialize(const TarnelType* type) {

@@ -15,6 +15,7 @@
 #include "ts/TypeLimits.h"
 #include "ts/TypeNode.h"
 #include "ts/TypeValueGroups.h"
+#include "ts/resolvers/ResolverSupport.h"
 
 namespace korvane::ts::resolvers {
 namespace {
@@ -213,12 +214,8 @@ ObjectTypeResolver& ObjectTypeResolver::instance() {
 TarnelType* ObjectTypeResolver::resolveReturnType(TypeNode& node, TarnelTypeResolutionContext& context) {
   TypeList elements;
   elements.reserve(node.incomingEdges().size());
-  for (const Edge* edge : node.incomingEdges()) {
-    TarnelType* type = edge->incomingTypeOrNull();
-    if (type == nullptr)
-      return nullptr;
-    elements.push_back(type);
-  }
+  if (!operandTypes(node, elements))
+    return nullptr;
   PropertyList properties = objectProperties(elements, context);
   bool open = false;
   for (const KeyValuePairType* property : properties)

@@ -3,6 +3,7 @@
 #include "sdk/SystemFunctionDefinitions.h"
 #include "ts/TypeNode.h"
 #include "ts/resolvers/FunctionCallNodeResolver.h"
+#include "ts/resolvers/ResolverSupport.h"
 
 namespace korvane::ts::resolvers {
 
@@ -11,13 +12,8 @@ TarnelType* OpNodeTypeResolver::resolveReturnType(TypeNode& node, TarnelTypeReso
   if (definition == nullptr)
     return nullptr;
   TypeList operands;
-  for (const Edge* edge : node.incomingEdges()) {
-    if (edge->hasLabel())
-      continue;
-    if (!edge->hasIncomingType())
-      return nullptr;
-    operands.push_back(edge->incomingTypeOrNull());
-  }
+  if (!operandTypes(node, operands))
+    return nullptr;
   return FunctionCallNodeResolver::resolveReturnType(definition, operands, {}, node, context);
 }
 

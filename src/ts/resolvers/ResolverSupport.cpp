@@ -37,6 +37,17 @@ TarnelType* operandType(const TypeNode& node, size_t index) {
   return edge != nullptr ? edge->incomingTypeOrNull() : nullptr;
 }
 
+bool operandTypes(const TypeNode& node, std::vector<TarnelType*>& out) {
+  for (const Edge* edge : node.incomingEdges()) {
+    if (edge->hasLabel())
+      continue;
+    if (!edge->hasIncomingType())
+      return false;
+    out.push_back(edge->incomingTypeOrNull());
+  }
+  return true;
+}
+
 TarnelType* labelledType(const TypeNode& node, const EdgeLabel& label) {
   const Edge* edge = node.incomingEdge(label);
   return edge != nullptr ? edge->incomingTypeOrNull() : nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 namespace korvane::ts {
 class Edge;
@@ -28,6 +29,9 @@ TarnelType* followReferences(TarnelType* type);
 Edge* operandEdge(const TypeNode& node, size_t index);
 // The type on that edge; null without the edge or before a type arrived.
 TarnelType* operandType(const TypeNode& node, size_t index);
+// The types of all the node's unlabelled incoming edges in edge order, appended to `out`; false
+// (with `out` partly filled) as soon as one has no type yet.
+bool operandTypes(const TypeNode& node, std::vector<TarnelType*>& out);
 
 // The type on the node's first incoming edge labelled `label`; null without such an edge or before
 // a type arrived (where TypeNode::incomingType fails).

@@ -21,18 +21,6 @@ namespace korvane::ts::resolvers {
 
 namespace {
 
-// The types of the node's operands, in order; false when one has no type yet.
-bool operandTypes(const TypeNode& node, TypeList& out) {
-  for (const Edge* edge : node.incomingEdges()) {
-    if (edge->hasLabel())
-      continue;
-    if (!edge->hasIncomingType())
-      return false;
-    out.push_back(edge->incomingTypeOrNull());
-  }
-  return true;
-}
-
 // The attributes one input of a key contributes, appended to `out`.
 void gatherAttributes(TarnelType* input, AttributeList& out) {
   TarnelType* type = followReferences(input);

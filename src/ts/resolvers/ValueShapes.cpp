@@ -2,48 +2,22 @@
 
 #include "ts/CombinationTypes.h"
 #include "ts/PlainTypes.h"
-#include "ts/RecursionDetector.h"
 #include "ts/ReferenceTypes.h"
 #include "ts/StructureTypes.h"
 #include "ts/TypeHelper.h"
-#include "ts/TypeLimits.h"
+#include "ts/TypeValueSearch.h"
 
 namespace korvane::ts::resolvers::shapes {
 
 namespace {
 
-TarnelType* noObjectOnACycle(const parser::ast::NameIdentifier*, const DeferredResult<TarnelType*>&) {
-  return nullptr;
-}
-
-TarnelType* objectsOf(TarnelType* type, const TypeHelper& helper, RecursionDetector<TarnelType*>& guard) {
-  TypeDepthGuard depth;
-  switch (type->kind()) {
-  case TypeKind::ObjectType:
+// The objects a type's value can be, one kind at a time: an object itself; for Any, any object.
+TarnelType* objectOf(TarnelType* type) {
+  if (isa<ObjectType>(type))
     return type;
-  case TypeKind::AnyType:
+  if (isa<AnyType>(type))
     return ObjectType::create({}, false, false);
-  case TypeKind::SimpleReferenceType:
-  case TypeKind::TypeSelectorType:
-    return guard.resolve(cast<ReferenceType>(type),
-                         [&](TarnelType* target) { return objectsOf(target, helper, guard); });
-  case TypeKind::UnionType: {
-    TypeList objects;
-    for (TarnelType* member : cast<UnionType>(type)->of)
-      if (TarnelType* object = objectsOf(member, helper, guard))
-        objects.push_back(object);
-    return objects.empty() ? nullptr : helper.unify(objects);
-  }
-  case TypeKind::IntersectionType: {
-    const TypeList& members = cast<IntersectionType>(type)->of;
-    if (members.empty())
-      return nullptr;
-    TarnelType* resolved = helper.resolveIntersection(members);
-    return isa<IntersectionType>(resolved) ? nullptr : objectsOf(resolved, helper, guard);
-  }
-  default:
-    return nullptr;
-  }
+  return nullptr;
 }
 
 } // namespace
@@ -55,8 +29,7 @@ TarnelType* elementsOf(TarnelType* type, const TypeHelper& helper) {
 }
 
 TarnelType* objectsOf(TarnelType* type, const TypeHelper& helper) {
-  RecursionDetector<TarnelType*> guard(noObjectOnACycle);
-  return objectsOf(type, helper, guard);
+  return findThroughValues(helper, type, objectOf);
 }
 
 std::vector<const ObjectType*> objectMembers(TarnelType* objects) {
