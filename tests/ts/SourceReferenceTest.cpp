@@ -23,8 +23,7 @@ using test::u16;
 using test::u8;
 
 LibraryPipeline& pipeline() {
-  static LibraryPipeline shared;
-  return shared;
+  return LibraryPipeline::shared();
 }
 
 // The subject of a script's body expression, as text: "none", or the variable's name, then for

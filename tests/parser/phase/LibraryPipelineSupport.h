@@ -45,6 +45,13 @@ class LibraryPipeline {
     return MappingParser::parse(*chain, *resource, ctx);
   }
 
+  // The pipeline over the standard library alone, made once per test process and shared by the
+  // tests that only compile scripts (its modules load once).
+  static LibraryPipeline& shared() {
+    static LibraryPipeline* const pipeline = new LibraryPipeline();
+    return *pipeline;
+  }
+
   ParsingContext& last() const { return *last_; }
   // The errors, then the warnings, that the last request recorded about its own source (those of
   // the modules it loaded left out), described as `describe` does.

@@ -249,7 +249,7 @@ TEST_F(OpenPointResolversTest, EachKindTypesItsNode) {
     const Script script = compile(row.header, row.body);
     const ast::AstNode* tree = row.handBuilt != nullptr ? row.handBuilt : script.first(row.typed);
     ASSERT_NE(tree, nullptr) << ast::kindName(row.typed);
-    TypeNode* typed = runNode(row.make(*tree, script), tree, row.inputs);
+    TypeNode* typed = ran(*row.make(*tree, script), row.inputs, tree);
     EXPECT_EQ(describe(typed), row.type);
     EXPECT_EQ(messages(), std::vector<std::string>{});
   }
@@ -262,7 +262,7 @@ TEST_F(OpenPointResolversTest, PassingOnWithDocumentationDocumentsACopy) {
   const ast::AstNode* name = script.first(Kind::NameIdentifier);
   ASSERT_NE(name, nullptr);
   TarnelType* sent = StringType::create();
-  TypeNode* documented = runNode(arena.make<PassThroughWithDocs>(u"The count."), name, {{nullptr, sent}});
+  TypeNode* documented = ran(*arena.make<PassThroughWithDocs>(u"The count."), {{nullptr, sent}}, name);
   ASSERT_NE(documented->incomingType(), nullptr);
   ASSERT_EQ(documented->incomingType()->metadata().size(), 1u);
   const Metadata* doc = documented->incomingType()->metadata()[0];
@@ -273,7 +273,7 @@ TEST_F(OpenPointResolversTest, PassingOnWithDocumentationDocumentsACopy) {
   EXPECT_EQ(&text->location(), &name->location());
   EXPECT_TRUE(sent->metadata().empty());
 
-  TypeNode* plain = runNode(arena.make<PassThroughWithDocs>(std::nullopt), name, {{nullptr, sent}});
+  TypeNode* plain = ran(*arena.make<PassThroughWithDocs>(std::nullopt), {{nullptr, sent}}, name);
   ASSERT_NE(plain->incomingType(), nullptr);
   EXPECT_TRUE(plain->incomingType()->metadata().empty());
 }

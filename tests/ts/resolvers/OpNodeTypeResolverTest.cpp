@@ -55,7 +55,7 @@ TEST_F(OperatorTypingTest, AnOperatorIsACallOfItsDefinition) {
     std::vector<Input> inputs;
     for (const char* operand : c.operands)
       inputs.push_back({nullptr, t.typeOf(operand)});
-    TypeNode* typed = runNode(arena.make<OpNodeTypeResolver>(ast::cast<ast::OpNode>(op)->opId()), op, inputs);
+    TypeNode* typed = ran(*arena.make<OpNodeTypeResolver>(ast::cast<ast::OpNode>(op)->opId()), inputs, op);
     EXPECT_EQ(typeText(typed), c.type);
     EXPECT_EQ(firstLines(), c.messages);
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../TypeTextSupport.h"
+#include "ResolverTestSupport.h"
 #include "FedNodeTestSupport.h"
 #include "parser/ast/structure/KeyNodes.h"
 #include "parser/ast/structure/schema/SchemaNode.h"
@@ -22,15 +23,9 @@ namespace korvane::ts::resolvers {
 namespace {
 
 namespace ast = parser::ast;
-using parser::phase::test::LibraryPipeline;
 using test::u8;
 
-LibraryPipeline& pipeline() {
-  static LibraryPipeline shared;
-  return shared;
-}
-
-class PropertyTypingTest : public test::FedNodeTest {
+class PropertyTypingTest : public test::ResolverTest {
  protected:
   // The nodes of the class in the script's tree, in tree order.
   template <class Node> std::vector<const Node*> nodesIn(const std::string& script) {

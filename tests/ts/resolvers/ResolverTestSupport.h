@@ -1,11 +1,12 @@
 // Helpers of the tests of single resolvers: the tree nodes of a small script (compiled through the
-// whole script chain with the standard library), and a node of that tree run under its resolver,
-// fed by literal nodes over labelled or unlabelled edges, as the graph builder joins them.
+// whole script chain with the standard library), to run under a resolver fed by literal nodes
+// (FedNodeTest).
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "FedNodeTestSupport.h"
 #include "parser/ast/structure/DocumentNode.h"
 #include "parser/phase/LibraryPipelineSupport.h"
 #include "parser/phase/ParsingResult.h"
@@ -13,11 +14,10 @@
 #include "scope/ScopesNavigator.h"
 #include "scope/VariableScope.h"
 #include "ts/ScopeGraphTypeReferenceResolver.h"
-#include "ts/TypeGraphTestSupport.h"
 
 namespace korvane::test {
 
-class ResolverTest : public TypeGraphTest {
+class ResolverTest : public FedNodeTest {
  protected:
   struct Script {
     const parser::ast::AstNode* root = nullptr; // the body expression
@@ -48,31 +48,8 @@ class ResolverTest : public TypeGraphTest {
     return {parser::ast::cast<parser::ast::DocumentNode>(scoped.astNode)->root, scoped.scope};
   }
 
-  // One input of a node: a literal node of `type` over a tree node of its own, joined to the node
-  // by an edge with the label (null: unlabelled).
-  struct Input {
-    const ts::EdgeLabel* label;
-    ts::TarnelType* type;
-  };
-  // A node over `tree` with the resolver, fed by the inputs in order, run in a graph of its own.
-  ts::TypeNode* runNode(ts::TarnelTypeResolver* resolver, const parser::ast::AstNode* tree,
-                        const std::vector<Input>& inputs) {
-    ts::TypeNode* target = node(resolver, tree);
-    std::vector<ts::TypeNode*> nodes;
-    for (const Input& input : inputs) {
-      ts::TypeNode* source = literal(input.type);
-      edge(source, target, input.label);
-      nodes.push_back(source);
-    }
-    nodes.push_back(target);
-    run(arena.make<ts::TypeGraph>(std::span<ts::TypeNode* const>(nodes), nullptr));
-    return target;
-  }
-
- private:
   static parser::phase::test::LibraryPipeline& pipeline() {
-    static parser::phase::test::LibraryPipeline* const shared = new parser::phase::test::LibraryPipeline();
-    return *shared;
+    return parser::phase::test::LibraryPipeline::shared();
   }
 };
 

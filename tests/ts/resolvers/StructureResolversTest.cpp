@@ -9,6 +9,7 @@
 
 #include "../TypeGraphTestSupport.h"
 #include "../TypeTextSupport.h"
+#include "ResolverTestSupport.h"
 #include "parser/ast/structure/DocumentNode.h"
 #include "parser/ast/structure/ObjectNode.h"
 #include "parser/phase/LibraryPipelineSupport.h"
@@ -23,16 +24,10 @@ namespace korvane::ts::resolvers {
 namespace {
 
 namespace ast = parser::ast;
-using parser::phase::test::LibraryPipeline;
 using test::u16;
 using test::u8;
 
-LibraryPipeline& pipeline() {
-  static LibraryPipeline shared;
-  return shared;
-}
-
-class StructureResolversTest : public test::TypeGraphTest {
+class StructureResolversTest : public test::ResolverTest {
  protected:
   // One input: its type (null: an edge that never carries one) and its label (null: none).
   struct Input {

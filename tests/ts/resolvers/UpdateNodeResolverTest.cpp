@@ -29,8 +29,7 @@ using updaters::TypeUpdater;
 using updaters::UpdaterKind;
 
 LibraryPipeline& pipeline() {
-  static LibraryPipeline shared;
-  return shared;
+  return LibraryPipeline::shared();
 }
 
 // The tree as text: a property updater by its name ("*" first for every-name, "{uri}" for a

@@ -86,7 +86,7 @@ TEST_F(UpdateStepTypingTest, AFieldStepIsWhatItsSelectorSelectsByTheStepsName) {
     std::vector<Input> inputs = {{nullptr, c.arriving}};
     if (c.name != nullptr)
       inputs.push_back({&EdgeLabels::NAME, t.typeOf(c.name)});
-    TypeNode* typed = runNode(arena.make<FieldBasedUpdateSelectorResolver>(c.selector), step, inputs);
+    TypeNode* typed = ran(*arena.make<FieldBasedUpdateSelectorResolver>(c.selector), inputs, step);
     EXPECT_EQ(typeText(typed), c.type);
     EXPECT_EQ(messages(), c.messages);
   }
