@@ -77,11 +77,25 @@ struct VariableScope::ReverseIndex {
   std::vector<Entry> entries;
 };
 
+// What only the root keeps: the tree's indexes, made once, and the type layer's attachment.
+struct VariableScope::RootRecord {
+  utils::OnceFlag navigatorOnce;
+  std::unique_ptr<AstNavigator> navigator;
+  utils::OnceFlag attachmentOnce;
+  std::unique_ptr<RootScopeAttachment> attachment;
+  utils::OnceFlag reverseOnce;
+  std::unique_ptr<ReverseIndex> reverse;
+  SharedResolutions sharedResolutions; // see resolutionsToShare
+};
+
 VariableScope::VariableScope(const ScopeContext& parsingContext, VariableScope* parentScope,
                              std::optional<utils::Text> name, AstNode* astNode, int32_t index)
     : parsingContext_(&parsingContext), parentScope_(parentScope),
       root_(parentScope != nullptr ? parentScope->root_ : this), name_(std::move(name)), astNode_(astNode),
-      index_(index) {}
+      index_(index) {
+  if (parentScope == nullptr)
+    rootRecord_ = std::make_unique<RootRecord>();
+}
 
 VariableScope::~VariableScope() = default;
 
@@ -121,9 +135,9 @@ void VariableScope::addReference(NameIdentifier* name, bool listedInImport) {
 
 const AstNavigator& VariableScope::astNavigator() const {
   const VariableScope& root = *root_;
-  utils::callOnce(root.navigatorOnce_,
-                  [&root] { root.navigator_ = std::make_unique<AstNavigator>(root.astNode_); });
-  return *root.navigator_;
+  utils::callOnce(root.rootRecord_->navigatorOnce,
+                  [&root] { root.rootRecord_->navigator = std::make_unique<AstNavigator>(root.astNode_); });
+  return *root.rootRecord_->navigator;
 }
 
 const ScopesNavigator& VariableScope::scopesNavigator() const {
@@ -135,8 +149,8 @@ const ScopesNavigator& VariableScope::scopesNavigator() const {
 RootScopeAttachment&
 VariableScope::rootAttachment(utils::FunctionRef<std::unique_ptr<RootScopeAttachment>()> make) const {
   const VariableScope& root = *root_;
-  utils::callOnce(root.attachmentOnce_, [&root, make] { root.attachment_ = make(); });
-  return *root.attachment_;
+  utils::callOnce(root.rootRecord_->attachmentOnce, [&root, make] { root.rootRecord_->attachment = make(); });
+  return *root.rootRecord_->attachment;
 }
 
 // ---- resolution ----
@@ -297,9 +311,9 @@ std::optional<Reference> VariableScope::resolveFQN(TextView text, const std::opt
 // ---- reverse lookups ----
 
 VariableScope::SharedResolutions* VariableScope::resolutionsToShare() const {
-  if (parentScope_ != nullptr || reverseOnce_.done())
+  if (parentScope_ != nullptr || rootRecord_->reverseOnce.done())
     return nullptr;
-  return &sharedResolutions_;
+  return &rootRecord_->sharedResolutions;
 }
 
 const NameIdentifier* VariableScope::unresolvedMark() {
@@ -309,7 +323,7 @@ const NameIdentifier* VariableScope::unresolvedMark() {
 
 const VariableScope::ReverseIndex& VariableScope::reverseIndex() const {
   const VariableScope& root = *root_;
-  utils::callOnce(root.reverseOnce_, [&root] {
+  utils::callOnce(root.rootRecord_->reverseOnce, [&root] {
     auto index = std::make_unique<ReverseIndex>();
     // The scopes in pre-order, a scope before its children, children in creation order.
     std::vector<const VariableScope*> order;
@@ -332,8 +346,9 @@ const VariableScope::ReverseIndex& VariableScope::reverseIndex() const {
     }
 
     // What the unresolved-reference walk resolved is not resolved again.
-    const SharedResolutions* known =
-        root.sharedResolutions_.size() == referenceCount ? &root.sharedResolutions_ : nullptr;
+    const SharedResolutions* known = root.rootRecord_->sharedResolutions.size() == referenceCount
+                                         ? &root.rootRecord_->sharedResolutions
+                                         : nullptr;
     struct Found {
       uint32_t group;
       ReverseIndex::Entry entry;
@@ -370,10 +385,10 @@ const VariableScope::ReverseIndex& VariableScope::reverseIndex() const {
     std::vector<uint32_t> next(index->starts.begin(), index->starts.end() - 1);
     for (const Found& f : found)
       index->entries[next[f.group]++] = f.entry;
-    root.sharedResolutions_ = SharedResolutions(); // read once
-    root.reverse_ = std::move(index);
+    root.rootRecord_->sharedResolutions = SharedResolutions(); // read once
+    root.rootRecord_->reverse = std::move(index);
   });
-  return *root.reverse_;
+  return *root.rootRecord_->reverse;
 }
 
 std::vector<Reference> VariableScope::resolveReferenceTo(const NameIdentifier& declaration) const {
@@ -423,9 +438,9 @@ void VariableScope::prepare() const {
 
 void VariableScope::dropTreeIndexes() const {
   const VariableScope& root = *root_;
-  if (root.navigatorOnce_.done())
-    root.navigator_ = std::make_unique<AstNavigator>(root.astNode_);
-  root.sharedResolutions_ = SharedResolutions();
+  if (root.rootRecord_->navigatorOnce.done())
+    root.rootRecord_->navigator = std::make_unique<AstNavigator>(root.astNode_);
+  root.rootRecord_->sharedResolutions = SharedResolutions();
 }
 
 Text VariableScope::toString() const {

@@ -180,15 +180,11 @@ class VariableScope {
   static constexpr size_t kScannedDeclarations = 8;
   std::unique_ptr<DeclarationIndex> declarationIndex_;
 
-  mutable utils::OnceFlag navigatorOnce_;
-  mutable std::unique_ptr<AstNavigator> navigator_;
   mutable utils::OnceFlag scopesNavigatorOnce_;
   mutable std::unique_ptr<ScopesNavigator> scopesNavigator_;
-  mutable utils::OnceFlag attachmentOnce_;
-  mutable std::unique_ptr<RootScopeAttachment> attachment_;
-  mutable utils::OnceFlag reverseOnce_;
-  mutable std::unique_ptr<ReverseIndex> reverse_;
-  mutable SharedResolutions sharedResolutions_; // the root's, see resolutionsToShare
+  // The root's alone (null in every other scope): a child scope does not carry its room.
+  struct RootRecord;
+  std::unique_ptr<RootRecord> rootRecord_;
   // This scope's number in pre-order and the end of its subtree's numbers, set with the root's
   // reverse index.
   mutable uint32_t order_ = 0;
