@@ -202,6 +202,7 @@ TEST(TypeCheckHarness, TheDeepestScriptBuildsOnASmallStack) {
   std::string failure = "not run";
   std::string type;
   int length = 0;
+  TypeCheckRun::sharedContext(); // the standard library loads on this thread, not the small one
   runOnSmallStack([&] {
     for (length = 500; length > 0; length -= 4) {
       std::string script = "1";
@@ -215,9 +216,15 @@ TEST(TypeCheckHarness, TheDeepestScriptBuildsOnASmallStack) {
       break;
     }
   });
+#ifndef KORVANE_LARGE_FRAMES
   EXPECT_GT(length, 300);
   EXPECT_EQ(failure, "");
   EXPECT_EQ(type, "Number");
+#else
+  // Sanitizer and unoptimised frames are several times larger: the chain's own stack guard may
+  // refuse every length; the run still ends as a failure, never a crash.
+  EXPECT_TRUE(failure.empty() || failure.find("nested too deeply") != std::string::npos) << failure;
+#endif
 }
 
 // The function type the callee of the script's one call reads.
