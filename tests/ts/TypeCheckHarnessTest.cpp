@@ -267,5 +267,16 @@ TEST(TypeCheckHarness, ThreadsShareTheDeclaredTypesOfACoreFunction) {
     EXPECT_EQ(type, "String");
 }
 
+// A selection that misses on a closed object is Null, with a warning naming the keys it has, at the
+// selection.
+TEST(TypeCheckHarness, AMissedPropertyIsWarnedAtTheSelection) {
+  TypeCheckRun run("{a: 1}.b");
+  ASSERT_TRUE(run.ok()) << run.failure();
+  EXPECT_EQ(run.typeOf("{a: 1}.b"), "Null");
+  EXPECT_EQ(run.warnings(),
+            std::vector<std::string>{"0-8: Property: `b` was not found. Similar options are: \n\t- a"});
+  EXPECT_EQ(run.errors(), std::vector<std::string>{});
+}
+
 } // namespace
 } // namespace korvane::test
