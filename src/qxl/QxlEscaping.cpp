@@ -1,5 +1,6 @@
 #include "qxl/QxlEscaping.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -104,17 +105,54 @@ utils::Text escapeString(utils::TextView text) {
 }
 
 void appendEscaped(utils::Utf8Buffer& out, utils::TextView text) {
-  // No replaced unit is a surrogate, so a run never splits a pair.
-  size_t runStart = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const uint8_t slot = kReplacements.index[text[i]];
-    if (slot == 0)
-      continue;
-    out.appendUtf16(text.substr(runStart, i - runStart));
-    out.appendUtf16(entryText(slot));
-    runStart = i + 1;
+  // One pass writes the UTF-8 of each unit or its replacement straight into the block. The text goes
+  // in pieces, each into room for its longest form (six bytes a unit, a "\u" form), so a long string
+  // never asks for much more room than it takes.
+  constexpr size_t kPiece = 1024;
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    const size_t pieceEnd = std::min(n, i + kPiece);
+    char* at = out.tail((pieceEnd - i) * 6);
+    while (i < pieceEnd) {
+      const char16_t unit = text[i];
+      const uint8_t slot = kReplacements.index[unit];
+      if (slot != 0) {
+        const Entry& entry = kReplacements.entries[slot - 1];
+        for (uint8_t k = 0; k < entry.length; ++k)
+          *at++ = static_cast<char>(entry.text[k]); // replacements are ASCII
+        ++i;
+        continue;
+      }
+      if (unit < 0x80) {
+        *at++ = static_cast<char>(unit);
+        ++i;
+        continue;
+      }
+      uint32_t c = unit;
+      ++i;
+      if (c >= 0xD800 && c <= 0xDBFF && i < n && text[i] >= 0xDC00 && text[i] <= 0xDFFF) {
+        // A pair takes four bytes for its two units (the second may lie past the piece: the first
+        // unit's room holds them).
+        c = 0x10000 + ((c - 0xD800) << 10) + (text[i] - 0xDC00);
+        ++i;
+        *at++ = static_cast<char>(0xF0 | (c >> 18));
+        *at++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *at++ = static_cast<char>(0x80 | (c & 0x3F));
+      } else if (c >= 0xD800 && c <= 0xDFFF) {
+        *at++ = '?'; // a lone surrogate, as everywhere text leaves the library
+      } else if (c < 0x800) {
+        *at++ = static_cast<char>(0xC0 | (c >> 6));
+        *at++ = static_cast<char>(0x80 | (c & 0x3F));
+      } else {
+        *at++ = static_cast<char>(0xE0 | (c >> 12));
+        *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *at++ = static_cast<char>(0x80 | (c & 0x3F));
+      }
+    }
+    out.commit(at);
   }
-  out.appendUtf16(text.substr(runStart));
 }
 
 void appendReEscaped(utils::Utf8Buffer& out, const parser::ast::StringNode& node) {

@@ -84,21 +84,28 @@ TEST_P(QxlEscapeString, AppendedAsUtf8AfterTheBlocksText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QxlEscapeString,
-    ::testing::Values(EscapeCase{u"", u""}, EscapeCase{u"plain text", u"plain text"},
-                      EscapeCase{u"say \"hi\"", u"say \\\"hi\\\""},  // double quote
-                      EscapeCase{u"a\\'b", u"a\\\\'b"},              // backslash doubled, single quote kept
-                      EscapeCase{u"'`$/", u"'`$/"},                  // no entry for these
-                      EscapeCase{u"\t\b\n\r\f", u"\\t\\b\\n\\r\\f"}, // short escapes
-                      EscapeCase{std::u16string(u"\u000B\u0000\u001F", 3),
-                                 u"\\u000b\\u0000\\u001f"},           // other control characters
-                      EscapeCase{u"x\u00ADy", u"x\\u00ady"},          // soft hyphen, lower-case digits
-                      EscapeCase{u"\uFEFF\uFFFF", u"\\ufeff\\uffff"}, // byte-order mark, non-character
-                      EscapeCase{u"\u2028\u2029\u2010", u"\u2028\u2029\u2010"}, // line separators pass
-                      EscapeCase{u"caf\u00E9", u"caf\u00E9"},                   // accented letters pass
-                      EscapeCase{u"\U0001F600", u"\U0001F600"},                 // surrogate pair passes
-                      EscapeCase{std::u16string(1, char16_t(0xD800)) + u"x",
-                                 std::u16string(1, char16_t(0xD800)) + u"x"},
-                      EscapeCase{u"ab\ncd\"ef", u"ab\\ncd\\\"ef"}), // runs between replacements
+    ::testing::Values(
+        EscapeCase{u"", u""}, EscapeCase{u"plain text", u"plain text"},
+        EscapeCase{u"say \"hi\"", u"say \\\"hi\\\""},  // double quote
+        EscapeCase{u"a\\'b", u"a\\\\'b"},              // backslash doubled, single quote kept
+        EscapeCase{u"'`$/", u"'`$/"},                  // no entry for these
+        EscapeCase{u"\t\b\n\r\f", u"\\t\\b\\n\\r\\f"}, // short escapes
+        EscapeCase{std::u16string(u"\u000B\u0000\u001F", 3),
+                   u"\\u000b\\u0000\\u001f"},                     // other control characters
+        EscapeCase{u"x\u00ADy", u"x\\u00ady"},                    // soft hyphen, lower-case digits
+        EscapeCase{u"\uFEFF\uFFFF", u"\\ufeff\\uffff"},           // byte-order mark, non-character
+        EscapeCase{u"\u2028\u2029\u2010", u"\u2028\u2029\u2010"}, // line separators pass
+        EscapeCase{u"caf\u00E9", u"caf\u00E9"},                   // accented letters pass
+        EscapeCase{u"\U0001F600", u"\U0001F600"},                 // surrogate pair passes
+        EscapeCase{std::u16string(1, char16_t(0xD800)) + u"x", std::u16string(1, char16_t(0xD800)) + u"x"},
+        EscapeCase{u"ab\ncd\"ef", u"ab\\ncd\\\"ef"}, // runs between replacements
+        // lone surrogates: a low one, a high one before a replaced unit, one at the end
+        EscapeCase{std::u16string{u'a', char16_t(0xDC00), u'\n', char16_t(0xD83D), u'"', char16_t(0xD800)},
+                   std::u16string{u'a', char16_t(0xDC00), u'\\', u'n', char16_t(0xD83D), u'\\', u'"',
+                                  char16_t(0xD800)}},
+        // longer than one piece of the writer, with a pair across the pieces' border
+        EscapeCase{std::u16string(1023, u'x') + u"\U0001F600\u00E9\t",
+                   std::u16string(1023, u'x') + u"\U0001F600\u00E9\\t"}),
     [](const ::testing::TestParamInfo<EscapeCase>& info) { return std::to_string(info.index); });
 
 struct LiteralCase {
