@@ -64,7 +64,7 @@ class ResolverSelectionTest : public test::ResolverTest {
     return describe(selection->sourceReference) + "." + u8(selection->name);
   }
 
-  const NoReferences references;
+  const NoReferences references{};
 };
 
 using Check = std::function<void(TarnelTypeResolver* selected, const ast::AstNode& node)>;
