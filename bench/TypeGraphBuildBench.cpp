@@ -14,14 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "parser/MappingParser.h"
-#include "parser/ast/NameIdentifier.h"
-#include "parser/MessageCollector.h"
-#include "parser/ast/structure/DocumentNode.h"
-#include "parser/phase/ParsingContext.h"
-#include "parser/phase/ParsingResult.h"
-#include "parser/phase/RuntimeContext.h"
-#include "qxl/CompileDriver.h"
+#include "TypeGraphBenchSupport.h"
 #include "ts/NodeBaseMessageCollector.h"
 #include "ts/TarnelTypePropagator.h"
 #include "ts/TarnelTypeResolutionContext.h"
@@ -38,11 +31,6 @@ namespace ast = korvane::parser::ast;
 namespace phase = korvane::parser::phase;
 namespace ts = korvane::ts;
 using korvane::utils::Arena;
-
-phase::RuntimeContext& sharedContext() {
-  static phase::RuntimeContext* context = new phase::RuntimeContext();
-  return *context;
-}
 
 std::string script(int lines) {
   std::string s = "%zr 2.0\n";
@@ -67,40 +55,21 @@ std::string script(int lines) {
   return s + "---\nv" + std::to_string(lines - 1) + "\n";
 }
 
-// One compiled script per size, kept for the whole run.
-struct Compiled {
-  Arena arena;
-  std::unique_ptr<ts::TypeStore> store;
-  phase::ParsingContext* context = nullptr;
-  const ast::DocumentNode* document = nullptr;
-  const korvane::scope::ScopesNavigator* navigator = nullptr;
-};
+using korvane::bench::CompiledScript;
 
-Compiled* compiled(int lines) {
-  static std::map<int, std::unique_ptr<Compiled>> made;
-  auto& slot = made[lines];
-  if (slot)
-    return slot.get();
-  slot = std::make_unique<Compiled>();
-  Compiled& c = *slot;
-  c.store = std::make_unique<ts::TypeStore>(c.arena);
-  ts::TypeStoreScope open(*c.store);
-  c.context = &korvane::qxl::requestParsingContext(sharedContext(), c.arena, {u"payload"});
-  const std::u16string text = korvane::utils::utf8ToUtf16(script(lines));
-  const auto* resource = c.arena.make<phase::TarnelResource>(c.context->nameIdentifier().name, text);
-  const auto outcome =
-      korvane::parser::MappingParser::parse(*sharedContext().scriptChain(), *resource, *c.context);
-  if (c.context->messageCollector().hasErrors() || !outcome.hasResult())
-    return nullptr;
-  c.document = ast::cast<ast::DocumentNode>(outcome.getResult().astNode);
-  c.navigator = outcome.getResult().scope;
-  return slot.get();
+// One compiled script per size, kept for the whole run; null when it does not compile.
+CompiledScript* compiled(int lines) {
+  static std::map<int, std::unique_ptr<CompiledScript>> made;
+  auto [slot, fresh] = made.try_emplace(lines);
+  if (fresh)
+    slot->second = korvane::bench::compileScript(script(lines), {u"payload"});
+  return slot->second.get();
 }
 
 // Runs the builder, and the propagator when `propagate`, on the script of `state.range(0)` lines.
 void buildGraph(benchmark::State& state, bool propagate) {
   const int lines = static_cast<int>(state.range(0));
-  Compiled* c = compiled(lines);
+  CompiledScript* c = compiled(lines);
   if (c == nullptr) {
     state.SkipWithError("the generated script does not compile");
     return;
@@ -140,7 +109,7 @@ void BM_BuildAndPropagateTypeGraph(benchmark::State& state) {
 // lookup should stay flat as n doubles (an index by dense node number, no scan).
 void BM_FindNode(benchmark::State& state) {
   const int lines = static_cast<int>(state.range(0));
-  Compiled* c = compiled(lines);
+  CompiledScript* c = compiled(lines);
   if (c == nullptr) {
     state.SkipWithError("the generated script does not compile");
     return;

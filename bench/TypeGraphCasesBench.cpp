@@ -14,14 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "parser/MappingParser.h"
-#include "parser/MessageCollector.h"
-#include "parser/ast/NameIdentifier.h"
-#include "parser/ast/structure/DocumentNode.h"
-#include "parser/phase/ParsingContext.h"
-#include "parser/phase/ParsingResult.h"
-#include "parser/phase/RuntimeContext.h"
-#include "qxl/CompileDriver.h"
+#include "TypeGraphBenchSupport.h"
 #include "ts/NodeBaseMessageCollector.h"
 #include "ts/ScalarTypes.h"
 #include "ts/TarnelTypePropagator.h"
@@ -38,11 +31,6 @@ namespace ast = korvane::parser::ast;
 namespace phase = korvane::parser::phase;
 namespace ts = korvane::ts;
 using korvane::utils::Arena;
-
-phase::RuntimeContext& casesBenchContext() {
-  static phase::RuntimeContext* context = new phase::RuntimeContext();
-  return *context;
-}
 
 std::string matchOfCases(int cases) {
   std::string s = "%zr 2.0\n---\npayload match {\n";
@@ -69,49 +57,31 @@ std::string matchOfCases(int cases) {
   return s + "  else -> null\n}\n";
 }
 
-struct CasesScript {
-  Arena arena;
-  std::unique_ptr<ts::TypeStore> store;
-  phase::ParsingContext* context = nullptr;
-  const ast::DocumentNode* document = nullptr;
-  const korvane::scope::ScopesNavigator* navigator = nullptr;
-  std::vector<korvane::utils::Text> inputs;
-};
+using korvane::bench::CompiledScript;
 
 // The script of the shape at its size, compiled once; null when it does not compile.
-CasesScript* compiledCases(bool inputs, int n) {
-  static std::map<std::pair<bool, int>, std::unique_ptr<CasesScript>> made;
-  auto& slot = made[{inputs, n}];
-  if (slot)
-    return slot.get();
-  slot = std::make_unique<CasesScript>();
-  CasesScript& c = *slot;
-  c.store = std::make_unique<ts::TypeStore>(c.arena);
-  ts::TypeStoreScope open(*c.store);
+CompiledScript* compiledCases(bool inputs, int n) {
+  static std::map<std::pair<bool, int>, std::unique_ptr<CompiledScript>> made;
+  auto [slot, fresh] = made.try_emplace({inputs, n});
+  if (!fresh)
+    return slot->second.get();
+  std::vector<korvane::utils::Text> names;
   std::string text;
   if (inputs) {
     for (int i = 0; i < n; ++i)
-      c.inputs.push_back(u"in" + korvane::utils::ascii(std::to_string(i)));
+      names.push_back(u"in" + korvane::utils::ascii(std::to_string(i)));
     text = "%zr 2.0\n---\n[in0, in" + std::to_string(n - 1) + "]\n";
   } else {
-    c.inputs.push_back(u"payload");
+    names.push_back(u"payload");
     text = matchOfCases(n);
   }
-  c.context = &korvane::qxl::requestParsingContext(casesBenchContext(), c.arena, c.inputs);
-  const auto* resource = c.arena.make<phase::TarnelResource>(c.context->nameIdentifier().name,
-                                                             korvane::utils::utf8ToUtf16(text));
-  const auto outcome =
-      korvane::parser::MappingParser::parse(*casesBenchContext().scriptChain(), *resource, *c.context);
-  if (c.context->messageCollector().hasErrors() || !outcome.hasResult())
-    return nullptr;
-  c.document = ast::cast<ast::DocumentNode>(outcome.getResult().astNode);
-  c.navigator = outcome.getResult().scope;
-  return slot.get();
+  slot->second = korvane::bench::compileScript(text, std::move(names));
+  return slot->second.get();
 }
 
 void buildAndPropagateCases(benchmark::State& state, bool inputs) {
   const int n = static_cast<int>(state.range(0));
-  CasesScript* c = compiledCases(inputs, n);
+  CompiledScript* c = compiledCases(inputs, n);
   if (c == nullptr) {
     state.SkipWithError("the generated script does not compile");
     return;
