@@ -4,6 +4,9 @@
 
 #include "sdk/selectors/BaseValueSelectorCustomTypeResolver.h"
 #include "ts/FlowConstraints.h"
+#include "ts/FlowSubjects.h"
+#include "ts/ScalarTypes.h"
+#include "ts/SourceReference.h"
 #include "ts/EdgeLabels.h"
 #include "ts/TypeHelper.h"
 #include "ts/resolvers/ResolverSupport.h"
@@ -49,8 +52,19 @@ TarnelType* UnlessElseResolver::resolveReturnType(TypeNode& node, TarnelTypeReso
   return unionOfBranches(node, context);
 }
 
-TarnelType* IsTypeResolver::resolveReturnType(TypeNode&, TarnelTypeResolutionContext&) {
-  return BooleanType::create(std::nullopt, VariableConstraints::createEmpty());
+TarnelType* IsTypeResolver::resolveReturnType(TypeNode& node, TarnelTypeResolutionContext&) {
+  TarnelType* tested = operandType(node, 1);
+  const auto* typeType = tested != nullptr ? dyn_cast<TypeType>(followReferences(tested)) : nullptr;
+  if (maybeSource == nullptr || typeType == nullptr)
+    return BooleanType::create(std::nullopt, VariableConstraints::createEmpty());
+  const VariableConstraint* about[] = {IsConstraint::create(typeType->t), NotConstraint::create(typeType->t)};
+  VariableConstraintList recorded;
+  createConstraintsAndSelector(*maybeSource, about, node, recorded);
+  ConstraintMap* positive = nullptr;
+  ConstraintMap* negative = nullptr;
+  addConstraints(positive, maybeSource->reference(), {recorded[0]});
+  addConstraints(negative, maybeSource->reference(), {recorded[1]});
+  return BooleanType::create(std::nullopt, VariableConstraints::create(positive, negative));
 }
 
 } // namespace korvane::ts::resolvers

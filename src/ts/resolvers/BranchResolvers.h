@@ -10,7 +10,7 @@
 //     unlabelled   the value;
 //     CONDITION    the condition (not read).
 //   IsTypeResolver (`x is T`)
-//     unlabelled   x, then T's type (neither is read).
+//     unlabelled   x (not read), then T's type (a Type).
 // A resolver whose inputs are missing or untyped answers none. Nothing is recorded; no type read
 // is written.
 //
@@ -49,9 +49,10 @@ class UnlessElseResolver final : public TarnelTypeResolver {
   TarnelType* resolveReturnType(TypeNode& node, TarnelTypeResolutionContext& context) override;
 };
 
-// `x is T`: a new Boolean without literal value and with empty constraints, whatever arrives;
-// `maybeSource` is the subject x denotes (null when it denotes none), for the constraints the
-// test will give its branches.
+// `x is T`: a new Boolean without literal value. When x denotes a subject (`maybeSource`, null
+// when it denotes none) and T's input is a Type of t, the Boolean records for the subject's
+// variable Is(t) when true and Not(t) when false (about a selected property: see FlowSubjects.h);
+// otherwise its constraints are empty.
 class IsTypeResolver final : public TarnelTypeResolver {
  public:
   explicit IsTypeResolver(const SourceReference* maybeSource) : maybeSource(maybeSource) {}

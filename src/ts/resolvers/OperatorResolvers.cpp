@@ -10,6 +10,8 @@
 #include "sdk/selectors/BaseValueSelectorCustomTypeResolver.h"
 #include "ts/CombinationTypes.h"
 #include "ts/FlowConstraints.h"
+#include "ts/FlowSubjects.h"
+#include "ts/SourceReference.h"
 #include "ts/PlainTypes.h"
 #include "ts/ReferenceTypes.h"
 #include "ts/ScalarTypes.h"
@@ -138,8 +140,25 @@ TarnelType* OrTypeResolver::resolveReturnType(TypeNode& node, TarnelTypeResoluti
 
 // ---- ==, != ----
 
-TarnelType* EqTypeResolver::resolveReturnType(TypeNode& /*node*/, TarnelTypeResolutionContext& /*context*/) {
-  return BooleanType::create(std::nullopt, VariableConstraints::createEmpty());
+TarnelType* EqTypeResolver::resolveReturnType(TypeNode& node, TarnelTypeResolutionContext& context) {
+  ConstraintMap* positive = nullptr;
+  ConstraintMap* negative = nullptr;
+  // What `subject == other` tells of the subject: it is of the other side's type; and, when that
+  // type has one value only, it is not of that type when the equality fails.
+  const auto side = [&](const SourceReference* subject, TarnelType* other) {
+    if (subject == nullptr || other == nullptr)
+      return;
+    const bool literal = typeHelperOf(context).isSingletonType(followReferences(other));
+    const VariableConstraint* about[] = {IsConstraint::create(other), NotConstraint::create(other)};
+    VariableConstraintList recorded;
+    createConstraintsAndSelector(*subject, std::span(about, literal ? 2 : 1), node, recorded);
+    addConstraints(positive, subject->reference(), {recorded[0]});
+    if (literal)
+      addConstraints(negative, subject->reference(), {recorded[1]});
+  };
+  side(refLhs, operandType(node, 1));
+  side(refRhs, operandType(node, 0));
+  return BooleanType::create(std::nullopt, VariableConstraints::create(positive, negative));
 }
 
 TarnelType* NotEqTypeResolver::resolveReturnType(TypeNode& node, TarnelTypeResolutionContext& context) {

@@ -4,7 +4,7 @@
 // Inputs of each node, by label. Operands are unlabelled, in child order; labelled edges are not
 // operands.
 //   and, or        every operand; an operand edge without a type yet is passed over.
-//   ==, !=         the two operands (their types are not read: the result is a Boolean).
+//   ==, !=         the two operands.
 //   as             the value, then the target type expression (a Type of the target).
 //   default        the left value, then the right value.
 //   NullSafe,      the selector chain.
@@ -15,7 +15,11 @@
 //                  (conjunction for `and`, disjunction for `or`; an operand that is no Boolean
 //                  counts as knowing nothing). Its literal is false for an `and` with a literal
 //                  false operand, true for an `or` with a literal true operand, else none.
-//   ==             a Boolean without literal and without constraints.
+//   ==             a Boolean without literal. For each operand that denotes a subject
+//                  (refLhs, refRhs), the subject's variable is recorded as of the other
+//                  operand's type when true, and as not of it when false if that type has a
+//                  single value (a literal, Null); see FlowSubjects.h for selected properties.
+//                  No subject, or an operand without a type: no constraints from that side.
 //   !=             the negation of what `==` gives: the literal negated, the two constraint maps
 //                  swapped (the same map objects).
 //   as             t, the type of the target expression, whether the value's type has arrived or
