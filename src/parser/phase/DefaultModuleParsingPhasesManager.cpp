@@ -151,29 +151,38 @@ std::span<const utils::TextView> DefaultModuleParsingPhasesManager::builtinModul
 }
 
 DefaultModuleParsingPhasesManager::DefaultModuleParsingPhasesManager(
-    std::shared_ptr<const ModuleLoaderManager> moduleDefinitionLoader)
-    : moduleDefinitionLoader_(std::move(moduleDefinitionLoader)),
+    std::shared_ptr<const ModuleLoaderManager> moduleDefinitionLoader,
+    DefaultModuleParsingPhasesManager* shared)
+    : moduleDefinitionLoader_(std::move(moduleDefinitionLoader)), shared_(shared),
       activeLoader_(moduleDefinitionLoader_.get()), cache_(std::make_unique<Cache>()) {}
 
 DefaultModuleParsingPhasesManager::~DefaultModuleParsingPhasesManager() = default;
+
+size_t DefaultModuleParsingPhasesManager::cachedModuleCount() const {
+  return cachedModules_.load(std::memory_order_relaxed) +
+         (shared_ != nullptr ? shared_->cachedModuleCount() : 0);
+}
 
 size_t DefaultModuleParsingPhasesManager::arenaBytes() const {
   std::lock_guard<std::recursive_mutex> lock(loadLock_);
   size_t bytes = arena_.bytesAllocated();
   for (const utils::Arena* module : moduleArenas_)
     bytes += module->bytesAllocated();
-  return bytes;
+  return bytes + (shared_ != nullptr ? shared_->arenaBytes() : 0);
 }
 
 std::unique_lock<std::recursive_mutex> DefaultModuleParsingPhasesManager::lockForLoading() {
   // A thread filling a module's type caches must not wait here: a loading thread may be waiting
   // for those caches.
-  assert(!typeLock_.heldByThisThread());
+  assert(!typeLock().heldByThisThread());
   lockAcquisitions_.fetch_add(1, std::memory_order_relaxed);
   return std::unique_lock<std::recursive_mutex>(loadLock_);
 }
 
 const ModuleEntry* DefaultModuleParsingPhasesManager::find(const Key& key) const {
+  if (shared_ != nullptr)
+    if (const ModuleEntry* entry = shared_->find(key))
+      return entry;
   return cache_->find(key);
 }
 
@@ -275,7 +284,7 @@ const ModuleEntry* DefaultModuleParsingPhasesManager::load(const NameIdentifier&
 
   // Freeze what every thread will share, then publish.
   if (ScopeGraphResult* scoped = entry->scoped->resultOrNull()) {
-    ts::prepareModuleReferenceResolver(scoped->scope->rootScope(), typeLock_);
+    ts::prepareModuleReferenceResolver(scoped->scope->rootScope(), typeLock());
     scoped->scope->prepare();
   }
   if (ParsingResultWithDummyScopeNavigator* parsed = entry->parsed->resultOrNull())

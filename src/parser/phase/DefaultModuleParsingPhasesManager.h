@@ -26,6 +26,12 @@
 //
 // Names that exist nowhere are not cached: a lookup that no loader can answer returns none at once,
 // without lock, so requests with ever new names leave nothing behind.
+//
+// Shared modules. A manager may be given a second, complete manager whose published modules it
+// answers before its own (the library's built-in modules, loaded once per process and shared by every
+// runtime context). Those modules are read through the other manager's lock-free cache and never
+// loaded again; both managers then use the other's type lock, so that the types of modules of either
+// are filled under one lock, as within one manager.
 #pragma once
 
 #include <atomic>
@@ -58,8 +64,10 @@ class DefaultModuleParsingPhasesManager final : public ModuleParsingPhasesManage
   // The modules every runtime context starts with, in loading order.
   static std::span<const utils::TextView> builtinModules();
 
+  // `shared`, when given, must outlive this manager and be complete (no module still loading).
   explicit DefaultModuleParsingPhasesManager(
-      std::shared_ptr<const ModuleLoaderManager> moduleDefinitionLoader);
+      std::shared_ptr<const ModuleLoaderManager> moduleDefinitionLoader,
+      DefaultModuleParsingPhasesManager* shared = nullptr);
   ~DefaultModuleParsingPhasesManager() override;
   DefaultModuleParsingPhasesManager(const DefaultModuleParsingPhasesManager&) = delete;
   DefaultModuleParsingPhasesManager& operator=(const DefaultModuleParsingPhasesManager&) = delete;
@@ -68,7 +76,7 @@ class DefaultModuleParsingPhasesManager final : public ModuleParsingPhasesManage
   parseModule(const ast::NameIdentifier& name, ParsingContext& ctx) override;
   std::optional<PhaseResult<ScopeGraphResult>> scopeCheckModule(const ast::NameIdentifier& name,
                                                                 ParsingContext& ctx) override;
-  ts::TypeResolutionLock* typeResolutionLock() override { return &typeLock_; }
+  ts::TypeResolutionLock* typeResolutionLock() override { return &typeLock(); }
 
   // Start-up: loads each module with the scope outcome asked under its own root context (named
   // "anonymous", one rule trace, no documentation attached), with `startupLoader` in place of the
@@ -76,16 +84,19 @@ class DefaultModuleParsingPhasesManager final : public ModuleParsingPhasesManage
   // first module that cannot be found or fails. Call before the manager is shared.
   void preload(std::span<const utils::Text> modules, const ModuleLoaderManager& startupLoader);
 
-  // Observations for tests and measurements (arenaBytes: the manager's arena and the modules').
+  // Observations for tests and measurements (cachedModuleCount and arenaBytes include the shared
+  // manager's modules; arenaBytes: the manager's arena and the modules').
   uint64_t loadLockAcquisitions() const { return lockAcquisitions_.load(std::memory_order_relaxed); }
-  size_t cachedModuleCount() const { return cachedModules_.load(std::memory_order_relaxed); }
+  size_t cachedModuleCount() const;
   size_t arenaBytes() const;
+  const DefaultModuleParsingPhasesManager* shared() const { return shared_; }
 
  private:
   class Cache;
   struct Key;
   struct Loaded;
 
+  ts::TypeResolutionLock& typeLock() { return shared_ != nullptr ? shared_->typeLock() : typeLock_; }
   // The loading lock, counted.
   std::unique_lock<std::recursive_mutex> lockForLoading();
   // Whether a load could produce anything: a loader knows the name, or the name is on the import
@@ -98,12 +109,13 @@ class DefaultModuleParsingPhasesManager final : public ModuleParsingPhasesManage
   void publish(const Key& key, ModuleEntry& entry);
 
   std::shared_ptr<const ModuleLoaderManager> moduleDefinitionLoader_;
+  DefaultModuleParsingPhasesManager* const shared_;
   const ModuleLoaderManager* activeLoader_; // the start-up's loader while it runs
 
   mutable std::recursive_mutex loadLock_;
   // The one lock under which the type resolvers of this manager's modules fill their caches (one
   // lock for all, so two modules whose types name each other cannot deadlock). Never held while
-  // waiting for loadLock_.
+  // waiting for loadLock_. Unused when a shared manager lends its own.
   ts::TypeResolutionLock typeLock_;
   std::atomic<uint64_t> lockAcquisitions_{0};
   std::atomic<size_t> cachedModules_{0};

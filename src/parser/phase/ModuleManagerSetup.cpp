@@ -33,6 +33,20 @@ makeModuleLoaderManager(std::shared_ptr<const sdk::TarnelResourceResolver> resol
   return std::make_shared<ModuleLoaderManager>(std::move(loaders));
 }
 
+DefaultModuleParsingPhasesManager& sharedLibraryModules() {
+  // The built-in modules are produced under root contexts of their own and frozen before they are
+  // published, so that a context cannot tell them from a copy of its own: one load serves all.
+  static DefaultModuleParsingPhasesManager* const shared = [] {
+    const ModuleManagerSetup setup = ModuleManagerSetup::library();
+    auto manager = std::make_unique<DefaultModuleParsingPhasesManager>(
+        makeModuleLoaderManager(setup.lookup, *setup.moduleRule, *setup.scriptRule));
+    manager->preload(setup.preload,
+                     *makeModuleLoaderManager(setup.startupLookup, *setup.moduleRule, *setup.scriptRule));
+    return manager.release();
+  }();
+  return *shared;
+}
+
 DefaultModuleParsingPhasesManager& installModuleManager(RuntimeContext& context,
                                                         const ModuleManagerSetup& setup) {
   if (setup.scriptRule == nullptr || setup.moduleRule == nullptr || setup.lookup == nullptr)
@@ -41,7 +55,7 @@ DefaultModuleParsingPhasesManager& installModuleManager(RuntimeContext& context,
   {
     std::lock_guard<std::mutex> guard(context.arenaLock());
     manager = context.arena().make<DefaultModuleParsingPhasesManager>(
-        makeModuleLoaderManager(setup.lookup, *setup.moduleRule, *setup.scriptRule));
+        makeModuleLoaderManager(setup.lookup, *setup.moduleRule, *setup.scriptRule), setup.shared);
   }
   context.setModuleManager(manager);
   context.setScriptChain(parser::MappingParser(*setup.scriptRule).scopePhase());

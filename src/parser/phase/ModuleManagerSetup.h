@@ -28,6 +28,9 @@ struct ModuleManagerSetup {
   std::shared_ptr<const sdk::TarnelResourceResolver> startupLookup;
   // The modules loaded at creation, in order.
   std::vector<utils::Text> preload;
+  // A complete manager whose modules the new one answers before its own (see
+  // DefaultModuleParsingPhasesManager); it must outlive the context. Null: none.
+  DefaultModuleParsingPhasesManager* shared = nullptr;
 
   // The library's own setup: the texts compiled into the library, the grammar's script and module
   // start rules, and the built-in modules as the pre-load list.
@@ -38,6 +41,12 @@ struct ModuleManagerSetup {
 std::shared_ptr<const ModuleLoaderManager>
 makeModuleLoaderManager(std::shared_ptr<const sdk::TarnelResourceResolver> resolver,
                         const DocumentParser& moduleRule, const DocumentParser& scriptRule);
+
+// The library's built-in modules as one manager for the whole process: made and loaded from the
+// library's setup by the first call (a call that fails throws ModuleStartupError, and the next call
+// tries again), then returned to every later call of any thread. Never released, so a context may
+// rely on it until its own tear-down, at whatever time, exit included.
+DefaultModuleParsingPhasesManager& sharedLibraryModules();
 
 // Creates the manager in the context's arena, installs it with the script chain of the setup's script
 // rule, and loads the setup's pre-load list.

@@ -22,7 +22,10 @@ void RuntimeContext::setScriptChain(std::unique_ptr<const ScriptChain> chain) {
 }
 
 void RuntimeContext::preloadBuiltinModules(RuntimeContext& context) {
-  installModuleManager(context, ModuleManagerSetup::library());
+  ModuleManagerSetup setup = ModuleManagerSetup::library();
+  setup.shared = &sharedLibraryModules();
+  setup.preload.clear();
+  installModuleManager(context, setup);
 }
 
 } // namespace korvane::parser::phase

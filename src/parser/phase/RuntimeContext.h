@@ -1,6 +1,7 @@
 // The runtime context: what all requests of one host-created context share. It owns the
 // long-lived arena and the module manager, whose caches hold the standard-library modules that
-// scripts import; everything else belongs to a single request.
+// scripts import (the built-in ones held once for the whole process, the others loaded on demand
+// into the context's own); everything else belongs to a single request.
 #pragma once
 
 #include <memory>
@@ -46,9 +47,10 @@ class RuntimeContext {
   const ScriptChain* scriptChain() const { return scriptChain_.get(); }
   void setScriptChain(std::unique_ptr<const ScriptChain> chain);
 
-  // The default start-up work: creates the module manager and parses and scopes the built-in
-  // modules into its caches, so that no request pays for them. Runs here, at context creation,
-  // and never in a static constructor of the library.
+  // The default start-up work: creates the module manager, whose caches start with the built-in
+  // modules parsed and scoped, so that no request pays for them. They are loaded once per process,
+  // by the first context created, and shared by every context after it (sharedLibraryModules).
+  // Runs here, at context creation, and never in a static constructor of the library.
   static void preloadBuiltinModules(RuntimeContext& context);
 
  private:

@@ -113,6 +113,77 @@ TEST_F(ModulePreload, TheLibraryContextPreloadsTheFiveBuiltInModules) {
   EXPECT_NE(context.scriptChain(), nullptr);
 }
 
+TEST_F(ModulePreload, ContextsOverASharedManagerAnswerItsModulesAndLoadOthersForThemselves) {
+  module("zr/A.zrl", "var a = zr::Runtime::fail");
+  const ModuleManagerSetup s = preloading(builtins());
+  currentSetup = &s;
+  RuntimeContext first(&installTestManager);
+  ModuleManagerSetup over = setup();
+  over.shared = first.moduleManager();
+  currentSetup = &over;
+  auto second = std::make_unique<RuntimeContext>(&installTestManager);
+  RuntimeContext third(&installTestManager);
+  EXPECT_EQ(moduleRule_.parses, 5); // the other contexts load nothing at creation
+  DefaultModuleParsingPhasesManager& shared = *first.moduleManager();
+  for (RuntimeContext* context : {second.get(), &third}) {
+    DefaultModuleParsingPhasesManager& modules = *context->moduleManager();
+    EXPECT_EQ(modules.cachedModuleCount(), 5u);
+    EXPECT_EQ(modules.typeResolutionLock(), shared.typeResolutionLock());
+    for (utils::TextView name : DefaultModuleParsingPhasesManager::builtinModules()) {
+      SCOPED_TRACE(u8(name));
+      auto mine = modules.scopeCheckModule(ast::NameIdentifier(utils::Text(name)), requestOn(*context));
+      auto theirs = shared.scopeCheckModule(ast::NameIdentifier(utils::Text(name)), requestOn(first));
+      ASSERT_TRUE(mine && mine->hasResult() && theirs && theirs->hasResult());
+      EXPECT_EQ(mine->getResult().astNode, theirs->getResult().astNode);
+    }
+  }
+
+  // A module outside the shared set is each context's own; its reference into the set resolves.
+  auto a = second->moduleManager()->scopeCheckModule(ast::NameIdentifier(u"zr::A"), requestOn(*second));
+  ASSERT_TRUE(a && a->hasResult());
+  EXPECT_FALSE(a->messageCollector()->hasErrors());
+  EXPECT_EQ(second->moduleManager()->cachedModuleCount(), 6u);
+  EXPECT_EQ(third.moduleManager()->cachedModuleCount(), 5u);
+  EXPECT_EQ(shared.cachedModuleCount(), 5u);
+  EXPECT_EQ(moduleRule_.parses, 6);
+
+  // Tearing a context down leaves the shared modules to the others.
+  second.reset();
+  auto again = third.moduleManager()->scopeCheckModule(ast::NameIdentifier(u"zr::A"), requestOn(third));
+  ASSERT_TRUE(again && again->hasResult());
+  EXPECT_FALSE(again->messageCollector()->hasErrors());
+  EXPECT_EQ(moduleRule_.parses, 7);
+  EXPECT_TRUE(third.moduleManager()->scopeCheckModule(ast::NameIdentifier(u"zr::Core"), requestOn(third)));
+}
+
+TEST_F(ModulePreload, LibraryContextsShareOneLoadOfTheBuiltInModulesForTheWholeProcess) {
+  auto scopedCore = [](RuntimeContext& context) -> const ast::AstNode* {
+    utils::Arena arena;
+    ParsingContext& request =
+        *ParsingContext::apply(arena, *ast::NameIdentifier::ANONYMOUS_NAME(), context.moduleManager());
+    auto core = context.moduleManager()->scopeCheckModule(ast::NameIdentifier(u"zr::Core"), request);
+    return core && core->hasResult() ? core->getResult().astNode : nullptr;
+  };
+  auto first = std::make_unique<RuntimeContext>();
+  const ast::AstNode* core = scopedCore(*first);
+  ASSERT_NE(core, nullptr);
+  EXPECT_EQ(first->moduleManager()->shared(), &sharedLibraryModules());
+  first.reset();
+  // Also a context created after every other one is gone, on several threads at once.
+  constexpr int THREADS = 4;
+  std::vector<const ast::AstNode*> seen(THREADS);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < THREADS; ++t)
+    threads.emplace_back([&, t] {
+      RuntimeContext context;
+      seen[t] = scopedCore(context);
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  for (const ast::AstNode* node : seen)
+    EXPECT_EQ(node, core);
+}
+
 TEST_F(ModulePreload, ACachedModuleIsFoundWhileAnotherThreadHoldsTheLoadingLock) {
   module("zr/Slow.zrl", "var slow = 1");
   const ModuleManagerSetup s = preloading(builtins());
