@@ -27,6 +27,7 @@ namespace korvane::ts {
 
 class TypeNode;
 class TypeGraphBuilder;
+class WrappedResolver;
 
 class SourceReference {
  public:
@@ -100,6 +101,8 @@ class ReferenceResolver {
  public:
   virtual TypeNode* resolveVariable(TypeGraphBuilder& builder, const parser::ast::NameIdentifier& name,
                                     const scope::Reference& reference) const = 0;
+  // This resolver as the one in force inside a conditional branch; null for any other.
+  virtual const WrappedResolver* asWrapped() const { return nullptr; }
 
  protected:
   ReferenceResolver() = default;

@@ -93,7 +93,11 @@ class LiteralTypeResolver final : public TarnelTypeResolver {
 
 // The resolver of a retyper node: inside a conditional branch, a read of a variable narrowed by the
 // constraints of the branch's condition (true branch: what holds when the condition is true).
-// Until flow typing narrows, it answers none.
+// Inputs by label: original_type, the variable's own type; branch_constraint, the condition's
+// type. Answers the own type narrowed by the constraints the condition's Boolean records for `ref`
+// in the branch's map (VariableConstraints::enhanceWithConstraints): the own type itself when the
+// map holds nothing for the variable or the condition is no Boolean; none while either edge is
+// missing or untyped. The own type is never written: narrowing makes new types.
 class RetyperResolver final : public TarnelTypeResolver {
  public:
   RetyperResolver(bool branch, scope::Reference ref)

@@ -43,6 +43,7 @@
 #include "ts/TypeGraph.h"
 #include "ts/TypeLimits.h"
 #include "ts/TypeNode.h"
+#include "ts/WrappedResolver.h"
 
 namespace korvane::ts {
 
@@ -182,12 +183,39 @@ void TypeGraphBuilder::joinReference(const NameIdentifier& name, TypeNode* read,
     join(createNode(&name, literalResolver(AnyType::create())), read, label);
     return;
   }
-  if (TypeNode* declaration = referenceResolver.resolveVariable(*this, name, *reference)) {
+  joinDeclaration(referenceResolver.resolveVariable(*this, name, *reference), *reference, read, label);
+}
+
+void TypeGraphBuilder::joinDeclaration(TypeNode* declaration, const scope::Reference& reference,
+                                       TypeNode* read, const EdgeLabel* label) {
+  if (declaration != nullptr) {
     join(declaration, read, label);
     return;
   }
   referenceEdges_.push_back(
-      {reference->referencedNode, read, label != nullptr ? std::optional<EdgeLabel>(*label) : std::nullopt});
+      {reference.referencedNode, read, label != nullptr ? std::optional<EdgeLabel>(*label) : std::nullopt});
+}
+
+// ---- conditional branches ----
+
+const WrappedResolver& TypeGraphBuilder::wrapResolver(bool branch, const ReferenceResolver& referenceResolver,
+                                                      TypeNode* condition) {
+  return *arena_.make<WrappedResolver>(branch, referenceResolver, condition);
+}
+
+size_t TypeGraphBuilder::RetyperKeyHash::operator()(const RetyperKey& key) const {
+  return key.variable.hash() * 31 + std::hash<const WrappedResolver*>()(key.branch);
+}
+
+TypeNode* TypeGraphBuilder::retyperNode(const WrappedResolver& branch,
+                                        const scope::Reference& variable) const {
+  const auto found = retyperNodes_.find({&branch, variable});
+  return found != retyperNodes_.end() ? found->second : nullptr;
+}
+
+void TypeGraphBuilder::recordRetyperNode(const WrappedResolver& branch, const scope::Reference& variable,
+                                         TypeNode* node) {
+  retyperNodes_.insert_or_assign({&branch, variable}, node);
 }
 
 void TypeGraphBuilder::settleReferenceEdges() {
@@ -331,10 +359,24 @@ void TypeGraphBuilder::step(TypeNode& node, const ReferenceResolver& rr) {
   }
   case Kind::IfNode:
   case Kind::UnlessNode: {
+    // Each branch reads its variables narrowed by what the condition implies: `if` takes its first
+    // branch when the condition holds, `unless` when it fails. The condition's node is made first,
+    // for the branches' resolvers; it is still walked and joined last.
     const auto* form = cast<ConditionalFormNode>(ast);
-    child(form->ifExpr, self, rr, &EdgeLabels::IF_LABEL);
-    child(form->elseExpr, self, rr, &EdgeLabels::ELSE_LABEL);
-    child(form->condition, self, rr, &EdgeLabels::CONDITION);
+    const bool firstWhenTrue = ast->kind() == Kind::IfNode;
+    TypeNode* condition = createNode(form->condition, rr);
+    child(form->ifExpr, self, wrapResolver(firstWhenTrue, rr, condition), &EdgeLabels::IF_LABEL);
+    child(form->elseExpr, self, wrapResolver(!firstWhenTrue, rr, condition), &EdgeLabels::ELSE_LABEL);
+    traverseNode(*condition, rr);
+    join(condition, self, &EdgeLabels::CONDITION);
+    return;
+  }
+  case Kind::AndNode:
+  case Kind::OrNode: {
+    // The right operand runs only when the left one holds (`and`) or fails (`or`).
+    const auto* connective = cast<BinaryConnectiveNode>(ast);
+    TypeNode* left = child(connective->lhs, self, rr);
+    child(connective->rhs, self, wrapResolver(ast->kind() == Kind::AndNode, rr, left));
     return;
   }
   case Kind::ConditionalNode: {
@@ -405,8 +447,6 @@ void TypeGraphBuilder::step(TypeNode& node, const ReferenceResolver& rr) {
   switch (ast->kind()) {
   case Kind::BinaryOpNode:
   case Kind::UnaryOpNode:
-  case Kind::AndNode:
-  case Kind::OrNode:
   case Kind::DefaultNode:
   case Kind::ArrayNode:
   case Kind::StringInterpolationNode:

@@ -61,6 +61,7 @@ class TarnelTypeResolver;
 class TypeGraph;
 class TypeHelperProvider;
 class TypeNode;
+class WrappedResolver;
 
 class TypeGraphBuilder {
  public:
@@ -169,6 +170,19 @@ class TypeGraphBuilder {
   // declaration has no node yet; a node of Any when the name resolves nowhere.
   void joinReference(const parser::ast::NameIdentifier& name, TypeNode* read,
                      const ReferenceResolver& referenceResolver, const EdgeLabel* label = nullptr);
+  // `declaration` (the node a reference resolver answered for `reference`) joined to `read` with
+  // the label; a pending ReferenceEdge when the resolver answered none.
+  void joinDeclaration(TypeNode* declaration, const scope::Reference& reference, TypeNode* read,
+                       const EdgeLabel* label = nullptr);
+
+  // ---- conditional branches ----
+  // A new resolver for one branch of the condition whose node is `condition`, around which
+  // `referenceResolver` is in force (true: the branch taken when the condition holds).
+  const WrappedResolver& wrapResolver(bool branch, const ReferenceResolver& referenceResolver,
+                                      TypeNode* condition);
+  // The retyper node the branch's resolver made for the variable; null before the first read.
+  TypeNode* retyperNode(const WrappedResolver& branch, const scope::Reference& variable) const;
+  void recordRetyperNode(const WrappedResolver& branch, const scope::Reference& variable, TypeNode* node);
 
   // ---- header directives, match cases, annotations ----
   // The directives in order, each with processDirective, results merged left to right; the empty
@@ -243,6 +257,19 @@ class TypeGraphBuilder {
   std::vector<Step> scheduled_;
   std::vector<Step> stack_;
   DefaultReferenceResolver* defaultReferenceResolver_;
+
+  // The retyper nodes made in this graph, one per branch resolver and variable.
+  struct RetyperKey {
+    const WrappedResolver* branch;
+    scope::Reference variable;
+    bool operator==(const RetyperKey& other) const {
+      return branch == other.branch && variable == other.variable;
+    }
+  };
+  struct RetyperKeyHash {
+    size_t operator()(const RetyperKey& key) const;
+  };
+  std::unordered_map<RetyperKey, TypeNode*, RetyperKeyHash> retyperNodes_;
 
   // ---- header directives (private) ----
   // The type the host gives the input of this name; null for a name it gives without a type or

@@ -25,6 +25,7 @@
 #include "ts/TypeGraphBuilder.h"
 #include "ts/TypeLimits.h"
 #include "ts/TypeNode.h"
+#include "ts/WrappedResolver.h"
 #include "ts/resolvers/BasicResolvers.h"
 #include "ts/resolvers/PatternResolvers.h"
 
@@ -305,13 +306,15 @@ TypeNode* TypeGraphBuilder::traverseCase(const ast::PatternExpressionNode& patte
   }
   case Kind::ExpressionPatternNode: {
     // The guard is a function of the case's name, typed on its own; the result is typed through a
-    // case function of its own over the same name node.
+    // case function of its own over the same name node, its reads narrowed by the guard holding.
     const auto& p = static_cast<const ast::ExpressionPatternNode&>(pattern);
     TypeNode* node = patternNode(*this, p, matched, referenceResolver);
     ast::NameIdentifier* const names[] = {p.name};
     const Binding bindings[] = {{p.name}};
-    caseFunction(*this, makeFunctionLiteral(names, p.pattern), node, bindings, referenceResolver);
-    result = caseFunction(*this, makeFunctionLiteral(names, p.onMatch), node, {}, referenceResolver);
+    TypeNode* guard =
+        caseFunction(*this, makeFunctionLiteral(names, p.pattern), node, bindings, referenceResolver);
+    result = caseFunction(*this, makeFunctionLiteral(names, p.onMatch), node, {},
+                          wrapResolver(true, referenceResolver, guard));
     break;
   }
   case Kind::DefaultPatternNode: {

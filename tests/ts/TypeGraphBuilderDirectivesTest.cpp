@@ -422,7 +422,14 @@ TEST_F(TypeGraphBuilderDirectivesTest, GuardCaseTypesItsResultThroughAFunctionOf
   TypeNode* name = onlyNodeOf(guard.name);
   ASSERT_NE(name, nullptr);
   EXPECT_EQ(name->incomingEdges()[0]->source(), patternNode);
-  EXPECT_TRUE(onlyNodeOf(guard.pattern)->outgoingEdges().empty());
+  // The guard feeds nothing but the narrowing of the result's read of n (the branch where it holds).
+  const auto& fromGuard = onlyNodeOf(guard.pattern)->outgoingEdges();
+  ASSERT_EQ(fromGuard.size(), 1u);
+  EXPECT_TRUE(fromGuard[0]->hasLabel(EdgeLabels::BRANCH_CONSTRAINT));
+  const TarnelTypeResolver* retyper = fromGuard[0]->target()->typeResolver();
+  ASSERT_EQ(retyper->kind(), TarnelTypeResolver::Kind::Retyper);
+  EXPECT_TRUE(static_cast<const RetyperResolver*>(retyper)->branch);
+  EXPECT_EQ(fromGuard[0]->target()->incomingEdge(EdgeLabels::ORIGINAL_TYPE)->source(), name);
 
   TypeNode* match = onlyNodeOf(&first<ast::PatternMatcherNode>(Kind::PatternMatcherNode));
   ASSERT_NE(match, nullptr);

@@ -299,5 +299,103 @@ TEST_F(TypeGraphBuilderTest, ReadsShareTheNodeOfTheirDeclaration) {
   EXPECT_TRUE(built.builder->referenceEdges().empty());
 }
 
+// Where a read of a variable inside a conditional branch takes its value from: each retyper node on
+// the way as "branch[condition]" (the condition as written), then the written name of the node
+// outside every branch with its offset; retypers joined by " < ". Also checks the retyper's two
+// inputs: the condition, then the value it narrows.
+std::string origin(const std::string& script, const TypeNode* node) {
+  std::string out;
+  const auto written = [&](const ast::AstNode* tree) {
+    const auto& at = tree->location();
+    return script.substr(at.startPosition.index(), at.endPosition.index() - at.startPosition.index());
+  };
+  while (node->typeResolver() != nullptr &&
+         node->typeResolver()->kind() == TarnelTypeResolver::Kind::Retyper) {
+    const auto* retyper = static_cast<const RetyperResolver*>(node->typeResolver());
+    const auto& in = node->incomingEdges();
+    if (in.size() != 2 || !in[0]->hasLabel(EdgeLabels::BRANCH_CONSTRAINT) ||
+        !in[1]->hasLabel(EdgeLabels::ORIGINAL_TYPE))
+      return out + "malformed retyper";
+    out += std::string(retyper->branch ? "true[" : "false[") + written(in[0]->source()->astNode()) + "] < ";
+    node = in[1]->source();
+  }
+  return out + written(node->astNode()) + "@" +
+         std::to_string(node->astNode()->location().startPosition.index());
+}
+
+size_t retyperCount(const TypeGraph& graph) {
+  return std::count_if(graph.nodes().begin(), graph.nodes().end(), [](const TypeNode* n) {
+    return n->typeResolver() != nullptr && n->typeResolver()->kind() == TarnelTypeResolver::Kind::Retyper;
+  });
+}
+
+TEST_F(TypeGraphBuilderTest, ReadsInsideConditionalBranchesGoThroughOneRetyperPerVariableAndBranch) {
+  struct Case {
+    const char* body;
+    std::vector<std::string> reads; // the origin of each read of a variable, in source order
+    size_t retypers;
+  } cases[] = {
+      {"if (x is String) x else x", {"x@4", "true[x is String] < x@4", "false[x is String] < x@4"}, 2},
+      {"unless (x is String) x else x", {"x@4", "false[x is String] < x@4", "true[x is String] < x@4"}, 2},
+      {"x is String and x", {"x@4", "true[x is String] < x@4"}, 1},
+      {"x is String or x", {"x@4", "false[x is String] < x@4"}, 1},
+      // Two reads in one branch share its node.
+      {"if (x is String) [x, x] else 1", {"x@4", "true[x is String] < x@4", "true[x is String] < x@4"}, 1},
+      // The inner condition and both inner branches read the outer else-branch's node.
+      {"if (x is String) 1 else if (x is Number) x else x",
+       {"x@4", "false[x is String] < x@4", "true[x is Number] < false[x is String] < x@4",
+        "false[x is Number] < false[x is String] < x@4"},
+       3},
+      {"x == 1 and x == 2 and x", {"x@4", "true[x == 1] < x@4", "true[x == 1 and x == 2] < x@4"}, 2},
+      // Each variable has its own node in a branch, also one the condition does not name.
+      {"if (x is String) [y, x, y] else 1",
+       {"x@4", "true[x is String] < y@14", "true[x is String] < x@4", "true[x is String] < y@14"},
+       2},
+      // A parameter without a declared type has no node while the body is walked: the join of its
+      // value into the retyper waits until the walk ends, as a plain read's join does.
+      {"(a) -> if (a is String) a else 1", {"a@25", "true[a is String] < a@25"}, 1},
+  };
+  for (const Case& c : cases) {
+    const std::string script = std::string("var x = 1\nvar y = 2\n---\n") + c.body;
+    SCOPED_TRACE(script);
+    Built built = build(script);
+    std::vector<TypeNode*> reads = nodesOf(*built.graph, "VariableReferenceNode");
+    std::sort(reads.begin(), reads.end(), [](const TypeNode* a, const TypeNode* b) {
+      return a->astNode()->location().startPosition.index() < b->astNode()->location().startPosition.index();
+    });
+    std::vector<std::string> origins;
+    for (const TypeNode* read : reads) {
+      ASSERT_EQ(read->incomingEdges().size(), 1u);
+      origins.push_back(origin(script, read->incomingEdges()[0]->source()));
+    }
+    EXPECT_EQ(origins, c.reads);
+    EXPECT_EQ(retyperCount(*built.graph), c.retypers);
+    EXPECT_TRUE(built.builder->referenceEdges().empty());
+  }
+}
+
+TEST_F(TypeGraphBuilderTest, AConditionalKeepsTheOrderOfItsJoins) {
+  // The condition's node is made before the branches, for their resolvers, but the joins into the
+  // conditional keep their order.
+  Built built = build("var x = 1\n---\nif (x is String) x else 2");
+  TypeNode* conditional = built.builder->findNode(built.document->root);
+  ASSERT_NE(conditional, nullptr);
+  EXPECT_EQ(incoming(conditional),
+            (std::vector<std::string>{"VariableReferenceNode -if-> IfNode", "NumberNode -else-> IfNode",
+                                      "BinaryOpNode -condition-> IfNode"}));
+}
+
+TEST_F(TypeGraphBuilderTest, NestedConditionsMakeOneRetyperPerLevelAndBranch) {
+  // Each level's condition reads x in the else-branch of the level above; the innermost branches
+  // read it through every level at once, which the wrapped resolvers walk out on a loop.
+  const int depth = 200;
+  std::string body = "x";
+  for (int i = 0; i < depth; ++i)
+    body = "if (x is String) x else " + body;
+  Built built = build("var x = 1\n---\n" + body);
+  ASSERT_NE(built.graph, nullptr);
+  EXPECT_EQ(retyperCount(*built.graph), 2u * depth);
+}
+
 } // namespace
 } // namespace korvane::ts

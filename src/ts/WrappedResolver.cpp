@@ -1,0 +1,44 @@
+#include "ts/WrappedResolver.h"
+
+#include <vector>
+
+#include "ts/EdgeLabels.h"
+#include "ts/TarnelTypeResolver.h"
+#include "ts/TypeGraphBuilder.h"
+
+namespace korvane::ts {
+
+TypeNode* WrappedResolver::resolveVariable(TypeGraphBuilder& builder, const parser::ast::NameIdentifier& name,
+                                           const scope::Reference& reference) const {
+  if (TypeNode* made = builder.retyperNode(*this, reference))
+    return made;
+  // Out through the enclosing branches to the first that has a node for the variable, or to the
+  // resolver outside every branch; the branches passed on the way still need their nodes.
+  std::vector<const WrappedResolver*> lacking{this};
+  TypeNode* original = nullptr;
+  const ReferenceResolver* outer = &resolver;
+  for (;;) {
+    const WrappedResolver* wrapped = outer->asWrapped();
+    if (wrapped == nullptr) {
+      original = outer->resolveVariable(builder, name, reference);
+      break;
+    }
+    if ((original = builder.retyperNode(*wrapped, reference)) != nullptr)
+      break;
+    lacking.push_back(wrapped);
+    outer = &wrapped->resolver;
+  }
+  // Outermost first: each branch's node narrows what the branch around it gives.
+  for (auto it = lacking.rbegin(); it != lacking.rend(); ++it) {
+    const WrappedResolver& branchResolver = **it;
+    TypeNode* retyper =
+        builder.createNode(&name, builder.arena().make<RetyperResolver>(branchResolver.branch, reference));
+    builder.join(branchResolver.condition, retyper, EdgeLabels::BRANCH_CONSTRAINT);
+    builder.joinDeclaration(original, reference, retyper, &EdgeLabels::ORIGINAL_TYPE);
+    builder.recordRetyperNode(branchResolver, reference, retyper);
+    original = retyper;
+  }
+  return original;
+}
+
+} // namespace korvane::ts
