@@ -196,28 +196,6 @@ void TypeGraphBuilder::joinDeclaration(TypeNode* declaration, const scope::Refer
       {reference.referencedNode, read, label != nullptr ? std::optional<EdgeLabel>(*label) : std::nullopt});
 }
 
-// ---- conditional branches ----
-
-const WrappedResolver& TypeGraphBuilder::wrapResolver(bool branch, const ReferenceResolver& referenceResolver,
-                                                      TypeNode* condition) {
-  return *arena_.make<WrappedResolver>(branch, referenceResolver, condition);
-}
-
-size_t TypeGraphBuilder::RetyperKeyHash::operator()(const RetyperKey& key) const {
-  return key.variable.hash() * 31 + std::hash<const WrappedResolver*>()(key.branch);
-}
-
-TypeNode* TypeGraphBuilder::retyperNode(const WrappedResolver& branch,
-                                        const scope::Reference& variable) const {
-  const auto found = retyperNodes_.find({&branch, variable});
-  return found != retyperNodes_.end() ? found->second : nullptr;
-}
-
-void TypeGraphBuilder::recordRetyperNode(const WrappedResolver& branch, const scope::Reference& variable,
-                                         TypeNode* node) {
-  retyperNodes_.insert_or_assign({&branch, variable}, node);
-}
-
 void TypeGraphBuilder::settleReferenceEdges() {
   // A declaration no step gave a node (a parameter without a declared type, outside a call's
   // sub-graph) gets a node of its kind with nothing flowing in: its reads stay untyped.

@@ -1,12 +1,33 @@
-#include "ts/WrappedResolver.h"
-
+// The builder's part in flow typing: the resolvers of conditional branches and the retyper nodes
+// they make, one per branch and variable.
 #include <vector>
 
 #include "ts/EdgeLabels.h"
 #include "ts/TarnelTypeResolver.h"
 #include "ts/TypeGraphBuilder.h"
+#include "ts/WrappedResolver.h"
 
 namespace korvane::ts {
+
+const WrappedResolver& TypeGraphBuilder::wrapResolver(bool branch, const ReferenceResolver& referenceResolver,
+                                                      TypeNode* condition) {
+  return *arena_.make<WrappedResolver>(branch, referenceResolver, condition);
+}
+
+size_t TypeGraphBuilder::RetyperKeyHash::operator()(const RetyperKey& key) const {
+  return key.variable.hash() * 31 + std::hash<const WrappedResolver*>()(key.branch);
+}
+
+TypeNode* TypeGraphBuilder::retyperNode(const WrappedResolver& branch,
+                                        const scope::Reference& variable) const {
+  const auto found = retyperNodes_.find({&branch, variable});
+  return found != retyperNodes_.end() ? found->second : nullptr;
+}
+
+void TypeGraphBuilder::recordRetyperNode(const WrappedResolver& branch, const scope::Reference& variable,
+                                         TypeNode* node) {
+  retyperNodes_.insert_or_assign({&branch, variable}, node);
+}
 
 TypeNode* WrappedResolver::resolveVariable(TypeGraphBuilder& builder, const parser::ast::NameIdentifier& name,
                                            const scope::Reference& reference) const {
