@@ -1,8 +1,11 @@
-// Creating a runtime context: the start-up work, which loads the built-in modules into the module
-// manager's caches, and the memory the context then holds (its arena and the manager's).
+// Creating a runtime context, and the memory the context then holds (its arena and the manager's,
+// with the built-in modules it shares). The built-in modules are loaded once per process, by the
+// first context: BM_BuiltinModulesLoad measures that load on its own, BM_RuntimeContextCreation a
+// later context.
 #include <benchmark/benchmark.h>
 
 #include "parser/phase/DefaultModuleParsingPhasesManager.h"
+#include "parser/phase/ModuleManagerSetup.h"
 #include "parser/phase/RuntimeContext.h"
 
 namespace {
@@ -24,5 +27,16 @@ void BM_RuntimeContextCreation(benchmark::State& state) {
   state.counters["preloaded_modules"] = static_cast<double>(modules);
 }
 BENCHMARK(BM_RuntimeContextCreation)->Unit(benchmark::kMicrosecond);
+
+void BM_BuiltinModulesLoad(benchmark::State& state) {
+  size_t bytes = 0;
+  for (auto _ : state) {
+    auto manager = korvane::parser::phase::loadLibraryModules();
+    bytes = manager->arenaBytes();
+    benchmark::DoNotOptimize(manager.get());
+  }
+  state.counters["module_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_BuiltinModulesLoad)->Unit(benchmark::kMillisecond);
 
 } // namespace

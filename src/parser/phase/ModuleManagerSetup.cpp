@@ -33,17 +33,19 @@ makeModuleLoaderManager(std::shared_ptr<const sdk::TarnelResourceResolver> resol
   return std::make_shared<ModuleLoaderManager>(std::move(loaders));
 }
 
+std::unique_ptr<DefaultModuleParsingPhasesManager> loadLibraryModules() {
+  const ModuleManagerSetup setup = ModuleManagerSetup::library();
+  auto manager = std::make_unique<DefaultModuleParsingPhasesManager>(
+      makeModuleLoaderManager(setup.lookup, *setup.moduleRule, *setup.scriptRule));
+  manager->preload(setup.preload,
+                   *makeModuleLoaderManager(setup.startupLookup, *setup.moduleRule, *setup.scriptRule));
+  return manager;
+}
+
 DefaultModuleParsingPhasesManager& sharedLibraryModules() {
   // The built-in modules are produced under root contexts of their own and frozen before they are
   // published, so that a context cannot tell them from a copy of its own: one load serves all.
-  static DefaultModuleParsingPhasesManager* const shared = [] {
-    const ModuleManagerSetup setup = ModuleManagerSetup::library();
-    auto manager = std::make_unique<DefaultModuleParsingPhasesManager>(
-        makeModuleLoaderManager(setup.lookup, *setup.moduleRule, *setup.scriptRule));
-    manager->preload(setup.preload,
-                     *makeModuleLoaderManager(setup.startupLookup, *setup.moduleRule, *setup.scriptRule));
-    return manager.release();
-  }();
+  static DefaultModuleParsingPhasesManager* const shared = loadLibraryModules().release();
   return *shared;
 }
 

@@ -47,6 +47,9 @@ makeModuleLoaderManager(std::shared_ptr<const sdk::TarnelResourceResolver> resol
 // tries again), then returned to every later call of any thread. Never released, so a context may
 // rely on it until its own tear-down, at whatever time, exit included.
 DefaultModuleParsingPhasesManager& sharedLibraryModules();
+// A new manager with the library's built-in modules loaded: what the first call above makes (the
+// work a process's first context pays for). Throws ModuleStartupError as above.
+std::unique_ptr<DefaultModuleParsingPhasesManager> loadLibraryModules();
 
 // Creates the manager in the context's arena, installs it with the script chain of the setup's script
 // rule, and loads the setup's pre-load list.
