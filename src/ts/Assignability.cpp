@@ -147,9 +147,9 @@ struct TypeHelper::Assignment {
   bool substitution;
   DoubleRecursionDetector<bool>& guard;
   MessageCollector& collector;
-  // Set for the outermost level of canObjectBeSubstituted only: where the object row notes the
-  // pairs whose check ran under a guard that held nothing.
-  std::span<KeyValuePairType*> pairedWith = {};
+  // Set for the outermost level of canObjectBeSubstituted only: what the object row hands each
+  // fitting pair of an actual property whose check ran under a guard that held nothing.
+  const utils::FunctionRef<void(const ExpectedPropertyPair&)>* noted = nullptr;
 
   // One level of the check (see checkAssignment).
   bool level(TarnelType* actual, TarnelType* expected, const LazyPath& path) const {
@@ -404,11 +404,11 @@ struct TypeHelper::Assignment {
                           at);
           return false;
         }
-        const bool fresh = !pairedWith.empty() && guard.pristine();
+        const bool fresh = noted != nullptr && guard.pristine();
         if (!check(pair.actual, pair.expected, step))
           return false;
-        if (fresh && pair.actualPosition < pairedWith.size())
-          pairedWith[pair.actualPosition] = pair.expected;
+        if (fresh && pair.actualPosition != UINT32_MAX)
+          (*noted)(pair);
       } else if (pair.expected != nullptr) {
         if (pair.expected->optional || !isa<KeyType>(pair.expected->key))
           return true;
@@ -641,8 +641,18 @@ bool TypeHelper::canBeSubstituted(TarnelType* actual, TarnelType* expected,
 bool TypeHelper::canObjectBeSubstituted(ObjectType* actual, ObjectType* expected,
                                         TarnelTypeResolutionContext* context, MessageCollector& collector,
                                         std::span<KeyValuePairType*> pairedWith) const {
+  return canObjectBeSubstituted(actual, expected, context, collector,
+                                [pairedWith](const ExpectedPropertyPair& pair) {
+                                  if (pair.actualPosition < pairedWith.size())
+                                    pairedWith[pair.actualPosition] = pair.expected;
+                                });
+}
+
+bool TypeHelper::canObjectBeSubstituted(ObjectType* actual, ObjectType* expected,
+                                        TarnelTypeResolutionContext* context, MessageCollector& collector,
+                                        utils::FunctionRef<void(const ExpectedPropertyPair&)> noted) const {
   DoubleRecursionDetector<bool> guard = createAssignmentDetector();
-  const Assignment assignment{*this, context, false, true, guard, collector, pairedWith};
+  const Assignment assignment{*this, context, false, true, guard, collector, &noted};
   return assignment.level(actual, expected, LazyPath(emptyPath()));
 }
 

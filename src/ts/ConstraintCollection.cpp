@@ -8,6 +8,7 @@
 // whose result finally receives the bounds of an actual type parameter. Failures are values (sets
 // without solution), never raised; the substitution checks record into collectors of their own.
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -51,7 +52,7 @@ const ConstraintSet* single(TarnelType* expected, TarnelType* actual, int32_t ki
   return ConstrainProblem::create({Constraint::create(expected, actual, kind)});
 }
 
-const ConstraintSet* merged(const ConstraintSet* left, const ConstraintSet* right) {
+const ConstraintSet* conjoined(const ConstraintSet* left, const ConstraintSet* right) {
   return left->merge([right] { return right; });
 }
 
@@ -87,8 +88,15 @@ class Collection {
   Collection(TarnelTypeResolutionContext* ctx, PairGuard& guard) : ctx_(ctx), guard_(guard) {}
 
   const ConstraintSet* collect(TarnelType* expected, TarnelType* actual, int32_t kind) {
+    if (early_ != nullptr && early_->gaveUp)
+      return emptySet();
     TypeDepthGuard depth;
     if (isa<ReferenceType>(expected) || isa<ReferenceType>(actual)) {
+      // An early pair leaves the pair guard alone (see collectEarly).
+      if (early_ != nullptr) {
+        early_->gaveUp = true;
+        return emptySet();
+      }
       return guard_.resolve(expected, actual, [&](const TarnelTypePair& key) -> const ConstraintSet* {
         // A reference that names no type only takes what the check lets it take.
         if (key.left == nullptr || key.right == nullptr)
@@ -106,6 +114,14 @@ class Collection {
   }
 
  private:
+  // The conjunction of two sets; once an early collection has given up, its sets no longer
+  // matter and are not combined.
+  const ConstraintSet* merged(const ConstraintSet* left, const ConstraintSet* right) const {
+    if (early_ != nullptr && early_->gaveUp)
+      return left;
+    return conjoined(left, right);
+  }
+
   bool substitutes(TarnelType* actual, TarnelType* expected, MessageCollector& collector) const {
     return helper().canBeSubstituted(actual, expected, ctx_, collector);
   }
@@ -262,7 +278,9 @@ class Collection {
   // ---- objects and keys ----
 
   // The check of the whole object notes the property pairs it found fitting, so property matching
-  // takes those without checking them again.
+  // takes those without checking them again. A noted pair whose expected property is the first
+  // candidate of its actual one is the pair matching makes: it is collected at once, while the
+  // check holds the two properties, and matching takes its set as it stands.
   const ConstraintSet* expectedObject(ObjectType* expected, TarnelType* actual, int32_t kind) {
     MessageCollector collector;
     auto* object = dyn_cast<ObjectType>(actual);
@@ -271,10 +289,51 @@ class Collection {
         return mismatchWithProblems(expected, actual, collector);
       return collectBaseConstraints(expected, kind);
     }
-    utils::ScratchArray<KeyValuePairType*> pairedWith(object->properties.size(), nullptr);
-    if (!helper().canObjectBeSubstituted(object, expected, ctx_, collector, pairedWith.span()))
+    const size_t n = object->properties.size();
+    utils::ScratchArray<KeyValuePairType*> pairedWith(n, nullptr);
+    utils::ScratchArray<const ConstraintSet*> collected(n, nullptr);
+    // Early pairs do not nest: the pairs of an object inside an early pair are collected after
+    // its check, so the stack holds at most one check beside the collections.
+    const bool early = early_ == nullptr;
+    const auto noted = [&](const ExpectedPropertyPair& pair) {
+      if (pair.actualPosition >= n)
+        return;
+      pairedWith[pair.actualPosition] = pair.expected;
+      if (early && pair.firstOfName)
+        collected[pair.actualPosition] = collectEarly(pair.expected, pair.actual, kind);
+    };
+    if (!helper().canObjectBeSubstituted(object, expected, ctx_, collector, noted))
       return mismatchWithProblems(expected, actual, collector);
-    return matchProperties(expected, object, pairedWith.span(), kind);
+    return matchProperties(expected, object, pairedWith.span(), collected.span(), kind);
+  }
+
+  // What collecting an early pair has met.
+  struct EarlyPair {
+    bool gaveUp = false;
+  };
+
+  // The set of one property pair, collected before the check of its object has ended, or null
+  // when it cannot stand for the set matching would collect: when it meets a named reference (the
+  // pair guard, which stores its results, would see its pairs in another order, and also for
+  // pairs of an object whose check then fails) or a limit (the later collection meets the limit
+  // itself if it comes to the pair at all). Up to that point the work is the later collection's;
+  // after it, no collection runs and no sets are combined.
+  const ConstraintSet* collectEarly(KeyValuePairType* expected, KeyValuePairType* actual, int32_t kind) {
+    if (isa<ReferenceType>(expected->value) || isa<ReferenceType>(actual->value))
+      return nullptr;
+    EarlyPair state;
+    struct Scope {
+      EarlyPair*& slot;
+      ~Scope() { slot = nullptr; }
+    } scope{early_};
+    early_ = &state;
+    try {
+      const ConstraintSet* keys = collect(expected->key, actual->key, kind);
+      const ConstraintSet* set = merged(keys, collect(expected->value, actual->value, kind));
+      return state.gaveUp ? nullptr : set;
+    } catch (const TypeLimitExceeded&) {
+      return nullptr;
+    }
   }
 
   // The expected properties that may take an actual property, found by local name: a property
@@ -333,14 +392,23 @@ class Collection {
   };
 
   // Each actual property with the first candidate that takes it; a candidate the object check
-  // found fitting for that property takes it without a second check.
+  // found fitting for that property takes it without a second check, and a pair collected early
+  // gives its set without a search.
   const ConstraintSet* matchProperties(ObjectType* expected, ObjectType* actual,
-                                       std::span<KeyValuePairType* const> pairedWith, int32_t kind) {
-    const PropertyCandidates candidates(expected->properties);
+                                       std::span<KeyValuePairType* const> pairedWith,
+                                       std::span<const ConstraintSet* const> collected, int32_t kind) {
+    // Built for the first property that needs a search.
+    std::optional<PropertyCandidates> candidates;
     const ConstraintSet* set = emptySet();
     for (size_t i = 0; i < actual->properties.size(); ++i) {
+      if (collected[i] != nullptr) {
+        set = merged(set, collected[i]);
+        continue;
+      }
+      if (!candidates.has_value())
+        candidates.emplace(expected->properties);
       KeyValuePairType* property = actual->properties[i];
-      KeyValuePairType* match = candidates.first(property, [&](KeyValuePairType* candidate) {
+      KeyValuePairType* match = candidates->first(property, [&](KeyValuePairType* candidate) {
         return candidate == pairedWith[i] || substitutes(property, candidate);
       });
       if (match == nullptr)
@@ -504,6 +572,8 @@ class Collection {
 
   TarnelTypeResolutionContext* ctx_;
   PairGuard& guard_;
+  // Set while an early pair is collected.
+  EarlyPair* early_ = nullptr;
 };
 
 } // namespace

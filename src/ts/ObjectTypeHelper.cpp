@@ -133,8 +133,9 @@ const ObjectTypeHelper& ObjectTypeHelper::instance() {
 
 namespace {
 
+// 31 bits: what an index slot keeps beside its mark.
 uint32_t localNameHash(std::u16string_view localName) {
-  return static_cast<uint32_t>(utils::hashText(localName));
+  return static_cast<uint32_t>(utils::hashText(localName)) & 0x7fffffffU;
 }
 
 } // namespace
@@ -150,7 +151,7 @@ size_t ObjectTypeHelper::PropertyIndex::slotCountFor(size_t properties) {
 
 ObjectTypeHelper::PropertyIndex::PropertyIndex(const PropertyList& properties)
     : properties_(properties), entries_(properties.size(), Entry{nullptr, NONE, false}),
-      slots_(slotCountFor(properties.size()), Slot{NONE, 0}) {
+      slots_(slotCountFor(properties.size()), Slot{NONE, 0, 0}) {
   if (properties.empty())
     return;
   const size_t mask = slots_.size() - 1;
@@ -166,7 +167,7 @@ ObjectTypeHelper::PropertyIndex::PropertyIndex(const PropertyList& properties)
     for (size_t at = hash & mask;; at = (at + 1) & mask) {
       Slot& slot = slots_[at];
       if (slot.first == NONE) {
-        slot = Slot{static_cast<uint32_t>(i), hash};
+        slot = Slot{static_cast<uint32_t>(i), hash, 0};
         break;
       }
       if (slot.hash == hash && entries_[slot.first].name->name == name->name) {
@@ -197,12 +198,24 @@ uint32_t ObjectTypeHelper::PropertyIndex::first(std::u16string_view localName) c
   return slot != nullptr ? slot->first : NONE;
 }
 
-uint32_t ObjectTypeHelper::PropertyIndex::selectPosition(const QName& name) const {
-  for (uint32_t i = first(name.name); i != NONE; i = entries_[i].next) {
+uint32_t ObjectTypeHelper::PropertyIndex::selectFrom(const Slot* slot, const QName& name) const {
+  for (uint32_t i = slot != nullptr ? slot->first : NONE; i != NONE; i = entries_[i].next) {
     if (entries_[i].name->matchesPattern(name))
       return i;
   }
   return NONE;
+}
+
+uint32_t ObjectTypeHelper::PropertyIndex::selectPosition(const QName& name) const {
+  return selectFrom(find(name.name, localNameHash(name.name)), name);
+}
+
+uint32_t ObjectTypeHelper::PropertyIndex::selectPositionMarking(const QName& name, bool& askedBefore) {
+  const Slot* slot = find(name.name, localNameHash(name.name));
+  askedBefore = slot != nullptr && slot->asked != 0;
+  if (slot != nullptr)
+    slots_[static_cast<size_t>(slot - slots_.begin())].asked = 1;
+  return selectFrom(slot, name);
 }
 
 KeyValuePairType* ObjectTypeHelper::PropertyIndex::select(const QName& name) const {
@@ -352,7 +365,7 @@ ExpectedPropertyPairList ObjectTypeHelper::matchLeftProperties(const PropertyLis
 bool ObjectTypeHelper::forEachLeftPair(const PropertyList& expected, const PropertyList& actual,
                                        bool substitution,
                                        utils::FunctionRef<bool(const ExpectedPropertyPair&)> visit) const {
-  const PropertyIndex actualIndex = [&actual] {
+  PropertyIndex actualIndex = [&actual] {
     TypeDepthGuard depth;
     return PropertyIndex(actual);
   }();
@@ -360,24 +373,33 @@ bool ObjectTypeHelper::forEachLeftPair(const PropertyList& expected, const Prope
   // is claimed at both places.
   FlatPointerSet claimed(expected.size());
   KeyValuePairType* expectedDefault = nullptr;
+  // Whether a pattern or other expected property came before the current one.
+  bool unnamedBefore = false;
   for (KeyValuePairType* e : expected) {
     const auto* key = dyn_cast<KeyType>(e->key);
     const auto* nameType = key != nullptr ? dyn_cast<NameType>(key->name) : nullptr;
     if (nameType != nullptr && nameType->value != nullptr) {
       const QName& name = *nameType->value;
-      const uint32_t at = actualIndex.selectPosition(name);
+      // A selected property has the local name asked for, so the actual index knows every name
+      // whose earlier use matters here.
+      bool nameBefore = false;
+      const uint32_t at = actualIndex.selectPositionMarking(name, nameBefore);
       ExpectedPropertyPair pair{e, nullptr};
       if (at != PropertyIndex::NONE) {
         KeyValuePairType* selected =
             actualIndex.keyName(at)->matchesAllNs ? underSelector(actual[at], name) : actual[at];
         pair = selected == actual[at] ? ExpectedPropertyPair{e, selected, at}
                                       : ExpectedPropertyPair{e, selected};
+        pair.firstOfName = !unnamedBefore && !nameBefore;
         if (selected == actual[at])
           claimed.insert(selected);
       }
       if (!visit(pair))
         return false;
-    } else if (nameType != nullptr) {
+      continue;
+    }
+    unnamedBefore = true;
+    if (nameType != nullptr) {
       if (expectedDefault == nullptr)
         expectedDefault = e;
     } else if (key == nullptr && !substitution) {

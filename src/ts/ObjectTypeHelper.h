@@ -45,11 +45,15 @@ using PropertyPairList = std::vector<PropertyPair>;
 
 // One pair of matchLeftProperties: either side may be missing (null). `actualPosition` is the
 // position of `actual` in the actual list when it is that property itself (not rebuilt under a
-// selector), else UINT32_MAX.
+// selector), else UINT32_MAX. `firstOfName` is set on a pair of a literal expected property when
+// no expected property before it is a pattern or other property or a literal one of the same
+// local name: among the expected properties in list order, it is the first that could take an
+// actual property of its name.
 struct ExpectedPropertyPair {
   KeyValuePairType* expected;
   KeyValuePairType* actual;
   uint32_t actualPosition = UINT32_MAX;
+  bool firstOfName = false;
 };
 using ExpectedPropertyPairList = std::vector<ExpectedPropertyPair>;
 
@@ -120,6 +124,9 @@ class ObjectTypeHelper {
     KeyValuePairType* select(const parser::ast::QName& name) const;
     // The position of the property that select answers, before any rebuilding; NONE when none.
     uint32_t selectPosition(const parser::ast::QName& name) const;
+    // The same, marking the local name as asked for: `askedBefore` tells whether an earlier call
+    // of this kind asked for the same local name (only names the list holds are remembered).
+    uint32_t selectPositionMarking(const parser::ast::QName& name, bool& askedBefore);
     // The first position of a literal property of the local name; NONE when there is none.
     uint32_t first(std::u16string_view localName) const;
     // The next position of a literal property of the same local name; NONE after the last.
@@ -138,10 +145,12 @@ class ObjectTypeHelper {
       bool named;
     };
     struct Slot {
-      uint32_t first; // NONE: free
-      uint32_t hash;
+      uint32_t first;     // NONE: free
+      uint32_t hash : 31; // of the local name
+      uint32_t asked : 1; // selectPositionMarking has asked for the name
     };
     const Slot* find(std::u16string_view localName, uint32_t hash) const;
+    uint32_t selectFrom(const Slot* slot, const parser::ast::QName& name) const;
 
     // A power of two of at least twice `properties` slots; none for an empty list.
     static size_t slotCountFor(size_t properties);

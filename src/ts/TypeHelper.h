@@ -10,6 +10,7 @@
 #include "ts/RecursionDetector.h"
 #include "ts/SelectionPath.h"
 #include "ts/TarnelType.h"
+#include "utils/FunctionRef.h"
 
 namespace korvane::parser {
 class MessageCollector;
@@ -26,6 +27,7 @@ namespace korvane::ts {
 class KeyValuePairType;
 class ObjectType;
 class TarnelTypeResolutionContext;
+struct ExpectedPropertyPair;
 
 class TypeHelper {
  public:
@@ -207,6 +209,11 @@ class TypeHelper {
   bool canObjectBeSubstituted(ObjectType* actual, ObjectType* expected, TarnelTypeResolutionContext* context,
                               parser::MessageCollector& collector,
                               std::span<KeyValuePairType*> pairedWith) const;
+  // The same, handing each such pair to `noted` as soon as its check has passed, while the walk
+  // still holds the two properties (see ExpectedPropertyPair for what the pair tells).
+  bool canObjectBeSubstituted(ObjectType* actual, ObjectType* expected, TarnelTypeResolutionContext* context,
+                              parser::MessageCollector& collector,
+                              utils::FunctionRef<void(const ExpectedPropertyPair&)> noted) const;
   // The pair guard of one top-level check: it stores its results and counts a pair met again
   // below itself as assignable.
   static DoubleRecursionDetector<bool> createAssignmentDetector();

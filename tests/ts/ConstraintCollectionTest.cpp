@@ -251,6 +251,27 @@ TEST_F(ConstraintCollectionTest, RecursiveNamedTypesEndWithoutAConstraintForTheI
   EXPECT_FALSE(cycle.empty());
 }
 
+// Property pairs are collected while the object check runs; a pair that meets a named reference
+// is collected after the check instead, through the pair guard, and only when the check passes.
+TEST_F(ConstraintCollectionTest, PropertiesOverNamedTypesGoThroughThePairGuardOnlyWhenTheObjectFits) {
+  test::TypeTexts table({"{a: Array<L>, b: T}", "{a: Array<M>, b: String}", "{a: Array<L>, b: Number}"},
+                        "type L = {next?: L, v: String}\ntype M = {next?: M, v: String}");
+  {
+    auto guard = Constraint::collectionGuard();
+    const ConstraintSet* set = Constraint::collectConstrains(table.typeOf("{a: Array<L>, b: T}"),
+                                                             table.typeOf("{a: Array<M>, b: String}"),
+                                                             &context, guard, Constraint::ASSIGNMENT);
+    EXPECT_EQ(text(set), P("T = String"));
+    EXPECT_FALSE(guard.pristine());
+  }
+  auto guard = Constraint::collectionGuard();
+  const ConstraintSet* set = Constraint::collectConstrains(table.typeOf("{a: Array<L>, b: Number}"),
+                                                           table.typeOf("{a: Array<M>, b: String}"), &context,
+                                                           guard, Constraint::ASSIGNMENT);
+  EXPECT_TRUE(isa<NoSolutionSet>(set));
+  EXPECT_TRUE(guard.pristine());
+}
+
 TEST_F(ConstraintCollectionTest, DeepTypesAreNestedTooDeeply) {
   test::TypeTexts table({"T", "String"});
   TarnelType* expected = table.typeOf("T");

@@ -298,5 +298,41 @@ TEST_F(ObjectTypeHelperTest, MatchingLeftPairsExpectedPropertiesWithWhatTheySele
   EXPECT_EQ(twice[1].actualPosition, 0u);
 }
 
+// A literal pair is marked first of its name when no expected property before it could take an
+// actual property of that name: no pattern or other property, no literal of the same local name
+// (whatever its namespace, and whether or not it selected anything).
+TEST_F(ObjectTypeHelperTest, LiteralPairsTellWhetherTheyAreFirstOfTheirName) {
+  KeyValuePairType* actualA = lit(qn(u"a"), StringType::create());
+  KeyValuePairType* actualB = lit(qn(u"b"), StringType::create());
+  KeyValuePairType* expectedA = lit(qn(u"a"), StringType::create());
+  KeyValuePairType* secondA = lit(qn(u"a"), NumberType::create());
+  KeyValuePairType* expectedB = lit(qn(u"b"), StringType::create());
+  KeyValuePairType* aInX = lit(qn(u"a", u"urn:x"), StringType::create());
+  struct Case {
+    const char* what;
+    PropertyList expected;
+    std::vector<bool> firstOfName; // of the pairs whose actual side is actualA, then actualB
+  };
+  const Case cases[] = {
+      {"distinct names", {expectedA, expectedB}, {true, true}},
+      {"the same local name twice", {expectedA, secondA, expectedB}, {true, false, true}},
+      {"another namespace that selects nothing comes first", {aInX, expectedA, expectedB}, {false, true}},
+      {"a pattern property comes first",
+       {pattern(AnyType::create(), true), expectedA, expectedB},
+       {false, false}},
+      {"an other property comes first",
+       {expectedA, other(u"k", AnyType::create()), expectedB},
+       {true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<bool> flags;
+    for (const ExpectedPropertyPair& pair : helper.matchLeftProperties(c.expected, {actualA, actualB}, true))
+      if (pair.expected != nullptr && pair.actual != nullptr)
+        flags.push_back(pair.firstOfName);
+    EXPECT_EQ(flags, c.firstOfName);
+  }
+}
+
 } // namespace
 } // namespace korvane::ts
