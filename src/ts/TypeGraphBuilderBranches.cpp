@@ -2,6 +2,7 @@
 // they make, one per branch and variable.
 #include <vector>
 
+#include "parser/ast/NameIdentifier.h"
 #include "ts/EdgeLabels.h"
 #include "ts/TarnelTypeResolver.h"
 #include "ts/TypeGraphBuilder.h"
