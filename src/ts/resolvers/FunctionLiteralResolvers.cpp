@@ -257,11 +257,12 @@ TarnelType* FunctionTypeResolver::validateFunctionBody(TypeNode& node, TarnelTyp
   return type;
 }
 
-TarnelType* FunctionTypeResolver::setDocumentationAnnotation(TarnelType* type,
+TarnelType* FunctionTypeResolver::setDocumentationAnnotation(FunctionType* type,
                                                              const ast::FunctionNode& functionNode,
                                                              const TarnelTypeResolutionContext& ctx) {
   const ast::CommentNode* documentation = functionNode.tarnelDoc();
-  if (documentation == nullptr) {
+  // Only a named literal can be a declaration's: an argument's literal needs no parent lookup.
+  if (documentation == nullptr && type->name) {
     const scope::ScopesNavigator* navigator = ctx.hasCurrentFrame() ? ctx.currentScopeNavigator() : nullptr;
     if (navigator != nullptr) {
       const ast::AstNode* parent = navigator->rootScope().astNavigator().parentOf(&functionNode);

@@ -72,7 +72,7 @@ class FunctionTypeResolver final : public TarnelTypeResolver {
                                           const parser::location::TarnelLocation* hint);
 
   // The type with the documentation of the literal, else of the `fun` directive that declares it.
-  static TarnelType* setDocumentationAnnotation(TarnelType* type,
+  static TarnelType* setDocumentationAnnotation(FunctionType* type,
                                                 const parser::ast::FunctionNode& functionNode,
                                                 const TarnelTypeResolutionContext& context);
 
