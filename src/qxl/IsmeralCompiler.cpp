@@ -429,24 +429,35 @@ class Translation {
   void checkHeader(const parser::ast::HeaderNode* header) const {
     if (header == nullptr)
       return;
-    // The message is written in place: with one line per directive, a long header makes it long.
+    // The message has a line per refused directive, so a long header makes it longer than the
+    // header itself. Its length is counted first and the text made in one block of that size: grown
+    // by doubling, it held up to three times its size while the request's tree was still alive.
     constexpr TextView kIntroduction =
         u"Directives are not supported in Ismeral Expression Language. Invalid directives:\n";
-    Text invalid;
+    constexpr TextView kAtLocation = u". Invalid directive at location ";
     // The request's inputs by name, built at the first input directive of a long list (a short
     // one is searched in place).
     std::unordered_set<std::u16string_view> inputs;
+    size_t length = 0;
+    for (const parser::ast::DirectiveNode* directive : header->directives) {
+      if (!allowedDirective(directive, inputs))
+        length += 1 + directive->name().size() + kAtLocation.size() +
+                  IsmeralCompiler::location(*directive).size() + 1;
+    }
+    if (length == 0)
+      return;
+    Text invalid;
+    invalid.reserve(kIntroduction.size() - 1 + length);
     for (const parser::ast::DirectiveNode* directive : header->directives) {
       if (allowedDirective(directive, inputs))
         continue;
       invalid += invalid.empty() ? kIntroduction : TextView(u"\n");
       invalid += directive->name();
-      invalid += u". Invalid directive at location ";
+      invalid += kAtLocation;
       invalid += IsmeralCompiler::location(*directive);
       invalid += u'.';
     }
-    if (!invalid.empty())
-      fail(std::move(invalid));
+    fail(std::move(invalid));
   }
 
   bool allowedDirective(const parser::ast::DirectiveNode* directive,

@@ -50,9 +50,9 @@ utils::Text LabelsAstNodeAnnotation::toString() const {
 }
 
 namespace {
-using Reasons = std::vector<std::pair<location::TarnelLocation, const Message*>>;
+using Reasons = std::span<const MarkReason>;
 
-size_t hashWithReasons(MarkKind kind, bool flag, const Reasons& reasons) {
+size_t hashWithReasons(MarkKind kind, bool flag, Reasons reasons) {
   size_t h = utils::hashCombine(static_cast<size_t>(kind), static_cast<size_t>(flag));
   for (const auto& reason : reasons)
     h = utils::hashCombine(utils::hashCombine(h, reason.first.hash()), reason.second->hash());
@@ -60,7 +60,7 @@ size_t hashWithReasons(MarkKind kind, bool flag, const Reasons& reasons) {
 }
 
 // "flag,List(first reason's text,...)"
-utils::Text flagAndReasons(bool flag, const Reasons& reasons) {
+utils::Text flagAndReasons(bool flag, Reasons reasons) {
   utils::Text list;
   for (size_t i = 0; i < reasons.size(); ++i) {
     if (i > 0)
@@ -70,7 +70,7 @@ utils::Text flagAndReasons(bool flag, const Reasons& reasons) {
   return utils::Text(flag ? u"true" : u"false") + u",List(" + list + u")";
 }
 
-bool sameReasons(const Reasons& a, const Reasons& b) {
+bool sameReasons(Reasons a, Reasons b) {
   if (a.size() != b.size())
     return false;
   for (size_t i = 0; i < a.size(); ++i)

@@ -4,10 +4,12 @@
 // Marks never take part in node equality: two nodes that differ only in a mark are equal.
 #pragma once
 
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "parser/annotation/AstNodeAnnotation.h"
+#include "utils/Arena.h"
 #include "versioncheck/SVersion.h"
 
 namespace korvane::parser {
@@ -165,20 +167,37 @@ class SinceAstNodeAnnotation final : public WithValueAstNodeAnnotation {
   }
 };
 
+// The reasons a variable mark gives, (location, message) pairs, copied into the arena the mark lives
+// in, so that the mark holds nothing the arena has to destroy; empty without a block.
+using MarkReason = std::pair<location::TarnelLocation, const Message*>;
+static_assert(std::is_trivially_destructible_v<MarkReason>);
+inline std::span<const MarkReason> keptReasons(utils::Arena& arena, std::span<const MarkReason> reasons) {
+  if (reasons.empty())
+    return {};
+  auto* kept =
+      static_cast<MarkReason*>(arena.allocate(sizeof(MarkReason) * reasons.size(), alignof(MarkReason)));
+  for (size_t i = 0; i < reasons.size(); ++i)
+    new (kept + i) MarkReason(reasons[i]);
+  return {kept, reasons.size()};
+}
+
 // On the name node that declares a variable, input or parameter: whether its value must be held
 // whole (read more than once on one path, read inside a nested function literal, a module's
 // variable, or the name an expression pattern binds), with the reasons, each at the declaring name.
 // The reasons are empty when the flag is false.
 class MaterializeVariableAnnotation final : public AstNodeAnnotation {
  public:
-  using Reason = std::pair<location::TarnelLocation, const Message*>;
+  using Reason = MarkReason;
   KORVANE_MARK_CLASS(MaterializeVariableAnnotation)
-  MaterializeVariableAnnotation(bool needMaterialize, std::vector<Reason> reasons)
-      : AstNodeAnnotation(KIND), needMaterialize(needMaterialize), reasons(std::move(reasons)) {}
+  // Made by an arena (`arena.make<MaterializeVariableAnnotation>(flag, reasons)`), the mark keeps a
+  // copy of the reasons there.
+  using TakesItsArena = void;
+  MaterializeVariableAnnotation(utils::Arena& arena, bool needMaterialize, std::span<const Reason> reasons)
+      : AstNodeAnnotation(KIND), needMaterialize(needMaterialize), reasons(keptReasons(arena, reasons)) {}
   size_t hash() const override;
   utils::Text toString() const override;
   const bool needMaterialize;
-  const std::vector<Reason> reasons;
+  const std::span<const Reason> reasons;
 
  protected:
   bool fieldsEqual(const AstNodeAnnotation& o) const override;
@@ -189,14 +208,16 @@ class MaterializeVariableAnnotation final : public AstNodeAnnotation {
 // cannot, each where it arises. A negative mark may come without reasons.
 class StreamingCapableVariableAnnotation final : public AstNodeAnnotation {
  public:
-  using Reason = std::pair<location::TarnelLocation, const Message*>;
+  using Reason = MarkReason;
   KORVANE_MARK_CLASS(StreamingCapableVariableAnnotation)
-  StreamingCapableVariableAnnotation(bool canStream, std::vector<Reason> reasons)
-      : AstNodeAnnotation(KIND), canStream(canStream), reasons(std::move(reasons)) {}
+  // Made by an arena, the mark keeps a copy of the reasons there.
+  using TakesItsArena = void;
+  StreamingCapableVariableAnnotation(utils::Arena& arena, bool canStream, std::span<const Reason> reasons)
+      : AstNodeAnnotation(KIND), canStream(canStream), reasons(keptReasons(arena, reasons)) {}
   size_t hash() const override;
   utils::Text toString() const override;
   const bool canStream;
-  const std::vector<Reason> reasons;
+  const std::span<const Reason> reasons;
 
  protected:
   bool fieldsEqual(const AstNodeAnnotation& o) const override;

@@ -436,16 +436,18 @@ class Marker {
   }
 
   void markWith(NameIdentifier* variable, bool flag,
-                std::vector<MaterializeVariableAnnotation::Reason> reasons) {
+                std::span<const MaterializeVariableAnnotation::Reason> reasons) {
     if (variable == nullptr || variable->isFrozen())
       return;
-    appendMark(*variable, *arena_.make<MaterializeVariableAnnotation>(flag, std::move(reasons)));
+    appendMark(*variable, *arena_.make<MaterializeVariableAnnotation>(flag, reasons));
   }
 
   void markModuleVariable(NameIdentifier* variable) {
     if (variable == nullptr)
       return;
-    markWith(variable, true, {{variable->location(), arena_.make<VariableModuleOpenAccess>(variable)}});
+    const MaterializeVariableAnnotation::Reason reason{variable->location(),
+                                                       arena_.make<VariableModuleOpenAccess>(variable)};
+    markWith(variable, true, {&reason, 1});
   }
 
   void runOn(AstNode* node) {
@@ -528,7 +530,7 @@ class Marker {
       return;
     MaterializeVariableMarkerPhase::decideTogether(decisions_, searchRoot, navigator_, arena_);
     for (MaterializeVariableMarkerPhase::Decision& decision : decisions_)
-      markWith(const_cast<NameIdentifier*>(decision.variable), decision.flag, std::move(decision.reasons));
+      markWith(const_cast<NameIdentifier*>(decision.variable), decision.flag, decision.reasons);
   }
 
   const scope::ScopesNavigator& scopes_;

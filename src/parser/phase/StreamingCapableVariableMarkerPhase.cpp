@@ -147,10 +147,10 @@ class StreamingMarker {
     return std::nullopt;
   }
 
-  void store(NameIdentifier* name, bool flag, std::vector<StreamingCapableVariableAnnotation::Reason> reasons,
-             const Tree& tree) {
+  void store(NameIdentifier* name, bool flag,
+             std::span<const StreamingCapableVariableAnnotation::Reason> reasons, const Tree& tree) {
     if (tree.own && !name->isFrozen())
-      appendMark(*name, *arena_.make<StreamingCapableVariableAnnotation>(flag, std::move(reasons)));
+      appendMark(*name, *arena_.make<StreamingCapableVariableAnnotation>(flag, reasons));
     else
       unstored_.insertOrAssign(name, flag);
   }
@@ -193,7 +193,9 @@ class StreamingMarker {
         if (writtenStreamCapable(*param)) {
           store(name, true, {}, tree);
         } else {
-          store(name, false, {{name->location(), arena_.make<NativeFunctionParameterNotAnnotated>()}}, tree);
+          const StreamingCapableVariableAnnotation::Reason reason{
+              name->location(), arena_.make<NativeFunctionParameterNotAnnotated>()};
+          store(name, false, {&reason, 1}, tree);
         }
       }
       return;
@@ -610,7 +612,9 @@ void StreamValidatorAnnotationProcessor::run(ast::AstNode& node, const scope::As
   const auto* mark = name->annotation<StreamingCapableVariableAnnotation>();
   if (mark == nullptr || mark->canStream)
     return;
-  messageCollector.error(arena.make<ParameterIsNotStreamCapable>(name, mark->reasons), name->location());
+  messageCollector.error(arena.make<ParameterIsNotStreamCapable>(
+                             name, std::vector<MessageEntry>(mark->reasons.begin(), mark->reasons.end())),
+                         name->location());
 }
 
 } // namespace korvane::parser::phase

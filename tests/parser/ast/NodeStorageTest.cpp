@@ -45,7 +45,8 @@ std::vector<std::string> ownersOfStorage() {
 TEST(NodeStorage, OnlyClassesKeepingTextsOrListsNeedADestructor) {
   // The header's texts and placeholder messages: texts of their own, and so a destructor record
   // each. Every other node and mark class owns nothing (names, comments, strings and the other
-  // literals keep their texts in their arena, lists of nodes are arena lists).
+  // literals keep their texts in their arena, lists of nodes are arena lists, the variable marks
+  // keep their reasons in arena spans).
   const std::vector<std::string> expected{"VersionMajor",
                                           "VersionMinor",
                                           "ErrorDirectiveNode",
@@ -68,9 +69,7 @@ TEST(NodeStorage, OnlyClassesKeepingTextsOrListsNeedADestructor) {
                                           "MissingFormatDefinition",
                                           "MissingDataFormatDefinition",
                                           "DeprecatedAnnotation",
-                                          "LabelsAstNodeAnnotation",
-                                          "MaterializeVariableAnnotation",
-                                          "StreamingCapableVariableAnnotation"};
+                                          "LabelsAstNodeAnnotation"};
   EXPECT_EQ(ownersOfStorage(), expected);
 }
 
