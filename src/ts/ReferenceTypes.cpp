@@ -1,6 +1,7 @@
 #include "ts/ReferenceTypes.h"
 
 #include <type_traits>
+#include <vector>
 
 #include "parser/ast/NameIdentifier.h"
 #include "parser/ast/structure/KeyNodes.h"
@@ -180,10 +181,8 @@ int32_t SimpleReferenceType::fieldsHash() const {
 TypeSelectorType::TypeSelectorType(const NamespaceNode* refPrefix, utils::TextView refName,
                                    ReferenceType* referencedType, TypeRef* referenceResolver)
     : ReferenceType(KIND), refPrefix(refPrefix), refName(refName), referencedType(referencedType),
-      referenceResolver(referenceResolver),
-      referencedTypeName(referencedType->referenceTypeName() + u"." + prefixText(refPrefix) + this->refName) {
+      referenceResolver(referenceResolver) {
   checkField(referencedType);
-  label(referencedTypeName);
 }
 
 TypeSelectorType* TypeSelectorType::create(const NamespaceNode* refPrefix, utils::TextView refName,
@@ -212,8 +211,52 @@ ProductElement TypeSelectorType::productElement(int index) const {
   }
 }
 
+utils::Text TypeSelectorType::stepText() const {
+  return u"." + prefixText(refPrefix) + refName;
+}
+
+// Both names below walk down to the first value that is not a selection (or, for the type name,
+// to a selection whose name is made already) and append the steps back up: a chain of any length
+// is named in one pass, without a call per step.
+namespace {
+
+// The selections from `top` down, and the value below the last one.
+template <class StopAt>
+const ReferenceType* collectSteps(const TypeSelectorType* top, std::vector<const TypeSelectorType*>& steps,
+                                  StopAt&& stopAt) {
+  const TypeSelectorType* at = top;
+  while (true) {
+    steps.push_back(at);
+    const auto* below = dyn_cast<TypeSelectorType>(static_cast<const TarnelType*>(at->referencedType));
+    if (below == nullptr || stopAt(below))
+      return at->referencedType;
+    at = below;
+  }
+}
+
+} // namespace
+
 utils::Text TypeSelectorType::referenceName() const {
-  return referencedType->referenceName() + u"." + prefixText(refPrefix) + refName;
+  std::vector<const TypeSelectorType*> steps;
+  const ReferenceType* base = collectSteps(this, steps, [](const TypeSelectorType*) { return false; });
+  utils::Text text = base->referenceName();
+  for (auto step = steps.rbegin(); step != steps.rend(); ++step)
+    text += (*step)->stepText();
+  return text;
+}
+
+const utils::Text& TypeSelectorType::typeName() const {
+  if (const utils::Text* name = typeName_.load(std::memory_order_acquire))
+    return *name;
+  std::vector<const TypeSelectorType*> steps;
+  const ReferenceType* base = collectSteps(this, steps, [](const TypeSelectorType* below) {
+    return below->typeName_.load(std::memory_order_acquire) != nullptr;
+  });
+  utils::Text text = base->referenceTypeName();
+  for (auto step = steps.rbegin(); step != steps.rend(); ++step)
+    text += (*step)->stepText();
+  // Kept where the value lives, so a shared value's name is made once for every thread.
+  return *publish(typeName_, store().make<utils::Text>(std::move(text)));
 }
 
 const NameIdentifier* TypeSelectorType::nameIdentifier() const {

@@ -196,11 +196,13 @@ class TypeSelectorType final : public ReferenceType {
   KORVANE_TYPE_CLASS(TypeSelectorType)
   static TypeSelectorType* create(const parser::ast::NamespaceNode* refPrefix, utils::TextView refName,
                                   ReferenceType* referencedType, TypeRef* referenceResolver);
-  // Labels the value with referencedTypeName (so does every clone, built by this constructor).
   TypeSelectorType(const parser::ast::NamespaceNode* refPrefix, utils::TextView refName,
                    ReferenceType* referencedType, TypeRef* referenceResolver);
 
   TarnelType* cloneType() const override;
+  // referenceTypeName(), made on first use: a selection of a selection of ... names its whole
+  // path, so a chain that made every step's name at once would hold text quadratic in its length.
+  std::optional<utils::TextView> defaultLabel() const override { return utils::TextView(typeName()); }
   int productArity() const override { return 4; }
   ProductElement productElement(int index) const override;
 
@@ -209,22 +211,27 @@ class TypeSelectorType final : public ReferenceType {
   // The referenced type's referenceName() (loader included), ".", the prefix and "#" when one is
   // written, then the property name.
   utils::Text referenceName() const override;
-  utils::Text referenceTypeName() const override { return referencedTypeName; }
+  // The referenced type's referenceTypeName(), ".", the prefix and "#" when written, the name.
+  utils::Text referenceTypeName() const override { return typeName(); }
   TarnelType* resolveType() const override { return referenceResolver->ref(); }
 
   const parser::ast::NamespaceNode* const refPrefix; // null: none written
   const utils::Text refName;
   ReferenceType* const referencedType;
   TypeRef* const referenceResolver; // a TypeSelectorReference; compared by identity
-  // The referenced type's referenceTypeName(), ".", the prefix and "#" when written, the name.
-  const utils::Text referencedTypeName;
 
  protected:
   bool fieldsEqual(const TarnelType& other) const override;
   int32_t fieldsHash() const override;
 
  private:
+  // referenceTypeName(), kept in the value's store once made.
+  const utils::Text& typeName() const;
+  // This selection's own step: ".", the prefix and "#" when written, the name.
+  utils::Text stepText() const;
+
   mutable std::atomic<const parser::ast::NameIdentifier*> nameIdentifier_{nullptr};
+  mutable std::atomic<const utils::Text*> typeName_{nullptr};
 };
 
 } // namespace korvane::ts

@@ -13,7 +13,12 @@ TarnelType* clone(const TarnelType* type, const parser::location::TarnelLocation
   // may not write it (a published value of a shared store): then it is answered as it is.
   if (copy == type && !isWritable(copy))
     return copy;
-  copy->label(type->label());
+  // A label of the value's own is copied. A value without one shows its kind's default label, and
+  // so does a copy (the same kind over the same fields): nothing is stored for it.
+  if (const utils::Text* own = type->rawLabel())
+    copy->label(utils::TextView(*own));
+  else if (copy->rawLabel() != nullptr)
+    copy->label(type->label());
   doCopyAdditionalTypeInformation(type, copy, location);
   // A missed selection stays one when its Null is placed at a node's location, so that the
   // null-unsafe wrapper above the selection still tells it from a plain Null.

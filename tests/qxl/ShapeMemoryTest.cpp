@@ -52,10 +52,11 @@ TEST(ShapeMemory, RequestArenaPerByteIsBoundedAndFlat) {
       // arguments built from the bounds, a few levels of the chain deep), and flat: the arguments
       // built from bounds that share other built arguments doubled with every declaration.
       {"bounded generics", ScriptShape::BoundedGenerics, 64, 110},
-      // Flat at about 420 bytes per byte: a step is two bytes of script and about 840 bytes of
+      // Flat at about 355 bytes per byte: a step is two bytes of script and about 710 bytes of
       // nodes and type values. Each step was converted and resolved again with every step below it
-      // (2.4 GB of peak memory at 1,024 steps).
-      {"selection chain", ScriptShape::SelectionChain, 1'000, 450},
+      // (2.4 GB of peak memory at 1,024 steps); its name, the whole path, is made only when asked
+      // for (made with every step, the names held memory quadratic in the chain, outside this arena).
+      {"selection chain", ScriptShape::SelectionChain, 1'000, 370},
   };
   parser::phase::RuntimeContext context;
   for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 #include <deque>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include "TestSupport.h"
 #include "parser/ast/NameIdentifier.h"
@@ -13,6 +14,7 @@
 #include "ts/ReferenceTypes.h"
 #include "ts/ScalarTypes.h"
 #include "ts/StructureTypes.h"
+#include "ts/TarnelTypeCloneHelper.h"
 #include "ts/TypeStore.h"
 #include "ts/TypeTestSupport.h"
 
@@ -176,6 +178,36 @@ TEST_F(ReferenceTypesTest, ASelectorIsLabelledByItsConstructorAndSoIsEveryClone)
   EXPECT_EQ(prefixed->nameIdentifier()->name, u"P.ns0#a");
   EXPECT_EQ(prefixed->nameIdentifier()->loader, u"l");
   EXPECT_EQ(prefixed->nameIdentifier(), prefixed->nameIdentifier()) << "made once";
+  EXPECT_EQ(resolver.typeQuestions, 0);
+}
+
+// The names of a chain of selections are made on first use, walking down to the first step whose
+// name is made already: the names come out the same whichever step is asked first, and a step's
+// label set by hand stays its own.
+TEST_F(ReferenceTypesTest, EveryStepOfASelectionChainIsNamedByItsPathInAnyOrderOfAsking) {
+  SimpleReferenceType* root = reference(name(u"R", u"l"));
+  std::vector<TypeSelectorType*> steps;
+  ReferenceType* below = root;
+  for (const char16_t* step : {u"a", u"b", u"c", u"d"}) {
+    steps.push_back(selector(below, step, step == std::u16string_view(u"c") ? u"ns0" : nullptr));
+    below = steps.back();
+  }
+  const char16_t* paths[] = {u"R.a", u"R.a.b", u"R.a.b.ns0#c", u"R.a.b.ns0#c.d"};
+  for (const int first : {2, 0, 3, 1}) {
+    SCOPED_TRACE(first);
+    EXPECT_EQ(steps[first]->label(), utils::TextView(paths[first]));
+  }
+  for (size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(steps[i]->referenceTypeName(), paths[i]);
+    EXPECT_EQ(steps[i]->referenceName(), u"l!" + utils::Text(paths[i]));
+    EXPECT_EQ(steps[i]->cloneType()->label(), utils::TextView(paths[i]));
+  }
+  steps[1]->label(u"Own");
+  EXPECT_EQ(TarnelTypeCloneHelper::clone(steps[1], parser::location::TarnelLocation::unknown())->label(),
+            utils::TextView(u"Own"));
+  EXPECT_EQ(selector(steps[1], u"e")->label(), utils::TextView(u"R.a.b.e"))
+      << "a label set by hand names only its own step";
   EXPECT_EQ(resolver.typeQuestions, 0);
 }
 
