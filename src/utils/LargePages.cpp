@@ -1,6 +1,7 @@
 #include "utils/LargePages.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 #if defined(__linux__)
 #include <malloc.h>
@@ -42,6 +43,27 @@ void populatePages(void* block, size_t size) noexcept {
   (void)block;
   (void)size;
 #endif
+}
+
+ReadyHeapRoom::ReadyHeapRoom(size_t bytes) noexcept {
+  // Below the bound (glibc's: 128 KiB) from which the allocator gives a block a mapping of its own.
+  constexpr size_t kPiece = size_t{96} << 10;
+  constexpr size_t kMaxPieces = 64;
+  void* pieces[kMaxPieces];
+  size_t count = 0;
+  for (; count < kMaxPieces && count * kPiece < bytes; ++count) {
+    pieces[count] = std::malloc(kPiece);
+    if (pieces[count] == nullptr)
+      break;
+    populatePages(pieces[count], kPiece);
+  }
+  fence_ = std::malloc(16);
+  for (size_t i = 0; i < count; ++i)
+    std::free(pieces[i]);
+}
+
+ReadyHeapRoom::~ReadyHeapRoom() {
+  std::free(fence_);
 }
 
 void adviseLargePagesOfGrowingBlock(void* block, size_t size) noexcept {

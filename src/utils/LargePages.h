@@ -32,6 +32,23 @@ void adviseLargePagesOfGrowingBlock(void* block, size_t size) noexcept;
 // microsecond each. For memory about to be written through, not for room that may stay unused.
 void populatePages(void* block, size_t size) noexcept;
 
+// Heap room made ready for a burst of small allocations, for as long as the object lives: blocks
+// below the allocator's bound for mapping a block of its own, their pages made ready at once
+// (populatePages), released while a small block taken after them stays. The released blocks then
+// stay one free chunk that the allocator carves the burst's small blocks from, instead of growing
+// its top into untouched pages one fault at a time; the small block is released at the end. With
+// another allocator this costs one allocation and release of the room.
+class ReadyHeapRoom {
+ public:
+  explicit ReadyHeapRoom(size_t bytes) noexcept;
+  ~ReadyHeapRoom();
+  ReadyHeapRoom(const ReadyHeapRoom&) = delete;
+  ReadyHeapRoom& operator=(const ReadyHeapRoom&) = delete;
+
+ private:
+  void* fence_ = nullptr;
+};
+
 // The standard allocator, advising the large blocks it hands out (a table sized from a large
 // tree, for one).
 template <class T> struct LargePageAllocator {

@@ -8,6 +8,7 @@
 #include "parser/phase/ModuleLoader.h"
 #include "parser/phase/RuntimeContext.h"
 #include "sdk/TarnelResourceResolver.h"
+#include "utils/LargePages.h"
 
 namespace korvane::parser::phase {
 
@@ -34,6 +35,9 @@ makeModuleLoaderManager(std::shared_ptr<const sdk::TarnelResourceResolver> resol
 }
 
 std::unique_ptr<DefaultModuleParsingPhasesManager> loadLibraryModules() {
+  // The load takes a few hundred fresh pages of the heap in small blocks (scope tables, texts,
+  // lists): room made ready at once instead of faulted in page by page as the heap grows.
+  utils::ReadyHeapRoom room(size_t{2} << 20);
   const ModuleManagerSetup setup = ModuleManagerSetup::library();
   auto manager = std::make_unique<DefaultModuleParsingPhasesManager>(
       makeModuleLoaderManager(setup.lookup, *setup.moduleRule, *setup.scriptRule));
