@@ -122,6 +122,17 @@ class LazyPath {
   Step step_ = Step::ITEMS;
 };
 
+// Where the messages of one level of a check go: the location of the level's actual type, read
+// only when a message is made, so a check that passes does not read it.
+class LevelLocation {
+ public:
+  explicit LevelLocation(const TarnelType* actual) : actual_(actual) {}
+  operator const TarnelLocation&() const { return actual_->location(); } // NOLINT: stands for it
+
+ private:
+  const TarnelType* actual_;
+};
+
 std::vector<const TarnelType*> parameterTypes(const FunctionTypeParameterList& params) {
   std::vector<const TarnelType*> types;
   types.reserve(params.size());
@@ -154,8 +165,8 @@ struct TypeHelper::Assignment {
   // One level of the check (see checkAssignment).
   bool level(TarnelType* actual, TarnelType* expected, const LazyPath& path) const {
     TypeDepthGuard depth;
-    // The location as it was on entry: the level's messages go there.
-    const TarnelLocation& at = actual->location();
+    // The level's messages go to the actual type's location.
+    const LevelLocation at(actual);
     if (actual == expected)
       return true;
     const bool result = rows(actual, expected, path, at);
@@ -172,7 +183,7 @@ struct TypeHelper::Assignment {
     return Assignment{helper, context, strictFlag, substitution, guard, into}.level(actual, expected, path);
   }
   void mismatch(TarnelType* expected, TarnelType* actual, const LazyPath& path,
-                const TarnelLocation& at) const {
+                const LevelLocation& at) const {
     collector.error(newInCurrentStore<parser::TypeMismatch>(expected, actual, path.get()), at);
   }
   bool substitutable(TarnelType* actual, TarnelType* expected) const {
@@ -181,7 +192,7 @@ struct TypeHelper::Assignment {
   }
 
   // The first row whose condition holds decides.
-  bool rows(TarnelType* actual, TarnelType* expected, const LazyPath& path, const TarnelLocation& at) const {
+  bool rows(TarnelType* actual, TarnelType* expected, const LazyPath& path, const LevelLocation& at) const {
     if (isa<ReferenceType>(expected) || isa<ReferenceType>(actual)) {
       return guard.resolve(actual, expected,
                            [&](const TarnelTypePair& pair) { return check(pair.left, pair.right, path); });
@@ -294,7 +305,7 @@ struct TypeHelper::Assignment {
   }
 
   bool actualTypeParameter(TypeParameter* actual, TarnelType* expected, const LazyPath& path,
-                           const TarnelLocation& at) const {
+                           const LevelLocation& at) const {
     if (actual->top != nullptr) {
       // The bound and the expected type must share values.
       if (isa<NothingType>(helper.resolveAlgebraicIntersection(actual->top, expected))) {
@@ -315,7 +326,7 @@ struct TypeHelper::Assignment {
   }
 
   bool expectedIntersection(TarnelType* actual, IntersectionType* expected, const LazyPath& path,
-                            const TarnelLocation& at) const {
+                            const LevelLocation& at) const {
     TarnelType* resolved = helper.resolveIntersection(expected->of);
     if (const auto* members = dyn_cast<IntersectionType>(resolved)) {
       for (TarnelType* member : members->of)
@@ -335,7 +346,7 @@ struct TypeHelper::Assignment {
   }
 
   bool expectedUnion(TarnelType* actual, UnionType* expected, const LazyPath& path,
-                     const TarnelLocation& at) const {
+                     const LevelLocation& at) const {
     if (reportsWholeUnion(actual->kind())) {
       // The members' reasons are dropped, so one scratch collector serves every member.
       MessageCollector scratch;
@@ -365,7 +376,7 @@ struct TypeHelper::Assignment {
   }
 
   bool expectedTypeParameter(TarnelType* actual, TypeParameter* expected, const LazyPath& path,
-                             const TarnelLocation& at) const {
+                             const LevelLocation& at) const {
     if (substitution) {
       if (expected->top != nullptr && !substitutable(actual, expected->top))
         return false;
@@ -387,7 +398,7 @@ struct TypeHelper::Assignment {
   // ---- objects and their parts ----
 
   bool object(TarnelType* actualType, ObjectType* expected, const LazyPath& path,
-              const TarnelLocation& at) const {
+              const LevelLocation& at) const {
     auto* actual = dyn_cast<ObjectType>(actualType);
     if (actual == nullptr)
       return false;
@@ -436,7 +447,7 @@ struct TypeHelper::Assignment {
     return check(actual->key, expected->key, step) && check(actual->value, expected->value, step);
   }
 
-  bool key(TarnelType* actualType, KeyType* expected, const LazyPath& path, const TarnelLocation& at) const {
+  bool key(TarnelType* actualType, KeyType* expected, const LazyPath& path, const LevelLocation& at) const {
     auto* actual = dyn_cast<KeyType>(actualType);
     if (actual == nullptr)
       return false;
@@ -482,7 +493,7 @@ struct TypeHelper::Assignment {
   // ---- functions ----
 
   bool function(TarnelType* actualType, FunctionType* expected, const LazyPath& path,
-                const TarnelLocation& at) const {
+                const LevelLocation& at) const {
     auto* actual = dyn_cast<FunctionType>(actualType);
     if (actual == nullptr)
       return false;

@@ -155,8 +155,11 @@ const ConstraintSet* Constraint::groupByExpected(const ConstraintSet* set, Tarne
     const int32_t kind = constraints.front()->constraintType;
     utils::ScratchArray<const Constraint*> grouped(groups, nullptr);
     if (groups == n) {
+      // Every group is one constraint: it stands as it is when it has the kind already.
       for (size_t i = 0; i < n; ++i)
-        grouped[i] = create(constraints[i]->expectedType, constraints[i]->actualType, kind);
+        grouped[i] = constraints[i]->constraintType == kind
+                         ? constraints[i]
+                         : create(constraints[i]->expectedType, constraints[i]->actualType, kind);
       return ConstrainProblem::create(grouped.span());
     }
     utils::ScratchArray<uint32_t> start(groups, 0);

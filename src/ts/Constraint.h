@@ -92,9 +92,10 @@ class Constraint {
   // All constraints on one expected type folded into one: a plain set gives a new plain set with
   // one constraint per expected type (grouped by identity, in order of first appearance) whose
   // actual type is the union normal form (TypeHelper::unify) of that type's actual types, and
-  // whose kind is the kind of the set's first constraint, for every group. Alternatives are
-  // grouped one by one into new alternatives; a set without solution is answered itself. `ctx` is
-  // only handed on.
+  // whose kind is the kind of the set's first constraint, for every group (a set without two
+  // constraints on one expected type keeps each constraint object that has that kind already).
+  // Alternatives are grouped one by one into new alternatives; a set without solution is answered
+  // itself. `ctx` is only handed on.
   static const ConstraintSet* groupByExpected(const ConstraintSet* set, TarnelTypeResolutionContext* ctx);
 
   // Appends every type of `trace`, in order, to the trace of each type message among the

@@ -116,10 +116,18 @@ class Collection {
  private:
   // The conjunction of two sets; once an early collection has given up, its sets no longer
   // matter and are not combined.
+  // A plain set without constraints conjoined with any set is that set (an equal one), so the
+  // other side is answered as it is.
   const ConstraintSet* merged(const ConstraintSet* left, const ConstraintSet* right) const {
-    if (early_ != nullptr && early_->gaveUp)
+    if ((early_ != nullptr && early_->gaveUp) || isEmptyPlain(right))
       return left;
+    if (isEmptyPlain(left))
+      return right;
     return conjoined(left, right);
+  }
+  static bool isEmptyPlain(const ConstraintSet* set) {
+    const auto* plain = dyn_cast<ConstrainProblem>(set);
+    return plain != nullptr && plain->constraints().empty();
   }
 
   bool substitutes(TarnelType* actual, TarnelType* expected, MessageCollector& collector) const {
@@ -399,8 +407,28 @@ class Collection {
                                        std::span<const ConstraintSet* const> collected, int32_t kind) {
     // Built for the first property that needs a search.
     std::optional<PropertyCandidates> candidates;
+    // The early sets are conjoined in runs: the constraints of consecutive plain ones go into one
+    // list, which is conjoined as one set (conjoining plain sets one by one gives the same).
+    size_t plainConstraints = 0;
+    for (const ConstraintSet* early : collected)
+      if (const auto* plain = dyn_cast<ConstrainProblem>(early))
+        plainConstraints += plain->constraints().size();
+    utils::ScratchArray<const Constraint*> runs(plainConstraints, nullptr);
+    size_t runStart = 0;
+    size_t runEnd = 0;
     const ConstraintSet* set = emptySet();
+    const auto endRun = [&] {
+      if (runEnd > runStart)
+        set = merged(set, ConstrainProblem::create(runs.span().subspan(runStart, runEnd - runStart)));
+      runStart = runEnd;
+    };
     for (size_t i = 0; i < actual->properties.size(); ++i) {
+      if (const auto* plain = dyn_cast<ConstrainProblem>(collected[i])) {
+        runEnd = std::copy(plain->constraints().begin(), plain->constraints().end(), runs.begin() + runEnd) -
+                 runs.begin();
+        continue;
+      }
+      endRun();
       if (collected[i] != nullptr) {
         set = merged(set, collected[i]);
         continue;
@@ -416,6 +444,7 @@ class Collection {
       const ConstraintSet* keys = collect(match->key, property->key, kind);
       set = merged(set, merged(keys, collect(match->value, property->value, kind)));
     }
+    endRun();
     // Against an object without properties, what it allows beyond them binds every expected
     // property that takes it: any key, and Nothing (closed) or Any (open) as the value.
     if (actual->properties.empty()) {

@@ -71,6 +71,10 @@ TEST_F(ConstraintCollectionTest, ComparisonsGiveTheirConstraints) {
       {"{a: T}", "{a: String}", P("T = String")},
       {"{a: T, b: T}", "{a: String, b: Number}", P("T = String | Number")},
       {"{a: T, a: U}", "{a: String}", P("T = String")},
+      // Alternatives between plain sets: each alternative's constraints, then the plain ones.
+      {"{a: T, b: U | Array<U>, c: T}", "{a: String, b: Array<Number>, c: Number}",
+       "MultiOptionConstrainProblem(\n\t- " P("U = Array<Number>,\n\tT = String | Number") "\n\t- " P(
+           "U = Number,\n\tT = String | Number") "\n)"},
       {"{a: T}", "{a: String, z: Number}", P("T = String")},
       // The first candidate in property order takes the property, ahead of the one of its name.
       {"{_?: T, a: U}", "{a: String}", P("T = String")},
