@@ -1,6 +1,7 @@
 #include "scope/VariableScope.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "parser/ast/NameIdentifier.h"
@@ -63,6 +64,66 @@ const parser::ast::NodeSeq<ImportedElement>& listedElements(const ImportDirectiv
 
 } // namespace
 
+// The declarations of a scope by text, the first of each text: an open-addressing table of the
+// declaring names (a pointer a slot, at most half of them used), probed from the text's hash. A
+// header of tens of thousands of variables keeps a slot or two per name, where a node-based map kept
+// a node of its own per name beside its buckets.
+class VariableScope::DeclarationIndex {
+ public:
+  // Adds the name unless a declaration of the same text is there already.
+  void add(NameIdentifier* name) {
+    if (2 * (used_ + 1) > slots_.size())
+      rehash(slots_.empty() ? kFirstSize : 2 * slots_.size());
+    place(name);
+  }
+
+  NameIdentifier* find(TextView text) const {
+    if (slots_.empty())
+      return nullptr;
+    for (size_t i = home(text);; i = (i + 1) & (slots_.size() - 1)) {
+      NameIdentifier* slot = slots_[i];
+      if (slot == nullptr || sameText(TextView(slot->name), text))
+        return slot;
+    }
+  }
+
+ private:
+  static constexpr size_t kFirstSize = 32;
+
+  // The text's first slot: the high bits of its hash spread by a multiplication, so that texts whose
+  // hashes differ only in their high bits (names numbered in turn) do not crowd.
+  size_t home(TextView text) const {
+    return static_cast<size_t>((uint64_t{utils::hashText(text)} * 0x9E3779B97F4A7C15ull) >> shift_);
+  }
+
+  void place(NameIdentifier* name) {
+    const TextView text(name->name);
+    for (size_t i = home(text);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i] == nullptr) {
+        slots_[i] = name;
+        ++used_;
+        return;
+      }
+      if (sameText(TextView(slots_[i]->name), text))
+        return; // the first declaration of a text wins
+    }
+  }
+
+  void rehash(size_t size) {
+    std::vector<NameIdentifier*> old(size, nullptr);
+    old.swap(slots_);
+    used_ = 0;
+    shift_ = 64 - std::countr_zero(size);
+    for (NameIdentifier* name : old)
+      if (name != nullptr)
+        place(name);
+  }
+
+  std::vector<NameIdentifier*> slots_;
+  size_t used_ = 0;
+  int shift_ = 64;
+};
+
 // Every reference of the tree resolved once, grouped by the declaration it resolves to (groups
 // numbered in the order their declarations are first met; a group's entries in recording order),
 // with the scopes' pre-order numbers, so that the references of one subtree form a range.
@@ -120,11 +181,11 @@ VariableScope* VariableScope::addImportedModule(ImportDirective* directive,
 void VariableScope::addDeclaration(NameIdentifier* name) {
   declarations_.push_back(name);
   if (declarationIndex_ != nullptr) {
-    declarationIndex_->try_emplace(TextView(name->name), name); // the first declaration of a text wins
+    declarationIndex_->add(name);
   } else if (declarations_.size() > kScannedDeclarations) {
     declarationIndex_ = std::make_unique<DeclarationIndex>();
     for (NameIdentifier* declared : declarations_)
-      declarationIndex_->try_emplace(TextView(declared->name), declared);
+      declarationIndex_->add(declared);
   }
 }
 
@@ -170,10 +231,9 @@ std::optional<Reference> VariableScope::resolveLocalVariable(TextView text) cons
         return Reference(declared, this);
     return std::nullopt;
   }
-  auto it = declarationIndex_->find(text);
-  if (it == declarationIndex_->end())
-    return std::nullopt;
-  return Reference(it->second, this);
+  if (NameIdentifier* declared = declarationIndex_->find(text))
+    return Reference(declared, this);
+  return std::nullopt;
 }
 
 std::optional<Reference> VariableScope::resolveContextLocalVariable(const NameIdentifier& name) const {

@@ -141,10 +141,6 @@ class VariableScope {
   utils::Text toString() const;
 
  private:
-  struct TextHash {
-    using is_transparent = void;
-    size_t operator()(utils::TextView t) const { return utils::hashText(t); }
-  };
   struct ReverseIndex;
 
   std::optional<Reference> resolve(utils::TextView text, const std::optional<utils::Text>& loader) const;
@@ -175,8 +171,7 @@ class VariableScope {
   std::vector<ImportedModule> importedModules_;
   // Declared text -> first declaration of that text, made once a scope has more declarations
   // than a scan reads quickly (most scopes declare a handful); filled with the declarations.
-  using DeclarationIndex =
-      std::unordered_map<utils::TextView, parser::ast::NameIdentifier*, TextHash, std::equal_to<>>;
+  class DeclarationIndex;
   static constexpr size_t kScannedDeclarations = 8;
   std::unique_ptr<DeclarationIndex> declarationIndex_;
 

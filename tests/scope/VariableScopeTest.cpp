@@ -142,7 +142,7 @@ TEST_F(VariableScopeTest, FirstDeclarationWinsAndPositionDoesNotMatter) {
 // Small scopes are searched by a scan and larger ones through an index: the first declaration of
 // a text wins either way, whatever the scope's size and wherever the text is declared again.
 TEST_F(VariableScopeTest, FirstDeclarationWinsInScopesOfEverySize) {
-  for (size_t count : {size_t{2}, size_t{6}, size_t{7}, size_t{40}}) {
+  for (size_t count : {size_t{2}, size_t{6}, size_t{7}, size_t{40}, size_t{5000}}) {
     SCOPED_TRACE(count);
     std::vector<DirectiveNode*> directives;
     std::vector<VarDirective*> declared;

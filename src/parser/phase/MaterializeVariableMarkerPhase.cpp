@@ -426,6 +426,11 @@ class Marker {
   // A script's own `var`s, then its `input`s.
   void markHeaderVariables(const ast::DocumentNode& document) {
     decisions_.clear();
+    // A header may declare tens of thousands: the list is made at its size.
+    size_t count = 0;
+    for (AstNode* directive : document.header->directives)
+      count += ast::isa<ast::VarDirective>(directive) || ast::isa<ast::InputDirective>(directive) ? 1 : 0;
+    decisions_.reserve(count);
     for (AstNode* directive : document.header->directives)
       if (auto* var = ast::dyn_cast<ast::VarDirective>(directive))
         addHeaderVariable(var->variable, document);
