@@ -37,11 +37,11 @@ TEST(ShapeMemory, RequestArenaPerByteIsBoundedAndFlat) {
   // type shapes stay within the 50 bytes per byte a request may cost.
   const Case cases[] = {
       {"number array", ScriptShape::NumberArray, 20'000, 30},        // 28.1 today
-      {"header variables", ScriptShape::HeaderVariables, 2'000, 30}, // 28.2
-      {"whole-language header", ScriptShape::FullHeader, 400, 43},   // 41.4
+      {"header variables", ScriptShape::HeaderVariables, 2'000, 28}, // 26.3
+      {"whole-language header", ScriptShape::FullHeader, 400, 41},   // 39.4
       // Above 50 today: every type selection and reference resolved keeps a copy of the
-      // declared type in the request (54 bytes per byte, 9 of them the selections' check).
-      {"typed header", ScriptShape::TypedHeader, 400, 60},
+      // declared type in the request (51.4 bytes per byte, 9 of them the selections' check).
+      {"typed header", ScriptShape::TypedHeader, 400, 53},
       // Above it too (about 101-103 bytes per byte: the type values made for every member or field),
       // held there and flat: a chain that copied its member list at every step grew from 317 to 528
       // between these two sizes.
