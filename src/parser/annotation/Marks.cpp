@@ -80,6 +80,18 @@ bool sameReasons(Reasons a, Reasons b) {
 }
 } // namespace
 
+const MaterializeVariableAnnotation& MaterializeVariableAnnotation::withoutReasons(bool needMaterialize) {
+  static const MaterializeVariableAnnotation held(true);
+  static const MaterializeVariableAnnotation notHeld(false);
+  return needMaterialize ? held : notHeld;
+}
+
+const StreamingCapableVariableAnnotation& StreamingCapableVariableAnnotation::withoutReasons(bool canStream) {
+  static const StreamingCapableVariableAnnotation streams(true);
+  static const StreamingCapableVariableAnnotation heldWhole(false);
+  return canStream ? streams : heldWhole;
+}
+
 size_t MaterializeVariableAnnotation::hash() const {
   return hashWithReasons(KIND, needMaterialize, reasons);
 }

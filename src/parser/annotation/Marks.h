@@ -194,6 +194,9 @@ class MaterializeVariableAnnotation final : public AstNodeAnnotation {
   using TakesItsArena = void;
   MaterializeVariableAnnotation(utils::Arena& arena, bool needMaterialize, std::span<const Reason> reasons)
       : AstNodeAnnotation(KIND), needMaterialize(needMaterialize), reasons(keptReasons(arena, reasons)) {}
+  // The mark without reasons (most variables get one), one shared object per flag: marks are never
+  // changed once made, so every name it fits points at the same one.
+  static const MaterializeVariableAnnotation& withoutReasons(bool needMaterialize);
   size_t hash() const override;
   utils::Text toString() const override;
   const bool needMaterialize;
@@ -201,6 +204,10 @@ class MaterializeVariableAnnotation final : public AstNodeAnnotation {
 
  protected:
   bool fieldsEqual(const AstNodeAnnotation& o) const override;
+
+ private:
+  explicit MaterializeVariableAnnotation(bool needMaterialize)
+      : AstNodeAnnotation(KIND), needMaterialize(needMaterialize) {}
 };
 
 // On the name node that declares an input or a function parameter: whether its value can be consumed
@@ -214,6 +221,8 @@ class StreamingCapableVariableAnnotation final : public AstNodeAnnotation {
   using TakesItsArena = void;
   StreamingCapableVariableAnnotation(utils::Arena& arena, bool canStream, std::span<const Reason> reasons)
       : AstNodeAnnotation(KIND), canStream(canStream), reasons(keptReasons(arena, reasons)) {}
+  // The mark without reasons, one shared object per flag.
+  static const StreamingCapableVariableAnnotation& withoutReasons(bool canStream);
   size_t hash() const override;
   utils::Text toString() const override;
   const bool canStream;
@@ -221,6 +230,10 @@ class StreamingCapableVariableAnnotation final : public AstNodeAnnotation {
 
  protected:
   bool fieldsEqual(const AstNodeAnnotation& o) const override;
+
+ private:
+  explicit StreamingCapableVariableAnnotation(bool canStream)
+      : AstNodeAnnotation(KIND), canStream(canStream) {}
 };
 
 // On the name node of a `fun`, or of a `var` bound to a function literal, whose body produces its

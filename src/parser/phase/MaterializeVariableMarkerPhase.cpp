@@ -444,7 +444,8 @@ class Marker {
                 std::span<const MaterializeVariableAnnotation::Reason> reasons) {
     if (variable == nullptr || variable->isFrozen())
       return;
-    appendMark(*variable, *arena_.make<MaterializeVariableAnnotation>(flag, reasons));
+    appendMark(*variable, reasons.empty() ? MaterializeVariableAnnotation::withoutReasons(flag)
+                                          : *arena_.make<MaterializeVariableAnnotation>(flag, reasons));
   }
 
   void markModuleVariable(NameIdentifier* variable) {

@@ -150,7 +150,8 @@ class StreamingMarker {
   void store(NameIdentifier* name, bool flag,
              std::span<const StreamingCapableVariableAnnotation::Reason> reasons, const Tree& tree) {
     if (tree.own && !name->isFrozen())
-      appendMark(*name, *arena_.make<StreamingCapableVariableAnnotation>(flag, reasons));
+      appendMark(*name, reasons.empty() ? StreamingCapableVariableAnnotation::withoutReasons(flag)
+                                        : *arena_.make<StreamingCapableVariableAnnotation>(flag, reasons));
     else
       unstored_.insertOrAssign(name, flag);
   }
