@@ -12,17 +12,22 @@
 
 #include "parser/MessageCollector.h"
 #include "parser/TypeMessages.h"
+#include "parser/ast/functions/FunctionNode.h"
 #include "ts/CombinationTypes.h"
 #include "ts/FlowConstraints.h"
 #include "ts/FunctionTypes.h"
+#include "ts/NodeBaseMessageCollector.h"
 #include "ts/ObjectTypeHelper.h"
 #include "ts/PlainTypes.h"
 #include "ts/ReferenceTypes.h"
 #include "ts/ScalarTypes.h"
 #include "ts/StructureTypes.h"
+#include "ts/TarnelTypeResolutionContext.h"
 #include "ts/TarnelTypeTraverse.h"
+#include "ts/TypeGraph.h"
 #include "ts/TypeHelper.h"
 #include "ts/TypeLimits.h"
+#include "ts/TypeNode.h"
 #include "ts/TypeStore.h"
 
 namespace korvane::ts {
@@ -545,22 +550,46 @@ struct TypeHelper::Assignment {
     if (!ok)
       return false;
     if (const auto* dynamic = dyn_cast<DynamicReturnType>(actual->returnType))
-      return dynamicReturnFits(*dynamic, *expected);
+      return dynamicReturnFits(*dynamic, *expected, LazyPath(path, LazyPath::Step::RETURN_TYPE));
     return check(actual->returnType, expected->returnType, LazyPath(path, LazyPath::Step::RETURN_TYPE));
   }
 
-  // A return type computed from the function's body for each call.
-  bool dynamicReturnFits(const DynamicReturnType& /*returnType*/, const FunctionType& expected) const {
+  // A return type computed from the function's body for each call: the body's type for the
+  // expected parameter types must fit the expected return type. Without a context that types
+  // bodies, or while the body has no type, the pair counts as assignable.
+  bool dynamicReturnFits(const DynamicReturnType& returnType, const FunctionType& expected,
+                         const LazyPath& returnPath) const {
     // Parameters without declared types leave nothing to type the body with.
     for (const FunctionTypeParameter* p : expected.params)
       if (FunctionTypeHelper::isDynamicTypeParameter(p->wtype))
         return true;
-    if (context == nullptr)
+    if (context == nullptr || !context->hasCurrentFrame() || returnType.node == nullptr)
       return true;
-    // Stand-in until the function typing exists: the body's type for the expected parameter types
-    // is not available here, so the pair counts as assignable. The function typing replaces this
-    // with that type checked against the expected return type.
-    return true;
+    // The function's own parameters, in place of each the expected one it was paired with (the
+    // surplus optional ones dropped from the front or from the back keep their own types).
+    const FunctionTypeParameterList& own = returnType.typeParameters;
+    const FunctionTypeParameterList& wanted = expected.params;
+    TypeList types;
+    types.reserve(own.size());
+    for (const FunctionTypeParameter* p : own)
+      types.push_back(p->wtype);
+    const size_t shift =
+        own.size() > wanted.size() && !own.empty() && own.front()->optional ? own.size() - wanted.size() : 0;
+    for (size_t i = 0; i < wanted.size() && i + shift < types.size(); ++i)
+      types[i + shift] = wanted[i]->wtype;
+    const TypeGraph* subGraph = nullptr;
+    {
+      // A trial: what the body reports for these types stays out of the run's messages.
+      NodeBaseMessageCollector trial;
+      TarnelTypeResolutionContextValues values = context->currentFrame();
+      values.nbmc = &trial;
+      TarnelTypeResolutionContext::ExecutorFrame frame(*context, values);
+      subGraph = context->functionSubGraphFor(returnType, types);
+    }
+    const TypeNode* body = subGraph != nullptr ? subGraph->findLocalNode(returnType.node->body) : nullptr;
+    if (body == nullptr || body->incomingType() == nullptr)
+      return true;
+    return check(body->incomingType(), expected.returnType, returnPath);
   }
 };
 

@@ -141,8 +141,8 @@ bool isDynamicTypeParameter(const TarnelType* type);
 // hasDynamicReturn and hasNothingType, queries over the walks, are declared with them
 // (TarnelTypeTraverse.h); resolveReturnType, a conversion, with the tree's type reference resolver.
 // The type sub-graph of the function literal behind the dynamic return type for its parameters'
-// types (each parameter's wtype, in order), as the context's type graph offers it; null when the
-// context has no graph or the graph has no such sub-graph.
+// types (each parameter's wtype, in order), as the context's sub-graph provider offers it; null
+// when the context has no graph or no provider, or the provider has no such sub-graph.
 const TypeGraph* getFunctionSubGraphFor(const DynamicReturnType& dynamicReturnType,
                                         TarnelTypeResolutionContext& context);
 } // namespace FunctionTypeHelper

@@ -49,9 +49,9 @@ void TarnelTypeResolutionContext::warning(const parser::Message* message, const 
 
 const TypeGraph* TarnelTypeResolutionContext::functionSubGraphFor(const DynamicReturnType& function,
                                                                   const TypeList& parameterTypes) {
-  if (rootGraph_ == nullptr || functionSubGraphLookup_ == nullptr)
+  if (rootGraph_ == nullptr || functionSubGraphs_ == nullptr)
     return nullptr;
-  return functionSubGraphLookup_(function, parameterTypes, *this);
+  return functionSubGraphs_->functionSubGraphFor(function, parameterTypes, *this);
 }
 
 } // namespace korvane::ts

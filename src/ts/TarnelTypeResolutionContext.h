@@ -27,6 +27,7 @@ class NodeBaseMessageCollector;
 class TypeNode;
 class DynamicReturnType;
 class TypeHelperProvider;
+class TarnelTypeResolutionContext;
 
 // One executor frame; fixed once pushed.
 struct TarnelTypeResolutionContextValues {
@@ -44,17 +45,25 @@ struct TarnelTypeResolutionContextValues {
   utils::Text toString() const;
 };
 
+// The type sub-graphs of the function literals behind dynamic return types: the body typed for
+// given parameter types (in order). A run of the type graph owns one and hands it to its context;
+// the type model only passes requests on. Null when there is none.
+class FunctionSubGraphProvider {
+ public:
+  virtual const TypeGraph* functionSubGraphFor(const DynamicReturnType& function,
+                                               const TypeList& parameterTypes,
+                                               TarnelTypeResolutionContext& context) = 0;
+
+ protected:
+  FunctionSubGraphProvider() = default;
+  ~FunctionSubGraphProvider() = default;
+};
+
 class TarnelTypeResolutionContext {
  public:
-  // The type sub-graph of the function literal behind a dynamic return type, for the given
-  // parameter types (in order); null when there is none. The type-graph inference provides it.
-  using FunctionSubGraphLookup = const TypeGraph* (*)(const DynamicReturnType& function,
-                                                      const TypeList& parameterTypes,
-                                                      TarnelTypeResolutionContext& context);
-
   explicit TarnelTypeResolutionContext(const TypeGraph* rootGraph = nullptr,
-                                       FunctionSubGraphLookup functionSubGraphLookup = nullptr)
-      : rootGraph_(rootGraph), functionSubGraphLookup_(functionSubGraphLookup) {}
+                                       FunctionSubGraphProvider* functionSubGraphs = nullptr)
+      : rootGraph_(rootGraph), functionSubGraphs_(functionSubGraphs) {}
   TarnelTypeResolutionContext(const TarnelTypeResolutionContext&) = delete;
   TarnelTypeResolutionContext& operator=(const TarnelTypeResolutionContext&) = delete;
 
@@ -90,12 +99,13 @@ class TarnelTypeResolutionContext {
              const parser::location::TarnelLocation& location);
   void warning(const parser::Message* message, const TypeNode& node);
 
-  // None without a root graph (or without a lookup); otherwise what the lookup answers.
+  // None without a root graph (or without a provider); otherwise what the provider answers.
   const TypeGraph* functionSubGraphFor(const DynamicReturnType& function, const TypeList& parameterTypes);
+  FunctionSubGraphProvider* functionSubGraphs() const { return functionSubGraphs_; }
 
  private:
   const TypeGraph* rootGraph_;
-  FunctionSubGraphLookup functionSubGraphLookup_;
+  FunctionSubGraphProvider* functionSubGraphs_;
   std::vector<TarnelTypeResolutionContextValues> executors_;
 };
 

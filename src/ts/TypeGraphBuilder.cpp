@@ -464,9 +464,11 @@ TypeGraph* TypeGraphBuilder::build(const ModuleNode& module) {
   return finish();
 }
 
-TypeGraph* TypeGraphBuilder::build(const FunctionNode& function, std::span<TarnelType* const> argumentTypes) {
+TypeGraph* TypeGraphBuilder::build(const FunctionNode& function, std::span<TarnelType* const> argumentTypes,
+                                   const ReferenceResolver* referenceResolver) {
   firstNodes_.emplace(&function);
-  const ReferenceResolver& rr = *defaultReferenceResolver_;
+  const ReferenceResolver& rr =
+      referenceResolver != nullptr ? *referenceResolver : *defaultReferenceResolver_;
   size_t index = 0;
   for (const FunctionParameter* param : function.params->paramList) {
     if (index < argumentTypes.size()) {

@@ -152,8 +152,10 @@ class TypeGraphBuilder {
   TypeGraph* build(const parser::ast::ModuleNode& module);
   // The sub-graph of a function literal typed against argument types: each parameter's name gets
   // the argument's type, or (beyond the list) its resolver by kind and its default value's join;
-  // the literal and its body are walked. The graph enters the parent graph's sub-graphs.
-  TypeGraph* build(const parser::ast::FunctionNode& function, std::span<TarnelType* const> argumentTypes);
+  // the literal and its body are walked with `referenceResolver` (the one in force where the
+  // literal is written; the default one when null). The graph enters the parent graph's sub-graphs.
+  TypeGraph* build(const parser::ast::FunctionNode& function, std::span<TarnelType* const> argumentTypes,
+                   const ReferenceResolver* referenceResolver = nullptr);
   // Schedules the step of the node's tree node with the reference resolver in force: the nodes of
   // its children and their joins. Steps run in the order they are scheduled, after the step that
   // scheduled them; a step run inside build's loop.

@@ -177,13 +177,18 @@ TEST_F(NodeMessagesTest, TheContextAnswersAndRecordsThroughItsCurrentFrame) {
   EXPECT_TRUE(collectorA.nodeWarnings().empty());
 }
 
-TEST_F(NodeMessagesTest, FunctionSubGraphsComeFromTheGraphsLookupOnly) {
+TEST_F(NodeMessagesTest, FunctionSubGraphsComeFromTheGraphsProviderOnly) {
   static std::vector<TarnelType*> asked;
   static int graph;
-  auto lookup = [](const DynamicReturnType&, const TypeList& parameterTypes, TarnelTypeResolutionContext&) {
-    asked = parameterTypes;
-    return reinterpret_cast<const TypeGraph*>(&graph);
-  };
+  class Provider final : public FunctionSubGraphProvider {
+   public:
+    const TypeGraph* functionSubGraphFor(const DynamicReturnType&, const TypeList& parameterTypes,
+                                         TarnelTypeResolutionContext&) override {
+      asked = parameterTypes;
+      return reinterpret_cast<const TypeGraph*>(&graph);
+    }
+  } provider;
+  FunctionSubGraphProvider* lookup = &provider;
   TarnelType* first = StringType::create();
   TarnelType* second = NumberType::create();
   auto* function = DynamicReturnType::create({FunctionTypeParameter::create(u"a", first, false, nullptr),

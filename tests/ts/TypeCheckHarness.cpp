@@ -12,6 +12,7 @@
 #include "parser/phase/RuntimeContext.h"
 #include "qxl/CompileDriver.h"
 #include "scope/ScopesNavigator.h"
+#include "ts/FunctionSubGraphs.h"
 #include "ts/NodeBaseMessageCollector.h"
 #include "ts/TarnelTypePropagator.h"
 #include "ts/TarnelTypeResolutionContext.h"
@@ -80,7 +81,8 @@ TypeCheckRun::TypeCheckRun(std::string script, const HostTypes& host, parser::ph
     ts::TypeGraphBuilder builder(*arena_, ctx, *scoped.scope, nullptr, std::move(inputs), expected,
                                  selection);
     graph_ = builder.build(*document);
-    ts::TarnelTypeResolutionContext resolution(graph_);
+    ts::FunctionSubGraphs subGraphs(*arena_);
+    ts::TarnelTypeResolutionContext resolution(graph_, &subGraphs);
     ts::TarnelTypePropagator propagator(resolution);
     propagator.run(*graph_, scoped.scope, &ctx, *collector_);
   } catch (const ts::TypeInternalError& error) {

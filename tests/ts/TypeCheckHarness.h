@@ -2,8 +2,9 @@
 // library's own script chain (a runtime context with its standard library, a request parsing
 // context with the host's input names, a request type store), its type graph is built with the
 // host's input types and expected output, and propagated once under one executor frame with a
-// per-node message collector. The run then answers the type and the messages of any part of the
-// script, found by its text, and the dot dump of the graph.
+// per-node message collector; the run's FunctionSubGraphs types function bodies per call. The run then
+// answers the type and the messages of any part of the script, found by its text, and the dot dump of the
+// graph.
 //
 // Host types are written as Korvane type text. A fault of the type-graph code met during the run
 // (TypeInternalError), a type limit (TypeLimitExceeded) or any other exception ends the run as one

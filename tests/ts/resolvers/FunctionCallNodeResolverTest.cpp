@@ -547,11 +547,16 @@ TEST_F(CallTypingTest, TheCalleesTypeParametersAreNeverWritten) {
 
 // ---- dynamic return types ----
 
-// The sub-graph the context's lookup answers for every dynamic return type.
+// The sub-graph the context's provider answers for every dynamic return type.
 const TypeGraph* subGraphOfTheTest = nullptr;
-const TypeGraph* lookUpSubGraph(const DynamicReturnType&, const TypeList&, TarnelTypeResolutionContext&) {
-  return subGraphOfTheTest;
-}
+class OneSubGraph final : public FunctionSubGraphProvider {
+ public:
+  const TypeGraph* functionSubGraphFor(const DynamicReturnType&, const TypeList&,
+                                       TarnelTypeResolutionContext&) override {
+    return subGraphOfTheTest;
+  }
+};
+OneSubGraph lookUpSubGraph;
 
 class DynamicReturnTest : public CallTypingTest {
  protected:
