@@ -75,6 +75,12 @@ const TypeGraph* FunctionSubGraphs::functionSubGraphFor(const DynamicReturnType&
   if (outer.pc == nullptr)
     return nullptr;
 
+  // The literal's own node inside a sub-graph made for it types the literal once more; its body is
+  // the one being typed already, so that node gets none (a request would start a sub-graph below
+  // each sub-graph).
+  if (const auto* madeFor = madeFor_.find(function.typeGraph); madeFor != nullptr && *madeFor == literal)
+    return nullptr;
+
   Key key{literal, function.typeGraph, parameterTypes};
   if (auto found = memo_.find(key); found != memo_.end()) {
     Entry& known = found->second;
@@ -96,6 +102,7 @@ const TypeGraph* FunctionSubGraphs::functionSubGraphFor(const DynamicReturnType&
   TypeGraph* graph = builder.build(*literal, parameterTypes, function.resolver);
   entry.graph = graph;
   entry.running = true;
+  madeFor_.insertOrAssign(graph, literal);
   {
     SubGraphNestingLevel level(nesting_);
     TarnelTypePropagator propagator(context);

@@ -30,6 +30,7 @@
 #include <unordered_map>
 
 #include "ts/TarnelTypeResolutionContext.h"
+#include "utils/IdentityHashMap.h"
 
 namespace korvane::parser::ast {
 class FunctionNode;
@@ -85,6 +86,8 @@ class FunctionSubGraphs final : public FunctionSubGraphProvider {
 
   utils::Arena& arena_;
   std::unordered_map<Key, Entry, KeyHash, KeyEqual> memo_;
+  // The literal each sub-graph was made for.
+  utils::IdentityHashMap<const TypeGraph*, const parser::ast::FunctionNode*> madeFor_;
   int32_t nesting_ = 0;
 };
 

@@ -1,6 +1,4 @@
-// The sub-graphs of a run: function bodies typed per call through the harness. Function literals
-// are typed here by a small resolver of the test's own (every parameter untyped, the result
-// computed per call), so the provider is tested apart from the typing of literals.
+// The sub-graphs of a run: function bodies typed per call, through the harness.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,40 +21,8 @@ namespace {
 
 namespace ast = parser::ast;
 
-// Every parameter untyped (Undefined<i>), no name, the result a dynamic return type over the
-// literal, its graph, the navigator and the reference resolver at hand.
-class UntypedLiteral final : public ts::TarnelTypeResolver {
- public:
-  UntypedLiteral(const scope::ScopesNavigator& scope, const ts::ReferenceResolver& references)
-      : scope_(scope), references_(references) {}
-
-  ts::TarnelType* resolveReturnType(ts::TypeNode& node, ts::TarnelTypeResolutionContext&) override {
-    const auto* function = ast::cast<ast::FunctionNode>(node.astNode());
-    ts::FunctionTypeParameterList params;
-    int32_t index = 0;
-    for (const ast::FunctionParameter* param : function->params->paramList)
-      params.push_back(ts::FunctionTypeParameter::create(
-          param->variable->name, ts::FunctionTypeHelper::createDynamicParameter(index++), false, nullptr));
-    auto* result = ts::DynamicReturnType::create(params, function, node.parentGraph(), &scope_, std::nullopt,
-                                                 nullptr, &references_);
-    return ts::FunctionType::create({}, params, result, {}, std::nullopt, nullptr);
-  }
-
- private:
-  const scope::ScopesNavigator& scope_;
-  const ts::ReferenceResolver& references_;
-};
-
-ts::TarnelTypeResolver* untypedLiterals(const ast::AstNode* node, ts::TarnelTypeReferenceResolver& types,
-                                        const scope::ScopesNavigator& scope,
-                                        const ts::ReferenceResolver& references, utils::Arena& arena) {
-  if (node != nullptr && node->kind() == ast::Kind::FunctionNode)
-    return arena.make<UntypedLiteral>(scope, references);
-  return ts::TarnelTypeResolver::apply(node, types, scope, references, arena);
-}
-
 TypeCheckRun run(const std::string& script) {
-  return TypeCheckRun(script, {}, TypeCheckRun::sharedContext(), &untypedLiterals);
+  return TypeCheckRun(script);
 }
 
 // The sub-graphs made below the script's graph.
@@ -68,7 +34,7 @@ std::vector<const ts::TypeGraph*> subGraphsOf(const TypeCheckRun& r) {
 }
 
 TEST(FunctionSubGraphs, EachCallIsTypedByItsArgumentsAndEqualTypesShareOneSubGraph) {
-  const TypeCheckRun r = run("var id = (x) -> x\n---\n[id(\"a\"), id(1), id(\"a\"), id(1)]");
+  const TypeCheckRun r = run("fun id(x) = x\n---\n[id(\"a\"), id(1), id(\"a\"), id(1)]");
   ASSERT_TRUE(r.ok()) << r.failure();
   EXPECT_EQ(r.typeOf("id(\"a\")"), "\"a\"");
   EXPECT_EQ(r.typeOf("id(1)"), "1");
@@ -78,7 +44,7 @@ TEST(FunctionSubGraphs, EachCallIsTypedByItsArgumentsAndEqualTypesShareOneSubGra
   // One sub-graph per argument type; the two share no node, each has its own body.
   const std::vector<const ts::TypeGraph*> made = subGraphsOf(r);
   ASSERT_EQ(made.size(), 2u);
-  const ast::AstNode* body = ast::cast<ast::FunctionNode>(r.nodeOf("(x) -> x")->astNode())->body;
+  const ast::AstNode* body = ast::cast<ast::FunctionNode>(r.nodeOf("(x) = x")->astNode())->body;
   const ts::TypeNode* first = made[0]->findLocalNode(body);
   const ts::TypeNode* second = made[1]->findLocalNode(body);
   ASSERT_NE(first, nullptr);
@@ -89,6 +55,28 @@ TEST(FunctionSubGraphs, EachCallIsTypedByItsArgumentsAndEqualTypesShareOneSubGra
   for (const ts::TypeNode* node : made[0]->nodes())
     for (const ts::TypeNode* other : made[1]->nodes())
       EXPECT_NE(node, other);
+}
+
+TEST(FunctionSubGraphs, CasesWrittenAsFunctionsAreTypedInSubGraphs) {
+  // The builder writes the cases of `update` as functions of the value at the path.
+  struct Case {
+    const char* script;
+    const char* payload;
+    const char* type;
+  };
+  const Case cases[] = {
+      {"payload update { case .a -> 1 }", "{a: String}", "{ a: 1 }"},
+      {"payload update { case .a if (true) -> 1 }", "{a: String}", "{ a: String | 1 }"},
+      {"payload update { case v at .a if (v == \"x\") -> 1 }", "{a: String}", "{ a: String | 1 }"},
+      {"payload match { case s is String -> s else -> 0 }", "String | Number", "String | 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const TypeCheckRun r(c.script, HostTypes{{{"payload", c.payload}}, ""});
+    ASSERT_TRUE(r.ok()) << r.failure();
+    EXPECT_EQ(r.typeOf(c.script), c.type);
+    EXPECT_TRUE(r.errors().empty());
+  }
 }
 
 TEST(FunctionSubGraphs, RecursiveBodiesEndAndTypeTheCall) {
@@ -103,6 +91,8 @@ TEST(FunctionSubGraphs, RecursiveBodiesEndAndTypeTheCall) {
   const Case cases[] = {
       // f(3) for the literal 3, then once for Number, which its own call asks for again.
       {"fun f(n) = if (n > 0) f(n - 1) else 0\n---\nf(3)", "f(3)", "0", 2},
+      // Declared parameter types: the literal's own check of its body made the one sub-graph.
+      {"fun f(n: Number) = if (n > 0) f(n - 1) else 0\n---\nf(3)", "f(3)", "0", 1},
       // Never returns.
       {"fun h(n) = h(n)\n---\nh(1)", "h(1)", "Nothing", 1},
       // Two functions calling each other.

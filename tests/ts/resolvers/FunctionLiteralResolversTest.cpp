@@ -78,16 +78,26 @@ TEST(FunctionLiteralTyping, ResultTypes) {
     const char* literal;
     const char* type;
     bool dynamic;
+    std::vector<std::string> warnings;
   };
   const Case cases[] = {
       // `?` asks for the result per call, declared parameter types or not.
-      {"fun f(a): ? = a", "(a): ? = a", "(a) -> ?", true},
-      {"fun f(a: String): ? = a", "(a: String): ? = a", "(a: String) -> ?", true},
-      // A declared result type stands, whatever the body gives.
-      {"fun f(a: String): Number = a", "(a: String): Number = a", "(a: String) -> Number", false},
-      {"fun f(a, b: String): Number = b", "(a, b: String): Number = b", "(a, b: String) -> Number", false},
-      // Without a sub-graph to type the body in, a literal without declared result stays dynamic.
-      {"fun f(a: String) = a", "(a: String) = a", "(a: String) -> ?", true},
+      {"fun f(a): ? = a", "(a): ? = a", "(a) -> ?", true, {}},
+      {"fun f(a: String): ? = a", "(a: String): ? = a", "(a: String) -> ?", true, {}},
+      // A declared result type stands, whatever the body gives; the body's type for the declared
+      // parameter types is checked against it.
+      {"fun f(a: String): Number = a",
+       "(a: String): Number = a",
+       "(a: String) -> Number",
+       false,
+       {"18-24: Expecting Type: `Number`, but got: `String`."}},
+      {"fun f(a, b: String): Number = b",
+       "(a, b: String): Number = b",
+       "(a, b: String) -> Number",
+       false,
+       {}},
+      // Every parameter typed: the body's type for them, from a sub-graph, is the result.
+      {"fun f(a: String) = a", "(a: String) = a", "(a: String) -> String", false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -97,7 +107,7 @@ TEST(FunctionLiteralTyping, ResultTypes) {
     const FunctionType* type = functionTypeOf(run.nodeOf(c.literal));
     ASSERT_NE(type, nullptr);
     EXPECT_EQ(isa<DynamicReturnType>(type->returnType), c.dynamic);
-    EXPECT_TRUE(run.warnings().empty());
+    EXPECT_EQ(run.warnings(), c.warnings);
   }
 }
 
@@ -294,12 +304,15 @@ TEST_F(FunctionNodeTest, MembersThatAreNoFunctionsAreReportedAndLeftOut) {
 // carries a fixed type, and counts the requests.
 class BodyValidationTest : public FunctionNodeTest {
  protected:
-  static const TypeGraph* subGraphFor(const DynamicReturnType& function, const TypeList& parameterTypes,
-                                      TarnelTypeResolutionContext&) {
-    current->requests.push_back(parameterTypes);
-    current->askedWith = &function;
-    return current->subGraph;
-  }
+  class Provider final : public FunctionSubGraphProvider {
+   public:
+    const TypeGraph* functionSubGraphFor(const DynamicReturnType& function, const TypeList& parameterTypes,
+                                         TarnelTypeResolutionContext&) override {
+      current->requests.push_back(parameterTypes);
+      current->askedWith = &function;
+      return current->subGraph;
+    }
+  };
 
   // The literal's node fed with the given parameter and result types, run with sub-graphs whose
   // body is typed `body`.
@@ -317,6 +330,7 @@ class BodyValidationTest : public FunctionNodeTest {
     nodes.push_back(target);
     TypeGraph* g = arena.make<TypeGraph>(std::span<TypeNode* const>(nodes), nullptr);
     current = this;
+    Provider subGraphFor;
     TarnelTypeResolutionContext withSubGraphs(g, &subGraphFor);
     TarnelTypePropagator(withSubGraphs).run(*subGraph, nullptr, &parsingContext, collector);
     TarnelTypePropagator(withSubGraphs).run(*g, nullptr, &parsingContext, collector);
