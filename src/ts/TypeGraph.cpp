@@ -16,7 +16,11 @@ TypeGraph::~TypeGraph() = default;
 
 const TypeGraph::Index& TypeGraph::index() const {
   utils::callOnce(indexOnce_, [this] {
-    auto index = std::make_unique<Index>(nodes_.empty() ? nullptr : nodes_.front()->astNode());
+    // A sub-graph holds the nodes of one function body: a table by node number would cost the size
+    // of the whole tree for each sub-graph, so its few nodes go into the table's map.
+    const parser::ast::AstNode* root =
+        nodes_.empty() || parentGraph_ != nullptr ? nullptr : nodes_.front()->astNode();
+    auto index = std::make_unique<Index>(root);
     for (TypeNode* node : nodes_)
       index->insertOrAssign(node->astNode(), node);
     index_ = std::move(index);

@@ -466,7 +466,9 @@ TypeGraph* TypeGraphBuilder::build(const ModuleNode& module) {
 
 TypeGraph* TypeGraphBuilder::build(const FunctionNode& function, std::span<TarnelType* const> argumentTypes,
                                    const ReferenceResolver* referenceResolver) {
-  firstNodes_.emplace(&function);
+  // Keyed by the tree's nodes without a table by node number: the sub-graph holds the nodes of one
+  // body, not of the whole tree.
+  firstNodes_.emplace(nullptr);
   const ReferenceResolver& rr =
       referenceResolver != nullptr ? *referenceResolver : *defaultReferenceResolver_;
   size_t index = 0;
