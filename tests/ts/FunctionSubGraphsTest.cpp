@@ -57,6 +57,16 @@ TEST(FunctionSubGraphs, EachCallIsTypedByItsArgumentsAndEqualTypesShareOneSubGra
       EXPECT_NE(node, other);
 }
 
+TEST(FunctionSubGraphs, ABodyReadsVariablesAsNarrowedWhereTheLiteralIsWritten) {
+  // The sub-graph is built with the reference resolver in force at the literal: inside a branch,
+  // the body reads the variable as the branch's condition narrows it.
+  const TypeCheckRun r("if (payload is String) ((y) -> payload)(1) else 0",
+                       HostTypes{{{"payload", "String | Number"}}, ""});
+  ASSERT_TRUE(r.ok()) << r.failure();
+  EXPECT_EQ(r.typeOf("((y) -> payload)(1)"), "String");
+  EXPECT_EQ(subGraphsOf(r).size(), 1u);
+}
+
 TEST(FunctionSubGraphs, CasesWrittenAsFunctionsAreTypedInSubGraphs) {
   // The builder writes the cases of `update` as functions of the value at the path.
   struct Case {
