@@ -16,11 +16,8 @@
 #include <string>
 
 #include "TypeGraphBenchSupport.h"
-#include "ts/NodeBaseMessageCollector.h"
 #include "ts/ScalarTypes.h"
 #include "ts/CombinationTypes.h"
-#include "ts/TarnelTypePropagator.h"
-#include "ts/TarnelTypeResolutionContext.h"
 #include "ts/TarnelTypeResolver.h"
 #include "ts/TypeGraph.h"
 #include "ts/TypeGraphBuilder.h"
@@ -87,10 +84,7 @@ void BM_FlowTyping(benchmark::State& state) {
         {u"x", ts::UnionType::create({ts::StringType::create(), ts::NumberType::create()})}};
     ts::TypeGraphBuilder builder(arena, *c->context, *c->navigator, nullptr, std::move(inputs));
     ts::TypeGraph* graph = builder.build(*c->document);
-    ts::TarnelTypeResolutionContext resolution(graph);
-    ts::TarnelTypePropagator propagator(resolution);
-    ts::NodeBaseMessageCollector collector;
-    propagator.run(*graph, c->navigator, c->context, collector);
+    propagateGraph(*c, *graph);
     benchmark::DoNotOptimize(graph);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     retypers = 0;

@@ -19,9 +19,6 @@
 #include <utility>
 
 #include "TypeGraphBenchSupport.h"
-#include "ts/NodeBaseMessageCollector.h"
-#include "ts/TarnelTypePropagator.h"
-#include "ts/TarnelTypeResolutionContext.h"
 #include "ts/TypeGraph.h"
 #include "ts/TypeGraphBuilder.h"
 #include "ts/TypeStore.h"
@@ -91,10 +88,7 @@ CompiledScript* compiled(Shape shape, int n) {
       Arena arena;
       ts::TypeGraphBuilder builder(arena, *c->context, *c->navigator);
       ts::TypeGraph* graph = builder.build(*c->document);
-      ts::TarnelTypeResolutionContext resolution(graph);
-      ts::TarnelTypePropagator propagator(resolution);
-      ts::NodeBaseMessageCollector collector;
-      propagator.run(*graph, c->navigator, c->context, collector);
+      propagateGraph(*c, *graph);
     }
   }
   return slot->second.get();
@@ -117,10 +111,7 @@ void typeFunctions(benchmark::State& state, Shape shape) {
       ts::TypeStoreScope open(store);
       ts::TypeGraphBuilder builder(arena, *c->context, *c->navigator);
       ts::TypeGraph* graph = builder.build(*c->document);
-      ts::TarnelTypeResolutionContext resolution(graph);
-      ts::TarnelTypePropagator propagator(resolution);
-      ts::NodeBaseMessageCollector collector;
-      propagator.run(*graph, c->navigator, c->context, collector);
+      propagateGraph(*c, *graph);
       benchmark::DoNotOptimize(graph);
       arenaBytes = arena.bytesAllocated();
     }

@@ -16,9 +16,6 @@
 
 #include "TypeGraphBenchSupport.h"
 #include "ts/FunctionSubGraphs.h"
-#include "ts/NodeBaseMessageCollector.h"
-#include "ts/TarnelTypePropagator.h"
-#include "ts/TarnelTypeResolutionContext.h"
 #include "ts/TypeGraph.h"
 #include "ts/TypeGraphBuilder.h"
 #include "ts/TypeStore.h"
@@ -76,10 +73,7 @@ void typeCalls(benchmark::State& state, int rounds) {
       ts::TypeGraph* graph = builder.build(*c->document);
       const size_t built = arena.bytesAllocated();
       ts::FunctionSubGraphs provider(arena);
-      ts::TarnelTypeResolutionContext resolution(graph, &provider);
-      ts::TarnelTypePropagator propagator(resolution);
-      ts::NodeBaseMessageCollector collector;
-      propagator.run(*graph, c->navigator, c->context, collector);
+      propagateGraph(*c, *graph, &provider);
       benchmark::DoNotOptimize(graph);
       subGraphs = provider.size();
       propagationBytes = arena.bytesAllocated() - built;

@@ -15,6 +15,10 @@
 #include "parser/phase/ParsingResult.h"
 #include "parser/phase/RuntimeContext.h"
 #include "qxl/CompileDriver.h"
+#include "ts/NodeBaseMessageCollector.h"
+#include "ts/TarnelTypePropagator.h"
+#include "ts/TarnelTypeResolutionContext.h"
+#include "ts/TypeGraph.h"
 #include "ts/TypeStore.h"
 #include "utils/Arena.h"
 
@@ -52,6 +56,16 @@ inline std::unique_ptr<CompiledScript> compileScript(const std::string& text,
   c->document = parser::ast::cast<parser::ast::DocumentNode>(outcome.getResult().astNode);
   c->navigator = outcome.getResult().scope;
   return c;
+}
+
+// Propagates `graph`, built over `c`'s tree, until every node that can be typed is; `provider`, when
+// given, types function bodies per call.
+inline void propagateGraph(const CompiledScript& c, const ts::TypeGraph& graph,
+                           ts::FunctionSubGraphProvider* provider = nullptr) {
+  ts::TarnelTypeResolutionContext resolution(&graph, provider);
+  ts::TarnelTypePropagator propagator(resolution);
+  ts::NodeBaseMessageCollector collector;
+  propagator.run(graph, c.navigator, c.context, collector);
 }
 
 } // namespace korvane::bench

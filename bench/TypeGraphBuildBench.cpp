@@ -15,9 +15,6 @@
 #include <vector>
 
 #include "TypeGraphBenchSupport.h"
-#include "ts/NodeBaseMessageCollector.h"
-#include "ts/TarnelTypePropagator.h"
-#include "ts/TarnelTypeResolutionContext.h"
 #include "ts/TarnelTypeResolver.h"
 #include "ts/TypeGraph.h"
 #include "ts/TypeGraphBuilder.h"
@@ -85,10 +82,7 @@ void buildGraph(benchmark::State& state, bool propagate) {
       ts::TypeGraphBuilder builder(arena, *c->context, *c->navigator);
       ts::TypeGraph* graph = builder.build(*c->document);
       if (propagate) {
-        ts::TarnelTypeResolutionContext resolution(graph);
-        ts::TarnelTypePropagator propagator(resolution);
-        ts::NodeBaseMessageCollector collector;
-        propagator.run(*graph, c->navigator, c->context, collector);
+        propagateGraph(*c, *graph);
       }
       benchmark::DoNotOptimize(graph);
       arenaBytes = arena.bytesAllocated();

@@ -15,10 +15,7 @@
 #include <vector>
 
 #include "TypeGraphBenchSupport.h"
-#include "ts/NodeBaseMessageCollector.h"
 #include "ts/ScalarTypes.h"
-#include "ts/TarnelTypePropagator.h"
-#include "ts/TarnelTypeResolutionContext.h"
 #include "ts/TarnelTypeResolver.h"
 #include "ts/TypeGraph.h"
 #include "ts/TypeGraphBuilder.h"
@@ -103,10 +100,7 @@ void buildAndPropagateCases(benchmark::State& state, bool inputs) {
                                    &ts::TarnelTypeResolver::apply);
       ts::TypeGraph* graph = builder.build(*c->document);
       buildSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      ts::TarnelTypeResolutionContext resolution(graph);
-      ts::TarnelTypePropagator propagator(resolution);
-      ts::NodeBaseMessageCollector collector;
-      propagator.run(*graph, c->navigator, c->context, collector);
+      propagateGraph(*c, *graph);
       benchmark::DoNotOptimize(graph);
       arenaBytes = arena.bytesAllocated();
     }
