@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "parser/ast/AstNode.h"
 #include "parser/location/TarnelLocation.h"
 #include "ts/TypeHash.h"
 #include "ts/TypeLimits.h"
@@ -46,7 +47,22 @@ void throwProductIndex(int index) {
 
 TarnelType::TarnelType(TypeKind kind)
     : store_(&TypeStoreScope::currentStore()), scopeSerial_(TypeStoreScope::currentSerial()),
-      location_(&parser::location::TarnelLocation::unknown()), kind_(kind) {}
+      location_(reinterpret_cast<uintptr_t>(&parser::location::TarnelLocation::unknown())), kind_(kind) {}
+
+namespace {
+// Set in location_ when it holds a node (nodes and locations are at least 8-byte aligned).
+constexpr uintptr_t kNodeLocation = 1;
+static_assert(alignof(parser::ast::AstNode) > kNodeLocation &&
+              alignof(parser::location::TarnelLocation) > kNodeLocation);
+} // namespace
+
+const parser::location::TarnelLocation& TarnelType::location() const {
+  if ((location_ & kNodeLocation) == 0)
+    return *reinterpret_cast<const parser::location::TarnelLocation*>(location_);
+  // A published tree has made its nodes' location objects already, so a value read by several
+  // threads only reads its node here.
+  return reinterpret_cast<const parser::ast::AstNode*>(location_ & ~kNodeLocation)->location();
+}
 
 // ---- identity ----
 
@@ -183,7 +199,13 @@ TarnelType* TarnelType::withOptional(bool optional) {
 
 TarnelType* TarnelType::withLocation(const parser::location::TarnelLocation& location) {
   checkWritable();
-  location_ = &location;
+  location_ = reinterpret_cast<uintptr_t>(&location);
+  return this;
+}
+
+TarnelType* TarnelType::withLocationOf(const parser::ast::AstNode& node) {
+  checkWritable();
+  location_ = reinterpret_cast<uintptr_t>(&node) | kNodeLocation;
   return this;
 }
 

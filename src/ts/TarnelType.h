@@ -149,7 +149,9 @@ class TarnelType {
   bool isOptional() const { return optional_; }
   // The label when one is set, else defaultLabel().
   std::optional<utils::TextView> label() const;
-  const parser::location::TarnelLocation& location() const { return *location_; }
+  // The location set last; where it was set from a node, the node's location, made (in the node's
+  // arena) on the first call.
+  const parser::location::TarnelLocation& location() const;
   // The key (a KeyType) of the property whose value this is; null when none.
   TarnelType* parentKey() const { return parentKey_; }
   // The held list itself when present; an empty list (not stored) when absent.
@@ -168,6 +170,9 @@ class TarnelType {
   TarnelType* markOptional() { return withOptional(true); }
   TarnelType* withOptional(bool optional);
   TarnelType* withLocation(const parser::location::TarnelLocation& location);
+  // The node's location, without making its object now: most values converted from a script are
+  // never asked for their location, and an object made for each would cost more than the value.
+  TarnelType* withLocationOf(const parser::ast::AstNode& node);
   TarnelType* withMetadata(const Metadata* entry);
   TarnelType* withMetadataConstraint(const MetadataConstraint* entry);
   // Appends the "Documentation" entry: the text, a value-less StringType and the location.
@@ -210,7 +215,8 @@ class TarnelType {
 
   TypeStore* store_;
   uint64_t scopeSerial_;
-  const parser::location::TarnelLocation* location_;
+  // A TarnelLocation, or (tagged with kNodeLocation) the node whose location it is.
+  uintptr_t location_;
   const utils::Text* label_ = nullptr;
   MetadataList* metadata_ = nullptr;
   MetadataConstraintList* metadataConstraints_ = nullptr;

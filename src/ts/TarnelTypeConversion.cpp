@@ -246,7 +246,7 @@ class Conversion {
     if (doc != nullptr)
       text = utils::Text(doc->literalValue());
     result->withDocumentation(text, doc != nullptr ? doc->location() : TarnelLocation::unknown());
-    result->withLocation(node.location());
+    result->withLocationOf(node);
     return result;
   }
 

@@ -39,24 +39,24 @@ TEST(ShapeMemory, RequestArenaPerByteIsBoundedAndFlat) {
       {"number array", ScriptShape::NumberArray, 20'000, 30},        // 28.1 today
       {"header variables", ScriptShape::HeaderVariables, 2'000, 28}, // 26.3
       {"whole-language header", ScriptShape::FullHeader, 400, 41},   // 39.4
-      // Above 50 today: every type selection and reference resolved keeps a copy of the
-      // declared type in the request (51.4 bytes per byte, 9 of them the selections' check).
+      // About 49.5: every type selection and reference resolved keeps a copy of the declared
+      // type in the request (9 bytes per byte of it the selections' check).
       {"typed header", ScriptShape::TypedHeader, 400, 53},
-      // Above it too (about 101-103 bytes per byte: the type values made for every member or field),
-      // held there and flat: a chain that copied its member list at every step grew from 317 to 528
-      // between these two sizes.
-      {"union chain", ScriptShape::UnionChain, 300, 110},
-      {"intersection chain", ScriptShape::IntersectionChain, 300, 110},
-      {"selections", ScriptShape::Selections, 300, 110},
+      // Above 50 (about 81-84 bytes per byte: the type values made for every member or field; a
+      // value keeps its node, not a location object of its own), held there and flat: a chain
+      // that copied its member list at every step grew from 317 to 528 between these two sizes.
+      {"union chain", ScriptShape::UnionChain, 300, 88},
+      {"intersection chain", ScriptShape::IntersectionChain, 300, 88},
+      {"selections", ScriptShape::Selections, 300, 88},
       // Above it too (about 100 bytes per byte: each reference to a generic type gets
       // arguments built from the bounds, a few levels of the chain deep), and flat: the arguments
       // built from bounds that share other built arguments doubled with every declaration.
       {"bounded generics", ScriptShape::BoundedGenerics, 64, 110},
-      // Flat at about 355 bytes per byte: a step is two bytes of script and about 710 bytes of
+      // Flat at about 320 bytes per byte: a step is two bytes of script and about 640 bytes of
       // nodes and type values. Each step was converted and resolved again with every step below it
       // (2.4 GB of peak memory at 1,024 steps); its name, the whole path, is made only when asked
       // for (made with every step, the names held memory quadratic in the chain, outside this arena).
-      {"selection chain", ScriptShape::SelectionChain, 1'000, 370},
+      {"selection chain", ScriptShape::SelectionChain, 1'000, 335},
   };
   parser::phase::RuntimeContext context;
   for (const Case& c : cases) {

@@ -11,6 +11,8 @@
 #include "parser/ast/types/NativeTypeNode.h"
 #include "parser/ast/types/TypeReferenceNode.h"
 #include "parser/ast/types/TarnelTypeNode.h"
+#include "parser/ast/types/UnionTypeNode.h"
+#include "parser/ast/types/ObjectTypeNode.h"
 #include "qxl/CompileDriver.h"
 #include "ts/CombinationTypes.h"
 #include "ts/FlowConstraints.h"
@@ -219,6 +221,34 @@ TEST_F(TarnelTypeConversionTest, AFunctionParameterTakesItsOwnDocumentationAndLo
   EXPECT_TRUE(first->location() == function->args[0]->location());
   EXPECT_FALSE(first->location() == function->args[0]->valueType->location());
   EXPECT_TRUE(type->params[1]->wtype->metadata().empty());
+}
+
+// A converted value keeps its node for its location: converting makes no location object in the
+// tree's arena, and the value's location, asked for later, is the node's own object.
+TEST_F(TarnelTypeConversionTest, AValueTakesItsNodesLocationWithoutMakingItsObject) {
+  ast::TarnelTypeNode* node = parse("{a: String} | Number");
+  auto* members = ast::cast<ast::UnionTypeNode>(node);
+  utils::Arena& tree = *node->arena();
+  const size_t before = tree.bytesAllocated();
+  const auto* type = cast<UnionType>(TarnelType::apply(*node, resolver));
+  EXPECT_EQ(tree.bytesAllocated(), before) << "no location object made";
+  const auto* object = cast<ObjectType>(type->of[0]);
+  const ast::AstNode* property = ast::cast<ast::ObjectTypeNode>(members->of[0])->properties[0];
+  const struct {
+    const char* what;
+    const TarnelType* value;
+    const ast::AstNode* node;
+  } cases[] = {
+      {"union", type, node},
+      {"object", object, members->of[0]},
+      {"property", object->properties[0], property},
+      {"number", type->of[1], members->of[1]},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(c.value->location().isUnknownSingleton());
+    EXPECT_EQ(&c.value->location(), &c.node->location());
+  }
 }
 
 TEST_F(TarnelTypeConversionTest, NodesItCannotConvertFailWithTheirTexts) {
