@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "parser/MessageCollector.h"
 #include "parser/ScopeMessages.h"
 #include "parser/annotation/Marks.h"
 #include "parser/ast/NameIdentifier.h"
+#include "parser/ast/NodeTable.h"
 #include "parser/ast/header/directives/DeclarationDirectives.h"
 #include "parser/ast/types/FunctionTypeNode.h"
 #include "parser/ast/types/TypeReferenceNode.h"
@@ -47,17 +49,24 @@ constexpr size_t MAX_BOUNDS_PER_REFERENCE = 1024;
 // other bound `Any`.
 constexpr uint32_t MAX_ADDED_NODES = 64;
 
-// Facts about a few nodes (those the phase built or measured): absent reads as 0.
+// Facts about the nodes the phase built or measured: absent reads as 0. A chain of bounded generics
+// builds about as many nodes as the tree has and measures them all, so the facts are a table by
+// node number of the tree's arena (a few bytes per node, where a map by address took some forty);
+// the table is made at the first fact, so a script without bounds pays nothing.
 template <class V> class NodeFacts {
  public:
-  V get(const ast::AstNode* node) const {
-    const V* found = map_.find(node);
-    return found != nullptr ? *found : V{};
+  explicit NodeFacts(const ast::AstNode* root) : root_(root) {}
+
+  V get(const ast::AstNode* node) const { return table_ ? table_->get(node) : V{}; }
+  void set(const ast::AstNode* node, V value) {
+    if (!table_)
+      table_.emplace(root_);
+    table_->insertOrAssign(node, value);
   }
-  void set(const ast::AstNode* node, V value) { map_.insertOrAssign(node, value); }
 
  private:
-  utils::PointerMap<const ast::AstNode*, V> map_;
+  const ast::AstNode* root_;
+  std::optional<ast::NodeTable<V>> table_;
 };
 
 // What the phase built, by node: the arguments whose size is checked once the tree is complete and
@@ -73,6 +82,9 @@ enum Built : uint8_t {
 class ExpandedSizes {
  public:
   static constexpr uint32_t kSaturated = UINT32_MAX - 1;
+
+  // `root`: a node of the tree whose arena numbers the nodes measured.
+  explicit ExpandedSizes(const ast::AstNode* root) : sizes_(root) {}
 
   // The count of `root`. `finish(node, *this)` runs once for each node not counted before, children
   // first, and answers the node's count (sumOverChildren, or less after it cut some of the node's
@@ -143,7 +155,9 @@ class ExpandedSizes {
 // The state of one run of the phase, shared by the completion of every reference in it.
 struct Run {
   Run(ParsingContext& ctx, const VariableScope& compiledRoot)
-      : ctx(ctx), arena(ctx.arena()), compiledRoot(compiledRoot), treeNodes(arena.nodesNumbered()) {}
+      : ctx(ctx), arena(ctx.arena()), compiledRoot(compiledRoot), treeNodes(arena.nodesNumbered()),
+        built(compiledRoot.astNode()), allowed(compiledRoot.astNode()), written(compiledRoot.astNode()),
+        sizes(compiledRoot.astNode()) {}
 
   // Whether the run built the node.
   bool isBuilt(const ast::AstNode& node) const {
@@ -455,7 +469,7 @@ class Checker {
 // (a reference of the tree completed after an argument took it in has grown since): each one over
 // the limit is cut as while building, so that no walk meets more than the limit under one of them.
 void limitArguments(Run& run, ast::AstNode* root) {
-  ExpandedSizes sizes;
+  ExpandedSizes sizes(root);
   auto finish = [&run](ast::AstNode* node, ExpandedSizes& counted) -> uint32_t {
     const uint8_t flags = run.built.get(node);
     if ((flags & kOwner) != 0) {
