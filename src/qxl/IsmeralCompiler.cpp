@@ -6,6 +6,10 @@
 #include <string_view>
 #include <unordered_set>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "codegen/CodeGenerator.h"
 #include "codegen/CodeGeneratorError.h"
 #include "grammar/OpIdentifier.h"
@@ -179,7 +183,23 @@ class Translation {
     constexpr size_t kBytesPerSourceUnit = 8;
     constexpr size_t kSmallest = 128; // the text of a one-value script, in one block
     const int32_t end = root.peekLocation(scratch_).endPosition.index();
+    if (end >= kHandBackFreeHeapFrom)
+      handBackFreeHeap();
     (void)out_.tryReserve(std::max(kSmallest, static_cast<size_t>(std::max(end, 0)) * kBytesPerSourceUnit));
+  }
+
+  // The phases before the translation leave their scratch of a large tree (reference lists, walk
+  // stacks, per-node tables) on the heap as free memory, which the allocator keeps resident: it
+  // gives its top back only past a threshold that rises with the large blocks it has released, and
+  // never the free room between blocks still in use. The output of such a tree is several times
+  // the script's size and is written while the tree is alive, so that free memory is handed back
+  // before the output grows (about 50 MB of 400 at 100,000 lines). Small scripts skip it: their
+  // scratch is small, and memory handed back is faulted in again by the next request.
+  static constexpr int32_t kHandBackFreeHeapFrom = 256 * 1024; // source units
+  static void handBackFreeHeap() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
   }
 
   void quoted(TextView text) {
@@ -227,7 +247,9 @@ class Translation {
     out_.commit(put(out_.tail(2), "\"]"));
   }
 
-  void push(const AstNode* node, uint32_t count) { frames_.push(Frame{node, count, 0}); }
+  void push(const AstNode* node, uint32_t count) {
+    frames_.push(Frame{node, count, 0});
+  }
   void pushList(const AstNode* node, const parser::ast::NodeSeq<>& operands) {
     frames_.push(Frame{node, static_cast<uint32_t>(operands.size()), 0});
   }
@@ -415,13 +437,31 @@ class Translation {
       // Translated as branch, condition, else; written as condition, branch, else. A doomed
       // translation has dropped the text (the `if` opened after the operator that dooms it).
       const IfSeparators& separators = ifSeparators_.top();
-      char* bytes = out_.data();
       if (!doomed_)
-        std::rotate(bytes + separators.at[0], bytes + separators.at[1], bytes + separators.at[2]);
+        swapAdjacent(separators.at[0], separators.at[1], separators.at[2]);
       ifSeparators_.pop();
     }
     out_.push(']');
     frames_.pop();
+  }
+
+  // Swaps the adjacent byte ranges [first, middle) and [middle, last) of the output. The shorter
+  // one waits in the room past the output's end while the longer one moves over in one block: a
+  // byte moves twice at most, where a rotation in place swaps its way through both ranges.
+  void swapAdjacent(size_t first, size_t middle, size_t last) {
+    const size_t front = middle - first;
+    const size_t back = last - middle;
+    char* spare = out_.tail(std::min(front, back)); // may move the block: taken before data()
+    char* bytes = out_.data();
+    if (front <= back) {
+      std::memcpy(spare, bytes + first, front);
+      std::memmove(bytes + first, bytes + middle, back);
+      std::memcpy(bytes + first + back, spare, front);
+    } else {
+      std::memcpy(spare, bytes + middle, back);
+      std::memmove(bytes + first + back, bytes + first, front);
+      std::memcpy(bytes + first, spare, back);
+    }
   }
 
   // Only the version directive, imports and input directives of the request's inputs may stand in
