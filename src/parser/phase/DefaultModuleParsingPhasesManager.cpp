@@ -1,7 +1,12 @@
 #include "parser/phase/DefaultModuleParsingPhasesManager.h"
 
+#include <sched.h>
+
 #include <array>
 #include <cassert>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 #include "parser/MappingParser.h"
 #include "parser/MessageCollector.h"
@@ -74,7 +79,37 @@ class DefaultModuleParsingPhasesManager::Cache {
   mutable std::array<std::atomic<const Node*>, BUCKETS> buckets_{};
 };
 
+// A start-up module read on a worker thread: its name and home arena, made in the manager's arena
+// before the worker starts, and the loader's outcome (or what it threw) once the worker is done.
+// The loading thread touches the rest only after joining the worker.
+struct DefaultModuleParsingPhasesManager::Reading {
+  Key key;
+  NameIdentifier* name;
+  utils::Arena* home;
+  std::optional<PhaseResult<ParsingResult>> outcome;
+  std::exception_ptr failure;
+  std::thread worker;
+};
+
 namespace {
+
+// The root context a start-up module is asked under: named "anonymous", one rule trace, no
+// documentation attached, listened to by nobody.
+ParsingContext& startupRoot(utils::Arena& scratch, ModuleParsingPhasesManager* manager) {
+  return *scratch.make<ParsingContext>(
+      scratch, *NameIdentifier::ANONYMOUS_NAME(), *scratch.make<MessageCollector>(), manager,
+      std::vector<const NameIdentifier*>{}, ParsingContext::DEFAULT_STRICT_MODE, 1, false,
+      std::make_shared<const ParsingNotificationManager>(), std::nullopt,
+      DefaultParsingContextSettings::instance());
+}
+
+// The processors this thread may run on (a host may pin it to fewer than the machine has).
+unsigned usableProcessors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0)
+    return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::thread::hardware_concurrency();
+}
 
 // A copy of a location that owes nothing to the source it was taken from: explicit line, column
 // and line text, and a copy of the resource name. Null for the unknown location.
@@ -226,13 +261,15 @@ const ModuleEntry* DefaultModuleParsingPhasesManager::load(const NameIdentifier&
   if (inProgress != inProgress_.end() && inProgress->second != nullptr)
     return inProgress->second;
 
+  const bool cyclic = inProgress != inProgress_.end();
+  Reading* reading = cyclic ? nullptr : claimReading(key);
   // The module's own name: a long-lived copy, located where the requester names it.
-  auto* moduleName = arena_.make<NameIdentifier>(name.name.view(), name.loader);
+  auto* moduleName =
+      reading != nullptr ? reading->name : arena_.make<NameIdentifier>(name.name.view(), name.loader);
   moduleName->setLocation(detachedCopy(name.location(), arena_));
   // A module is read, checked and scoped in an arena of its own (kept in the manager's), so that
   // its nodes are numbered from 1 and the tables over its tree hold its nodes only.
-  const bool cyclic = inProgress != inProgress_.end();
-  utils::Arena& home = cyclic ? arena_ : *arena_.make<utils::Arena>();
+  utils::Arena& home = cyclic ? arena_ : reading != nullptr ? *reading->home : *arena_.make<utils::Arena>();
   if (!cyclic)
     moduleArenas_.push_back(&home);
   ParsingContext& child = *ctx.child(*moduleName, home);
@@ -260,7 +297,12 @@ const ModuleEntry* DefaultModuleParsingPhasesManager::load(const NameIdentifier&
     }
   } done{inProgress_, keyCopy};
 
-  std::optional<PhaseResult<ParsingResult>> loaded = activeLoader_->loadModule(*moduleName, child);
+  // A reading taken ahead stands for the loader's call, except where the loader would report a
+  // cyclic import instead of reading.
+  std::optional<PhaseResult<ParsingResult>> loaded =
+      reading != nullptr && !child.detectCircularImport(*moduleName)
+          ? std::move(reading->outcome)
+          : activeLoader_->loadModule(*moduleName, child);
   if (!loaded)
     return nullptr;
 
@@ -307,23 +349,75 @@ void DefaultModuleParsingPhasesManager::publish(const Key& key, ModuleEntry& ent
   cachedModules_.fetch_add(1, std::memory_order_relaxed);
 }
 
+DefaultModuleParsingPhasesManager::Reading* DefaultModuleParsingPhasesManager::claimReading(const Key& key) {
+  auto found =
+      std::find_if(readings_.begin(), readings_.end(), [&](const Reading* r) { return r->key == key; });
+  if (found == readings_.end())
+    return nullptr;
+  Reading* reading = *found;
+  readings_.erase(found);
+  reading->worker.join();
+  if (reading->failure)
+    std::rethrow_exception(reading->failure);
+  return reading;
+}
+
 void DefaultModuleParsingPhasesManager::preload(std::span<const utils::Text> modules,
-                                                const ModuleLoaderManager& startupLoader) {
+                                                const ModuleLoaderManager& startupLoader, bool readAhead) {
   auto lock = lockForLoading();
+  // The readings still running when the start-up ends (it failed before taking them) are waited
+  // for: their workers use the loader and the arenas.
+  std::vector<std::unique_ptr<Reading>> readings;
   struct Restore {
     DefaultModuleParsingPhasesManager& manager;
-    ~Restore() { manager.activeLoader_ = manager.moduleDefinitionLoader_.get(); }
-  } restore{*this};
+    std::vector<std::unique_ptr<Reading>>& readings;
+    ~Restore() {
+      for (const auto& reading : readings)
+        if (reading->worker.joinable())
+          reading->worker.join();
+      manager.readings_.clear();
+      manager.activeLoader_ = manager.moduleDefinitionLoader_.get();
+    }
+  } restore{*this, readings};
   activeLoader_ = &startupLoader;
+
+  // The readings ahead, one worker each, started before the first module loads. A reading's
+  // context has no manager: reading a text never asks for another module.
+  if (readAhead && modules.size() > 1 && usableProcessors() > 1) {
+    readings.reserve(modules.size() - 1);
+    readings_.reserve(modules.size() - 1);
+    for (const utils::Text& module : modules.subspan(1)) {
+      const NameIdentifier request(module);
+      auto reading =
+          std::make_unique<Reading>(Reading{Key::of(request),
+                                            arena_.make<NameIdentifier>(request.name.view(), request.loader),
+                                            arena_.make<utils::Arena>(),
+                                            std::nullopt,
+                                            nullptr,
+                                            {}});
+      try {
+        reading->worker = std::thread([&startupLoader, r = reading.get()] {
+          try {
+            utils::Arena scratch;
+            r->outcome =
+                startupLoader.loadModule(*r->name, *startupRoot(scratch, nullptr).child(*r->name, *r->home));
+          } catch (...) {
+            r->failure = std::current_exception();
+          }
+        });
+      } catch (const std::system_error&) {
+        continue; // no thread to spare: the module is read when it loads
+      }
+      readings_.push_back(reading.get()); // both reserved: a started worker is always owned
+      readings.push_back(std::move(reading));
+    }
+  }
 
   for (const utils::Text& module : modules) {
     // Each module asked under a root context of its own, which only lives for the call: the
     // modules keep their importers as names.
     utils::Arena scratch;
-    ParsingContext root(scratch, *NameIdentifier::ANONYMOUS_NAME(), *scratch.make<MessageCollector>(), this,
-                        {}, ParsingContext::DEFAULT_STRICT_MODE, 1, false,
-                        std::make_shared<const ParsingNotificationManager>(), std::nullopt,
-                        DefaultParsingContextSettings::instance());
+    ParsingContext& root = startupRoot(scratch, this);
     NameIdentifier name(module);
     std::optional<PhaseResult<ScopeGraphResult>> outcome = scopeCheckModule(name, root);
     const std::string text = utils::utf16ToUtf8(module);

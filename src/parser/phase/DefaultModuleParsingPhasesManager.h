@@ -82,7 +82,12 @@ class DefaultModuleParsingPhasesManager final : public ModuleParsingPhasesManage
   // "anonymous", one rule trace, no documentation attached), with `startupLoader` in place of the
   // manager's loader (it may see texts that requests cannot). Throws ModuleStartupError naming the
   // first module that cannot be found or fails. Call before the manager is shared.
-  void preload(std::span<const utils::Text> modules, const ModuleLoaderManager& startupLoader);
+  // With `readAhead`, every module after the first is read by the loader (the text parsed and
+  // checked, the module phases not yet run) on a worker thread of its own while the calling thread
+  // loads the ones before it; the load then takes that reading in place of calling the loader. The
+  // outcome is the same; `startupLoader` must then be safe to call from several threads at once.
+  void preload(std::span<const utils::Text> modules, const ModuleLoaderManager& startupLoader,
+               bool readAhead = false);
 
   // Observations for tests and measurements (cachedModuleCount and arenaBytes include the shared
   // manager's modules; arenaBytes: the manager's arena and the modules').
@@ -95,6 +100,7 @@ class DefaultModuleParsingPhasesManager final : public ModuleParsingPhasesManage
   class Cache;
   struct Key;
   struct Loaded;
+  struct Reading;
 
   ts::TypeResolutionLock& typeLock() { return shared_ != nullptr ? shared_->typeLock() : typeLock_; }
   // The loading lock, counted.
@@ -106,6 +112,9 @@ class DefaultModuleParsingPhasesManager final : public ModuleParsingPhasesManage
   // no module exists under the name.
   const ModuleEntry* load(const ast::NameIdentifier& name, ParsingContext& ctx);
   const ModuleEntry* find(const Key& key) const;
+  // The start-up's reading of `key`, its worker joined (what the worker threw is thrown here), and
+  // no longer listed; null when none was started.
+  Reading* claimReading(const Key& key);
   void publish(const Key& key, ModuleEntry& entry);
 
   std::shared_ptr<const ModuleLoaderManager> moduleDefinitionLoader_;
@@ -125,6 +134,8 @@ class DefaultModuleParsingPhasesManager final : public ModuleParsingPhasesManage
   std::unique_ptr<Cache> cache_;
   // Names being loaded on the loading thread, and the outcomes nested requests got for them.
   std::vector<std::pair<Key*, const ModuleEntry*>> inProgress_;
+  // The modules the start-up is reading ahead and no load has taken yet (loading thread only).
+  std::vector<Reading*> readings_;
 };
 
 } // namespace korvane::parser::phase

@@ -41,8 +41,10 @@ std::unique_ptr<DefaultModuleParsingPhasesManager> loadLibraryModules() {
   const ModuleManagerSetup setup = ModuleManagerSetup::library();
   auto manager = std::make_unique<DefaultModuleParsingPhasesManager>(
       makeModuleLoaderManager(setup.lookup, *setup.moduleRule, *setup.scriptRule));
+  // The library's loader reads the embedded texts through immutable tables, so the modules after
+  // zr::Core are read on worker threads while it loads.
   manager->preload(setup.preload,
-                   *makeModuleLoaderManager(setup.startupLookup, *setup.moduleRule, *setup.scriptRule));
+                   *makeModuleLoaderManager(setup.startupLookup, *setup.moduleRule, *setup.scriptRule), true);
   return manager;
 }
 

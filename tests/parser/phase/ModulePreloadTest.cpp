@@ -1,6 +1,10 @@
 // The modules a runtime context starts with: loaded when the context is created (never before),
 // found afterwards without any lock; a start-up that cannot load them fails the creation.
+#include <sched.h>
+
+#include <chrono>
 #include <future>
+#include <stdexcept>
 #include <thread>
 
 #include "ModuleTestSupport.h"
@@ -36,6 +40,16 @@ class ModulePreload : public ModuleLoadingFixture {
     for (utils::TextView name : DefaultModuleParsingPhasesManager::builtinModules())
       names.emplace_back(name);
     return names;
+  }
+  // A manager of the test's setup with `modules` loaded by the start-up, read ahead or not.
+  std::unique_ptr<DefaultModuleParsingPhasesManager> preloaded(std::vector<utils::Text> modules,
+                                                               bool readAhead) {
+    const ModuleManagerSetup s = preloading(std::move(modules));
+    auto manager = std::make_unique<DefaultModuleParsingPhasesManager>(
+        makeModuleLoaderManager(s.lookup, moduleRule_, scriptRule_));
+    manager->preload(s.preload, *makeModuleLoaderManager(s.startupLookup, moduleRule_, scriptRule_),
+                     readAhead);
+    return manager;
   }
   ParsingContext& requestOn(RuntimeContext& context) {
     arenas_.push_back(std::make_unique<utils::Arena>());
@@ -111,6 +125,141 @@ TEST_F(ModulePreload, TheLibraryContextPreloadsTheFiveBuiltInModules) {
   ASSERT_NE(context.moduleManager(), nullptr);
   EXPECT_EQ(context.moduleManager()->cachedModuleCount(), 5u);
   EXPECT_NE(context.scriptChain(), nullptr);
+}
+
+// What a start-up loaded, module by module: the tree read (structure, then every node's span),
+// and the messages of the parse and of the scope phases.
+struct LoadedModule {
+  const ast::AstNode* tree = nullptr;
+  std::vector<std::string> messages;
+};
+
+std::vector<LoadedModule> loadedBuiltins(DefaultModuleParsingPhasesManager& modules) {
+  std::vector<LoadedModule> out;
+  utils::Arena arena;
+  for (utils::TextView name : DefaultModuleParsingPhasesManager::builtinModules()) {
+    ParsingContext& request = *ParsingContext::apply(arena, *ast::NameIdentifier::ANONYMOUS_NAME(), &modules);
+    auto parsed = modules.parseModule(ast::NameIdentifier(utils::Text(name)), request);
+    auto scoped = modules.scopeCheckModule(ast::NameIdentifier(utils::Text(name)), request);
+    LoadedModule module;
+    if (parsed && parsed->hasResult())
+      module.tree = parsed->getResult().astNode;
+    if (parsed)
+      module.messages = recorded(*parsed->messageCollector());
+    if (scoped)
+      for (std::string& m : recorded(*scoped->messageCollector()))
+        module.messages.push_back("scope: " + m);
+    out.push_back(std::move(module));
+  }
+  return out;
+}
+
+// Equal trees whose nodes span the same text, walked side by side.
+void expectSameTrees(const ast::AstNode* expected, const ast::AstNode* actual) {
+  ASSERT_NE(expected, nullptr);
+  ASSERT_NE(actual, nullptr);
+  ASSERT_TRUE(expected->equals(actual)) << u8(expected->toString()) << "\n" << u8(actual->toString());
+  std::vector<std::pair<const ast::AstNode*, const ast::AstNode*>> work{{expected, actual}};
+  size_t nodes = 0;
+  while (!work.empty()) {
+    auto [e, a] = work.back();
+    work.pop_back();
+    ++nodes;
+    const location::TarnelLocation &el = e->location(), &al = a->location();
+    ASSERT_EQ(el.startPosition.index(), al.startPosition.index()) << u8(e->toString());
+    ASSERT_EQ(el.endPosition.index(), al.endPosition.index()) << u8(e->toString());
+    ast::NodeList ek = e->children(), ak = a->children();
+    ASSERT_EQ(ek.size(), ak.size()) << u8(e->toString());
+    for (size_t i = 0; i < ek.size(); ++i)
+      if (ek[i] != nullptr && ak[i] != nullptr)
+        work.emplace_back(ek[i], ak[i]);
+  }
+  EXPECT_GT(nodes, 1u);
+}
+
+void expectSameLoads(DefaultModuleParsingPhasesManager& expected, DefaultModuleParsingPhasesManager& actual) {
+  std::vector<LoadedModule> e = loadedBuiltins(expected), a = loadedBuiltins(actual);
+  ASSERT_EQ(e.size(), a.size());
+  for (size_t i = 0; i < e.size(); ++i) {
+    SCOPED_TRACE(u8(DefaultModuleParsingPhasesManager::builtinModules()[i]));
+    expectSameTrees(e[i].tree, a[i].tree);
+    EXPECT_EQ(e[i].messages, a[i].messages);
+  }
+}
+
+TEST_F(ModulePreload, TheModulesAfterTheFirstAreReadWhileTheFirstLoads) {
+  cpu_set_t usable;
+  if (sched_getaffinity(0, sizeof usable, &usable) == 0 && CPU_COUNT(&usable) < 2)
+    GTEST_SKIP() << "one processor: the start-up reads every module when it loads";
+  // zr::Core's parse waits until the four others have begun theirs: only readings on other threads
+  // get there. zr::Runtime and zr::module::Mime are also loaded from inside another module's load.
+  std::atomic<int> begun{0};
+  std::promise<void> allBegun;
+  std::future<void> othersBegun = allBegun.get_future();
+  moduleRule_.onParse = [&](const ast::NameIdentifier& name) {
+    if (name.name == u"zr::Core")
+      EXPECT_EQ(othersBegun.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    else if (++begun == 4)
+      allBegun.set_value();
+  };
+  auto readAhead = preloaded(builtins(), true);
+  moduleRule_.onParse = nullptr;
+  EXPECT_EQ(readAhead->cachedModuleCount(), 5u);
+  EXPECT_EQ(moduleRule_.parses, 5); // the loads took the readings instead of reading again
+
+  auto inTurn = preloaded(builtins(), false);
+  expectSameLoads(*inTurn, *readAhead);
+}
+
+TEST_F(ModulePreload, TheLibraryModulesReadAheadAreTheOnesReadInTurn) {
+  const ModuleManagerSetup library = ModuleManagerSetup::library();
+  DefaultModuleParsingPhasesManager inTurn(
+      makeModuleLoaderManager(library.lookup, *library.moduleRule, *library.scriptRule));
+  inTurn.preload(library.preload,
+                 *makeModuleLoaderManager(library.startupLookup, *library.moduleRule, *library.scriptRule),
+                 false);
+  std::unique_ptr<DefaultModuleParsingPhasesManager> readAhead = loadLibraryModules();
+  expectSameLoads(inTurn, *readAhead);
+}
+
+TEST_F(ModulePreload, AStartupThatFailsFailsAlikeWithTheModulesReadAhead) {
+  // A module that does not read, one whose reading throws, each before, among and after the
+  // readings still running: the start-up's error, or what the reading threw, either way.
+  struct Case {
+    const char* path;         // the module read with an error, or
+    const char16_t* throwing; // the module whose reading throws
+    const char* error;
+  };
+  const Case cases[] = {
+      {"zr/Core.zrl", nullptr, "The built-in module zr::Core failed to load: Invalid input '!'"},
+      {"zr/core/Binaries.zrl", nullptr,
+       "The built-in module zr::core::Binaries failed to load: Invalid input '!'"},
+      {"zr/Runtime.zrl", nullptr, "The built-in module zr::core::Strings failed to load: Invalid input '!'"},
+      {nullptr, u"zr::Core", "no reading of zr::Core"},
+      {nullptr, u"zr::module::Mime", "no reading of zr::module::Mime"},
+  };
+  for (const Case& c : cases)
+    for (bool readAhead : {false, true}) {
+      SCOPED_TRACE(
+          (c.path != nullptr ? std::string(c.path) + " reads with an error" : u8(c.throwing) + " throws") +
+          (readAhead ? ", read ahead" : ", read in turn"));
+      SetUp();
+      if (c.path != nullptr)
+        module(c.path, "!error");
+      else
+        moduleRule_.onParse = [&c](const ast::NameIdentifier& name) {
+          if (name.name == c.throwing)
+            throw std::runtime_error("no reading of " + u8(name.name));
+        };
+      std::string what = "(nothing thrown)";
+      try {
+        preloaded(builtins(), readAhead);
+      } catch (const std::exception& e) {
+        what = e.what();
+      }
+      moduleRule_.onParse = nullptr;
+      EXPECT_EQ(what.rfind(c.error, 0), 0u) << what;
+    }
 }
 
 TEST_F(ModulePreload, ContextsOverASharedManagerAnswerItsModulesAndLoadOthersForThemselves) {
