@@ -37,6 +37,8 @@ void BM_BuiltinModulesLoad(benchmark::State& state) {
   }
   state.counters["module_bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_BuiltinModulesLoad)->Unit(benchmark::kMillisecond);
+// Wall time, and the CPU time of the whole process: the modules after zr::Core are read on worker
+// threads.
+BENCHMARK(BM_BuiltinModulesLoad)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <array>
 #include <cassert>
 #include <exception>
+#include <future>
 #include <system_error>
 #include <thread>
 
@@ -79,16 +80,20 @@ class DefaultModuleParsingPhasesManager::Cache {
   mutable std::array<std::atomic<const Node*>, BUCKETS> buckets_{};
 };
 
-// A start-up module read on a worker thread: its name and home arena, made in the manager's arena
-// before the worker starts, and the loader's outcome (or what it threw) once the worker is done.
-// The loading thread touches the rest only after joining the worker.
+// A start-up module read ahead by the worker thread: its name and home arena, made in the manager's
+// arena before the worker starts, and the loader's outcome once `ready` is (or what the loader
+// threw, which `ready` then throws). The loading thread touches the outcome and the arena only
+// after that.
 struct DefaultModuleParsingPhasesManager::Reading {
+  Reading(Key key, NameIdentifier* name, utils::Arena* home)
+      : key(std::move(key)), name(name), home(home), ready(done.get_future()) {}
+
   Key key;
   NameIdentifier* name;
   utils::Arena* home;
   std::optional<PhaseResult<ParsingResult>> outcome;
-  std::exception_ptr failure;
-  std::thread worker;
+  std::promise<void> done;
+  std::future<void> ready;
 };
 
 namespace {
@@ -356,60 +361,61 @@ DefaultModuleParsingPhasesManager::Reading* DefaultModuleParsingPhasesManager::c
     return nullptr;
   Reading* reading = *found;
   readings_.erase(found);
-  reading->worker.join();
-  if (reading->failure)
-    std::rethrow_exception(reading->failure);
+  reading->ready.get();
   return reading;
 }
 
 void DefaultModuleParsingPhasesManager::preload(std::span<const utils::Text> modules,
                                                 const ModuleLoaderManager& startupLoader, bool readAhead) {
   auto lock = lockForLoading();
-  // The readings still running when the start-up ends (it failed before taking them) are waited
-  // for: their workers use the loader and the arenas.
+  // The worker is stopped and waited for when the start-up ends: when it fails before taking every
+  // reading, the worker may still be using the loader and the arenas.
   std::vector<std::unique_ptr<Reading>> readings;
+  std::atomic<bool> stop{false};
+  std::thread worker;
   struct Restore {
     DefaultModuleParsingPhasesManager& manager;
-    std::vector<std::unique_ptr<Reading>>& readings;
+    std::atomic<bool>& stop;
+    std::thread& worker;
     ~Restore() {
-      for (const auto& reading : readings)
-        if (reading->worker.joinable())
-          reading->worker.join();
+      stop.store(true, std::memory_order_relaxed);
+      if (worker.joinable())
+        worker.join();
       manager.readings_.clear();
       manager.activeLoader_ = manager.moduleDefinitionLoader_.get();
     }
-  } restore{*this, readings};
+  } restore{*this, stop, worker};
   activeLoader_ = &startupLoader;
 
-  // The readings ahead, one worker each, started before the first module loads. A reading's
-  // context has no manager: reading a text never asks for another module.
+  // One worker reads the modules after the first, in order, while this thread loads the first (the
+  // largest of the library's); a load that comes to a module takes its reading. A reading's context
+  // has no manager: reading a text never asks for another module.
   if (readAhead && modules.size() > 1 && usableProcessors() > 1) {
-    readings.reserve(modules.size() - 1);
-    readings_.reserve(modules.size() - 1);
     for (const utils::Text& module : modules.subspan(1)) {
       const NameIdentifier request(module);
-      auto reading =
-          std::make_unique<Reading>(Reading{Key::of(request),
-                                            arena_.make<NameIdentifier>(request.name.view(), request.loader),
-                                            arena_.make<utils::Arena>(),
-                                            std::nullopt,
-                                            nullptr,
-                                            {}});
-      try {
-        reading->worker = std::thread([&startupLoader, r = reading.get()] {
+      readings.push_back(std::make_unique<Reading>(
+          Key::of(request), arena_.make<NameIdentifier>(request.name.view(), request.loader),
+          arena_.make<utils::Arena>()));
+    }
+    try {
+      worker = std::thread([&startupLoader, &readings, &stop] {
+        for (const auto& r : readings) {
+          if (stop.load(std::memory_order_relaxed))
+            return;
           try {
             utils::Arena scratch;
             r->outcome =
                 startupLoader.loadModule(*r->name, *startupRoot(scratch, nullptr).child(*r->name, *r->home));
+            r->done.set_value();
           } catch (...) {
-            r->failure = std::current_exception();
+            r->done.set_exception(std::current_exception());
           }
-        });
-      } catch (const std::system_error&) {
-        continue; // no thread to spare: the module is read when it loads
-      }
-      readings_.push_back(reading.get()); // both reserved: a started worker is always owned
-      readings.push_back(std::move(reading));
+        }
+      });
+      for (const auto& r : readings)
+        readings_.push_back(r.get());
+    } catch (const std::system_error&) {
+      // No thread to spare: every module is read when it loads.
     }
   }
 

@@ -82,10 +82,10 @@ class DefaultModuleParsingPhasesManager final : public ModuleParsingPhasesManage
   // "anonymous", one rule trace, no documentation attached), with `startupLoader` in place of the
   // manager's loader (it may see texts that requests cannot). Throws ModuleStartupError naming the
   // first module that cannot be found or fails. Call before the manager is shared.
-  // With `readAhead`, every module after the first is read by the loader (the text parsed and
-  // checked, the module phases not yet run) on a worker thread of its own while the calling thread
-  // loads the ones before it; the load then takes that reading in place of calling the loader. The
-  // outcome is the same; `startupLoader` must then be safe to call from several threads at once.
+  // With `readAhead`, the modules after the first are read by the loader (each text parsed and
+  // checked, the module phases not yet run) on a worker thread, in order, while the calling thread
+  // loads the first; the load of each then takes its reading in place of calling the loader. The
+  // outcome is the same; `startupLoader` must then be safe to call from another thread.
   void preload(std::span<const utils::Text> modules, const ModuleLoaderManager& startupLoader,
                bool readAhead = false);
 
@@ -112,8 +112,8 @@ class DefaultModuleParsingPhasesManager final : public ModuleParsingPhasesManage
   // no module exists under the name.
   const ModuleEntry* load(const ast::NameIdentifier& name, ParsingContext& ctx);
   const ModuleEntry* find(const Key& key) const;
-  // The start-up's reading of `key`, its worker joined (what the worker threw is thrown here), and
-  // no longer listed; null when none was started.
+  // The start-up's reading of `key` once it is done (what the loader threw is thrown here), no
+  // longer listed; null when there is none.
   Reading* claimReading(const Key& key);
   void publish(const Key& key, ModuleEntry& entry);
 
