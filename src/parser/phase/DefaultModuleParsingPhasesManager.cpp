@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cassert>
-#include <exception>
 #include <future>
 #include <system_error>
 #include <thread>
@@ -81,12 +80,18 @@ class DefaultModuleParsingPhasesManager::Cache {
 };
 
 // A start-up module read ahead by the worker thread: its name and home arena, made in the manager's
-// arena before the worker starts, and the loader's outcome once `ready` is (or what the loader
-// threw, which `ready` then throws). The loading thread touches the outcome and the arena only
-// after that.
+// arena before the worker starts, and the loader's outcome once `ready` is (none when the loader
+// threw). The loading thread touches the outcome and the arena only after that.
 struct DefaultModuleParsingPhasesManager::Reading {
   Reading(Key key, NameIdentifier* name, utils::Arena* home)
       : key(std::move(key)), name(name), home(home), ready(done.get_future()) {}
+
+  // A tree read without errors. Anything else is read again on the loading thread, whose outcome
+  // is then the module's: a failure (its messages, what the loader throws) never depends on the
+  // worker, whose stack, for one, may be smaller.
+  bool succeeded() const {
+    return outcome && outcome->hasResult() && !outcome->messageCollector()->hasErrors();
+  }
 
   Key key;
   NameIdentifier* name;
@@ -302,10 +307,10 @@ const ModuleEntry* DefaultModuleParsingPhasesManager::load(const NameIdentifier&
     }
   } done{inProgress_, keyCopy};
 
-  // A reading taken ahead stands for the loader's call, except where the loader would report a
-  // cyclic import instead of reading.
+  // A reading taken ahead stands for the loader's call when it succeeded, unless the loader would
+  // report a cyclic import instead of reading.
   std::optional<PhaseResult<ParsingResult>> loaded =
-      reading != nullptr && !child.detectCircularImport(*moduleName)
+      reading != nullptr && reading->succeeded() && !child.detectCircularImport(*moduleName)
           ? std::move(reading->outcome)
           : activeLoader_->loadModule(*moduleName, child);
   if (!loaded)
@@ -361,7 +366,7 @@ DefaultModuleParsingPhasesManager::Reading* DefaultModuleParsingPhasesManager::c
     return nullptr;
   Reading* reading = *found;
   readings_.erase(found);
-  reading->ready.get();
+  reading->ready.wait();
   return reading;
 }
 
@@ -406,10 +411,10 @@ void DefaultModuleParsingPhasesManager::preload(std::span<const utils::Text> mod
             utils::Arena scratch;
             r->outcome =
                 startupLoader.loadModule(*r->name, *startupRoot(scratch, nullptr).child(*r->name, *r->home));
-            r->done.set_value();
           } catch (...) {
-            r->done.set_exception(std::current_exception());
+            r->outcome.reset(); // read again when it loads
           }
+          r->done.set_value();
         }
       });
       for (const auto& r : readings)

@@ -84,8 +84,9 @@ class DefaultModuleParsingPhasesManager final : public ModuleParsingPhasesManage
   // first module that cannot be found or fails. Call before the manager is shared.
   // With `readAhead`, the modules after the first are read by the loader (each text parsed and
   // checked, the module phases not yet run) on a worker thread, in order, while the calling thread
-  // loads the first; the load of each then takes its reading in place of calling the loader. The
-  // outcome is the same; `startupLoader` must then be safe to call from another thread.
+  // loads the first; the load of each then takes its reading in place of calling the loader (a
+  // reading that failed is read again then). The outcome is the same; `startupLoader` must then be
+  // safe to call from another thread.
   void preload(std::span<const utils::Text> modules, const ModuleLoaderManager& startupLoader,
                bool readAhead = false);
 
@@ -112,8 +113,7 @@ class DefaultModuleParsingPhasesManager final : public ModuleParsingPhasesManage
   // no module exists under the name.
   const ModuleEntry* load(const ast::NameIdentifier& name, ParsingContext& ctx);
   const ModuleEntry* find(const Key& key) const;
-  // The start-up's reading of `key` once it is done (what the loader threw is thrown here), no
-  // longer listed; null when there is none.
+  // The start-up's reading of `key` once it is done, no longer listed; null when there is none.
   Reading* claimReading(const Key& key);
   void publish(const Key& key, ModuleEntry& entry);
 

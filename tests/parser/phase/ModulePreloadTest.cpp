@@ -211,6 +211,26 @@ TEST_F(ModulePreload, TheModulesAfterTheFirstAreReadWhileTheFirstLoads) {
   expectSameLoads(*inTurn, *readAhead);
 }
 
+TEST_F(ModulePreload, AReadingThatFailsOnTheWorkerIsDoneAgainWhenItsModuleLoads) {
+  cpu_set_t usable;
+  if (sched_getaffinity(0, sizeof usable, &usable) == 0 && CPU_COUNT(&usable) < 2)
+    GTEST_SKIP() << "one processor: the start-up reads every module when it loads";
+  // The worker's reading of zr::Runtime throws (as a reading that ran out of stack would fail):
+  // the load reads it again on the start-up's thread, and the start-up succeeds.
+  const std::thread::id startup = std::this_thread::get_id();
+  moduleRule_.onParse = [startup](const ast::NameIdentifier& name) {
+    if (name.name == u"zr::Runtime" && std::this_thread::get_id() != startup)
+      throw std::runtime_error("no reading on the worker");
+  };
+  auto modules = preloaded(builtins(), true);
+  moduleRule_.onParse = nullptr;
+  EXPECT_EQ(modules->cachedModuleCount(), 5u);
+  EXPECT_EQ(moduleRule_.parses, 6); // zr::Runtime twice
+
+  auto inTurn = preloaded(builtins(), false);
+  expectSameLoads(*inTurn, *modules);
+}
+
 TEST_F(ModulePreload, TheLibraryModulesReadAheadAreTheOnesReadInTurn) {
   const ModuleManagerSetup library = ModuleManagerSetup::library();
   DefaultModuleParsingPhasesManager inTurn(
@@ -224,7 +244,8 @@ TEST_F(ModulePreload, TheLibraryModulesReadAheadAreTheOnesReadInTurn) {
 
 TEST_F(ModulePreload, AStartupThatFailsFailsAlikeWithTheModulesReadAhead) {
   // A module that does not read, one whose reading throws, each before, among and after the
-  // readings still running: the start-up's error, or what the reading threw, either way.
+  // readings still running: the start-up's error, or what the reading threw, either way (a reading
+  // ahead that fails is done again on the start-up's thread).
   struct Case {
     const char* path;         // the module read with an error, or
     const char16_t* throwing; // the module whose reading throws
