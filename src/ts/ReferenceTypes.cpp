@@ -91,10 +91,10 @@ TarnelType* DefaultTypeReference::computeTarget() const {
 
 TypeSelectorReference* TypeSelectorReference::create(const NamespaceNode* nsPrefix, utils::TextView refName,
                                                      ReferenceType* referencedType,
-                                                     const TarnelLocation* refLocation,
+                                                     const parser::ast::AstNode* refNode,
                                                      TarnelTypeReferenceResolver* referenceResolver) {
   return TypeStoreScope::currentStore().make<TypeSelectorReference>(nsPrefix, refName, referencedType,
-                                                                    refLocation, referenceResolver);
+                                                                    refNode, referenceResolver);
 }
 
 PlaceholderTypeReference* PlaceholderTypeReference::create(const TarnelTypePair& key) {
@@ -178,6 +178,9 @@ int32_t SimpleReferenceType::fieldsHash() const {
 
 // ---- TypeSelectorType ----
 
+static_assert(std::is_trivially_destructible_v<TypeSelectorType> &&
+              std::is_trivially_destructible_v<TypeSelectorReference>);
+
 TypeSelectorType::TypeSelectorType(const NamespaceNode* refPrefix, utils::TextView refName,
                                    ReferenceType* referencedType, TypeRef* referenceResolver)
     : ReferenceType(KIND), refPrefix(refPrefix), refName(refName), referencedType(referencedType),
@@ -201,7 +204,7 @@ ProductElement TypeSelectorType::productElement(int index) const {
     return refPrefix != nullptr ? ProductElement(static_cast<const parser::ast::AstNode*>(refPrefix))
                                 : ProductElement(std::monostate{});
   case 1:
-    return refName;
+    return utils::Text(refName);
   case 2:
     return static_cast<TarnelType*>(referencedType);
   case 3:
@@ -212,7 +215,9 @@ ProductElement TypeSelectorType::productElement(int index) const {
 }
 
 utils::Text TypeSelectorType::stepText() const {
-  return u"." + prefixText(refPrefix) + refName;
+  utils::Text text = u"." + prefixText(refPrefix);
+  text += refName;
+  return text;
 }
 
 // Both names below walk down to the first value that is not a selection (or, for the type name,

@@ -114,22 +114,25 @@ class DefaultTypeReference final : public CachedTypeRef {
 // The target of a selection: the matching properties' values of the referenced type. None gives
 // a new Any, one a copy at the selector's location, several (a repeated key) a union of the values
 // in declaration order.
+//
+// The name is not copied: it is the text of the selector's node (or another text that lives as long
+// as the store), like the prefix node. The selector's location is read from its node only when the
+// copy is asked for it, so a chain of selections makes no location object per step.
 class TypeSelectorReference final : public CachedTypeRef {
  public:
   static TypeSelectorReference* create(const parser::ast::NamespaceNode* nsPrefix, utils::TextView refName,
-                                       ReferenceType* referencedType,
-                                       const parser::location::TarnelLocation* refLocation,
+                                       ReferenceType* referencedType, const parser::ast::AstNode* refNode,
                                        TarnelTypeReferenceResolver* referenceResolver);
   TypeSelectorReference(const parser::ast::NamespaceNode* nsPrefix, utils::TextView refName,
-                        ReferenceType* referencedType, const parser::location::TarnelLocation* refLocation,
+                        ReferenceType* referencedType, const parser::ast::AstNode* refNode,
                         TarnelTypeReferenceResolver* referenceResolver)
-      : nsPrefix(nsPrefix), refName(refName), referencedType(referencedType), refLocation(refLocation),
+      : nsPrefix(nsPrefix), refName(refName), referencedType(referencedType), refNode(refNode),
         referenceResolver(referenceResolver) {}
 
   const parser::ast::NamespaceNode* const nsPrefix; // null: no prefix written
-  const utils::Text refName;
+  const utils::TextView refName;
   ReferenceType* const referencedType;
-  const parser::location::TarnelLocation* const refLocation;
+  const parser::ast::AstNode* const refNode; // whose location a single selected value takes; null: none
   TarnelTypeReferenceResolver* const referenceResolver; // for the prefix
 
  protected:
@@ -191,6 +194,8 @@ class SimpleReferenceType final : public ReferenceType {
   mutable std::atomic<const utils::Text*> typeName_{nullptr};
 };
 
+// A value of this class holds nothing that needs destroying (its name is a view, its names made on
+// first use live in its store), so the store keeps no destructor record for it.
 class TypeSelectorType final : public ReferenceType {
  public:
   KORVANE_TYPE_CLASS(TypeSelectorType)
@@ -216,7 +221,7 @@ class TypeSelectorType final : public ReferenceType {
   TarnelType* resolveType() const override { return referenceResolver->ref(); }
 
   const parser::ast::NamespaceNode* const refPrefix; // null: none written
-  const utils::Text refName;
+  const utils::TextView refName;                     // not copied: lives as long as the store
   ReferenceType* const referencedType;
   TypeRef* const referenceResolver; // a TypeSelectorReference; compared by identity
 

@@ -7,7 +7,11 @@
 
 namespace korvane::ts::TarnelTypeCloneHelper {
 
-TarnelType* clone(const TarnelType* type, const parser::location::TarnelLocation& location) {
+namespace {
+
+// The copy with every attribute but the location, which `place` sets; null where the value is its
+// own clone and this thread may not write it.
+template <class Place> TarnelType* cloneAndPlace(const TarnelType* type, Place&& place) {
   TarnelType* copy = type->cloneType();
   // A kind that is its own clone (a type parameter) takes the writes itself, unless this thread
   // may not write it (a published value of a shared store): then it is answered as it is.
@@ -19,12 +23,26 @@ TarnelType* clone(const TarnelType* type, const parser::location::TarnelLocation
     copy->label(utils::TextView(*own));
   else if (copy->rawLabel() != nullptr)
     copy->label(type->label());
-  doCopyAdditionalTypeInformation(type, copy, location);
+  if (copy->parentKey() == nullptr)
+    copy->setParentKey(type->parentKey());
+  copy->withOptional(type->isOptional());
+  place(copy);
+  copyMetadataTo(type, copy);
   // A missed selection stays one when its Null is placed at a node's location, so that the
   // null-unsafe wrapper above the selection still tells it from a plain Null.
   if (const auto* null = dyn_cast<NullType>(type); null != nullptr && null->selectionMiss())
     cast<NullType>(copy)->setSelectionMiss(true);
   return copy;
+}
+
+} // namespace
+
+TarnelType* clone(const TarnelType* type, const parser::location::TarnelLocation& location) {
+  return cloneAndPlace(type, [&location](TarnelType* copy) { copyLocation(copy, location); });
+}
+
+TarnelType* clone(const TarnelType* type, const parser::ast::AstNode& at) {
+  return cloneAndPlace(type, [&at](TarnelType* copy) { copy->withLocationOf(at); });
 }
 
 void copyAdditionalTypeInformation(const TarnelType* from, TarnelType* to) {

@@ -3,6 +3,9 @@
 // metadata across.
 #pragma once
 
+namespace korvane::parser::ast {
+class AstNode;
+}
 namespace korvane::parser::location {
 class TarnelLocation;
 }
@@ -18,6 +21,9 @@ namespace TarnelTypeCloneHelper {
 // receives these writes itself; when this thread may not write it, it is answered unchanged. A
 // Null marked as a selection miss gives a copy marked the same.
 TarnelType* clone(const TarnelType* type, const parser::location::TarnelLocation& location);
+// The same, placed at the node's location, which the copy reads from the node when asked (no
+// location object is made for it now).
+TarnelType* clone(const TarnelType* type, const parser::ast::AstNode& at);
 // Onto `to`, in place: doCopyAdditionalTypeInformation with the location of `from`. The label
 // is not copied.
 void copyAdditionalTypeInformation(const TarnelType* from, TarnelType* to);

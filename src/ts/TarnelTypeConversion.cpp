@@ -184,8 +184,7 @@ class Conversion {
     if (referenced == nullptr)
       return AnyType::create();
     const ast::NamespaceNode* prefix = nameNode.ns;
-    TypeRef* target =
-        TypeSelectorReference::create(prefix, string->value, referenced, &nameNode.location(), &resolver_);
+    TypeRef* target = TypeSelectorReference::create(prefix, string->value, referenced, &nameNode, &resolver_);
     return TypeSelectorType::create(prefix, string->value, referenced, target);
   }
 

@@ -397,7 +397,7 @@ TarnelType* TypeHelper::removeTypeParameters(TarnelType* type) {
 // finds (in the selector's namespace): a relation of the referenced type, defined with the
 // selection.
 TarnelType* TypeSelectorReference::computeTarget() const {
-  parser::ast::QName selected(refName, std::nullopt);
+  parser::ast::QName selected(utils::Text(refName), std::nullopt);
   selected.matchesAllNs = true;
   std::optional<std::optional<utils::Text>> prefixUri; // asked of the resolver once, when needed
   TypeList values;
@@ -421,8 +421,9 @@ TarnelType* TypeSelectorReference::computeTarget() const {
   if (values.empty())
     return AnyType::create();
   if (values.size() == 1)
-    return TarnelTypeCloneHelper::clone(
-        values.front(), refLocation != nullptr ? *refLocation : parser::location::TarnelLocation::unknown());
+    return refNode != nullptr
+               ? TarnelTypeCloneHelper::clone(values.front(), *refNode)
+               : TarnelTypeCloneHelper::clone(values.front(), parser::location::TarnelLocation::unknown());
   return UnionType::create(std::move(values));
 }
 

@@ -58,7 +58,7 @@ class ReferenceTypesTest : public test::TypeTest {
   }
   SimpleReferenceType* reference(const char16_t* text) { return reference(name(text)); }
   TypeSelectorType* selector(ReferenceType* of, const char16_t* property, const char16_t* prefix = nullptr,
-                             const parser::location::TarnelLocation* at = nullptr) {
+                             const parser::ast::AstNode* at = nullptr) {
     const NamespaceNode* ns = prefix != nullptr ? arena.make<NamespaceNode>(name(prefix)) : nullptr;
     return TypeSelectorType::create(ns, property, of,
                                     TypeSelectorReference::create(ns, property, of, at, &resolver));
@@ -229,7 +229,7 @@ TEST_F(ReferenceTypesTest, SelectionsByNameAndNamespace) {
   ASSERT_TRUE(isa<UnionType>(repeated));
   EXPECT_EQ(cast<UnionType>(repeated)->of, (TypeList{first, second})) << "the values themselves, in order";
 
-  TarnelType* one = selector(p, u"c", nullptr, &selectorAt)->resolveType();
+  TarnelType* one = selector(p, u"c", nullptr, name(u"c", std::nullopt, &selectorAt))->resolveType();
   EXPECT_NE(one, single);
   EXPECT_TRUE(one->equals(single));
   EXPECT_EQ(&one->location(), &selectorAt);

@@ -199,7 +199,7 @@ PhaseResult<ScopeGraphResult> TypeSelectorValidation::doCall(ScopeGraphResult& i
         outerType = innerType;
       }
     }
-    SelectorCheck(selector, converted->refName, resolver, ctx).run(converted->referencedType);
+    SelectorCheck(selector, utils::Text(converted->refName), resolver, ctx).run(converted->referencedType);
   }
   return PhaseResult<ScopeGraphResult>::of(input, &messages);
 }
