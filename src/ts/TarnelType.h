@@ -112,6 +112,9 @@ class TarnelType {
   // namespace prefixes are resolved now. Reads the nodes only. A node the conversion does not
   // accept ends it with a TypeConversionError.
   static TarnelType* apply(const parser::ast::TarnelTypeNode& node, TarnelTypeReferenceResolver& resolver);
+  // Fails as apply would fail for the node (the same exception, at the same node), but makes
+  // nothing: for code that answers a question from the nodes and converts only parts of them.
+  static void checkApply(const parser::ast::TarnelTypeNode& node);
 
   TypeKind kind() const { return kind_; }
   bool is(uint32_t families) const { return (typeKindFamilies(kind_) & families) == families; }

@@ -252,7 +252,89 @@ class Conversion {
   TarnelTypeReferenceResolver& resolver_;
 };
 
+// Every failure of Conversion::convert, in the same order, with nothing made: the same levels are
+// entered (so the nesting and work limits fail alike) and the same nodes refused. Keep the two in
+// step: a node kind the conversion accepts or refuses differently belongs in both.
+class ConversionCheck {
+ public:
+  void check(const ast::TarnelTypeNode& node) {
+    TypeDepthGuard depth;
+    checkKind(node);
+  }
+
+ private:
+  void checkKind(const ast::TarnelTypeNode& node) {
+    if (const auto* n = ast::dyn_cast<ast::ObjectTypeNode>(&node)) {
+      for (const ast::TarnelTypeNode* property : n->properties) {
+        check(*property);
+        if (!convertsToProperty(*property))
+          throw TypeInternalError(u"An object type property did not convert into a property type.");
+      }
+    } else if (ast::isa<ast::NameTypeNode>(&node) || ast::isa<ast::NativeTypeNode>(&node)) {
+    } else if (const auto* n = ast::dyn_cast<ast::KeyValueTypeNode>(&node)) {
+      check(*n->key);
+      check(*n->value);
+    } else if (const auto* n = ast::dyn_cast<ast::KeyTypeNode>(&node)) {
+      check(*n->name);
+      for (const ast::TarnelTypeNode* attribute : n->attrs) {
+        const auto* pair = ast::dyn_cast<ast::NameValueTypeNode>(attribute);
+        if (pair == nullptr)
+          throw TypeInternalError(u"A key type attribute is not a name-value type node.");
+        check(*pair->name);
+        check(*pair->value);
+      }
+    } else if (const auto* n = ast::dyn_cast<ast::TypeParameterNode>(&node)) {
+      if (n->base != nullptr)
+        check(*n->base);
+    } else if (const auto* n = ast::dyn_cast<ast::FunctionTypeNode>(&node)) {
+      for (const ast::FunctionParameterTypeNode* arg : n->args)
+        check(*arg);
+      check(*n->returnType);
+    } else if (ast::isa<ast::UnionTypeNode>(&node) || ast::isa<ast::IntersectionTypeNode>(&node)) {
+      for (const ast::TarnelTypeNode* member : static_cast<const ast::MemberListTypeNode&>(node).of)
+        check(*member);
+    } else if (const auto* n = ast::dyn_cast<ast::TypeSelectorNode>(&node)) {
+      check(*n->tarnelTypeNode);
+      const ast::AstNode* keyName = n->selector->keyName;
+      if (ast::isa<ast::StringInterpolationNode>(keyName))
+        throw TypeConversionError(TypeConversionError::INTERPOLATED_SELECTOR);
+      if (!ast::isa<ast::StringNode>(keyName))
+        throw TypeInternalError(u"A type selector's name is not a string.");
+    } else if (const auto* n = ast::dyn_cast<ast::TypeReferenceNode>(&node)) {
+      const utils::Text& written = n->variable->name;
+      const bool argumentsConverted = written == u"Array" || written == u"Type" ||
+                                      (SystemTarnelTypes::simpleType(written) == nullptr &&
+                                       written != ast::NameIdentifier::INSERTED_FAKE_VARIABLE_NAME);
+      if (argumentsConverted && n->typeArguments)
+        for (const ast::TarnelTypeNode* argument : *n->typeArguments)
+          check(*argument);
+    } else if (const auto* n = ast::dyn_cast<ast::FunctionParameterTypeNode>(&node)) {
+      check(*n->valueType);
+    } else if (const auto* n = ast::dyn_cast<ast::LiteralTypeNode>(&node)) {
+      const ast::AstNode* value = n->value;
+      if (!ast::isa<ast::NumberNode>(value) && !ast::isa<ast::StringNode>(value) &&
+          !ast::isa<ast::BooleanNode>(value))
+        unsupported(*value,
+                    u"` is not supported as Literal Type. Please report this as a bug with the script.");
+    } else {
+      unsupported(node, u"` is not supported. Please report this as a bug with the script.");
+    }
+  }
+
+  // Whether the node converts into a property type (what an object type's property must be).
+  static bool convertsToProperty(const ast::TarnelTypeNode& node) {
+    const ast::TarnelTypeNode* at = &node;
+    while (const auto* parameter = ast::dyn_cast<ast::FunctionParameterTypeNode>(at))
+      at = parameter->valueType;
+    return ast::isa<ast::KeyValueTypeNode>(at);
+  }
+};
+
 } // namespace
+
+void TarnelType::checkApply(const ast::TarnelTypeNode& node) {
+  ConversionCheck().check(node);
+}
 
 TarnelType* TarnelType::apply(const ast::TarnelTypeNode& node, TarnelTypeReferenceResolver& resolver) {
   return Conversion(resolver).convert(node);

@@ -1,5 +1,6 @@
 // Written type expressions into type values: each kind of node, the special names, the built-in
-// table copies, schemas, documentation and locations, and the three failures with their texts.
+// table copies, schemas, documentation and locations, and the three failures with their texts (which
+// the check that converts nothing gives alike).
 #include <string>
 #include <vector>
 
@@ -62,16 +63,23 @@ class TarnelTypeConversionTest : public test::TypeTest {
     ast::TarnelTypeNode* node = parse(written);
     if (node == nullptr)
       throw std::logic_error("does not parse: " + std::string(written));
+    TarnelType::checkApply(*node); // what converts passes the check
     return TarnelType::apply(*node, resolver);
   }
-  // The failure text of converting the node, or "converted".
+  // The failure text of converting the node, or "converted"; the check that converts nothing
+  // (checkApply) fails with the same text.
   std::string failure(const ast::TarnelTypeNode& node) {
-    try {
-      TarnelType::apply(node, resolver);
-      return "converted";
-    } catch (const TypeConversionError& e) {
-      return u8(e.text());
-    }
+    const auto textOf = [](auto&& run) -> std::string {
+      try {
+        run();
+        return "converted";
+      } catch (const TypeConversionError& e) {
+        return u8(e.text());
+      }
+    };
+    const std::string converted = textOf([&] { TarnelType::apply(node, resolver); });
+    EXPECT_EQ(textOf([&] { TarnelType::checkApply(node); }), converted);
+    return converted;
   }
 
   NamespaceOnlyResolver resolver;

@@ -36,6 +36,7 @@
 #include "scope/ScopeContext.h"
 #include "scope/ScopesNavigator.h"
 #include "scope/VariableScope.h"
+#include "ts/MaterializeQuery.h"
 #include "ts/ScopeGraphTypeReferenceResolver.h"
 #include "ts/TarnelType.h"
 #include "ts/TypeHelper.h"
@@ -544,7 +545,7 @@ class StreamingMarker {
     const auto* typeNode = node != nullptr ? ast::dyn_cast<ast::TarnelTypeNode>(node) : nullptr;
     if (typeNode == nullptr)
       return true;
-    ts::ScopeGraphTypeReferenceResolver& resolver = resolverFor(tree);
+    ts::MaterializeQuery& query = queryFor(tree);
     // A request converts in its own store; without one open (a module loaded outside a request),
     // in a store of the compilation's arena, which outlives every value a resolver keeps.
     std::optional<ts::TypeStoreScope> open;
@@ -553,20 +554,23 @@ class StreamingMarker {
         fallbackStore_ = arena_.make<ts::TypeStore>(arena_);
       open.emplace(*fallbackStore_);
     }
-    return ts::TypeHelper::requiredMaterialize(ts::TarnelType::apply(*typeNode, resolver));
+    return query.requiredMaterialize(*typeNode);
   }
 
-  ts::ScopeGraphTypeReferenceResolver& resolverFor(const Tree& tree) {
-    for (const auto& [scopes, resolver] : resolvers_)
-      if (scopes == &tree.scopes)
-        return *resolver;
+  ts::MaterializeQuery& queryFor(const Tree& tree) {
+    for (const TreeTypes& types : resolvers_)
+      if (types.scopes == &tree.scopes)
+        return *types.query;
     // A module's own types belong to its shared resolver, which is made before anything of this
     // module names them.
     if (tree.own && ast::isa<ast::ModuleNode>(input_.astNode) && ctx_.moduleParserManager() != nullptr)
       if (ts::TypeResolutionLock* lock = ctx_.moduleParserManager()->typeResolutionLock())
         ts::prepareModuleReferenceResolver(tree.scopes.rootScope(), *lock);
-    resolvers_.emplace_back(&tree.scopes, std::make_unique<ts::ScopeGraphTypeReferenceResolver>(tree.scopes));
-    return *resolvers_.back().second;
+    TreeTypes& types = resolvers_.emplace_back();
+    types.scopes = &tree.scopes;
+    types.resolver = std::make_unique<ts::ScopeGraphTypeReferenceResolver>(tree.scopes);
+    types.query = std::make_unique<ts::MaterializeQuery>(*types.resolver);
+    return *types.query;
   }
 
   const ScopeGraphResult& input_;
@@ -578,8 +582,13 @@ class StreamingMarker {
   utils::PointerMap<const NameIdentifier*, bool> unstored_;
   int32_t depth_ = 0;
   ts::TypeStore* fallbackStore_ = nullptr;
-  std::vector<std::pair<const scope::ScopesNavigator*, std::unique_ptr<ts::ScopeGraphTypeReferenceResolver>>>
-      resolvers_;
+  // Per tree whose types are asked about: its resolver and the query answering over it.
+  struct TreeTypes {
+    const scope::ScopesNavigator* scopes = nullptr;
+    std::unique_ptr<ts::ScopeGraphTypeReferenceResolver> resolver;
+    std::unique_ptr<ts::MaterializeQuery> query;
+  };
+  std::vector<TreeTypes> resolvers_;
 };
 
 } // namespace

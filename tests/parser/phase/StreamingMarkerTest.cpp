@@ -121,6 +121,10 @@ TEST(StreamingCapableVariableMarker, DecidesInputsAndParametersWithTheirReasons)
        "false\n" + at(0, 12) + "Complex type operation requires value to be materialized."},
       {"type T = {a: String}\n", "payload is T", "payload",
        "false\n" + at(1, 12) + "Complex type operation requires value to be materialized."},
+      // Decided by the last member, through a name; every other member streams.
+      {"type O = {a: String}\ntype U = Number | Array<O> | {} | O\n", "payload is U", "payload",
+       "false\n" + at(2, 12) + "Complex type operation requires value to be materialized."},
+      {"type O = {a: String}\ntype U = Number | Array<O> | {}\n", "payload is U | String", "payload", "true"},
       // Updates: only the upsert form breaks the stream.
       {"", "payload update { case .a -> 1 }", "payload", "true"},
       {"", "payload update { case .a -> 1 case .b! -> 2 }", "payload",
