@@ -29,7 +29,8 @@ void Grammar::startRun() {
   _comments.clear();
   lastCommentStart_ = -1;
   lastCommentEnd_ = -1;
-  lastChainNode_ = nullptr;
+  lastUnion_ = nullptr;
+  lastIntersection_ = nullptr;
 }
 
 } // namespace korvane::grammar

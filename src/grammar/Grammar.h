@@ -842,10 +842,12 @@ class Grammar : public peg::Parser {
   parser::ast::TarnelTypeNodeWithSchema*
   injectSchemaToTarnelType(parser::ast::TarnelTypeNodeWithSchema* node,
                            std::optional<parser::ast::SchemaNode*> schema);
-  // The union or intersection that the last operator step built. The next step of the same
-  // chain drops it for a new node, and takes its member list over instead of copying it, so a
-  // chain of n operands costs linear time and memory.
-  parser::ast::TarnelTypeNodeWithSchema* lastChainNode_ = nullptr;
+  // The union and the intersection that the last "|" and "&" steps built. The next step of the
+  // same chain appends its operand to that node's list instead of copying the list into a new
+  // node, so a chain of n operands costs one node and linear time and memory; a union of
+  // intersections keeps its union chain across the intersections between its steps.
+  parser::ast::TarnelTypeNodeWithSchema* lastUnion_ = nullptr;
+  parser::ast::TarnelTypeNodeWithSchema* lastIntersection_ = nullptr;
 
   // -------------------------------------------------------------------------------------------
   // Type references, field selectors, literal types, the dynamic return type and declared type

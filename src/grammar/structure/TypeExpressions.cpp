@@ -98,45 +98,45 @@ bool isPlain(const TarnelTypeNodeWithSchema* node, Kind kind) {
   return node->kind() == kind && node->maybeSchema == nullptr && node->maybeTypeSchema == nullptr;
 }
 
-// The members of the new node. `chain` is the node the previous step of this chain built: when it
-// is the left operand, unmarked (so it is no parenthesised type, which the memo table may hand
-// out again), nothing else refers to it and its list is taken over.
-TypeNodeSeq mergedMembers(utils::Arena& arena, TarnelTypeNodeWithSchema* left,
-                          TarnelTypeNodeWithSchema* right, Kind kind, TarnelTypeNodeWithSchema* chain) {
-  TypeNodeSeq members(arena);
+void appendMembers(TypeNodeSeq& members, TarnelTypeNodeWithSchema* operand, Kind kind) {
+  if (isPlain(operand, kind)) {
+    for (TarnelTypeNode* member : static_cast<MemberListTypeNode*>(operand)->of)
+      members.push_back(member);
+  } else {
+    members.push_back(operand);
+  }
+}
+
+// One step `left op right` of a chain of one operator. `chain` is the node the previous step of a
+// chain of this operator built: when it is the left operand, unmarked (so it is no parenthesised
+// type, which the memo table may hand out again), nothing else refers to it, and the right operand
+// joins its list; the chain grows one node and one list. Otherwise a new node holds the members.
+template <class Node>
+TarnelTypeNodeWithSchema* chainStep(utils::Arena& arena, TarnelTypeNodeWithSchema* left,
+                                    TarnelTypeNodeWithSchema* right, TarnelTypeNodeWithSchema*& chain) {
+  const Kind kind = Node::KIND;
   if (left == chain && isPlain(left, kind) && left->annotations().empty()) {
-    members = std::move(static_cast<MemberListTypeNode*>(left)->of);
-  } else if (isPlain(left, kind)) {
-    for (TarnelTypeNode* member : static_cast<MemberListTypeNode*>(left)->of)
-      members.push_back(member);
-  } else {
-    members.push_back(left);
+    appendMembers(static_cast<MemberListTypeNode*>(left)->of, right, kind);
+    return left;
   }
-  if (isPlain(right, kind)) {
-    for (TarnelTypeNode* member : static_cast<MemberListTypeNode*>(right)->of)
-      members.push_back(member);
-  } else {
-    members.push_back(right);
-  }
-  return members;
+  TypeNodeSeq members(arena);
+  appendMembers(members, left, kind);
+  appendMembers(members, right, kind);
+  chain = arena.makeExactly<Node>(std::move(members), nullptr, nullptr);
+  return chain;
 }
 } // namespace
 
 std::tuple<Value, TarnelTypeNodeWithSchema*> Grammar::createUnionExpression(TarnelTypeNodeWithSchema* left,
                                                                             TarnelTypeNodeWithSchema* right) {
   const Value start = positionValue(resolveStartPosition(left));
-  // The list is taken over, never copied: the chain grows one list.
-  lastChainNode_ = makeExactly<UnionTypeNode>(
-      mergedMembers(arena(), left, right, Kind::UnionTypeNode, lastChainNode_), nullptr, nullptr);
-  return {start, lastChainNode_};
+  return {start, chainStep<UnionTypeNode>(arena(), left, right, lastUnion_)};
 }
 
 std::tuple<Value, TarnelTypeNodeWithSchema*>
 Grammar::createIntersectionExpression(TarnelTypeNodeWithSchema* left, TarnelTypeNodeWithSchema* right) {
   const Value start = positionValue(resolveStartPosition(left));
-  lastChainNode_ = makeExactly<IntersectionTypeNode>(
-      mergedMembers(arena(), left, right, Kind::IntersectionTypeNode, lastChainNode_), nullptr, nullptr);
-  return {start, lastChainNode_};
+  return {start, chainStep<IntersectionTypeNode>(arena(), left, right, lastIntersection_)};
 }
 
 std::tuple<Value, TarnelTypeNodeWithSchema*>

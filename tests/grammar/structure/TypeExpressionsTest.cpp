@@ -89,6 +89,27 @@ TEST(TypeExpressions, LongChainsKeepEveryMemberOnce) {
                          " @0-27]");
 }
 
+TEST(TypeExpressions, AUnionOfIntersectionsGrowsOneListAcrossTheIntersections) {
+  // `A0 & B0 | A1 & B1 | ...`: an intersection is built between two steps of the union, and the
+  // union still appends to its one list; the tree's bytes per pair stay the same at twice the
+  // pairs (a list copied at every step would double them).
+  const auto bytesPerPair = [](int pairs) {
+    std::string text;
+    for (int i = 0; i < pairs; ++i)
+      text += (i > 0 ? " | A" : "A") + std::to_string(i) + " & B" + std::to_string(i);
+    GrammarHarness h(text);
+    RuleRun r = h.run(&Grammar::typeExpression);
+    EXPECT_EQ(r.rest, "");
+    auto* chain = parser::ast::cast<UnionTypeNode>(onlyNode(r));
+    EXPECT_EQ(chain->of.size(), static_cast<size_t>(pairs));
+    EXPECT_EQ(GrammarHarness::show(chain->of[pairs - 1]).substr(0, 20), "IntersectionTypeNode");
+    return static_cast<double>(h.arena().bytesAllocated()) / pairs;
+  };
+  const double small = bytesPerPair(2000);
+  const double large = bytesPerPair(4000);
+  EXPECT_LE(large, small * 1.1) << small << " -> " << large;
+}
+
 TEST(TypeExpressions, MetadataGoesToEverythingAccumulatedSoFar) {
   {
     GrammarHarness h("A | B <~ {m: 1} | C");
