@@ -34,7 +34,7 @@ TEST(ShapeMemory, RequestArenaPerByteIsBoundedAndFlat) {
     double bound;  // bytes per byte
   };
   // Bounds a little above what each shape costs today, so that a regression shows; all but the
-  // type shapes stay within the 50 bytes per byte a request may cost.
+  // selections, generics and selection chain stay within the 50 bytes per byte a request may cost.
   const Case cases[] = {
       {"number array", ScriptShape::NumberArray, 20'000, 30},        // 28.1 today
       {"header variables", ScriptShape::HeaderVariables, 2'000, 28}, // 26.3
@@ -42,11 +42,14 @@ TEST(ShapeMemory, RequestArenaPerByteIsBoundedAndFlat) {
       // About 49.5: every type selection and reference resolved keeps a copy of the declared
       // type in the request (9 bytes per byte of it the selections' check).
       {"typed header", ScriptShape::TypedHeader, 400, 53},
-      // Above 50 (about 81-84 bytes per byte: the type values made for every member or field; a
-      // value keeps its node, not a location object of its own), held there and flat: a chain
-      // that copied its member list at every step grew from 317 to 528 between these two sizes.
-      {"union chain", ScriptShape::UnionChain, 300, 88},
-      {"intersection chain", ScriptShape::IntersectionChain, 300, 88},
+      // About 34 bytes per byte, the tree alone: the check of `payload is U` reads the first
+      // member and makes no type value (converting every member cost 84), and the chain is one
+      // node with one list. A chain that copied its member list at every step grew from 317 to
+      // 528 between these two sizes.
+      {"union chain", ScriptShape::UnionChain, 300, 37},
+      {"intersection chain", ScriptShape::IntersectionChain, 300, 37},
+      // Above 50 (about 81-82 bytes per byte: the type values made for every field; a value keeps
+      // its node, not a location object of its own), held there and flat.
       {"selections", ScriptShape::Selections, 300, 88},
       // Above it too (about 100 bytes per byte: each reference to a generic type gets
       // arguments built from the bounds, a few levels of the chain deep), and flat: the arguments
