@@ -18,9 +18,24 @@ static int32_t checkedMax(int32_t maxValueStackSize) {
   return maxValueStackSize;
 }
 
+namespace {
+
+// A small input's values take a block or two of the thread's cache, which the next arena of the
+// thread takes again (no allocator call for them); a large input's values go back to the allocator
+// when the parse ends, so that blocks the request's tree does not take do not stay resident.
+constexpr size_t kCachedValuesInputLimit = 16384;
+
+utils::Arena valuesArenaFor(const parser::SafeStringBasedParserInput& input) {
+  if (input.content().size() <= kCachedValuesInputLimit)
+    return utils::Arena();
+  return utils::Arena(utils::Arena::ReturnsItsBlocks{});
+}
+
+} // namespace
+
 Parser::Parser(const parser::SafeStringBasedParserInput& input, utils::Arena& arena,
                int32_t initialValueStackSize, int32_t maxValueStackSize)
-    : input_(input), arena_(&arena), text_(input.content().data()),
+    : input_(input), arena_(&arena), ownValues_(valuesArenaFor(input)), text_(input.content().data()),
       stack_(initialValueStackSize, checkedMax(maxValueStackSize)) {}
 
 Parser::~Parser() = default;
@@ -278,7 +293,8 @@ void Parser::store(const MemoKey& key, bool matched, int32_t stackStart, int32_t
 }
 
 void Parser::MemoTable::reset(size_t expected) {
-  size_t capacity = 64;
+  // The smallest table stays below the size the allocator serves from its per-thread lists.
+  size_t capacity = 16;
   while (capacity < 2 * expected)
     capacity *= 2;
   if (slots_.size() < capacity) {
@@ -334,7 +350,7 @@ void Parser::MemoTable::put(const MemoKey& key, const MemoEntry& entry) {
 }
 
 void Parser::MemoTable::grow() {
-  decltype(slots_) old(std::max<size_t>(64, slots_.size() * 2), Slot{});
+  decltype(slots_) old(std::max<size_t>(16, slots_.size() * 2), Slot{});
   old.swap(slots_);
   used_ = 0;
   const size_t mask = slots_.size() - 1;

@@ -534,7 +534,7 @@ class Parser {
   const parser::SafeStringBasedParserInput& input_;
   utils::Arena* arena_;
   // Where lists and copied texts are made: the parser's own arena, or the analysis run's.
-  utils::Arena ownValues_{utils::Arena::ReturnsItsBlocks{}};
+  utils::Arena ownValues_;
   utils::Arena* values_ = &ownValues_;
   const char16_t* text_;
   int32_t length_ = -1;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 
 #include "parser/ast/AstNodeHelper.h"
@@ -64,7 +65,9 @@ void AstNavigator::adoptChildParent(ChildParentMap&& map) const {
 // the kinds present).
 struct AstNavigator::KindIndex {
   NodeList nodes;
-  std::array<uint32_t, kKindCount + 1> start{}; // a kind's nodes are nodes[start[kind], start[kind + 1])
+  // A kind's nodes are nodes[start[at], start[at + 1]), where `at` is the kind's place: the kind
+  // itself in the index of every kind, its place among the listed kinds in theirs.
+  std::array<uint32_t, kKindCount + 1> start{};
 };
 
 namespace {
@@ -101,6 +104,17 @@ constexpr KindMask listedKinds() {
 }
 constexpr KindMask kListed = listedKinds();
 
+// A listed kind's place among the listed kinds.
+constexpr std::array<uint8_t, kKindCount> listedPlaces() {
+  std::array<uint8_t, kKindCount> places{};
+  uint8_t place = 0;
+  for (Kind kind : kListedKinds)
+    places[static_cast<size_t>(kind)] = place++;
+  return places;
+}
+constexpr std::array<uint8_t, kKindCount> kListedPlace = listedPlaces();
+constexpr size_t kListedCount = std::size(kListedKinds);
+
 } // namespace
 
 // The index lists nodes in the order of this walk: the root, then the children of a popped node in
@@ -110,14 +124,20 @@ constexpr KindMask kListed = listedKinds();
 std::unique_ptr<AstNavigator::KindIndex> AstNavigator::buildKindIndex(bool everyKind) const {
   parser::ast::AstNodeHelper::ScratchNodes stackScratch;
   NodeList& stack = stackScratch.nodes();
-  NodeList kept;
+  parser::ast::AstNodeHelper::ScratchNodes keptScratch;
+  NodeList& kept = keptScratch.nodes();
   std::array<uint32_t, kKindCount> counts{};
+  // A kind's place in `start` (see KindIndex).
+  const auto placeOf = [everyKind](const AstNode* node) {
+    const auto kind = static_cast<size_t>(node->kind());
+    return everyKind ? kind : size_t{kListedPlace[kind]};
+  };
   auto keep = [&](AstNode* node) {
     const auto kind = static_cast<size_t>(node->kind());
     if (!everyKind && !kListed[kind])
       return;
     kept.push_back(node);
-    ++counts[kind];
+    ++counts[placeOf(node)];
   };
   keep(documentNode_);
   stack.push_back(documentNode_);
@@ -135,13 +155,14 @@ std::unique_ptr<AstNavigator::KindIndex> AstNavigator::buildKindIndex(bool every
   // Each kind's slot in `start` first holds the end of its nodes; placing them from the last kept
   // one backwards moves it down to their start.
   auto index = std::make_unique<KindIndex>();
+  const size_t places = everyKind ? kKindCount : kListedCount;
   uint32_t at = 0;
-  for (size_t kind = 0; kind < kKindCount; ++kind)
-    index->start[kind] = at += counts[kind];
-  index->start[kKindCount] = at;
+  for (size_t place = 0; place < places; ++place)
+    index->start[place] = at += counts[place];
+  index->start[places] = at;
   index->nodes.resize(kept.size());
   for (size_t i = kept.size(); i-- > 0;)
-    index->nodes[--index->start[static_cast<size_t>(kept[i]->kind())]] = kept[i];
+    index->nodes[--index->start[placeOf(kept[i])]] = kept[i];
   return index;
 }
 
@@ -175,16 +196,18 @@ AstNode* AstNavigator::parentWhere(const AstNode* node, Test test, const AstNode
 
 AstNavigator::NodeSpan AstNavigator::allWithType(Kind kind) const {
   const KindIndex* built;
-  if (kListed[static_cast<size_t>(kind)]) {
+  size_t place = static_cast<size_t>(kind);
+  if (kListed[place]) {
     utils::callOnce(listedKindsOnce_, [this] { listedKinds_ = buildKindIndex(false); });
     built = listedKinds_.get();
+    place = kListedPlace[place];
   } else {
     utils::callOnce(everyKindOnce_, [this] { everyKind_ = buildKindIndex(true); });
     built = everyKind_.get();
   }
   const KindIndex& index = *built;
-  const uint32_t first = index.start[static_cast<size_t>(kind)];
-  return NodeSpan(index.nodes.data() + first, index.start[static_cast<size_t>(kind) + 1] - first);
+  const uint32_t first = index.start[place];
+  return NodeSpan(index.nodes.data() + first, index.start[place + 1] - first);
 }
 
 } // namespace korvane::scope

@@ -7,6 +7,10 @@
 namespace korvane::parser::phase {
 
 void AnnotationProcessorTable::put(const ast::NameIdentifier& name, const AnnotationProcessor& processor) {
+  if (lasting_ != nullptr) {
+    entries_ = *lasting_;
+    lasting_ = nullptr;
+  }
   for (Entry& entry : entries_) {
     if (entry.name->name == name.name && entry.name->loader == name.loader) {
       entry = {&name, &processor};
@@ -17,14 +21,14 @@ void AnnotationProcessorTable::put(const ast::NameIdentifier& name, const Annota
 }
 
 const AnnotationProcessor* AnnotationProcessorTable::find(const ast::NameIdentifier& name) const {
-  for (const Entry& entry : entries_)
+  for (const Entry& entry : entries())
     if (entry.name->name == name.name && entry.name->loader == name.loader)
       return entry.processor;
   return nullptr;
 }
 
 const AnnotationProcessor* AnnotationProcessorTable::find(utils::TextView name) const {
-  for (const Entry& entry : entries_)
+  for (const Entry& entry : entries())
     if (!entry.name->loader && entry.name->name == name)
       return entry.processor;
   return nullptr;

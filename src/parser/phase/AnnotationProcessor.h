@@ -61,12 +61,20 @@ class AnnotationProcessorTable {
   // The processor registered under the name text without loader, or null.
   const AnnotationProcessor* find(utils::TextView name) const;
 
-  bool empty() const { return entries_.empty(); }
-  size_t size() const { return entries_.size(); }
-  const std::vector<Entry>& entries() const { return entries_; }
+  bool empty() const { return entries().empty(); }
+  size_t size() const { return entries().size(); }
+  const std::vector<Entry>& entries() const { return lasting_ != nullptr ? *lasting_ : entries_; }
+
+  // Starts as a copy of `lasting`, a table that lives as long as the process (the processors every
+  // context starts with): its entries are read in place until the first put copies them.
+  void startFrom(const AnnotationProcessorTable& lasting) {
+    entries_.clear();
+    lasting_ = &lasting.entries();
+  }
 
  private:
   std::vector<Entry> entries_;
+  const std::vector<Entry>* lasting_ = nullptr;
 };
 
 // The one way a phase appends a mark: never to a frozen node (a published module's tree, which

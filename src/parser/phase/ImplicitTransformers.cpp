@@ -133,6 +133,7 @@ void ImplicitInputsTransformer::transform(AstNode* node, ParsingContext& ctx) co
   };
   // Each added input goes before the ones added earlier and before the written directives.
   std::vector<DirectiveNode*> added;
+  added.reserve(ctx.implicitInput().size() + written.size());
   for (const ImplicitInputData& input : ctx.implicitInput()) {
     if (scan) {
       const auto inputNamed = [&input](const DirectiveNode* directive) {

@@ -43,7 +43,8 @@ const std::shared_ptr<const ParsingNotificationManager>& silentNotificationManag
   return silent;
 }
 
-// The processors every context starts with, registered once: a context copies the tables whole.
+// The processors every context starts with, registered once: a context's tables read them in place
+// until it registers one of its own.
 struct InitialProcessors {
   AnnotationProcessorTable scopePhase;
   AnnotationProcessorTable canonicalPhase;
@@ -100,8 +101,8 @@ ParsingContext::ParsingContext(utils::Arena& arena, const ast::NameIdentifier& n
     importers_.push_back(name->doClone(arena));
   // The processors of the language's own annotations; the parsing-stage table starts empty.
   const InitialProcessors& initial = InitialProcessors::instance();
-  scopePhaseAnnotationProcessors_ = initial.scopePhase;
-  canonicalPhaseAnnotationProcessorFor_ = initial.canonicalPhase;
+  scopePhaseAnnotationProcessors_.startFrom(initial.scopePhase);
+  canonicalPhaseAnnotationProcessorFor_.startFrom(initial.canonicalPhase);
 }
 
 ParsingContext::~ParsingContext() = default;

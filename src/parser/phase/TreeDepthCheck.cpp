@@ -112,6 +112,8 @@ bool withinDepthAndBudget(const ast::AstNode* root, int32_t maxDepth, size_t bud
   ast::AstNodeHelper::ScratchNodes scratch;
   ast::NodeList& nodes = scratch.nodes();
   std::vector<int32_t> depths;
+  // One allocation for a small tree's walk instead of one per doubling.
+  depths.reserve(32);
   nodes.push_back(const_cast<ast::AstNode*>(root));
   depths.push_back(1);
   while (!nodes.empty()) {
