@@ -1,7 +1,7 @@
 // Whole requests, from the three request texts to the QXL text, as the exported functions run
-// them (without the C copies): the latency of a one-line and a 100-line script on a context that
-// has started up and compiled once, and the throughput of 1, 2, 4 and 8 threads sharing one
-// context. The creation of a context is measured in RuntimeContextBench.cpp.
+// them (without the C copies): the latency of the smallest script, a one-line and a 100-line
+// script on a context that has started up and compiled once, and the throughput of 1, 2, 4 and 8
+// threads sharing one context. The creation of a context is measured in RuntimeContextBench.cpp.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -79,6 +79,13 @@ void compileLoop(benchmark::State& state, const std::string& script) {
   state.SetItemsProcessed(state.iterations());
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(script.size()));
 }
+
+// The smallest script: what every request pays whatever its script.
+void BM_CompileSmallest(benchmark::State& state) {
+  static const std::string script = "1";
+  compileLoop(state, script);
+}
+BENCHMARK(BM_CompileSmallest)->Unit(benchmark::kMicrosecond);
 
 void BM_CompileOneLine(benchmark::State& state) {
   compileLoop(state, oneLineScript());

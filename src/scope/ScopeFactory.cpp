@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "parser/ast/AstNodeHelper.h"
 #include "parser/ast/NameIdentifier.h"
 #include "parser/ast/annotation/AnnotationNode.h"
 #include "parser/ast/functions/DoBlockNode.h"
@@ -425,7 +426,10 @@ class Walker {
   AskedModules* asked_;
   StepList stack_;
   StepList pending_;
-  NodeList kids_;
+  // The child buffers are lists the thread keeps: a walk of a small tree asks the allocator for
+  // none of them.
+  parser::ast::AstNodeHelper::ScratchNodes kidsScratch_;
+  NodeList& kids_ = kidsScratch_.nodes();
   // The open child ranges of visitChildrenOnly, innermost last, over the children they list.
   struct Range {
     uint32_t begin;
@@ -433,7 +437,8 @@ class Walker {
     uint32_t end;
   };
   std::vector<Range> ranges_;
-  NodeList children_;
+  parser::ast::AstNodeHelper::ScratchNodes childrenScratch_;
+  NodeList& children_ = childrenScratch_.nodes();
 };
 
 } // namespace

@@ -90,7 +90,10 @@ std::vector<DirectiveNode*> FunctionAggregationPhase::mapDirectives(ast::NodeSpa
     }
     out.emplace_back(emitted->peekLocation(scratch).endPosition.index(), emitted);
   }
-  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Directives mostly stand in source order already; sorting them anyway would take a buffer.
+  const auto byEnd = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(out.begin(), out.end(), byEnd))
+    std::stable_sort(out.begin(), out.end(), byEnd);
 
   std::vector<DirectiveNode*> result;
   result.reserve(out.size());

@@ -190,6 +190,8 @@ void MaterializeVariableMarkerPhase::collectReferenceByBranch(const AstNode& nod
   ast::AstNodeHelper::ScratchNodes scratchNodes;
   ast::NodeList& nodes = scratchNodes.nodes();
   std::vector<uint32_t> of;
+  // One allocation for a small tree's walk instead of one per doubling.
+  of.reserve(32);
   nodes.push_back(const_cast<AstNode*>(&node));
   of.push_back(0);
   const auto push = [&nodes, &of](const AstNode* n, uint32_t at) {

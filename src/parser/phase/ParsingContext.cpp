@@ -107,6 +107,11 @@ ParsingContext::ParsingContext(utils::Arena& arena, const ast::NameIdentifier& n
 
 ParsingContext::~ParsingContext() = default;
 
+const std::vector<utils::Text>& ParsingContext::coreImport() {
+  static const std::vector<utils::Text> imports{utils::Text(CORE_MODULE)};
+  return imports;
+}
+
 ParsingContext& ParsingContext::addImplicitInput(ImplicitInputData input) {
   implicitInput_.push_back(std::move(input));
   return *this;

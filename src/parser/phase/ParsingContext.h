@@ -127,7 +127,7 @@ class ParsingContext final : public scope::ModuleScopeProvider, public ts::TypeH
   utils::Text toString() const override;
   const std::optional<versioncheck::SVersion>& languageLevel() const { return languageLevel_; }
   const BaseParsingContextSettings& settings() const { return *settings_; }
-  const std::vector<utils::Text>& implicitImports() const { return implicitImports_; }
+  const std::vector<utils::Text>& implicitImports() const { return *implicitImports_; }
   const std::vector<ImplicitInputData>& implicitInput() const { return implicitInput_; }
   // The type the caller expects of the result; none unless the caller gives one.
   const std::optional<ts::HeldType>& expectedOutputType() const { return expectedOutputType_; }
@@ -204,7 +204,9 @@ class ParsingContext final : public scope::ModuleScopeProvider, public ts::TypeH
   std::optional<versioncheck::SVersion> languageLevel_;
   const BaseParsingContextSettings* settings_;
 
-  std::vector<utils::Text> implicitImports_{utils::Text(CORE_MODULE)};
+  // Every context imports the core module and nothing else implicitly: one list for all of them.
+  const std::vector<utils::Text>* implicitImports_ = &coreImport();
+  static const std::vector<utils::Text>& coreImport();
   std::vector<ImplicitInputData> implicitInput_;
   std::optional<ts::HeldType> expectedOutputType_;
   std::optional<utils::Text> implicitOutputMimeType_;
