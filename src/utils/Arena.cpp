@@ -29,16 +29,14 @@ constexpr size_t kLargestNextBlock = kLargestLargeBlock;
 #else
 constexpr size_t kLargestNextBlock = kLargestGrownBlock;
 #endif
-// Mapped blocks from this size on are advised for large pages. The last large page a request
-// touches is mostly partly used, and counts whole: up to 2 MiB more than the request uses. Only a
-// request whose arena already holds 15 MiB (1 MiB of grown blocks and mapped ones of 2, 4 and
-// 8 MiB) reaches a block this large, so that page stays a small part of its memory; the faults of
-// the smaller mapped blocks are few beside those of a request that large.
-constexpr size_t kAdvisedBlockMin = size_t{16} << 20;
 // Set in a block's size when the block is mapped (sizes are multiples of 4 KiB).
 constexpr size_t kMappedTag = 1;
 // From this size on, a block from the allocator has its pages made ready at once (grow()).
 constexpr size_t kPopulatedBlockMin = size_t{64} << 10;
+#ifdef KORVANE_ARENA_MAPS_LARGE_BLOCKS
+// A mapped block has its pages made ready this much at a time, as the arena fills it (readyMore()).
+constexpr size_t kReadyWindow = size_t{256} << 10;
+#endif
 
 // One list per block size that growth produces: 4 KiB, 8 KiB, ..., 1 MiB.
 constexpr int kCachedSizes = std::countr_zero(kLargestGrownBlock) - std::countr_zero(kFirstBlockSize) + 1;
@@ -83,10 +81,13 @@ int sizeIndex(size_t size) {
 }
 
 #ifdef KORVANE_ARENA_MAPS_LARGE_BLOCKS
-// A block beyond the cached sizes (a power of two from kLargePageSize on) is mapped on its own, aligned to
-// kLargePageSize and, from kAdvisedBlockMin on, advised for large pages where the system has them:
-// a request that fills hundreds of MiB then takes a fault per 2 MiB instead of one per 4 KiB, which
-// dominates its time on a machine where a fault is costly. Null when the system refuses.
+// A block beyond the cached sizes (a power of two from kLargePageSize on) is mapped on its own,
+// aligned to kLargePageSize and advised for large pages where the system has them. Its pages are
+// made ready as the arena reaches them (grow()). On a virtual machine a 4 KiB page costs ten
+// microseconds or more the first time it is written, even when made ready beforehand, where a large
+// page made ready costs about as much as clearing it. The last large page an arena reaches is
+// mostly partly used and counts whole: up to 2 MiB more resident than the arena uses. Null when
+// the system refuses.
 void* mapLargeBlock(size_t size) {
   void* mem =
       mmap(nullptr, size + kLargePageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -101,8 +102,7 @@ void* mapLargeBlock(size_t size) {
   if (mappedEnd > tail)
     munmap(reinterpret_cast<void*>(tail), mappedEnd - tail);
 #ifdef MADV_HUGEPAGE
-  if (size >= kAdvisedBlockMin)
-    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+  madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
 #endif
   return reinterpret_cast<void*>(aligned);
 }
@@ -169,7 +169,25 @@ void Arena::releaseBlock(Block* block) {
 #endif
 }
 
+#ifdef KORVANE_ARENA_MAPS_LARGE_BLOCKS
+void Arena::readyMore(size_t minSize) {
+  const size_t wanted = static_cast<size_t>(cur_ + minSize - end_);
+  char* ready = end_ + (wanted + kReadyWindow - 1) / kReadyWindow * kReadyWindow;
+  if (ready > blockEnd_)
+    ready = blockEnd_;
+  populatePages(end_, static_cast<size_t>(ready - end_));
+  end_ = ready;
+}
+#endif
+
 void Arena::grow(size_t minSize) {
+#ifdef KORVANE_ARENA_MAPS_LARGE_BLOCKS
+  // Room of the current mapped block not made ready yet: the next window of it.
+  if (blockEnd_ != end_ && static_cast<size_t>(blockEnd_ - cur_) >= minSize) {
+    readyMore(minSize);
+    return;
+  }
+#endif
   size_t size = nextBlockSize_;
   while (size < minSize + sizeof(Block) + alignof(std::max_align_t))
     size *= 2;
@@ -197,11 +215,21 @@ void Arena::grow(size_t minSize) {
     if (size >= kPopulatedBlockMin)
       populatePages(mem, size);
   }
+  cur_ = reinterpret_cast<char*>(b) + sizeof(Block);
+  blockEnd_ = reinterpret_cast<char*>(b) + size;
+  end_ = blockEnd_;
+#ifdef KORVANE_ARENA_MAPS_LARGE_BLOCKS
+  // A mapped block's pages are made ready a window at a time as the arena reaches them, in one call
+  // each rather than a fault per page, and the room of the block that the arena never reaches is
+  // never made resident.
+  if (mapped) {
+    end_ = reinterpret_cast<char*>(b);
+    readyMore(minSize);
+  }
+#endif
   b->next = blocks_;
   b->size = size | (mapped ? kMappedTag : 0);
   blocks_ = b;
-  cur_ = reinterpret_cast<char*>(b) + sizeof(Block);
-  end_ = reinterpret_cast<char*>(b) + size;
 }
 
 void Arena::prefault(size_t bytes) {

@@ -8,8 +8,10 @@
 // and fault in each page again, because the allocator gives a large freed heap top back to the
 // system. The cache is freed when the thread ends. An arena that goes past its first 1 MiB block
 // (a large request) goes on doubling up to 64 MiB with blocks mapped on their own, 2 MiB aligned
-// and advised for large pages, which it unmaps when released. A block of 64 KiB or more taken from
-// the allocator has its pages made ready in one call rather than faulted in one at a time.
+// and advised for large pages, which it unmaps when released. The pages of such a block are made
+// ready 256 KiB at a time as the arena reaches them (end_ is the end of the ready part, so that
+// allocation checks one bound), and a block of 64 KiB or more taken from the allocator has its
+// pages made ready at once: in either case one call rather than a fault per page.
 #pragma once
 
 #include <cstddef>
@@ -148,6 +150,9 @@ class Arena {
   };
   void registerDestructor(void* obj, void (*fn)(void*));
   void grow(size_t minSize);
+  // Makes the pages of the current mapped block ready from end_ on, a window at a time, until
+  // `minSize` bytes from cur_ are ready (or the block ends).
+  void readyMore(size_t minSize);
   // A block of `size` bytes from this thread's cache, or null.
   static Block* takeCachedBlock(size_t size);
   // Keeps the block in this thread's cache, or frees it when it does not fit.
@@ -155,7 +160,11 @@ class Arena {
 
   Block* blocks_ = nullptr;
   char* cur_ = nullptr;
+  // The end of the room ready to be written: the block's end, or in a mapped block the end of the
+  // pages made ready so far.
   char* end_ = nullptr;
+  // The end of the current block.
+  char* blockEnd_ = nullptr;
   size_t nextBlockSize_ = 4096;
   size_t used_ = 0;
   Finalizer* finalizers_ = nullptr;

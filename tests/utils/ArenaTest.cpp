@@ -14,6 +14,10 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace korvane::utils {
 namespace {
 
@@ -173,6 +177,33 @@ TEST(Arena, ALargeRequestGrowsInFewLargePageAlignedBlocks) {
     }
     // Mapped blocks are given back, not kept.
     EXPECT_LE(Arena::cachedBlockBytes(), size_t{1} << 21);
+  });
+}
+
+// Whether the page holding `address` is resident.
+bool resident(const char* address) {
+  const auto at = reinterpret_cast<uintptr_t>(address) & ~uintptr_t{4095};
+  unsigned char state = 0;
+  return mincore(reinterpret_cast<void*>(at), 4096, &state) == 0 && (state & 1) != 0;
+}
+
+// The pages of a mapped block become resident a little ahead of the allocations that reach them,
+// before anything is written there, and the room beyond stays unmapped.
+TEST(Arena, AMappedBlockIsMadeReadyAsTheArenaReachesIt) {
+  onNewThread([] {
+    constexpr size_t kMiB = size_t{1} << 20;
+    Arena arena;
+    // 9 MiB in a fresh arena: a mapped block of 16 MiB.
+    char* first = static_cast<char*>(arena.allocate(9 * kMiB, 16));
+    char* block = first - reinterpret_cast<uintptr_t>(first) % utils::kLargePageSize;
+    EXPECT_TRUE(resident(first + 9 * kMiB + 4096));
+    EXPECT_FALSE(resident(block + 12 * kMiB + kMiB / 2));
+
+    char* next = static_cast<char*>(arena.allocate(2 * kMiB, 16));
+    ASSERT_EQ(next, first + 9 * kMiB); // the same block
+    EXPECT_TRUE(resident(next + 2 * kMiB + 4096));
+    EXPECT_FALSE(resident(block + 12 * kMiB + kMiB / 2));
+    EXPECT_FALSE(resident(block + 16 * kMiB - 4096));
   });
 }
 #endif

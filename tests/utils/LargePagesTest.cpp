@@ -113,9 +113,10 @@ TEST(LargePages, AGrowingOutputBlockStaysOneAdvisedMapping) {
   EXPECT_EQ(out.view().find_first_not_of('x'), std::string_view::npos);
 }
 
-TEST(LargePages, AnArenaAdvisesOnlyItsMappedBlocksOf16MiBAndMore) {
+TEST(LargePages, AnArenaAdvisesEveryBlockItMaps) {
   // 1 KiB pieces up to 40 MiB: grown blocks up to 1 MiB, then mapped ones of 2, 4, 8, 16 and
-  // 32 MiB. A request whose arena stays below 15 MiB pays no partly used large page.
+  // 32 MiB, each advised: made ready as the arena reaches them, large pages cost far less than
+  // 4 KiB ones.
   constexpr size_t kPiece = 1024;
   Arena arena;
   std::vector<char*> blockStarts;
@@ -128,12 +129,11 @@ TEST(LargePages, AnArenaAdvisesOnlyItsMappedBlocksOf16MiBAndMore) {
   }
   ASSERT_GE(blockStarts.size(), 5u);
   const std::vector<char*> mapped(blockStarts.end() - 5, blockStarts.end());
-  const bool advised[] = {false, false, false, true, true};
   for (size_t i = 0; i < mapped.size(); ++i) {
     SCOPED_TRACE(i);
     const std::string flags = mappingFlags(mapped[i]);
     ASSERT_FALSE(flags.empty());
-    EXPECT_EQ(flags.find(" hg") != std::string::npos, advised[i]) << flags;
+    EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
   }
 }
 #endif
