@@ -21,6 +21,7 @@
 #include "scope/ScopesNavigator.h"
 #include "scope/VariableScope.h"
 #include "ts/ScopeGraphTypeReferenceResolver.h"
+#include "utils/LargePages.h"
 
 namespace korvane::parser::phase {
 
@@ -404,6 +405,9 @@ void DefaultModuleParsingPhasesManager::preload(std::span<const utils::Text> mod
     }
     try {
       worker = std::thread([&startupLoader, &readings, &stop] {
+        // A new thread's heap is fresh memory: made ready at once, as for the start-up's thread,
+        // rather than faulted in page by page while the readings grow.
+        utils::ReadyHeapRoom room(size_t{1} << 20);
         for (const auto& r : readings) {
           if (stop.load(std::memory_order_relaxed))
             return;
