@@ -20,38 +20,47 @@ using parser::phase::PhaseResult;
 
 namespace {
 
-// A version number as written: an optional "-" and decimal digits. `text` is its decimal form
-// without leading zeros (so "010" reads "10"); `value` is absent when the number does not fit in a
-// 32-bit signed integer or the text is no number at all.
-struct VersionNumber {
-  utils::Text text;
-  std::optional<int32_t> value;
-};
+// A version number as written: an optional "-" and decimal digits. Its value is absent when the
+// number does not fit in a 32-bit signed integer or the text is no number at all.
+std::optional<int32_t> readNumber(utils::TextView written) {
+  utils::TextView digits = written;
+  if (!digits.empty() && digits.front() == u'-')
+    digits.remove_prefix(1);
+  if (digits.empty())
+    return std::nullopt;
+  for (char16_t c : digits)
+    if (!utils::isAsciiDigit(c))
+      return std::nullopt;
+  while (digits.size() > 1 && digits.front() == u'0')
+    digits.remove_prefix(1);
+  if (digits.size() > 10)
+    return std::nullopt;
+  int64_t value = 0;
+  for (char16_t c : digits)
+    value = value * 10 + (c - u'0');
+  if (written.front() == u'-')
+    value = -value;
+  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+    return std::nullopt;
+  return static_cast<int32_t>(value);
+}
 
-VersionNumber readNumber(utils::TextView written) {
+// The number as the refusal shows it: a number in its decimal form without leading zeros (so
+// "010" reads "10", "-0" reads "0"), anything else as written. Made only for the refusal.
+utils::Text shownNumber(utils::TextView written) {
   utils::TextView digits = written;
   const bool negative = !digits.empty() && digits.front() == u'-';
   if (negative)
     digits.remove_prefix(1);
   if (digits.empty())
-    return {utils::Text(written), std::nullopt};
+    return utils::Text(written);
   for (char16_t c : digits)
     if (!utils::isAsciiDigit(c))
-      return {utils::Text(written), std::nullopt};
+      return utils::Text(written);
   while (digits.size() > 1 && digits.front() == u'0')
     digits.remove_prefix(1);
   const bool zero = digits == u"0";
-  utils::Text text = (negative && !zero ? utils::Text(u"-") : utils::Text()) + utils::Text(digits);
-  if (digits.size() > 10)
-    return {std::move(text), std::nullopt};
-  int64_t value = 0;
-  for (char16_t c : digits)
-    value = value * 10 + (c - u'0');
-  if (negative)
-    value = -value;
-  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
-    return {std::move(text), std::nullopt};
-  return {std::move(text), static_cast<int32_t>(value)};
+  return (negative && !zero ? utils::Text(u"-") : utils::Text()) + utils::Text(digits);
 }
 
 } // namespace
@@ -103,17 +112,17 @@ PhaseResult<ParsingResult> VersionCheckerPhase::doCall(ParsingResult& input,
   if (directive == nullptr)
     return PhaseResult<ParsingResult>::of(input, collector);
 
-  const VersionNumber major = readNumber(directive->major->v);
-  const VersionNumber minor = readNumber(directive->minor->v);
+  const std::optional<int32_t> major = readNumber(directive->major->v);
+  const std::optional<int32_t> minor = readNumber(directive->minor->v);
   const utils::KorvaneVersion& implemented = implementedVersion();
-  const bool supported =
-      major.value && minor.value && *major.value == implemented.major && *minor.value <= implemented.minor;
+  const bool supported = major && minor && *major == implemented.major && *minor <= implemented.minor;
   if (supported)
     return PhaseResult<ParsingResult>::of(input, collector);
 
-  collector->error(
-      ctx.arena().make<parser::InvalidTarnelVersion>(implemented.toString(), major.text + u"." + minor.text),
-      directive->location());
+  collector->error(ctx.arena().make<parser::InvalidTarnelVersion>(implemented.toString(),
+                                                                  shownNumber(directive->major->v) + u"." +
+                                                                      shownNumber(directive->minor->v)),
+                   directive->location());
   return PhaseResult<ParsingResult>::none(collector);
 }
 
