@@ -1,6 +1,8 @@
 #include "scope/ScopesNavigator.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstddef>
 #include <utility>
 
 #include "parser/ast/NameIdentifier.h"
@@ -34,18 +36,18 @@ ScopesNavigator::NodeScopeMap ScopesNavigator::resolveAstNodeToScope(const Varia
 ScopesNavigator::NodeScopeMap ScopesNavigator::walkTree(const VariableScope& root,
                                                         parser::ast::NodeTable<AstNode*>* parents,
                                                         uint32_t pinned) {
-  utils::PointerMap<const AstNode*, const VariableScope*> owners;
+  NodeScopeMap result(root.astNode());
+  utils::PointerMap<const AstNode*, uint32_t> owners;
   std::vector<const VariableScope*> scopes{&root};
   while (!scopes.empty()) {
     const VariableScope* s = scopes.back();
     scopes.pop_back();
-    owners.insertOrAssign(s->astNode(), s);
+    owners.insertOrAssign(s->astNode(), result.add(s));
     const auto& children = s->children();
     for (size_t i = children.size(); i-- > 0;)
       scopes.push_back(children[i]);
   }
 
-  NodeScopeMap result(root.astNode());
   // With a pin, the nodes the tree's arena made after it (and the nodes of other arenas hung
   // below them) were not in the tree then: they get nothing, and the nodes that were there keep
   // what they had, also where a new node now holds them (a new list in place of an old one).
@@ -57,29 +59,39 @@ ScopesNavigator::NodeScopeMap ScopesNavigator::walkTree(const VariableScope& roo
       return node->nodeNumber() > pinned;
     return belowNew;
   };
-  struct Pending {
-    AstNode* node;
+  // The nodes waiting to be walked (the last one next), and a frame for each node on the path
+  // being walked whose children wait there: where they start, their parent, the scope they carry
+  // and whether they lie below a new node. A waiting node costs its pointer alone, which matters
+  // where one node has tens of thousands of children (a long header).
+  struct Frame {
+    size_t begin;
     AstNode* parent; // null for the root
-    const VariableScope* carried;
+    uint32_t carried;
     bool belowNew;
   };
-  std::vector<Pending> stack{{root.astNode(), nullptr, &root, false}};
-  NodeList kids;
-  while (!stack.empty()) {
-    const Pending next = stack.back();
-    stack.pop_back();
-    const VariableScope* const* owned = owners.find(next.node);
-    const VariableScope* scope = owned != nullptr ? *owned : next.carried;
-    const bool fresh = isNew(next.node, next.belowNew);
-    if (!fresh && (!next.belowNew || result.find(next.node) == nullptr)) {
-      result.insertOrAssign(next.node, scope);
-      if (parents != nullptr && next.parent != nullptr)
-        parents->insertOrAssign(next.node, next.parent);
+  NodeList nodes{root.astNode()};
+  std::vector<Frame> frames{{0, nullptr, 1, false}};
+  while (!nodes.empty()) {
+    while (frames.back().begin == nodes.size())
+      frames.pop_back();
+    const Frame frame = frames.back();
+    AstNode* node = nodes.back();
+    nodes.pop_back();
+    const uint32_t* owned = owners.find(node);
+    const uint32_t scope = owned != nullptr ? *owned : frame.carried;
+    const bool fresh = isNew(node, frame.belowNew);
+    if (!fresh && (!frame.belowNew || !result.contains(node))) {
+      result.insertOrAssign(node, scope);
+      if (parents != nullptr && frame.parent != nullptr)
+        parents->insertOrAssign(node, frame.parent);
     }
-    kids.clear();
-    next.node->appendChildren(kids);
-    for (size_t i = kids.size(); i-- > 0;)
-      stack.push_back({kids[i], next.node, scope, fresh});
+    // The children land on the stack reversed, so that the first is walked first.
+    const size_t first = nodes.size();
+    node->appendChildren(nodes);
+    if (nodes.size() > first) {
+      std::reverse(nodes.begin() + static_cast<std::ptrdiff_t>(first), nodes.end());
+      frames.push_back({first, node, scope, fresh});
+    }
   }
   return result;
 }
@@ -105,7 +117,7 @@ std::vector<NameIdentifier*> ScopesNavigator::unresolved(const VariableScope& sc
   while (!stack.empty()) {
     const VariableScope* s = stack.back();
     stack.pop_back();
-    const std::vector<NameIdentifier*>& references = s->references();
+    const auto& references = s->references();
     for (size_t i = 0; i < references.size(); ++i) {
       if (s->isListedInImport(i) || skipped(*references[i])) {
         if (shared != nullptr)
@@ -191,7 +203,7 @@ const VariableScope* ScopesNavigator::recordedScopeOf(const AstNode* node) const
     scopes.push_back(rootScope_);
     for (size_t k = 0; k < scopes.size(); ++k) {
       const VariableScope* s = scopes[k];
-      const std::vector<NameIdentifier*>& references = s->references();
+      const auto& references = s->references();
       // A listed name may stand outside the tree's walk: the map is asked for it.
       for (size_t i = 0; i < references.size(); ++i) {
         if (s->isListedInImport(i))
@@ -207,7 +219,7 @@ const VariableScope* ScopesNavigator::recordedScopeOf(const AstNode* node) const
     recorded->scopeOfName.seal();
     for (uint32_t k = 1; k < scopes.size(); ++k) {
       const VariableScope* s = scopes[k];
-      const std::vector<NameIdentifier*>& references = s->references();
+      const auto& references = s->references();
       for (size_t i = 0; i < references.size(); ++i) {
         if (s->isListedInImport(i))
           continue;
@@ -229,8 +241,7 @@ const VariableScope* ScopesNavigator::scopeOf(const AstNode* node) const {
   pin();
   if (const VariableScope* recorded = recordedScopeOf(node))
     return recorded;
-  const VariableScope* const* scope = astNodeToScope().find(node);
-  return scope != nullptr ? *scope : nullptr;
+  return astNodeToScope().get(node);
 }
 
 std::optional<Reference> ScopesNavigator::resolveVariable(const NameIdentifier& name) const {

@@ -35,7 +35,32 @@ class VariableScope;
 
 class ScopesNavigator {
  public:
-  using NodeScopeMap = parser::ast::NodeTable<const VariableScope*>;
+  // The scope of every node of a tree: the table holds a number per node (one more than the
+  // scope's place in `scopes`, 0 for none), 4 bytes where a pointer took 8; the scopes are listed
+  // once.
+  class NodeScopeMap {
+   public:
+    explicit NodeScopeMap(const parser::ast::AstNode* root) : numbers_(root) {}
+    // The node's scope, or null.
+    const VariableScope* get(const parser::ast::AstNode* node) const {
+      const uint32_t number = numbers_.get(node);
+      return number != 0 ? scopes_[number - 1] : nullptr;
+    }
+    bool contains(const parser::ast::AstNode* node) const { return numbers_.find(node) != nullptr; }
+    // Lists a scope; its number is what insertOrAssign takes.
+    uint32_t add(const VariableScope* scope) {
+      scopes_.push_back(scope);
+      return static_cast<uint32_t>(scopes_.size());
+    }
+    void insertOrAssign(const parser::ast::AstNode* node, uint32_t number) {
+      numbers_.insertOrAssign(node, number);
+    }
+    const VariableScope* scopeNumbered(uint32_t number) const { return scopes_[number - 1]; }
+
+   private:
+    parser::ast::NodeTable<uint32_t> numbers_;
+    std::vector<const VariableScope*> scopes_;
+  };
 
   explicit ScopesNavigator(const VariableScope& rootScope);
   ~ScopesNavigator();

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <mutex>
+#include <type_traits>
 
 #include "parser/ast/NameIdentifier.h"
+#include "parser/ast/NodeTable.h"
 #include "parser/ast/header/directives/ImportDirective.h"
 #include "scope/AstNavigator.h"
 #include "scope/ScopeContext.h"
@@ -24,6 +27,7 @@ using utils::TextView;
 namespace {
 
 const std::optional<Text> kNoLoader;
+const std::optional<Text> kNoName;
 
 // The segments of a name, with a fast path for the common single-segment name.
 std::vector<TextView> segmentsOf(TextView text) {
@@ -126,20 +130,28 @@ class VariableScope::DeclarationIndex {
 
 // Every reference of the tree resolved once, grouped by the declaration it resolves to (groups
 // numbered in the order their declarations are first met; a group's entries in recording order),
-// with the scopes' pre-order numbers, so that the references of one subtree form a range.
+// with the scopes' pre-order numbers, so that the references of one subtree form a range. The
+// entries lie in two parallel lists (12 bytes an entry); a declaration's group is found through a
+// table over the declarations alone.
 struct VariableScope::ReverseIndex {
-  struct Entry {
-    NameIdentifier* reference;
-    const VariableScope* scope;
-    uint32_t order; // pre-order number of the scope
-  };
-  utils::PointerMap<const NameIdentifier*, uint32_t> groupOf; // declaration -> group
-  std::vector<uint32_t> starts;                               // group g: entries [starts[g], starts[g + 1])
-  std::vector<Entry> entries;
+  explicit ReverseIndex(const AstNode* root) : groupOf(root) {}
+  parser::ast::SparseNodeTable<uint32_t> groupOf; // declaration -> group + 1
+  std::vector<uint32_t> starts;                   // group g: entries [starts[g], starts[g + 1])
+  std::vector<NameIdentifier*> references;        // the entries' referencing names
+  std::vector<uint32_t> orders;                   // and the pre-order numbers of their scopes
+  std::vector<const VariableScope*> scopes;       // by pre-order number
 };
 
-// What only the root keeps: the tree's indexes, made once, and the type layer's attachment.
-struct VariableScope::RootRecord {
+// What some scopes keep beside their lists; the root's always exists and keeps the tree's indexes,
+// made once, the type layer's attachment and the scopes navigators of the tree's scopes (first
+// among the members, so that they go last, after what may refer to them).
+struct VariableScope::Side {
+  std::mutex navigatorsLock;
+  std::vector<std::unique_ptr<ScopesNavigator>> navigators;
+  std::optional<Text> name;
+  std::vector<ImportedModule> importedModules;
+  std::vector<bool> listedInImport; // by reference, up to the last one an import lists
+  std::unique_ptr<DeclarationIndex> declarationIndex;
   utils::OnceFlag navigatorOnce;
   std::unique_ptr<AstNavigator> navigator;
   utils::OnceFlag attachmentOnce;
@@ -149,16 +161,36 @@ struct VariableScope::RootRecord {
   SharedResolutions sharedResolutions; // see resolutionsToShare
 };
 
-VariableScope::VariableScope(const ScopeContext& parsingContext, VariableScope* parentScope,
-                             std::optional<utils::Text> name, AstNode* astNode, int32_t index)
+static_assert(std::is_trivially_destructible_v<VariableScope>);
+
+VariableScope::VariableScope(utils::Arena& arena, const ScopeContext& parsingContext,
+                             VariableScope* parentScope, std::optional<utils::Text> name, AstNode* astNode,
+                             int32_t index)
     : parsingContext_(&parsingContext), parentScope_(parentScope),
-      root_(parentScope != nullptr ? parentScope->root_ : this), name_(std::move(name)), astNode_(astNode),
-      index_(index) {
-  if (parentScope == nullptr)
-    rootRecord_ = std::make_unique<RootRecord>();
+      root_(parentScope != nullptr ? parentScope->root_ : this), astNode_(astNode), children_(arena),
+      references_(arena), declarations_(arena), index_(index) {
+  if (parentScope == nullptr || name.has_value())
+    side().name = std::move(name);
 }
 
-VariableScope::~VariableScope() = default;
+VariableScope::Side& VariableScope::side() {
+  if (side_ == nullptr)
+    side_ = children_.arena()->make<Side>();
+  return *side_;
+}
+
+const std::optional<Text>& VariableScope::name() const {
+  return side_ != nullptr ? side_->name : kNoName;
+}
+
+bool VariableScope::isListedInImport(size_t i) const {
+  return side_ != nullptr && i < side_->listedInImport.size() && side_->listedInImport[i];
+}
+
+const std::vector<VariableScope::ImportedModule>& VariableScope::importedModules() const {
+  static const std::vector<ImportedModule> none;
+  return side_ != nullptr ? side_->importedModules : none;
+}
 
 VariableScope* VariableScope::createChild(utils::Arena& arena, AstNode* node) {
   VariableScope* child = arena.make<VariableScope>(*parsingContext_, this, std::nullopt, node, index_ + 1);
@@ -174,44 +206,54 @@ VariableScope* VariableScope::createChild(utils::Arena& arena, utils::Text name,
 
 VariableScope* VariableScope::addImportedModule(ImportDirective* directive,
                                                 const VariableScope* moduleRootScope) {
-  importedModules_.emplace_back(directive, moduleRootScope);
+  side().importedModules.emplace_back(directive, moduleRootScope);
   return this;
 }
 
 void VariableScope::addDeclaration(NameIdentifier* name) {
   declarations_.push_back(name);
-  if (declarationIndex_ != nullptr) {
-    declarationIndex_->add(name);
+  if (side_ != nullptr && side_->declarationIndex != nullptr) {
+    side_->declarationIndex->add(name);
   } else if (declarations_.size() > kScannedDeclarations) {
-    declarationIndex_ = std::make_unique<DeclarationIndex>();
+    std::unique_ptr<DeclarationIndex>& index = side().declarationIndex;
+    index = std::make_unique<DeclarationIndex>();
     for (NameIdentifier* declared : declarations_)
-      declarationIndex_->add(declared);
+      index->add(declared);
   }
 }
 
 void VariableScope::addReference(NameIdentifier* name, bool listedInImport) {
   references_.push_back(name);
-  listedInImport_.push_back(listedInImport);
+  if (listedInImport) {
+    std::vector<bool>& listed = side().listedInImport;
+    listed.resize(references_.size(), false);
+    listed.back() = true;
+  }
 }
 
 const AstNavigator& VariableScope::astNavigator() const {
   const VariableScope& root = *root_;
-  utils::callOnce(root.rootRecord_->navigatorOnce,
-                  [&root] { root.rootRecord_->navigator = std::make_unique<AstNavigator>(root.astNode_); });
-  return *root.rootRecord_->navigator;
+  utils::callOnce(root.side_->navigatorOnce,
+                  [&root] { root.side_->navigator = std::make_unique<AstNavigator>(root.astNode_); });
+  return *root.side_->navigator;
 }
 
 const ScopesNavigator& VariableScope::scopesNavigator() const {
-  utils::callOnce(scopesNavigatorOnce_,
-                  [this] { scopesNavigator_ = std::make_unique<ScopesNavigator>(*this); });
+  utils::callOnce(scopesNavigatorOnce_, [this] {
+    auto navigator = std::make_unique<ScopesNavigator>(*this);
+    scopesNavigator_ = navigator.get();
+    Side& rootSide = *root_->side_;
+    const std::lock_guard<std::mutex> lock(rootSide.navigatorsLock);
+    rootSide.navigators.push_back(std::move(navigator));
+  });
   return *scopesNavigator_;
 }
 
 RootScopeAttachment&
 VariableScope::rootAttachment(utils::FunctionRef<std::unique_ptr<RootScopeAttachment>()> make) const {
   const VariableScope& root = *root_;
-  utils::callOnce(root.rootRecord_->attachmentOnce, [&root, make] { root.rootRecord_->attachment = make(); });
-  return *root.rootRecord_->attachment;
+  utils::callOnce(root.side_->attachmentOnce, [&root, make] { root.side_->attachment = make(); });
+  return *root.side_->attachment;
 }
 
 // ---- resolution ----
@@ -225,13 +267,13 @@ std::optional<Reference> VariableScope::resolveLocalVariable(const NameIdentifie
 }
 
 std::optional<Reference> VariableScope::resolveLocalVariable(TextView text) const {
-  if (declarationIndex_ == nullptr) {
+  if (side_ == nullptr || side_->declarationIndex == nullptr) {
     for (NameIdentifier* declared : declarations_)
       if (sameText(TextView(declared->name), text))
         return Reference(declared, this);
     return std::nullopt;
   }
-  if (NameIdentifier* declared = declarationIndex_->find(text))
+  if (NameIdentifier* declared = side_->declarationIndex->find(text))
     return Reference(declared, this);
   return std::nullopt;
 }
@@ -285,10 +327,10 @@ std::optional<Reference> VariableScope::resolveContextLocal(TextView text) const
 
 std::optional<Reference> VariableScope::resolveImported(TextView text,
                                                         const std::optional<Text>& loader) const {
-  if (importedModules_.empty())
+  if (side_ == nullptr || side_->importedModules.empty())
     return std::nullopt;
   const bool local = isLocal(text);
-  for (const auto& [directive, moduleScope] : importedModules_) {
+  for (const auto& [directive, moduleScope] : side_->importedModules) {
     const bool wholeModule = listedElements(*directive).empty();
     std::optional<Reference> hit;
     if (local && !wholeModule) {
@@ -371,9 +413,9 @@ std::optional<Reference> VariableScope::resolveFQN(TextView text, const std::opt
 // ---- reverse lookups ----
 
 VariableScope::SharedResolutions* VariableScope::resolutionsToShare() const {
-  if (parentScope_ != nullptr || rootRecord_->reverseOnce.done())
+  if (parentScope_ != nullptr || side_->reverseOnce.done())
     return nullptr;
-  return &rootRecord_->sharedResolutions;
+  return &side_->sharedResolutions;
 }
 
 const NameIdentifier* VariableScope::unresolvedMark() {
@@ -383,10 +425,10 @@ const NameIdentifier* VariableScope::unresolvedMark() {
 
 const VariableScope::ReverseIndex& VariableScope::reverseIndex() const {
   const VariableScope& root = *root_;
-  utils::callOnce(root.rootRecord_->reverseOnce, [&root] {
-    auto index = std::make_unique<ReverseIndex>();
+  utils::callOnce(root.side_->reverseOnce, [&root] {
+    auto index = std::make_unique<ReverseIndex>(root.astNode_);
     // The scopes in pre-order, a scope before its children, children in creation order.
-    std::vector<const VariableScope*> order;
+    std::vector<const VariableScope*>& order = index->scopes;
     std::vector<const VariableScope*> stack{&root};
     size_t referenceCount = 0;
     while (!stack.empty()) {
@@ -405,62 +447,74 @@ const VariableScope::ReverseIndex& VariableScope::reverseIndex() const {
       parent->orderEnd_ = std::max(parent->orderEnd_, order[i]->orderEnd_);
     }
 
-    // What the unresolved-reference walk resolved is not resolved again.
-    const SharedResolutions* known = root.rootRecord_->sharedResolutions.size() == referenceCount
-                                         ? &root.rootRecord_->sharedResolutions
-                                         : nullptr;
-    struct Found {
-      uint32_t group;
-      ReverseIndex::Entry entry;
+    // Every reference's declaration, in this order: what the unresolved-reference walk resolved
+    // is not resolved again (its list is completed in place), the rest is resolved here.
+    SharedResolutions made;
+    SharedResolutions& targets =
+        root.side_->sharedResolutions.size() == referenceCount ? root.side_->sharedResolutions : made;
+    targets.resize(referenceCount, nullptr);
+    const auto declared = [](const NameIdentifier* target) {
+      return target != nullptr && target != unresolvedMark();
     };
-    std::vector<Found> found;
-    found.reserve(referenceCount);
-    std::vector<uint32_t> counts;
     size_t k = 0;
-    for (uint32_t i = 0; i < order.size(); ++i) {
-      const VariableScope* s = order[i];
+    for (const VariableScope* s : order) {
       for (NameIdentifier* ref : s->references_) {
-        const NameIdentifier* target = known != nullptr ? (*known)[k] : nullptr;
-        ++k;
+        const NameIdentifier*& target = targets[k++];
         if (target == nullptr) {
           auto hit = s->resolveVariable(*ref);
           target = hit ? hit->referencedNode : unresolvedMark();
         }
-        if (target == unresolvedMark() || target == nullptr)
-          continue;
-        const uint32_t* group = index->groupOf.find(target);
-        if (group == nullptr) {
-          index->groupOf.insertOrAssign(target, static_cast<uint32_t>(counts.size()));
-          counts.push_back(0);
-          group = index->groupOf.find(target);
-        }
-        ++counts[*group];
-        found.push_back({*group, {ref, s, i}});
+        if (declared(target))
+          index->groupOf.mark(target);
       }
+    }
+    index->groupOf.seal();
+    // The groups numbered as their declarations are first met, then their entries placed.
+    std::vector<uint32_t> counts;
+    for (const NameIdentifier* target : targets) {
+      if (!declared(target))
+        continue;
+      uint32_t& group = index->groupOf.slot(target);
+      if (group == 0) {
+        counts.push_back(0);
+        group = static_cast<uint32_t>(counts.size());
+      }
+      ++counts[group - 1];
     }
     index->starts.assign(counts.size() + 1, 0);
     for (size_t g = 0; g < counts.size(); ++g)
       index->starts[g + 1] = index->starts[g] + counts[g];
-    index->entries.resize(found.size());
-    std::vector<uint32_t> next(index->starts.begin(), index->starts.end() - 1);
-    for (const Found& f : found)
-      index->entries[next[f.group]++] = f.entry;
-    root.rootRecord_->sharedResolutions = SharedResolutions(); // read once
-    root.rootRecord_->reverse = std::move(index);
+    index->references.resize(index->starts.back());
+    index->orders.resize(index->starts.back());
+    std::vector<uint32_t>& next = counts; // where each group's next entry goes
+    std::copy(index->starts.begin(), index->starts.end() - 1, next.begin());
+    k = 0;
+    for (uint32_t i = 0; i < order.size(); ++i) {
+      for (NameIdentifier* ref : order[i]->references_) {
+        const NameIdentifier* target = targets[k++];
+        if (!declared(target))
+          continue;
+        const uint32_t at = next[index->groupOf.get(target) - 1]++;
+        index->references[at] = ref;
+        index->orders[at] = i;
+      }
+    }
+    root.side_->sharedResolutions = SharedResolutions(); // read once
+    root.side_->reverse = std::move(index);
   });
-  return *root.rootRecord_->reverse;
+  return *root.side_->reverse;
 }
 
 std::vector<Reference> VariableScope::resolveReferenceTo(const NameIdentifier& declaration) const {
   std::vector<Reference> out;
   const ReverseIndex& index = reverseIndex();
-  const uint32_t* group = index.groupOf.find(&declaration);
-  if (group == nullptr)
+  const uint32_t group = index.groupOf.get(&declaration);
+  if (group == 0)
     return out;
-  for (uint32_t e = index.starts[*group]; e < index.starts[*group + 1]; ++e) {
-    const ReverseIndex::Entry& entry = index.entries[e];
-    if (entry.order >= order_ && entry.order < orderEnd_)
-      out.emplace_back(entry.reference, entry.scope);
+  for (uint32_t e = index.starts[group - 1]; e < index.starts[group]; ++e) {
+    const uint32_t order = index.orders[e];
+    if (order >= order_ && order < orderEnd_)
+      out.emplace_back(index.references[e], index.scopes[order]);
   }
   return out;
 }
@@ -471,22 +525,23 @@ std::vector<Reference> VariableScope::resolveLocalReferenceTo(const NameIdentifi
   // Its entries are in pre-order of the scopes: this scope's own first, then each child's subtree.
   std::vector<Reference> out;
   const ReverseIndex& index = reverseIndex();
-  const uint32_t* group = index.groupOf.find(&declaration);
-  if (group == nullptr)
+  const uint32_t group = index.groupOf.get(&declaration);
+  if (group == 0)
     return out;
-  for (uint32_t e = index.starts[*group]; e < index.starts[*group + 1]; ++e) {
-    const ReverseIndex::Entry& entry = index.entries[e];
-    if (entry.order < order_ || entry.order >= orderEnd_)
+  for (uint32_t e = index.starts[group - 1]; e < index.starts[group]; ++e) {
+    const uint32_t order = index.orders[e];
+    if (order < order_ || order >= orderEnd_)
       continue;
-    if (entry.scope == this) {
-      const NameIdentifier* ref = entry.reference;
+    NameIdentifier* ref = index.references[e];
+    const VariableScope* scope = index.scopes[order];
+    if (scope == this) {
       if (!sameText(TextView(ref->name), TextView(declaration.name)))
         continue;
       auto target = resolveContextLocal(ref->name);
       if (!target || target->referencedNode != &declaration)
         continue;
     }
-    out.emplace_back(entry.reference, entry.scope);
+    out.emplace_back(ref, scope);
   }
   return out;
 }
@@ -498,16 +553,16 @@ void VariableScope::prepare() const {
 
 void VariableScope::dropTreeIndexes() const {
   const VariableScope& root = *root_;
-  if (root.rootRecord_->navigatorOnce.done())
-    root.rootRecord_->navigator = std::make_unique<AstNavigator>(root.astNode_);
-  root.rootRecord_->sharedResolutions = SharedResolutions();
+  if (root.side_->navigatorOnce.done())
+    root.side_->navigator = std::make_unique<AstNavigator>(root.astNode_);
+  root.side_->sharedResolutions = SharedResolutions();
 }
 
 Text VariableScope::toString() const {
   Text out = u"VariableScope(" + utils::ascii(astNode_ != nullptr ? astNode_->className() : "None") + u"," +
              utils::toText(index_);
-  if (name_)
-    out += u"," + *name_;
+  if (const std::optional<Text>& scopeName = name())
+    out += u"," + *scopeName;
   return out + u")";
 }
 

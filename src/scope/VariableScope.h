@@ -13,17 +13,22 @@
 // or computed once under utils::callOnce (the tree navigator, the scopes navigator, the reverse
 // index). No per-name memo is kept: local lookups go through an index of the declarations that the
 // builder maintains, so shared module scopes never grow with the misses of requests.
+//
+// Memory: a scope lives in the arena of its tree and is trivially destructible (a tree has a scope
+// for every function, pattern and block). Its lists are arena lists; what only some scopes have (a
+// name, imports, names listed in imports, the index of many declarations, the root's indexes) is in
+// a side record made in the same arena when first needed.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "scope/Reference.h"
+#include "utils/ArenaList.h"
 #include "utils/FunctionRef.h"
 #include "utils/OnceFlag.h"
 #include "utils/Text.h"
@@ -56,9 +61,10 @@ class VariableScope {
  public:
   using ImportedModule = std::pair<parser::ast::ImportDirective*, const VariableScope*>;
 
-  VariableScope(const ScopeContext& parsingContext, VariableScope* parentScope,
+  // Made by its arena (`arena.make<VariableScope>(...)`), which keeps its lists.
+  using TakesItsArena = void;
+  VariableScope(utils::Arena& arena, const ScopeContext& parsingContext, VariableScope* parentScope,
                 std::optional<utils::Text> name, parser::ast::AstNode* astNode, int32_t index);
-  ~VariableScope();
   VariableScope(const VariableScope&) = delete;
   VariableScope& operator=(const VariableScope&) = delete;
 
@@ -76,15 +82,15 @@ class VariableScope {
   // --- fields ---
   const ScopeContext& parsingContext() const { return *parsingContext_; }
   const VariableScope* parentScope() const { return parentScope_; }
-  const std::optional<utils::Text>& name() const { return name_; }
+  const std::optional<utils::Text>& name() const;
   parser::ast::AstNode* astNode() const { return astNode_; }
   int32_t index() const { return index_; }
-  const std::vector<VariableScope*>& children() const { return children_; }
-  const std::vector<parser::ast::NameIdentifier*>& references() const { return references_; }
+  const utils::ArenaList<VariableScope*>& children() const { return children_; }
+  const utils::ArenaList<parser::ast::NameIdentifier*>& references() const { return references_; }
   // Whether references()[i] is a name an import lists.
-  bool isListedInImport(size_t i) const { return listedInImport_[i]; }
-  const std::vector<parser::ast::NameIdentifier*>& declarations() const { return declarations_; }
-  const std::vector<ImportedModule>& importedModules() const { return importedModules_; }
+  bool isListedInImport(size_t i) const;
+  const utils::ArenaList<parser::ast::NameIdentifier*>& declarations() const { return declarations_; }
+  const std::vector<ImportedModule>& importedModules() const;
 
   // --- queries ---
   const VariableScope& rootScope() const { return *root_; }
@@ -142,6 +148,7 @@ class VariableScope {
 
  private:
   struct ReverseIndex;
+  struct Side;
 
   std::optional<Reference> resolve(utils::TextView text, const std::optional<utils::Text>& loader) const;
   std::optional<Reference> resolveContextLocal(utils::TextView text) const;
@@ -156,34 +163,31 @@ class VariableScope {
                                                  const VariableScope& moduleScope) const;
   std::optional<Reference> resolveFQN(utils::TextView text, const std::optional<utils::Text>& loader) const;
   const ReverseIndex& reverseIndex() const;
+  // The side record, made in the scope's arena at the first call (by the builder, before any
+  // query; the root's with the root).
+  Side& side();
 
   const ScopeContext* parsingContext_;
   VariableScope* parentScope_;
   const VariableScope* root_;
-  std::optional<utils::Text> name_;
   parser::ast::AstNode* astNode_;
-  int32_t index_;
-
-  std::vector<VariableScope*> children_;
-  std::vector<parser::ast::NameIdentifier*> references_;
-  std::vector<bool> listedInImport_; // parallel to references_
-  std::vector<parser::ast::NameIdentifier*> declarations_;
-  std::vector<ImportedModule> importedModules_;
-  // Declared text -> first declaration of that text, made once a scope has more declarations
-  // than a scan reads quickly (most scopes declare a handful); filled with the declarations.
+  utils::ArenaList<VariableScope*> children_;
+  utils::ArenaList<parser::ast::NameIdentifier*> references_;
+  utils::ArenaList<parser::ast::NameIdentifier*> declarations_;
+  Side* side_ = nullptr;
+  // Declared text -> first declaration of that text, made (in the side record) once a scope has
+  // more declarations than a scan reads quickly (most scopes declare a handful).
   class DeclarationIndex;
   static constexpr size_t kScannedDeclarations = 8;
-  std::unique_ptr<DeclarationIndex> declarationIndex_;
-
-  mutable utils::OnceFlag scopesNavigatorOnce_;
-  mutable std::unique_ptr<ScopesNavigator> scopesNavigator_;
-  // The root's alone (null in every other scope): a child scope does not carry its room.
-  struct RootRecord;
-  std::unique_ptr<RootRecord> rootRecord_;
+  int32_t index_;
   // This scope's number in pre-order and the end of its subtree's numbers, set with the root's
   // reverse index.
   mutable uint32_t order_ = 0;
   mutable uint32_t orderEnd_ = 0;
+  // The scopes navigator whose root is this scope, made at the first scopesNavigator() (on any
+  // thread: a shared module's scopes are asked too) and owned by the root's side record.
+  mutable utils::OnceFlag scopesNavigatorOnce_;
+  mutable const ScopesNavigator* scopesNavigator_ = nullptr;
 };
 
 } // namespace korvane::scope

@@ -36,9 +36,10 @@ TEST(ShapeMemory, RequestArenaPerByteIsBoundedAndFlat) {
   // Bounds a little above what each shape costs today, so that a regression shows; all but the
   // selections, generics and selection chain stay within the 50 bytes per byte a request may cost.
   const Case cases[] = {
-      {"number array", ScriptShape::NumberArray, 20'000, 30},        // 28.1 today
-      {"header variables", ScriptShape::HeaderVariables, 2'000, 28}, // 26.3
-      {"whole-language header", ScriptShape::FullHeader, 400, 41},   // 39.4
+      {"number array", ScriptShape::NumberArray, 20'000, 30}, // 28.1 today
+      // 26.3, the root scope's lists of names (in the arena) included.
+      {"header variables", ScriptShape::HeaderVariables, 2'000, 28},
+      {"whole-language header", ScriptShape::FullHeader, 400, 39}, // 37.9
       // About 49.5: every type selection and reference resolved keeps a copy of the declared
       // type in the request (9 bytes per byte of it the selections' check).
       {"typed header", ScriptShape::TypedHeader, 400, 53},

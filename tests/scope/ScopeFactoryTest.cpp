@@ -21,7 +21,7 @@ using korvane::test::u8;
 // The scope tree as text: each scope as the class of its node, then "(d:" declarations " r:"
 // references ")", then its children in braces.
 std::string describe(const VariableScope& scope) {
-  auto names = [](const std::vector<NameIdentifier*>& list) {
+  auto names = [](const auto& list) {
     std::string out;
     for (size_t i = 0; i < list.size(); ++i)
       out += (i > 0 ? "," : "") + u8(list[i]->name);
