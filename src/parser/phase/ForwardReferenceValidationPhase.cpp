@@ -1,9 +1,12 @@
 #include "parser/phase/ForwardReferenceValidationPhase.h"
 
+#include <optional>
+
 #include "parser/MessageCollector.h"
 #include "parser/ScopeMessages.h"
 #include "parser/ast/AstNodeHelper.h"
 #include "parser/ast/NameIdentifier.h"
+#include "parser/ast/NodeTable.h"
 #include "parser/ast/functions/DoBlockNode.h"
 #include "parser/ast/header/HeaderNode.h"
 #include "parser/ast/module/ModuleNode.h"
@@ -15,7 +18,6 @@
 #include "scope/ScopesNavigator.h"
 #include "scope/VariableScope.h"
 #include "utils/Arena.h"
-#include "utils/PointerMap.h"
 
 namespace korvane::parser::phase {
 
@@ -39,23 +41,25 @@ bool isForwardReference(const ast::NameIdentifier& name, const ast::NameIdentifi
 
 // The node that declares a name: its parent. The names the directives of a script's header or of
 // a module declare are found among those directives' children, without the tree's child-to-parent
-// index (a script often needs it for nothing else); any other name asks that index.
+// index (a script often needs it for nothing else); any other name asks that index. Only names are
+// asked for, so only the directives' name children are kept, in a table over the tree's numbers
+// (a header of tens of thousands of directives costs a slot per name, not a map entry per child).
 class DeclaringNodes {
  public:
   explicit DeclaringNodes(const scope::AstNavigator& tree) : tree_(tree) {}
 
   const AstNode* of(const ast::NameIdentifier& declared) {
-    if (!listed_)
+    if (!directiveOf_)
       listDirectives();
-    if (const AstNode* const* directive = directiveOf_.find(&declared))
+    if (const AstNode* const* directive = directiveOf_->find(&declared))
       return *directive;
     return tree_.parentOf(&declared);
   }
 
  private:
   void listDirectives() {
-    listed_ = true;
     const AstNode* root = tree_.documentNode();
+    directiveOf_.emplace(root);
     if (const auto* document = ast::dyn_cast<ast::DocumentNode>(root)) {
       if (document->header != nullptr)
         listChildrenOf(document->header->directives);
@@ -66,19 +70,26 @@ class DeclaringNodes {
 
   template <class Directives> void listChildrenOf(const Directives& directives) {
     ast::NodeList children;
-    for (const AstNode* directive : directives) {
-      if (directive == nullptr)
-        continue;
-      children.clear();
-      directive->appendChildren(children);
-      for (const AstNode* child : children)
-        directiveOf_.insertOrAssign(child, directive);
-    }
+    const auto eachName = [&](auto&& take) {
+      for (const AstNode* directive : directives) {
+        if (directive == nullptr)
+          continue;
+        children.clear();
+        directive->appendChildren(children);
+        for (const AstNode* child : children)
+          if (ast::isa<ast::NameIdentifier>(child))
+            take(child, directive);
+      }
+    };
+    eachName([this](const AstNode* name, const AstNode*) { directiveOf_->mark(name); });
+    directiveOf_->seal();
+    eachName([this](const AstNode* name, const AstNode* directive) {
+      directiveOf_->insertOrAssign(name, directive);
+    });
   }
 
   const scope::AstNavigator& tree_;
-  bool listed_ = false;
-  utils::PointerMap<const AstNode*, const AstNode*> directiveOf_;
+  std::optional<ast::SparseNodeTable<const AstNode*>> directiveOf_;
 };
 
 } // namespace
