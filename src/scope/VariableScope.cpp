@@ -511,6 +511,8 @@ std::vector<Reference> VariableScope::resolveReferenceTo(const NameIdentifier& d
   const uint32_t group = index.groupOf.get(&declaration);
   if (group == 0)
     return out;
+  // At most the whole group (a declaration read tens of thousands of times grows no list by doubling).
+  out.reserve(index.starts[group] - index.starts[group - 1]);
   for (uint32_t e = index.starts[group - 1]; e < index.starts[group]; ++e) {
     const uint32_t order = index.orders[e];
     if (order >= order_ && order < orderEnd_)
@@ -528,6 +530,8 @@ std::vector<Reference> VariableScope::resolveLocalReferenceTo(const NameIdentifi
   const uint32_t group = index.groupOf.get(&declaration);
   if (group == 0)
     return out;
+  // At most the whole group (a declaration read tens of thousands of times grows no list by doubling).
+  out.reserve(index.starts[group] - index.starts[group - 1]);
   for (uint32_t e = index.starts[group - 1]; e < index.starts[group]; ++e) {
     const uint32_t order = index.orders[e];
     if (order < order_ || order >= orderEnd_)
