@@ -290,10 +290,12 @@ void MaterializeVariableMarkerPhase::decideTogether(std::span<Decision> decision
     decision.flag = true;
   };
 
-  // The decisions that need a branch tree, with the variable's reads.
+  // The decisions that need a branch tree, with the variable's reads (the reading names alone:
+  // a variable may be read tens of thousands of times, and a reference takes five times a name's
+  // pointer).
   struct Walked {
     Decision* decision;
-    std::vector<scope::Reference> found;
+    std::vector<const NameIdentifier*> found;
   };
   std::vector<Walked> walked;
   for (Decision& decision : decisions) {
@@ -324,7 +326,11 @@ void MaterializeVariableMarkerPhase::decideTogether(std::span<Decision> decision
         otherScope(decision, {literal});
       continue;
     }
-    walked.push_back({&decision, std::move(found)});
+    std::vector<const NameIdentifier*> reads;
+    reads.reserve(found.size());
+    for (const scope::Reference& reference : found)
+      reads.push_back(reference.referencedNode);
+    walked.push_back({&decision, std::move(reads)});
   }
   if (walked.empty())
     return;
@@ -343,8 +349,8 @@ void MaterializeVariableMarkerPhase::decideTogether(std::span<Decision> decision
   for (size_t i = 0; i < walked.size(); ++i) {
     roots[i] = std::make_unique<BranchReferenceNode>(nullptr, false);
     bool shared = false;
-    for (const scope::Reference& reference : walked[i].found) {
-      if (references.contains(reference.referencedNode))
+    for (const NameIdentifier* read : walked[i].found) {
+      if (references.contains(read))
         shared = true;
     }
     if (shared) {
@@ -352,16 +358,16 @@ void MaterializeVariableMarkerPhase::decideTogether(std::span<Decision> decision
       continue;
     }
     const auto tree = static_cast<uint32_t>(together.size());
-    for (const scope::Reference& reference : walked[i].found)
-      references.insertOrAssign(reference.referencedNode, tree);
+    for (const NameIdentifier* read : walked[i].found)
+      references.insertOrAssign(read, tree);
     together.push_back(roots[i].get());
   }
   if (!together.empty())
     collectReferenceByBranch(searchRoot, references, together, &literals);
   for (size_t i : alone) {
     ReferenceSet own(walked[i].found.size());
-    for (const scope::Reference& reference : walked[i].found)
-      own.insertOrAssign(reference.referencedNode, 0);
+    for (const NameIdentifier* read : walked[i].found)
+      own.insertOrAssign(read, 0);
     BranchReferenceNode* root = roots[i].get();
     collectReferenceByBranch(searchRoot, own, {&root, 1}, &literals);
   }
