@@ -52,10 +52,11 @@ TEST(ShapeMemory, RequestArenaPerByteIsBoundedAndFlat) {
       // Above 50 (about 81-82 bytes per byte: the type values made for every field; a value keeps
       // its node, not a location object of its own), held there and flat.
       {"selections", ScriptShape::Selections, 300, 88},
-      // Above it too (about 100 bytes per byte: each reference to a generic type gets
-      // arguments built from the bounds, a few levels of the chain deep), and flat: the arguments
-      // built from bounds that share other built arguments doubled with every declaration.
-      {"bounded generics", ScriptShape::BoundedGenerics, 64, 110},
+      // Above it too (about 80 bytes per byte: each reference to a generic type gets arguments
+      // built from the bounds, a few levels of the chain deep; a bound that names a type is read,
+      // not copied, to build one), and flat: the arguments built from bounds that share other
+      // built arguments doubled with every declaration.
+      {"bounded generics", ScriptShape::BoundedGenerics, 64, 88},
       // Flat at about 250 bytes per byte: a step is two bytes of script and about 500 bytes of
       // nodes and type values (its selection and reference view the script's name and read the
       // selector's location from its node). Each step was converted and resolved again with every
@@ -91,7 +92,7 @@ TEST(ShapeMemory, ChainOfBoundedGenericsPassesEveryPhase) {
               0u)
         << test::u8(result.firstErrorMessage()).substr(0, 200);
     EXPECT_LE(static_cast<double>(requestArena.bytesAllocated()) / static_cast<double>(request.script.size()),
-              110);
+              88);
   }
 }
 

@@ -93,6 +93,15 @@ class AstNode {
     where_ = loc;
     deferred_ = false;
   }
+  // Gives `copy` this node's stored location as it is kept: offsets stay offsets (the copy makes an
+  // equal object of its own only when asked, where asking this node would have made it now), an
+  // object is shared.
+  void copyStoredLocationTo(AstNode& copy) const {
+    copy.where_ = where_;
+    copy.start_ = start_;
+    copy.end_ = end_;
+    copy.deferred_ = deferred_;
+  }
   // Stores the location from `start` to `end` over the origin's input as two offsets; the location
   // object is made only when asked for (`location()`, `storedLocation()`).
   void setLocationOffsets(const location::LocationOrigin* origin, int32_t start, int32_t end) {

@@ -326,13 +326,14 @@ class Checker {
   // each completed from the scope declaring the parameter's type.
   TarnelTypeNode* boundArgument(const ast::TypeParameterNode& parameter, const Reference& decl,
                                 const NameIdentifier& module, bool& requalified) {
-    TarnelTypeNode* copy = parameter.base->cloneAst(arena_);
-    auto* bound = ast::dyn_cast<TypeReferenceNode>(copy);
+    // A bound that names a type is only read (the argument is a new reference): it is copied only
+    // where the copy is the argument.
+    const auto* bound = ast::dyn_cast<TypeReferenceNode>(parameter.base);
     if (bound == nullptr || bound->variable == nullptr)
-      return keptCopy(copy, parameter);
+      return keptCopy(parameter.base->cloneAst(arena_), parameter);
     std::optional<Reference> target = decl.scope->resolveVariable(*bound->variable);
     if (!target)
-      return keptCopy(copy, parameter);
+      return keptCopy(parameter.base->cloneAst(arena_), parameter);
     requalified = true;
     const NameIdentifier& targetModule = target->moduleSource != nullptr ? *target->moduleSource : module;
     NameIdentifier* qualified = targetModule.child(arena_, target->referencedNode->localNameText());

@@ -7,7 +7,7 @@ namespace korvane::parser::ast {
 TarnelTypeNode* TarnelTypeNode::copyWithAttributes(utils::Arena& arena) const {
   TarnelTypeNode* copy = copyFields(arena);
   copyAnnotationsAndCommentsTo(copy);
-  copy->setLocation(storedLocation());
+  copyStoredLocationTo(*copy);
   return copy;
 }
 
@@ -40,7 +40,7 @@ TarnelTypeNode* TarnelTypeNode::doClone(utils::Arena& arena) const {
 TarnelTypeNode* TarnelTypeNode::cloneAst(utils::Arena& arena) const {
   TarnelTypeNode* copy = doClone(arena);
   copyAnnotationsAndCommentsTo(copy);
-  copy->setLocation(storedLocation());
+  copyStoredLocationTo(*copy);
   return copy;
 }
 

@@ -387,6 +387,35 @@ TEST_F(TypeNodes, CopiedUnionHoldsNewReferencesOverSharedParts) {
   EXPECT_EQ(u->of.size(), 2u);
 }
 
+// A node that keeps its location as offsets passes the offsets on: copying the node (the copy's
+// members too) makes no location object, and each node makes an equal one when asked.
+TEST_F(TypeNodes, ACopyKeepsALocationHeldAsOffsetsAsOffsets) {
+  const location::LocationOrigin origin{&input, NameIdentifier::ANONYMOUS_NAME(), &arena};
+  TypeReferenceNode* member = ref(u"B");
+  member->setLocationOffsets(&origin, 4, 5);
+  auto* u = unionOf(TypeNodeList{ref(u"A"), member});
+  u->setLocationOffsets(&origin, 0, 5);
+
+  const size_t before = arena.bytesAllocated();
+  auto* copy = cast<UnionTypeNode>(u->cloneAst(arena));
+  const size_t copied = arena.bytesAllocated() - before;
+  UnionTypeNode* unplaced = unionOf(TypeNodeList{ref(u"A"), ref(u"B")});
+  const size_t beforeUnplaced = arena.bytesAllocated();
+  (void)unplaced->cloneAst(arena);
+  EXPECT_EQ(copied, arena.bytesAllocated() - beforeUnplaced) << "the same bytes as a copy of unplaced nodes";
+
+  int32_t start = 0, end = 0;
+  ASSERT_TRUE(copy->locationOffsets(start, end));
+  EXPECT_EQ(std::make_pair(start, end), std::make_pair(0, 5));
+  ASSERT_TRUE(copy->of[1]->locationOffsets(start, end));
+  EXPECT_EQ(std::make_pair(start, end), std::make_pair(4, 5));
+  EXPECT_TRUE(u->locationOffsets(start, end)) << "the original still holds offsets";
+
+  EXPECT_EQ(copy->of[1]->location(), origin.at(4, 5));
+  EXPECT_EQ(copy->location(), u->location());
+  EXPECT_NE(&copy->location(), &u->location()) << "each node makes its own object";
+}
+
 TEST_F(TypeNodes, CopiedObjectTypeIsNewDownToTheNames) {
   NamespaceNode* prefix = ns(u"p");
   auto* attr = arena.make<NameValueTypeNode>(nameType(u"id", prefix), ref(u"Number"), true);
