@@ -86,7 +86,7 @@ TarnelType* DefaultTypeReference::computeTarget() const {
   if (declared == nullptr)
     return AnyType::create();
   // The declared value is never handed out: attributes set on the target stay off it.
-  return TarnelTypeCloneHelper::clone(declared, refName->location());
+  return TarnelTypeCloneHelper::clone(declared, *refName);
 }
 
 TypeSelectorReference* TypeSelectorReference::create(const NamespaceNode* nsPrefix, utils::TextView refName,

@@ -40,18 +40,19 @@ TEST(ShapeMemory, RequestArenaPerByteIsBoundedAndFlat) {
       // 26.3, the root scope's lists of names (in the arena) included.
       {"header variables", ScriptShape::HeaderVariables, 2'000, 28},
       {"whole-language header", ScriptShape::FullHeader, 400, 39}, // 37.9
-      // About 49.5: every type selection and reference resolved keeps a copy of the declared
-      // type in the request (9 bytes per byte of it the selections' check).
-      {"typed header", ScriptShape::TypedHeader, 400, 53},
+      // About 48: the selections' check converts the declared types it selects from (about 5
+      // bytes per byte of it), and every reference resolved keeps a copy of its declared type.
+      {"typed header", ScriptShape::TypedHeader, 400, 50},
       // About 34 bytes per byte, the tree alone: the check of `payload is U` reads the first
       // member and makes no type value (converting every member cost 84), and the chain is one
       // node with one list. A chain that copied its member list at every step grew from 317 to
       // 528 between these two sizes.
       {"union chain", ScriptShape::UnionChain, 300, 37},
       {"intersection chain", ScriptShape::IntersectionChain, 300, 37},
-      // Above 50 (about 81-82 bytes per byte: the type values made for every field; a value keeps
-      // its node, not a location object of its own), held there and flat.
-      {"selections", ScriptShape::Selections, 300, 88},
+      // About 58-59: the declared type's values for every field (the check reads the declared
+      // value itself; converting each selection, its reference and the copy that reference
+      // resolves to cost 24 more).
+      {"selections", ScriptShape::Selections, 300, 62},
       // Above it too (about 80 bytes per byte: each reference to a generic type gets arguments
       // built from the bounds, a few levels of the chain deep; a bound that names a type is read,
       // not copied, to build one), and flat: the arguments built from bounds that share other

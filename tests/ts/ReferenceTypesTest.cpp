@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "grammar/DocumentTestSupport.h"
 #include "parser/ast/NameIdentifier.h"
+#include "parser/ast/types/TypeReferenceNode.h"
 #include "parser/ast/structure/KeyNodes.h"
 #include "ts/CombinationTypes.h"
 #include "ts/FunctionTypes.h"
@@ -116,6 +118,26 @@ TEST_F(ReferenceTypesTest, TheTargetIsACopyAtTheNamesLocation) {
 
   TarnelType* unlocated = reference(u"Text")->resolveType();
   EXPECT_TRUE(unlocated->location().isUnknownSingleton()) << "the declaration's location is not taken over";
+}
+
+// A parsed name keeps its location as offsets: its target is placed at the name without making
+// the name's location object (nothing is added to the tree's arena), and answers that object when
+// asked where it is.
+TEST_F(ReferenceTypesTest, TheTargetOfAParsedNameIsPlacedAtItWithoutMakingItsLocationObject) {
+  resolver.types[u"Text"] = StringType::create()->label(u"Text")->withLocation(at(40, 60));
+  test::GrammarHarness h("  Text");
+  h.grammar().documentSyntaxVersion = utils::KorvaneVersion(2, 0);
+  auto* node = parser::ast::dyn_cast<parser::ast::TypeReferenceNode>(
+      test::parseWith(h, &grammar::Grammar::typeExpression));
+  ASSERT_NE(node, nullptr);
+  NameIdentifier* refName = node->variable;
+  utils::Arena& tree = *refName->arena();
+  const size_t before = tree.bytesAllocated();
+
+  TarnelType* target = reference(refName)->resolveType();
+  EXPECT_EQ(tree.bytesAllocated(), before) << "no location object made";
+  EXPECT_EQ(target->location().startPosition.index(), 2);
+  EXPECT_EQ(&target->location(), &refName->location());
 }
 
 TEST_F(ReferenceTypesTest, AReferenceEqualsItsClonesButNotATwinBuiltSeparately) {

@@ -20,6 +20,7 @@
 #include "ts/ReferenceTypes.h"
 #include "ts/ScopeGraphTypeReferenceResolver.h"
 #include "ts/StructureTypes.h"
+#include "ts/SystemTarnelTypes.h"
 #include "ts/TypeHelper.h"
 #include "ts/TypeLimits.h"
 #include "ts/TypeStore.h"
@@ -40,9 +41,18 @@ class SelectorCheck {
       : selector_(selector), refName_(refName), resolver_(resolver), ctx_(ctx) {}
 
   void run(ts::ReferenceType* ref) {
-    TarnelType* target = ref->resolveType();
+    TarnelType* target = targetOf(ref);
     path_.push_back({target, 0});
     checkReferencedTypeAndSelector(ref, target);
+  }
+
+  // The same check of a selection from the type `named` names alone, given the declared value the
+  // name resolves to: the reference the type's conversion makes only names messages, so it is made
+  // when a message is recorded.
+  void runOnDeclared(TarnelType* declared, const ast::TarnelTypeNode& named) {
+    named_ = &named;
+    path_.push_back({declared, 0});
+    checkReferencedTypeAndSelector(nullptr, declared);
   }
 
  private:
@@ -52,6 +62,25 @@ class SelectorCheck {
     const TarnelType* target;
     int combinations;
   };
+
+  // What the selection selects from. A reference by name alone (no type arguments) to a declared
+  // type is answered with the declared value itself: the check only reads it, and resolving the
+  // reference would copy the value only to place the copy at the reference (messages name the
+  // reference, not its target).
+  static TarnelType* targetOf(ts::ReferenceType* ref) {
+    const auto* simple = ts::dyn_cast<ts::SimpleReferenceType>(ref);
+    const auto* named =
+        simple != nullptr ? dynamic_cast<const ts::DefaultTypeReference*>(simple->typeRef) : nullptr;
+    if (named == nullptr || named->maybeTypeArguments != nullptr)
+      return ref->resolveType();
+    TarnelType* declared;
+    {
+      ts::TypeDepthGuard depth;
+      declared = named->referenceResolver->resolveType(*named->refName, nullptr);
+    }
+    // Nothing declared: the reference's own target (a new Any).
+    return declared != nullptr ? declared : ref->resolveType();
+  }
 
   // `ref`: the reference through which `type` was reached, the one that messages name.
   void checkReferencedTypeAndSelector(ts::ReferenceType* ref, TarnelType* type) {
@@ -127,10 +156,18 @@ class SelectorCheck {
     return *name_;
   }
 
+  // `ref`, or for null the reference to the type selected from, made now.
+  ts::ReferenceType* named(ts::ReferenceType* ref) {
+    if (ref == nullptr)
+      ref = ts::cast<ts::ReferenceType>(TarnelType::apply(*named_, resolver_));
+    return ref;
+  }
   void recordIncorrectType(ts::ReferenceType* ref) {
+    ref = named(ref);
     ctx_.messageCollector().error(ctx_.arena().make<IncorrectTypeForTypeSelection>(ref), ref->location());
   }
   void recordKeyNotFound(ts::ReferenceType* ref) {
+    ref = named(ref);
     ctx_.messageCollector().error(ctx_.arena().make<TypeSelectorKeyNotFound>(refName_, ref),
                                   selector_.location());
   }
@@ -139,11 +176,28 @@ class SelectorCheck {
   const utils::Text& refName_;
   ts::TarnelTypeReferenceResolver& resolver_;
   ParsingContext& ctx_;
+  const ast::TarnelTypeNode* named_ = nullptr; // runOnDeclared's type named alone
   std::optional<ast::QName> name_;
   std::vector<Met> path_;
   std::unordered_set<const TarnelType*> checked_; // identities; only asked, never walked
   int combinations_ = 0;
 };
+
+// The type a selection selects from when it is a name alone (`T` in `T.f`: no type arguments, not
+// a name the conversion makes a built-in type or `Any` of), whose conversion is a reference by that
+// name; null for any other.
+const ast::TypeReferenceNode* typeNamedAlone(const ast::TypeSelectorNode& selection) {
+  const auto* reference = ast::dyn_cast<ast::TypeReferenceNode>(selection.tarnelTypeNode);
+  // A schema on the name is read by the conversion (which may refuse it): such a name is converted.
+  if (reference == nullptr || reference->typeArguments || reference->asSchema() != nullptr ||
+      reference->asTypeSchema() != nullptr)
+    return nullptr;
+  const utils::Text& written = reference->variable->name;
+  if (written == u"Array" || written == u"Type" || ts::SystemTarnelTypes::simpleType(written) != nullptr ||
+      written == ast::NameIdentifier::INSERTED_FAKE_VARIABLE_NAME)
+    return nullptr;
+  return reference;
+}
 
 } // namespace
 
@@ -167,10 +221,13 @@ PhaseResult<ScopeGraphResult> TypeSelectorValidation::doCall(ScopeGraphResult& i
   if (ts::TypeStore* store = resolver.moduleStore())
     moduleStore.emplace(*store);
 
-  // A chain of selections (`R.a.b.c`) nests a selection node per step, and converting one converts
-  // every step under it: each step converted as its own would convert and resolve the whole chain
-  // below it again. The steps of a converted chain are kept and checked as they are (the outer one
-  // comes first in the list).
+  // The check reads only what a selection selects from and the selected name, so a selection is
+  // not converted itself: the type it selects from is (a value for the selection and its target
+  // would be made for every selection and read by nothing).
+  // A chain of selections (`R.a.b.c`) nests a selection node per step, and converting the type
+  // selected from converts every step under it: each step converted as its own would convert and
+  // resolve the whole chain below it again. The steps of a converted chain are kept and checked as
+  // they are (the outer one comes first in the list).
   utils::PointerMap<const ast::AstNode*, ts::TypeSelectorType*> convertedSteps;
   for (ast::AstNode* node : selections) {
     const auto& selection = *ast::cast<ast::TypeSelectorNode>(node);
@@ -180,26 +237,43 @@ PhaseResult<ScopeGraphResult> TypeSelectorValidation::doCall(ScopeGraphResult& i
       continue;
     }
     // Error recovery may leave a selector without a name; the parse has reported it.
-    if (!ast::isa<ast::StringNode>(selector.keyName))
+    const auto* name = ast::dyn_cast<ast::StringNode>(selector.keyName);
+    if (name == nullptr)
       continue;
-    ts::TypeSelectorType* const* step = convertedSteps.find(node);
-    auto* converted =
-        step != nullptr ? *step : ts::dyn_cast<ts::TypeSelectorType>(TarnelType::apply(selection, resolver));
-    if (converted == nullptr)
-      continue;
-    if (step == nullptr) {
+    ts::ReferenceType* selectedFrom = nullptr;
+    if (ts::TypeSelectorType* const* step = convertedSteps.find(node)) {
+      selectedFrom = (*step)->referencedType;
+    } else if (const ast::TypeReferenceNode* alone = typeNamedAlone(selection)) {
+      // Checked on the declared value itself (the name's reference would resolve to a copy of it).
+      TarnelType* declared;
+      {
+        ts::TypeDepthGuard depth;
+        declared = resolver.resolveType(*alone->variable, nullptr);
+      }
+      if (declared != nullptr) {
+        SelectorCheck(selector, name->value, resolver, ctx).runOnDeclared(declared, *alone);
+        continue;
+      }
+      selectedFrom = ts::dyn_cast<ts::ReferenceType>(TarnelType::apply(*alone, resolver));
+      if (selectedFrom == nullptr)
+        continue;
+    } else {
+      // Only a reference can be selected from; anything else is not checked.
+      selectedFrom = ts::dyn_cast<ts::ReferenceType>(TarnelType::apply(*selection.tarnelTypeNode, resolver));
+      if (selectedFrom == nullptr)
+        continue;
       const ast::TypeSelectorNode* outer = &selection;
-      ts::TypeSelectorType* outerType = converted;
+      ts::ReferenceType* outerFrom = selectedFrom;
       while (const auto* inner = ast::dyn_cast<ast::TypeSelectorNode>(outer->tarnelTypeNode)) {
-        auto* innerType = ts::dyn_cast<ts::TypeSelectorType>(outerType->referencedType);
+        auto* innerType = ts::dyn_cast<ts::TypeSelectorType>(outerFrom);
         if (innerType == nullptr)
           break;
         convertedSteps.insertOrAssign(inner, innerType);
         outer = inner;
-        outerType = innerType;
+        outerFrom = innerType->referencedType;
       }
     }
-    SelectorCheck(selector, utils::Text(converted->refName), resolver, ctx).run(converted->referencedType);
+    SelectorCheck(selector, name->value, resolver, ctx).run(selectedFrom);
   }
   return PhaseResult<ScopeGraphResult>::of(input, &messages);
 }

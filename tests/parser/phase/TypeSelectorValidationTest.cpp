@@ -87,6 +87,12 @@ TEST_F(TypeSelectors, MessagesAreRecordedAtTheSelectorOrAtTheReference) {
        "type User = {name: String}\ntype A = User.\"n$(1)\"\n---\n1",
        {"error 2:15 [\"n$(1)\"] String interpolation is not supported for type selectors."}},
       {"a selection from a built-in type", "type A = String.a\n---\n1", {}},
+      {"a generic type with arguments, a missing key",
+       "type G<T> = {a: T}\ntype X = G<String>.b\n---\n1",
+       {"error 2:20 [b] Key with name `b` was not found on type: `G<String>`."}},
+      {"a generic type with arguments, a present key",
+       "type G<T> = {a: T}\ntype X = G<String>.a\n---\n1",
+       {}},
       // A cycle of aliases is reported at the reference that leads back to a type met before.
       {"an alias of itself",
        "type A = A\ntype X = A.x\n---\n1",
