@@ -8,6 +8,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "ts/ScopedScriptSupport.h"
 #include "parser/MappingParser.h"
 #include "parser/MessageCollector.h"
 #include "parser/ast/NameIdentifier.h"
@@ -33,35 +34,15 @@ using test::u8;
 namespace ast = parser::ast;
 namespace phase = parser::phase;
 
-// One script up to its scope graph, with a request store open.
-class Request {
+// One script up to its scope graph, with a request store open; a script that does not get there
+// fails the test.
+class Request : public test_support::ScopedScript {
  public:
-  Request(phase::RuntimeContext& context, const std::string& script) {
-    ctx_ =
-        phase::ParsingContext::apply(arena_, *ast::NameIdentifier::ANONYMOUS_NAME(), context.moduleManager());
-    auto* resource = arena_.make<phase::TarnelResource>(u"anonymous", u16(script));
-    auto result = parser::MappingParser::parse(*context.scriptChain(), *resource, *ctx_);
-    if (result.hasResult() && !ctx_->messageCollector().hasErrors())
-      navigator_ = result.getResult().scope;
-    EXPECT_NE(navigator_, nullptr) << u8(ctx_->messageCollector().errorMessageString());
+  Request(phase::RuntimeContext& context, const std::string& script) : ScopedScript(context, script) {
+    EXPECT_TRUE(ok()) << errors();
   }
-  const scope::ScopesNavigator& navigator() const { return *navigator_; }
   // The expression the type directive of the name declares.
-  const ast::TarnelTypeNode& body(std::string_view name) const {
-    for (ast::AstNode* node : navigator_->rootScope().astNavigator().allWithType<ast::TypeDirective>()) {
-      const auto* directive = ast::cast<ast::TypeDirective>(node);
-      if (directive->variable->name == u16(name))
-        return *directive->typeExpression;
-    }
-    throw std::logic_error("no type directive " + std::string(name));
-  }
-
- private:
-  utils::Arena arena_;
-  TypeStore store_{arena_};
-  TypeStoreScope open_{store_};
-  phase::ParsingContext* ctx_ = nullptr;
-  const scope::ScopesNavigator* navigator_ = nullptr;
+  const ast::TarnelTypeNode& body(std::string_view name) const { return *directive(name).typeExpression; }
 };
 
 TEST(MaterializeQuery, AnswersAsTheConvertedValueDoes) {

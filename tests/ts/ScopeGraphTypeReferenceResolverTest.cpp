@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "ts/ScopedScriptSupport.h"
 #include "parser/MappingParser.h"
 #include "parser/MessageCollector.h"
 #include "parser/ast/NameIdentifier.h"
@@ -43,30 +44,11 @@ namespace ast = parser::ast;
 namespace phase = parser::phase;
 
 // One compilation of a script up to its scope graph, with a request store open.
-class Request {
+class Request : public test_support::ScopedScript {
  public:
-  Request(phase::RuntimeContext& context, const std::string& script) {
-    ctx_ =
-        phase::ParsingContext::apply(arena_, *ast::NameIdentifier::ANONYMOUS_NAME(), context.moduleManager());
-    auto* resource = arena_.make<phase::TarnelResource>(u"anonymous", u16(script));
-    auto result = parser::MappingParser::parse(*context.scriptChain(), *resource, *ctx_);
-    if (result.hasResult() && !ctx_->messageCollector().hasErrors())
-      navigator_ = result.getResult().scope;
-  }
-  bool ok() const { return navigator_ != nullptr; }
-  std::string errors() const { return u8(ctx_->messageCollector().errorMessageString()); }
-  const scope::ScopesNavigator& navigator() const { return *navigator_; }
-  ScopeGraphTypeReferenceResolver& resolver() const { return referenceResolverOf(*navigator_); }
+  using ScopedScript::ScopedScript;
+  ScopeGraphTypeReferenceResolver& resolver() const { return referenceResolverOf(navigator()); }
 
-  // The type directive of the name.
-  const ast::TypeDirective& directive(std::string_view name) const {
-    for (ast::AstNode* node : navigator_->rootScope().astNavigator().allWithType<ast::TypeDirective>()) {
-      const auto* directive = ast::cast<ast::TypeDirective>(node);
-      if (directive->variable->name == u16(name))
-        return *directive;
-    }
-    throw std::logic_error("no type directive " + std::string(name));
-  }
   // The body of the directive converted with the script's resolver, and what it resolves to.
   TarnelType* body(std::string_view name) const {
     return TarnelType::apply(*directive(name).typeExpression, resolver());
@@ -79,20 +61,13 @@ class Request {
   // Each type reference node written with this name, in tree order.
   std::vector<const ast::TypeReferenceNode*> referencesNamed(std::string_view name) const {
     std::vector<const ast::TypeReferenceNode*> out;
-    for (ast::AstNode* node : navigator_->rootScope().astNavigator().allWithType<ast::TypeReferenceNode>()) {
+    for (ast::AstNode* node : navigator().rootScope().astNavigator().allWithType<ast::TypeReferenceNode>()) {
       const auto* reference = ast::cast<ast::TypeReferenceNode>(node);
       if (reference->variable->name == u16(name))
         out.push_back(reference);
     }
     return out;
   }
-
- private:
-  utils::Arena arena_;
-  TypeStore store_{arena_};
-  TypeStoreScope open_{store_};
-  phase::ParsingContext* ctx_ = nullptr;
-  const scope::ScopesNavigator* navigator_ = nullptr;
 };
 
 class ScopeGraphTypeReferenceResolverTest : public ::testing::Test {
