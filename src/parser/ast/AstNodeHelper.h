@@ -55,7 +55,9 @@ template <class Test> void collectWalk(const AstNode* root, Test&& test) {
       if (test(child))
         stack[kept++] = child;
     }
-    stack.resize(kept);
+    // Most nodes keep every child: nothing to cut then (resize is an out-of-line call per node).
+    if (kept != stack.size())
+      stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(kept), stack.end());
   }
 }
 

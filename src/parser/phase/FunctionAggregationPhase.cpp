@@ -1,10 +1,9 @@
 #include "parser/phase/FunctionAggregationPhase.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "parser/ast/AstNodeHelper.h"
 #include "parser/ast/NameIdentifier.h"
@@ -16,6 +15,7 @@
 #include "parser/ast/structure/DocumentNode.h"
 #include "parser/phase/ParsingContext.h"
 #include "utils/Arena.h"
+#include "utils/Text.h"
 
 namespace korvane::parser::phase {
 
@@ -68,28 +68,60 @@ void aggregateHeader(ast::HeaderNode* header, utils::Arena& arena) {
 
 std::vector<DirectiveNode*> FunctionAggregationPhase::mapDirectives(ast::NodeSpan<DirectiveNode> directives,
                                                                     utils::Arena& arena) {
-  std::unordered_map<utils::Text, std::vector<FunctionDirectiveNode*>> groups;
-  for (DirectiveNode* directive : directives)
-    if (FunctionDirectiveNode* function = overloadable(directive))
-      groups[function->variable->name].push_back(function);
+  // The groups by name, found through a table of open addressing over views of the declarations'
+  // own names (no copy of a name, no allocation per name): each member points to the next one of
+  // its group, in source order. A group of more than one member is emitted where its first member
+  // stands, and its other members are not emitted at all (null in `emitted`).
+  constexpr uint32_t kNone = UINT32_MAX;
+  const auto count = static_cast<uint32_t>(directives.size());
+  std::vector<DirectiveNode*> emitted(directives.begin(), directives.end());
+  std::vector<uint32_t> first(count, kNone), next(count, kNone), last(count, kNone);
+  size_t mask = 15;
+  while (mask + 1 < 2 * size_t{count})
+    mask = 2 * mask + 1;
+  std::vector<uint32_t> slots(mask + 1, kNone);
+  bool grouped = false;
+  const auto nameOf = [&](uint32_t i) {
+    return utils::TextView(ast::cast<FunctionDirectiveNode>(directives[i])->variable->name);
+  };
+  for (uint32_t i = 0; i < count; ++i) {
+    if (overloadable(directives[i]) == nullptr)
+      continue;
+    const utils::TextView name = nameOf(i);
+    size_t slot = utils::hashText(name) & mask;
+    while (slots[slot] != kNone && nameOf(slots[slot]) != name)
+      slot = (slot + 1) & mask;
+    if (slots[slot] == kNone) {
+      slots[slot] = first[i] = last[i] = i;
+      continue;
+    }
+    const uint32_t head = slots[slot];
+    first[i] = head;
+    next[last[head]] = i;
+    last[head] = i;
+    grouped = true;
+  }
+  if (grouped) {
+    std::vector<FunctionDirectiveNode*> group;
+    for (uint32_t i = 0; i < count; ++i) {
+      if (first[i] != i || next[i] == kNone)
+        continue;
+      group.clear();
+      for (uint32_t k = i; k != kNone; k = next[k]) {
+        group.push_back(ast::cast<FunctionDirectiveNode>(directives[k]));
+        emitted[k] = nullptr;
+      }
+      emitted[i] = aggregate(group, arena);
+    }
+  }
 
   // Each directive with the end offset it is ordered by.
   std::vector<std::pair<int32_t, DirectiveNode*>> out;
   out.reserve(directives.size());
-  std::unordered_set<utils::Text> handled;
   location::TarnelLocation scratch;
-  for (DirectiveNode* directive : directives) {
-    FunctionDirectiveNode* function = overloadable(directive);
-    DirectiveNode* emitted = directive;
-    if (function != nullptr) {
-      if (!handled.insert(function->variable->name).second)
-        continue; // a member of a group already emitted
-      const auto& group = groups[function->variable->name];
-      if (group.size() > 1)
-        emitted = aggregate(group, arena);
-    }
-    out.emplace_back(emitted->peekLocation(scratch).endPosition.index(), emitted);
-  }
+  for (DirectiveNode* directive : emitted)
+    if (directive != nullptr)
+      out.emplace_back(directive->peekLocation(scratch).endPosition.index(), directive);
   // Directives mostly stand in source order already; sorting them anyway would take a buffer.
   const auto byEnd = [](const auto& a, const auto& b) { return a.first < b.first; };
   if (!std::is_sorted(out.begin(), out.end(), byEnd))
