@@ -134,8 +134,9 @@ AstNode* getOutputDirective(const NodeList& directives) {
 }
 
 void freezeTree(AstNode* root) {
-  std::vector<AstNode*> stack{root};
-  NodeList kids;
+  ScratchNodes scratch;
+  NodeList& stack = scratch.nodes();
+  stack.push_back(root);
   while (!stack.empty()) {
     AstNode* node = stack.back();
     stack.pop_back();
@@ -143,12 +144,11 @@ void freezeTree(AstNode* root) {
     if (node->isFrozen())
       continue;
     // A location kept as offsets, and a container's span, become their objects now: a published
-    // node is never written again.
+    // node is never written again. A container's span reads its children, which are frozen after
+    // it, so nothing frozen is written.
     (void)node->location();
     node->markFrozen();
-    kids.clear();
-    node->appendChildren(kids);
-    stack.insert(stack.end(), kids.begin(), kids.end());
+    node->appendChildren(stack);
   }
 }
 

@@ -150,22 +150,6 @@ void prepareLines(const MessageCollector* collector) {
           p->input()->prepareLines();
 }
 
-// Computes every container span of the tree, then freezes it.
-void freezeModuleTree(ast::AstNode* root) {
-  ast::NodeList stack{root}, kids;
-  while (!stack.empty()) {
-    ast::AstNode* node = stack.back();
-    stack.pop_back();
-    if (node == nullptr || node->isFrozen())
-      continue;
-    (void)node->location();
-    kids.clear();
-    node->appendChildren(kids);
-    stack.insert(stack.end(), kids.begin(), kids.end());
-  }
-  ast::AstNodeHelper::freezeTree(root);
-}
-
 // The scope phases of a module run under a context of their own, on the tree the canonical phases
 // left. When the provisional graph still stands for that tree it is handed to that context, and
 // the scope-graph phase keeps it instead of building the same graph again: first the references
@@ -344,7 +328,7 @@ const ModuleEntry* DefaultModuleParsingPhasesManager::load(const NameIdentifier&
     parsed->dummyScopesNavigator->prepare(); // nothing left to build when the scope phases kept it
   if (ParsingResultWithDummyScopeNavigator* parsed = entry->parsed->resultOrNull()) {
     parsed->input->input.prepareLines();
-    freezeModuleTree(parsed->astNode);
+    ast::AstNodeHelper::freezeTree(parsed->astNode); // every location and span made as it goes
   }
   prepareLines(entry->parsed->messageCollector());
   prepareLines(entry->scoped->messageCollector());
