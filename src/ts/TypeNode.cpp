@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 
 #include "parser/MessageCollector.h"
 #include "parser/ast/AstNode.h"
@@ -22,10 +23,15 @@ namespace {
 
 std::atomic<uint64_t> nextNodeNumber{1};
 
-void removeEvery(EdgeList& list, const Edge* edge) {
+// The number of entries removed.
+size_t removeEvery(EdgeList& list, const Edge* edge) {
   auto* kept = std::remove(list.begin(), list.end(), edge);
-  while (list.end() != kept)
+  size_t removed = 0;
+  while (list.end() != kept) {
     list.pop_back();
+    ++removed;
+  }
+  return removed;
 }
 
 } // namespace
@@ -34,8 +40,20 @@ TypeNode::TypeNode(utils::Arena& arena, const parser::ast::AstNode* astNode, Tar
     : astNode_(astNode), typeResolver_(typeResolver), outgoing_(arena), incoming_(arena),
       number_(nextNodeNumber.fetch_add(1, std::memory_order_relaxed)) {}
 
-void TypeNode::removeIncomingEdge(const Edge* edge) {
-  removeEvery(incoming_, edge);
+void TypeNode::addIncomingEdge(Edge* edge) {
+  incoming_.push_back(edge);
+  if (!edge->hasIncomingType())
+    ++untypedIncoming_;
+}
+
+void TypeNode::removeIncomingEdge(Edge* edge) {
+  // Only the constructor lists an edge, once and at its own target, so an entry found here is that.
+  const size_t removed = removeEvery(incoming_, edge);
+  if (removed == 0)
+    return;
+  edge->listedAtTarget_ = false;
+  if (!edge->hasIncomingType())
+    untypedIncoming_ -= static_cast<int32_t>(removed);
 }
 void TypeNode::removeOutputEdge(const Edge* edge) {
   removeEvery(outgoing_, edge);
@@ -73,10 +91,15 @@ bool TypeNode::allDependenciesResolved() const {
     return true;
   if (typeResolver_ != nullptr && typeResolver_->kind() == TarnelTypeResolver::Kind::Literal)
     return true;
+  assert(untypedIncoming_ == countUntypedIncoming());
+  return untypedIncoming_ == 0;
+}
+
+int32_t TypeNode::countUntypedIncoming() const {
+  int32_t untyped = 0;
   for (const Edge* edge : incoming_)
-    if (!edge->hasIncomingType())
-      return false;
-  return true;
+    untyped += edge->hasIncomingType() ? 0 : 1;
+  return untyped;
 }
 
 bool TypeNode::sameResult(const TarnelType* previous, const TarnelType* next) {
@@ -147,6 +170,7 @@ Edge::Edge(utils::Arena& arena, TypeNode* source, TypeNode* target, const EdgeLa
       expected_(expected), hasLabel_(label != nullptr), supportsCoercion_(supportsCoercion) {
   source_->addOutgoingEdge(this);
   target_->addIncomingEdge(this);
+  listedAtTarget_ = true;
 }
 
 Edge* Edge::apply(utils::Arena& arena, TypeNode* source, TypeNode* target, const EdgeLabel& label,
@@ -166,9 +190,15 @@ TarnelType* Edge::incomingType() const {
   return incomingType_;
 }
 
+void Edge::store(TarnelType* type) {
+  if (listedAtTarget_ && (incomingType_ == nullptr) != (type == nullptr))
+    target_->untypedIncoming_ += type == nullptr ? 1 : -1;
+  incomingType_ = type;
+}
+
 void Edge::propagateType(TarnelType* type, TarnelTypeResolutionContext& context) {
   if (expected_ == nullptr) {
-    incomingType_ = type;
+    store(type);
     context.currentExecutor()->scheduleNode(*target_);
     return;
   }
@@ -189,7 +219,7 @@ void Edge::propagateType(TarnelType* type, TarnelTypeResolutionContext& context)
       error_ = true;
     }
   }
-  incomingType_ = stored;
+  store(stored);
   context.currentExecutor()->scheduleNode(*target_);
 }
 

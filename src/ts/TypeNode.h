@@ -58,11 +58,8 @@ class TypeNode {
   // In the order they were made.
   const EdgeList& incomingEdges() const { return incoming_; }
   const EdgeList& outgoingEdges() const { return outgoing_; }
-  // Appended at the end; called by the Edge constructor.
-  void addIncomingEdge(Edge* edge) { incoming_.push_back(edge); }
-  void addOutgoingEdge(Edge* edge) { outgoing_.push_back(edge); }
   // Every entry that is this very edge object; an equal but distinct edge stays.
-  void removeIncomingEdge(const Edge* edge);
+  void removeIncomingEdge(Edge* edge);
   void removeOutputEdge(const Edge* edge);
 
   // The incoming edges labelled `label`, in list order; unlabelled edges never match.
@@ -76,6 +73,7 @@ class TypeNode {
   // every label.
   bool containsEdge(const EdgeLabel& label) const;
   // Ready to run: no incoming edges, or a literal resolver, or a type on every incoming edge.
+  // O(1): the node counts its incoming edges that have carried no type yet.
   bool allDependenciesResolved() const;
 
   // ---- state of the propagation ----
@@ -119,6 +117,13 @@ class TypeNode {
 
  private:
   friend class TarnelTypePropagator;
+  friend class Edge;
+
+  // Appended at the end, by the Edge constructor only: an edge is listed once, at its own target.
+  void addIncomingEdge(Edge* edge);
+  void addOutgoingEdge(Edge* edge) { outgoing_.push_back(edge); }
+  // The count by a scan of the edges, for checking the kept count.
+  int32_t countUntypedIncoming() const;
 
   const parser::ast::AstNode* astNode_;
   TarnelTypeResolver* typeResolver_;
@@ -131,6 +136,9 @@ class TypeNode {
   mutable size_t hash_ = 0;
   int32_t executionCount_ = 0;
   int32_t dynamicReturnEdgesRun_ = -1;
+  // The incoming edges that have carried no type yet, kept as edges are listed, typed and removed,
+  // so that readiness needs no walk over the edges.
+  int32_t untypedIncoming_ = 0;
   bool changeLocation_ = true;
   mutable bool hashed_ = false;
   // The run cap has been reported for this node.
@@ -193,6 +201,11 @@ class Edge {
   bool equals(const Edge& other) const;
 
  private:
+  friend class TypeNode;
+
+  // Stores the type, keeping the target's count of untyped edges while the edge is listed there.
+  void store(TarnelType* type);
+
   TypeNode* source_;
   TypeNode* target_;
   utils::ArenaText labelName_;
@@ -201,6 +214,8 @@ class Edge {
   bool hasLabel_;
   bool supportsCoercion_;
   bool error_ = false;
+  // In the target's incoming list (from the constructor until the target removes it).
+  bool listedAtTarget_ = false;
 };
 
 } // namespace korvane::ts

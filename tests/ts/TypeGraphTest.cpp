@@ -145,6 +145,33 @@ TEST_F(TypeGraphCoreTest, ReadinessAsksForATypeOnEveryEdgeUnlessTheTypeIsFixed) 
   }
 }
 
+// Readiness is kept as edges come and go: a removed edge no longer holds its target back, and a
+// type sent later along it (its source still holds it) does not count at the target again.
+TEST_F(TypeGraphCoreTest, ReadinessFollowsEdgesRemovedBeforeOrAfterTheirType) {
+  TarnelTypeResolutionContext::ExecutorFrame frame(context, frameOf(nullptr, &ignored));
+  TarnelType* type = StringType::create();
+  TypeNode* target = node(passOn());
+  Edge* removedUntyped = edge(node(passOn()), target);
+  Edge* removedTyped = edge(node(passOn()), target);
+  Edge* kept = edge(node(passOn()), target);
+
+  removedTyped->propagateType(type, context);
+  removedTyped->remove();
+  removedUntyped->remove();
+  EXPECT_FALSE(target->allDependenciesResolved());
+  kept->propagateType(type, context);
+  EXPECT_TRUE(target->allDependenciesResolved());
+  removedUntyped->propagateType(type, context);
+  removedTyped->propagateType(type, context);
+  EXPECT_TRUE(target->allDependenciesResolved());
+
+  // A new untyped edge holds the node back again.
+  Edge* late = edge(node(passOn()), target);
+  EXPECT_FALSE(target->allDependenciesResolved());
+  late->propagateType(type, context);
+  EXPECT_TRUE(target->allDependenciesResolved());
+}
+
 TEST_F(TypeGraphCoreTest, ReadingATypeAnEdgeHasNotCarriedIsAFaultOfTheCaller) {
   TypeNode* target = node(passOn());
   Edge* untyped = edge(node(passOn()), target, &labels::VALUE);
