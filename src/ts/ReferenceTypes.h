@@ -129,6 +129,12 @@ class TypeSelectorReference final : public CachedTypeRef {
       : nsPrefix(nsPrefix), refName(refName), referencedType(referencedType), refNode(refNode),
         referenceResolver(referenceResolver) {}
 
+  // The values of the properties named `refName` that the selection of `from` finds, in
+  // declaration order: a key without namespace where no prefix is written, else a key in the
+  // namespace the prefix declares (asked of `resolver`, once).
+  static TypeList selectedValues(TarnelType* from, const parser::ast::NamespaceNode* nsPrefix,
+                                 utils::TextView refName, TarnelTypeReferenceResolver& resolver);
+
   const parser::ast::NamespaceNode* const nsPrefix; // null: no prefix written
   const utils::TextView refName;
   ReferenceType* const referencedType;

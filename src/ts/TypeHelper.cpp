@@ -396,12 +396,14 @@ TarnelType* TypeHelper::removeTypeParameters(TarnelType* type) {
 // A type selector stands for the properties of its name that the selection of the referenced type
 // finds (in the selector's namespace): a relation of the referenced type, defined with the
 // selection.
-TarnelType* TypeSelectorReference::computeTarget() const {
+TypeList TypeSelectorReference::selectedValues(TarnelType* from, const parser::ast::NamespaceNode* nsPrefix,
+                                               utils::TextView refName,
+                                               TarnelTypeReferenceResolver& resolver) {
   parser::ast::QName selected(utils::Text(refName), std::nullopt);
   selected.matchesAllNs = true;
   std::optional<std::optional<utils::Text>> prefixUri; // asked of the resolver once, when needed
   TypeList values;
-  for (KeyValuePairType* property : TypeHelper::instance().selectPropertyPairs(referencedType, selected)) {
+  for (KeyValuePairType* property : TypeHelper::instance().selectPropertyPairs(from, selected)) {
     const auto* key = dyn_cast<KeyType>(property->key);
     const auto* keyName = key != nullptr ? dyn_cast<NameType>(key->name) : nullptr;
     if (keyName == nullptr || keyName->value == nullptr)
@@ -412,12 +414,17 @@ TarnelType* TypeSelectorReference::computeTarget() const {
       keep = !ns && nsPrefix == nullptr;
     } else {
       if (!prefixUri)
-        prefixUri = referenceResolver->resolveNamespace(*nsPrefix);
+        prefixUri = resolver.resolveNamespace(*nsPrefix);
       keep = *prefixUri && **prefixUri == *ns;
     }
     if (keep)
       values.push_back(property->value);
   }
+  return values;
+}
+
+TarnelType* TypeSelectorReference::computeTarget() const {
+  TypeList values = selectedValues(referencedType, nsPrefix, refName, *referenceResolver);
   if (values.empty())
     return AnyType::create();
   if (values.size() == 1)

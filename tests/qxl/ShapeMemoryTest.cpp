@@ -58,13 +58,13 @@ TEST(ShapeMemory, RequestArenaPerByteIsBoundedAndFlat) {
       // not copied, to build one), and flat: the arguments built from bounds that share other
       // built arguments doubled with every declaration.
       {"bounded generics", ScriptShape::BoundedGenerics, 64, 88},
-      // Flat at about 250 bytes per byte: a step is two bytes of script and about 500 bytes of
-      // nodes and type values (its selection and reference view the script's name and read the
-      // selector's location from its node). Each step was converted and resolved again with every
-      // step below it (2.4 GB of peak memory at 1,024 steps); its name, the whole path, is made only
-      // when asked for (made with every step, the names held memory quadratic in the chain, outside
-      // this arena).
-      {"selection chain", ScriptShape::SelectionChain, 1'000, 260},
+      // Flat at about 94 bytes per byte: a step is two bytes of script and its 184 bytes of nodes;
+      // the check reads the value each step selects in the declared type and makes no type value
+      // for it (its selection, target finder and the copy its target is cost 316 bytes more).
+      // Each step was once converted and resolved again with every step below it (2.4 GB of peak
+      // memory at 1,024 steps); its name, the whole path, is made only when asked for (made with
+      // every step, the names held memory quadratic in the chain, outside this arena).
+      {"selection chain", ScriptShape::SelectionChain, 1'000, 97},
   };
   parser::phase::RuntimeContext context;
   for (const Case& c : cases) {

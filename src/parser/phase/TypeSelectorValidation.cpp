@@ -17,10 +17,12 @@
 #include "scope/ScopesNavigator.h"
 #include "scope/VariableScope.h"
 #include "ts/CombinationTypes.h"
+#include "ts/PlainTypes.h"
 #include "ts/ReferenceTypes.h"
 #include "ts/ScopeGraphTypeReferenceResolver.h"
 #include "ts/StructureTypes.h"
 #include "ts/SystemTarnelTypes.h"
+#include "ts/TarnelTypeCloneHelper.h"
 #include "ts/TypeHelper.h"
 #include "ts/TypeLimits.h"
 #include "ts/TypeStore.h"
@@ -32,6 +34,8 @@ namespace korvane::parser::phase {
 namespace {
 
 using ts::TarnelType;
+
+class ChainSteps;
 
 // The check of one selector: the chase from the type selected from down to object types.
 class SelectorCheck {
@@ -53,6 +57,19 @@ class SelectorCheck {
     named_ = &named;
     path_.push_back({declared, 0});
     checkReferencedTypeAndSelector(nullptr, declared);
+  }
+
+  // The same check of a selection from a step of a chain (`R.a` in `R.a.b`), given the value the
+  // step selects as it stands in the type selected from: the step's target is that value placed at
+  // the step's selector, a copy that only messages would tell apart, so the copy is made when a
+  // message names the value. The step's own selection value, which messages name as the type
+  // selected from, comes from `steps` when a message is recorded.
+  void runOnStep(TarnelType* value, const ast::TypeSelectorNode& step, ChainSteps& steps) {
+    step_ = &step;
+    steps_ = &steps;
+    stepValue_ = value;
+    path_.push_back({value, 0});
+    checkReferencedTypeAndSelector(nullptr, value);
   }
 
  private:
@@ -156,12 +173,9 @@ class SelectorCheck {
     return *name_;
   }
 
-  // `ref`, or for null the reference to the type selected from, made now.
-  ts::ReferenceType* named(ts::ReferenceType* ref) {
-    if (ref == nullptr)
-      ref = ts::cast<ts::ReferenceType>(TarnelType::apply(*named_, resolver_));
-    return ref;
-  }
+  // `ref`, or for null the reference to the type selected from, made now; a step's value, as
+  // the step's target (a copy placed at the step's selector).
+  ts::ReferenceType* named(ts::ReferenceType* ref);
   void recordIncorrectType(ts::ReferenceType* ref) {
     ref = named(ref);
     ctx_.messageCollector().error(ctx_.arena().make<IncorrectTypeForTypeSelection>(ref), ref->location());
@@ -176,7 +190,10 @@ class SelectorCheck {
   const utils::Text& refName_;
   ts::TarnelTypeReferenceResolver& resolver_;
   ParsingContext& ctx_;
-  const ast::TarnelTypeNode* named_ = nullptr; // runOnDeclared's type named alone
+  const ast::TarnelTypeNode* named_ = nullptr;  // runOnDeclared's type named alone
+  const ast::TypeSelectorNode* step_ = nullptr; // runOnStep's step, with its chain and value
+  ChainSteps* steps_ = nullptr;
+  const TarnelType* stepValue_ = nullptr;
   std::optional<ast::QName> name_;
   std::vector<Met> path_;
   std::unordered_set<const TarnelType*> checked_; // identities; only asked, never walked
@@ -197,6 +214,99 @@ const ast::TypeReferenceNode* typeNamedAlone(const ast::TypeSelectorNode& select
       written == ast::NameIdentifier::INSERTED_FAKE_VARIABLE_NAME)
     return nullptr;
   return reference;
+}
+
+// The chains of selections from a type named alone (`R.a.b.c`), checked on values rather than on
+// converted selections: the value of every step is the matching property's value as it stands in
+// the type selected from (one value, no copy), so a step costs neither a selection value, its
+// target finder nor the copy of the selected value that resolving it makes. The selection values
+// are made only for messages, and then for the whole chain at once.
+class ChainSteps {
+ public:
+  explicit ChainSteps(ts::TarnelTypeReferenceResolver& resolver) : resolver_(resolver) {}
+
+  struct Step {
+    TarnelType* value;                  // what the step's selection selects
+    const ast::TypeSelectorNode* outer; // the chain's outermost step, whose conversion names them all
+  };
+
+  // The step's value when its chain was evaluated.
+  const Step* find(const ast::AstNode* step) const { return values_.find(step); }
+
+  // Evaluates the steps under `selection`, the outermost selection of a chain, when the chain is a
+  // name alone with a declared type followed by named selectors; false (nothing done) otherwise.
+  bool evaluate(const ast::TypeSelectorNode& selection) {
+    std::vector<const ast::TypeSelectorNode*> steps; // innermost last
+    const auto* at = ast::dyn_cast<ast::TypeSelectorNode>(selection.tarnelTypeNode);
+    while (at != nullptr) {
+      if (!ast::isa<ast::StringNode>(at->selector->keyName))
+        return false;
+      steps.push_back(at);
+      at = ast::dyn_cast<ast::TypeSelectorNode>(at->tarnelTypeNode);
+    }
+    if (steps.empty())
+      return false;
+    const ast::TypeReferenceNode* base = typeNamedAlone(*steps.back());
+    if (base == nullptr)
+      return false;
+    TarnelType* value;
+    {
+      ts::TypeDepthGuard depth;
+      value = resolver_.resolveType(*base->variable, nullptr);
+    }
+    if (value == nullptr)
+      return false;
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+      const ast::NameNode& selector = *(*step)->selector;
+      ts::TypeDepthGuard depth;
+      ts::TypeList values = ts::TypeSelectorReference::selectedValues(
+          value, selector.ns, ast::cast<ast::StringNode>(selector.keyName)->value, resolver_);
+      if (values.empty())
+        value = ts::AnyType::create();
+      else if (values.size() == 1)
+        value = values.front();
+      else
+        value = ts::UnionType::create(std::move(values));
+      values_.insertOrAssign(*step, Step{value, steps.front()});
+    }
+    return true;
+  }
+
+  // The selection value of an evaluated step, as converting its chain makes it.
+  ts::TypeSelectorType* selectionOf(const ast::TypeSelectorNode& step) {
+    if (ts::TypeSelectorType* const* made = converted_.find(&step))
+      return *made;
+    const Step& evaluated = *values_.find(&step);
+    auto* outer = ts::dyn_cast<ts::TypeSelectorType>(TarnelType::apply(*evaluated.outer, resolver_));
+    const ast::TypeSelectorNode* node = evaluated.outer;
+    while (outer != nullptr && node != nullptr) {
+      converted_.insertOrAssign(node, outer);
+      node = ast::dyn_cast<ast::TypeSelectorNode>(node->tarnelTypeNode);
+      outer = ts::dyn_cast<ts::TypeSelectorType>(outer->referencedType);
+    }
+    if (ts::TypeSelectorType* const* made = converted_.find(&step))
+      return *made;
+    // Not reached: every step of a chain from a name converts to a selection.
+    return ts::cast<ts::TypeSelectorType>(TarnelType::apply(step, resolver_));
+  }
+
+ private:
+  ts::TarnelTypeReferenceResolver& resolver_;
+  utils::PointerMap<const ast::AstNode*, Step> values_;
+  utils::PointerMap<const ast::AstNode*, ts::TypeSelectorType*> converted_;
+};
+
+ts::ReferenceType* SelectorCheck::named(ts::ReferenceType* ref) {
+  if (step_ != nullptr) {
+    if (ref == nullptr)
+      return steps_->selectionOf(*step_);
+    if (ref == stepValue_)
+      return ts::cast<ts::ReferenceType>(ts::TarnelTypeCloneHelper::clone(ref, *step_->selector));
+    return ref;
+  }
+  if (ref == nullptr)
+    ref = ts::cast<ts::ReferenceType>(TarnelType::apply(*named_, resolver_));
+  return ref;
 }
 
 } // namespace
@@ -229,6 +339,7 @@ PhaseResult<ScopeGraphResult> TypeSelectorValidation::doCall(ScopeGraphResult& i
   // resolve the whole chain below it again. The steps of a converted chain are kept and checked as
   // they are (the outer one comes first in the list).
   utils::PointerMap<const ast::AstNode*, ts::TypeSelectorType*> convertedSteps;
+  ChainSteps chains(resolver);
   for (ast::AstNode* node : selections) {
     const auto& selection = *ast::cast<ast::TypeSelectorNode>(node);
     const ast::NameNode& selector = *selection.selector;
@@ -241,6 +352,11 @@ PhaseResult<ScopeGraphResult> TypeSelectorValidation::doCall(ScopeGraphResult& i
     if (name == nullptr)
       continue;
     ts::ReferenceType* selectedFrom = nullptr;
+    if (const ChainSteps::Step* step = chains.find(selection.tarnelTypeNode)) {
+      SelectorCheck(selector, name->value, resolver, ctx)
+          .runOnStep(step->value, *ast::cast<ast::TypeSelectorNode>(selection.tarnelTypeNode), chains);
+      continue;
+    }
     if (ts::TypeSelectorType* const* step = convertedSteps.find(node)) {
       selectedFrom = (*step)->referencedType;
     } else if (const ast::TypeReferenceNode* alone = typeNamedAlone(selection)) {
@@ -257,6 +373,11 @@ PhaseResult<ScopeGraphResult> TypeSelectorValidation::doCall(ScopeGraphResult& i
       selectedFrom = ts::dyn_cast<ts::ReferenceType>(TarnelType::apply(*alone, resolver));
       if (selectedFrom == nullptr)
         continue;
+    } else if (chains.evaluate(selection)) {
+      const auto& inner = *ast::cast<ast::TypeSelectorNode>(selection.tarnelTypeNode);
+      SelectorCheck(selector, name->value, resolver, ctx)
+          .runOnStep(chains.find(&inner)->value, inner, chains);
+      continue;
     } else {
       // Only a reference can be selected from; anything else is not checked.
       selectedFrom = ts::dyn_cast<ts::ReferenceType>(TarnelType::apply(*selection.tarnelTypeNode, resolver));
