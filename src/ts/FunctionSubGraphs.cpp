@@ -1,5 +1,6 @@
 #include "ts/FunctionSubGraphs.h"
 
+#include <algorithm>
 #include <span>
 
 #include "parser/ast/functions/FunctionNode.h"
@@ -16,21 +17,65 @@ namespace korvane::ts {
 
 FunctionSubGraphs::~FunctionSubGraphs() = default;
 
-size_t FunctionSubGraphs::KeyHash::operator()(const Key& key) const {
+namespace {
+
+uint32_t keyHash(const parser::ast::FunctionNode* function, const TypeGraph* literalGraph,
+                 const TypeList& types) {
   hashing::ProductHasher hasher;
-  hasher.add(hashing::identityHash(key.function)).add(hashing::identityHash(key.graph));
-  for (const TarnelType* type : key.types)
+  hasher.add(hashing::identityHash(function)).add(hashing::identityHash(literalGraph));
+  for (const TarnelType* type : types)
     hasher.add(type != nullptr ? static_cast<uint32_t>(type->hashCode()) : 0u);
   return static_cast<uint32_t>(hasher.finish());
 }
 
-bool FunctionSubGraphs::KeyEqual::operator()(const Key& a, const Key& b) const {
-  if (a.function != b.function || a.graph != b.graph || a.types.size() != b.types.size())
+bool sameTypes(std::span<TarnelType* const> a, const TypeList& b) {
+  if (a.size() != b.size())
     return false;
-  for (size_t i = 0; i < a.types.size(); ++i)
-    if (a.types[i] != b.types[i] && (a.types[i] == nullptr || !a.types[i]->equals(b.types[i])))
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && (a[i] == nullptr || !a[i]->equals(b[i])))
       return false;
   return true;
+}
+
+} // namespace
+
+FunctionSubGraphs::Entry* FunctionSubGraphs::find(uint32_t hash, const parser::ast::FunctionNode* function,
+                                                  const TypeGraph* literalGraph,
+                                                  const TypeList& types) const {
+  if (memo_.empty())
+    return nullptr;
+  const size_t mask = memo_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& slot = memo_[i];
+    if (slot.entry == nullptr)
+      return nullptr;
+    if (slot.hash == hash && slot.entry->function == function && slot.entry->literalGraph == literalGraph &&
+        sameTypes(slot.entry->types, types))
+      return slot.entry;
+  }
+}
+
+void FunctionSubGraphs::insert(Entry* entry) {
+  // At most half full: probe sequences stay short.
+  if (2 * (made_ + 1) > memo_.size()) {
+    std::vector<Slot> old(memo_.empty() ? 16 : memo_.size() * 2);
+    old.swap(memo_);
+    const size_t mask = memo_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.entry == nullptr)
+        continue;
+      size_t i = slot.hash & mask;
+      while (memo_[i].entry != nullptr)
+        i = (i + 1) & mask;
+      memo_[i] = slot;
+    }
+  }
+  const size_t mask = memo_.size() - 1;
+  size_t i = entry->hash & mask;
+  while (memo_[i].entry != nullptr)
+    i = (i + 1) & mask;
+  memo_[i] = Slot{entry->hash, entry};
+  ++made_;
 }
 
 namespace {
@@ -77,26 +122,38 @@ const TypeGraph* FunctionSubGraphs::functionSubGraphFor(const DynamicReturnType&
 
   // The literal's own node inside a sub-graph made for it types the literal once more; its body is
   // the one being typed already, so that node gets none (a request would start a sub-graph below
-  // each sub-graph).
-  if (const auto* madeFor = madeFor_.find(function.typeGraph); madeFor != nullptr && *madeFor == literal)
-    return nullptr;
+  // each sub-graph). Only a graph with a parent can be a sub-graph: a literal of the request's own
+  // graph is not looked up.
+  if (function.typeGraph->parentGraph() != nullptr) {
+    if (const auto* madeFor = madeFor_.find(function.typeGraph); madeFor != nullptr && *madeFor == literal)
+      return nullptr;
+  }
 
-  Key key{literal, function.typeGraph, parameterTypes};
-  if (auto found = memo_.find(key); found != memo_.end()) {
-    Entry& known = found->second;
+  const uint32_t hash = keyHash(literal, function.typeGraph, parameterTypes);
+  if (Entry* known = find(hash, literal, function.typeGraph, parameterTypes)) {
     // A request from inside the run waits for its end; after it, an untyped body can only be
     // waiting on the calls that ask for it again.
-    if (known.running)
-      known.reentered = true;
+    if (known->running)
+      known->reentered = true;
     else
-      startFromNothing(*known.graph, literal->body, context);
-    return known.graph;
+      startFromNothing(*known->graph, literal->body, context);
+    return known->graph;
   }
   if (nesting_ >= MAX_NESTING || !TypeDepthGuard::roomFor(1, STACK_PER_NESTING))
     return nullptr;
 
-  // Entries stay where they are while the map grows (a nested request adds its own).
-  Entry& entry = memo_.emplace(std::move(key), Entry{}).first->second;
+  // Entries stay where they are while the memo grows (a nested request adds its own).
+  TarnelType** types = nullptr;
+  if (!parameterTypes.empty()) {
+    types = static_cast<TarnelType**>(
+        arena_.allocate(sizeof(TarnelType*) * parameterTypes.size(), alignof(TarnelType*)));
+    std::copy(parameterTypes.begin(), parameterTypes.end(), types);
+  }
+  Entry* made = arena_.make<Entry>(Entry{literal, function.typeGraph,
+                                         std::span<TarnelType* const>(types, parameterTypes.size()), hash,
+                                         nullptr, false, false});
+  insert(made);
+  Entry& entry = *made;
   // The graphs of the run are the run's own: the literal's graph takes the new one as a sub-graph.
   TypeGraphBuilder builder(arena_, *outer.pc, *function.scope, const_cast<TypeGraph*>(function.typeGraph));
   TypeGraph* graph = builder.build(*literal, parameterTypes, function.resolver);

@@ -27,10 +27,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
+#include <span>
+#include <vector>
 
 #include "ts/TarnelTypeResolutionContext.h"
-#include "utils/IdentityHashMap.h"
+#include "utils/PointerMap.h"
 
 namespace korvane::parser::ast {
 class FunctionNode;
@@ -62,32 +63,38 @@ class FunctionSubGraphs final : public FunctionSubGraphProvider {
                                        TarnelTypeResolutionContext& context) override;
 
   // Sub-graphs made so far.
-  size_t size() const { return memo_.size(); }
+  size_t size() const { return made_; }
   // Sub-graph runs under way on the stack.
   int32_t nesting() const { return nesting_; }
 
  private:
-  struct Key {
-    const parser::ast::FunctionNode* function;
-    const TypeGraph* graph; // the graph of the literal's node: a literal in a sub-graph reads its own
-    TypeList types;
-  };
-  struct KeyHash {
-    size_t operator()(const Key& key) const;
-  };
-  struct KeyEqual {
-    bool operator()(const Key& a, const Key& b) const;
-  };
+  // One sub-graph with its key, in the arena beside the parameter types it copies (trivially
+  // destructible: the arena frees it with the run).
   struct Entry {
-    TypeGraph* graph = nullptr;
-    bool running = false;   // its nested run is under way
-    bool reentered = false; // requested from inside that run
+    const parser::ast::FunctionNode* function;
+    const TypeGraph* literalGraph; // the graph of the literal's node: a literal in a sub-graph reads its own
+    std::span<TarnelType* const> types;
+    uint32_t hash;
+    TypeGraph* graph;
+    bool running;   // its nested run is under way
+    bool reentered; // requested from inside that run
+  };
+  // A slot of the memo: open addressing with linear probing; the key's hash beside the entry, so
+  // that a probe reads another entry only when the hashes agree.
+  struct Slot {
+    uint32_t hash = 0;
+    Entry* entry = nullptr; // null: empty
   };
 
+  Entry* find(uint32_t hash, const parser::ast::FunctionNode* function, const TypeGraph* literalGraph,
+              const TypeList& types) const;
+  void insert(Entry* entry);
+
   utils::Arena& arena_;
-  std::unordered_map<Key, Entry, KeyHash, KeyEqual> memo_;
+  std::vector<Slot> memo_;
+  size_t made_ = 0;
   // The literal each sub-graph was made for.
-  utils::IdentityHashMap<const TypeGraph*, const parser::ast::FunctionNode*> madeFor_;
+  utils::PointerMap<const TypeGraph*, const parser::ast::FunctionNode*> madeFor_;
   int32_t nesting_ = 0;
 };
 

@@ -34,7 +34,7 @@
 #include "ts/TypeNode.h"
 #include "ts/TypeStore.h"
 #include "ts/resolvers/ResolverSupport.h"
-#include "utils/IdentityHashMap.h"
+#include "utils/PointerMap.h"
 #include "utils/SeqUtils.h"
 
 namespace korvane::ts::resolvers {
@@ -324,7 +324,7 @@ TarnelType* formCallType(TypeNode& node, TarnelTypeResolutionContext& ctx, const
       edge->remove();
     node.setDynamicReturnEdgesRun(node.executionCount());
   }
-  utils::IdentityHashMap<const DynamicReturnType*, TypeNode*> bodies;
+  utils::PointerMap<const DynamicReturnType*, TypeNode*> bodies;
   std::vector<bool> dynamic(results.size(), false);
   bool untyped = false;
   for (size_t i = 0; i < results.size(); ++i) {
