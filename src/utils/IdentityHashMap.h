@@ -3,13 +3,20 @@
 // particular nodes, scopes and types. Iteration follows insertion order, so nothing observable
 // depends on addresses; replacing a value keeps the key's place. Not synchronised. Pointers and
 // references to values stay valid until the next insertion or removal.
+//
+// The entries lie in one list in insertion order; the keys find their entry through one flat
+// index (open addressing with linear probing over a power-of-two array, at most half full, made at
+// the first insertion), so a look-up is one probe sequence and an insertion allocates only when a
+// list or the index grows. A removal empties the entry in place and takes the key out of the index
+// by shifting back the keys probed after it; the list drops its empty entries once they are the
+// majority. The null key has its entry's position beside the index.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -35,13 +42,13 @@ template <class K, class V> class IdentityHashMap {
     return map;
   }
 
-  size_t size() const { return index_.size(); }
-  bool empty() const { return index_.empty(); }
-  bool contains(K key) const { return index_.count(key) != 0; }
+  size_t size() const { return used_; }
+  bool empty() const { return used_ == 0; }
+  bool contains(K key) const { return positionOf(key) != NONE; }
 
   V* find(K key) {
-    auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &*slots_[it->second].value;
+    const size_t at = positionOf(key);
+    return at == NONE ? nullptr : &*slots_[at].value;
   }
   const V* find(K key) const { return const_cast<IdentityHashMap*>(this)->find(key); }
   std::optional<V> get(K key) const {
@@ -51,39 +58,46 @@ template <class K, class V> class IdentityHashMap {
 
   // Inserts or replaces; true when the key is new.
   bool insertOrAssign(K key, V value) {
-    auto [it, added] = index_.try_emplace(key, slots_.size());
-    if (added) {
-      slots_.push_back(Slot{key, std::move(value)});
-    } else {
-      slots_[it->second].value = std::move(value);
+    if (const size_t at = positionOf(key); at != NONE) {
+      slots_[at].value = std::move(value);
+      return false;
     }
-    return added;
+    append(key, std::move(value));
+    return true;
   }
 
   // The value of the key, inserting make() first when the key is absent.
   template <class F> V& getOrInsert(K key, F&& make) {
-    auto it = index_.find(key);
-    if (it != index_.end())
-      return *slots_[it->second].value;
+    if (const size_t at = positionOf(key); at != NONE)
+      return *slots_[at].value;
     // make() may itself use the map (even insert this key), so the slot is placed after it returns.
     V value = make();
-    auto [placed, added] = index_.try_emplace(key, slots_.size());
-    if (added) {
-      slots_.push_back(Slot{key, std::move(value)});
-    } else {
-      slots_[placed->second].value = std::move(value);
+    if (const size_t at = positionOf(key); at != NONE) {
+      slots_[at].value = std::move(value);
+      return *slots_[at].value;
     }
-    return *slots_[placed->second].value;
+    append(key, std::move(value));
+    return *slots_.back().value;
   }
 
   // True when the key was present.
   bool erase(K key) {
-    auto it = index_.find(key);
-    if (it == index_.end())
-      return false;
-    slots_[it->second].value.reset();
-    index_.erase(it);
-    if (slots_.size() > 16 && index_.size() < slots_.size() / 2)
+    size_t at;
+    if (key == nullptr) {
+      at = nullAt_;
+      if (at == NONE)
+        return false;
+      nullAt_ = NONE;
+    } else {
+      const size_t probe = probeOf(key);
+      if (probe == NONE)
+        return false;
+      at = index_[probe].at;
+      unindex(probe);
+    }
+    slots_[at].value.reset();
+    --used_;
+    if (slots_.size() > 16 && used_ < slots_.size() / 2)
       compact();
     return true;
   }
@@ -91,6 +105,8 @@ template <class K, class V> class IdentityHashMap {
   void clear() {
     slots_.clear();
     index_.clear();
+    used_ = 0;
+    nullAt_ = NONE;
   }
 
   // A new map with the same keys, each value replaced by f(value).
@@ -170,21 +186,111 @@ template <class K, class V> class IdentityHashMap {
       insertOrAssign(k, v);
   }
 
+  static constexpr size_t NONE = SIZE_MAX;
+
+  // A key of the index and the position of its entry in the list.
+  struct IndexSlot {
+    K key = nullptr; // null: empty
+    size_t at = 0;
+  };
+
+  static size_t hashOf(K key) {
+    uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
+    h ^= h >> 31;
+    h *= 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+    return static_cast<size_t>(h);
+  }
+
+  // The index slot of a key other than null, NONE when it is absent.
+  size_t probeOf(K key) const {
+    if (index_.empty())
+      return NONE;
+    const size_t mask = index_.size() - 1;
+    for (size_t i = hashOf(key) & mask;; i = (i + 1) & mask) {
+      if (index_[i].key == key)
+        return i;
+      if (index_[i].key == nullptr)
+        return NONE;
+    }
+  }
+
+  // The position of the key's entry in the list, NONE when it is absent.
+  size_t positionOf(K key) const {
+    if (key == nullptr)
+      return nullAt_;
+    const size_t probe = probeOf(key);
+    return probe == NONE ? NONE : index_[probe].at;
+  }
+
+  // Places an absent key in the index (which has room).
+  void index(K key, size_t at) {
+    const size_t mask = index_.size() - 1;
+    size_t i = hashOf(key) & mask;
+    while (index_[i].key != nullptr)
+      i = (i + 1) & mask;
+    index_[i] = IndexSlot{key, at};
+  }
+
+  // Takes the key at index slot `hole` out: each key probed past it that may move back does.
+  void unindex(size_t hole) {
+    const size_t mask = index_.size() - 1;
+    for (size_t next = (hole + 1) & mask; index_[next].key != nullptr; next = (next + 1) & mask) {
+      const size_t home = hashOf(index_[next].key) & mask;
+      // The key stays where its home lies cyclically in (hole, next].
+      const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+      if (stays)
+        continue;
+      index_[hole] = index_[next];
+      hole = next;
+    }
+    index_[hole] = IndexSlot{};
+  }
+
+  // Builds the index over the list's present entries, with room for `keys` keys.
+  void reindex(size_t keys) {
+    size_t capacity = 16;
+    while (capacity < 2 * keys)
+      capacity *= 2;
+    index_.assign(capacity, IndexSlot{});
+    for (size_t at = 0; at < slots_.size(); ++at)
+      if (slots_[at].value && slots_[at].key != nullptr)
+        index(slots_[at].key, at);
+  }
+
+  // A new key's entry at the end of the list.
+  void append(K key, V value) {
+    if (key == nullptr) {
+      nullAt_ = slots_.size();
+    } else {
+      const size_t keys = used_ + 1 - (nullAt_ != NONE ? 1 : 0);
+      if (2 * keys > index_.size())
+        reindex(keys);
+      index(key, slots_.size());
+    }
+    slots_.push_back(Slot{key, std::move(value)});
+    ++used_;
+  }
+
   // Drops the slots of removed keys, keeping the order of the others.
   void compact() {
     std::vector<Slot> kept;
-    kept.reserve(index_.size());
+    kept.reserve(used_);
     for (Slot& s : slots_) {
       if (!s.value)
         continue;
-      index_[s.key] = kept.size();
+      if (s.key == nullptr)
+        nullAt_ = kept.size();
       kept.push_back(std::move(s));
     }
     slots_ = std::move(kept);
+    reindex(used_);
   }
 
   std::vector<Slot> slots_;
-  std::unordered_map<K, size_t> index_;
+  std::vector<IndexSlot> index_;
+  size_t used_ = 0;
+  size_t nullAt_ = NONE; // the null key's entry
 };
 
 } // namespace korvane::utils

@@ -1,7 +1,11 @@
 #include "utils/IdentityHashMap.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "TestSupport.h"
 #include "parser/ast/NameIdentifier.h"
@@ -88,6 +92,49 @@ TEST(IdentityHashMapTest, GetOrInsertBuildsOnlyWhenAbsent) {
   m.getOrInsert(&a, make) = "changed";
   EXPECT_EQ(built, 1);
   EXPECT_EQ(*m.find(&a), "changed");
+}
+
+// Insertions, replacements and removals in a long mixed sequence over keys that collide in the
+// index (many keys, the null key among them), checked after every step against a plain list of the
+// pairs in insertion order: each key is found exactly while it is present, with its latest value,
+// and iteration gives the list.
+TEST(IdentityHashMapTest, MixedInsertionsAndRemovalsKeepEveryKeyFindable) {
+  std::vector<int> objects(200);
+  std::vector<const int*> keys{nullptr};
+  for (const int& object : objects)
+    keys.push_back(&object);
+  IdentityHashMap<const int*, int> m;
+  std::vector<std::pair<const int*, int>> model;
+  uint32_t random = 12345;
+  for (int step = 0; step < 6000; ++step) {
+    random = random * 1103515245u + 12345u;
+    const int* key = keys[(random >> 8) % (step < 3000 ? keys.size() : keys.size() / 4)];
+    auto inModel = std::find_if(model.begin(), model.end(), [&](const auto& p) { return p.first == key; });
+    if ((random >> 24) % 3 == 0) {
+      EXPECT_EQ(m.erase(key), inModel != model.end());
+      if (inModel != model.end())
+        model.erase(inModel);
+    } else {
+      EXPECT_EQ(m.insertOrAssign(key, step), inModel == model.end());
+      if (inModel != model.end())
+        inModel->second = step;
+      else
+        model.emplace_back(key, step);
+    }
+    ASSERT_EQ(m.size(), model.size());
+    for (const int* k : keys) {
+      auto expected = std::find_if(model.begin(), model.end(), [&](const auto& p) { return p.first == k; });
+      const int* found = m.find(k);
+      ASSERT_EQ(found != nullptr, expected != model.end()) << "step " << step;
+      if (found != nullptr) {
+        ASSERT_EQ(*found, expected->second);
+      }
+    }
+  }
+  std::vector<std::pair<const int*, int>> iterated;
+  for (auto [k, v] : m)
+    iterated.emplace_back(k, v);
+  EXPECT_EQ(iterated, model);
 }
 
 } // namespace
