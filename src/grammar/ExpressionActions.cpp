@@ -220,6 +220,9 @@ UsingVariableAssignment* Grammar::createVariableAssignmentNode(NameIdentifier* n
 NameIdentifier* Grammar::createFullQualifiedNameIdentifier(std::optional<utils::TextView> loader,
                                                            const std::vector<utils::TextView>& prefix,
                                                            utils::TextView name) {
+  // A name of one segment is made from its text, without joining the segments first.
+  if (prefix.empty())
+    return make<NameIdentifier>(name, loader);
   segmentsScratch_.assign(prefix.begin(), prefix.end());
   segmentsScratch_.push_back(name);
   std::optional<utils::Text> loaderText;

@@ -334,6 +334,9 @@ class Grammar : public peg::Parser {
   }
   peg::Value positionValue(const parser::location::Position& position);
   parser::location::Position positionOf(const peg::Value& value) const;
+  // Locates `node` from the offset `start` to the cursor, as injectPosition does for a start that
+  // waits as an offset.
+  void locateFromOffset(parser::ast::AstNode* node, int32_t start);
   // Stores the location from `start` to the cursor in the node: as two offsets when
   // `deferLocationObjects` is on and `start` is over this input, else as a location object.
   void setLocationFrom(parser::ast::AstNode* node, const parser::location::Position& start);
@@ -396,6 +399,8 @@ class Grammar : public peg::Parser {
   bool literal();
   // Numbers as JSON writes them, kept as written.
   bool number();
+  // number outside the tracing form: read in one scan (false where the rule must run).
+  bool plainNumber();
   bool integer();
   bool digits();
   bool frac();
@@ -745,6 +750,9 @@ class Grammar : public peg::Parser {
 
   // Names and variable references.
   bool variable();
+  // variable outside the tracing form, at a letter: a plain name is read in one scan (nothing
+  // where the rule must run).
+  std::optional<bool> plainVariable();
   bool variableReference();
   bool namedRef();
   bool validFQN();
@@ -967,6 +975,9 @@ class Grammar : public peg::Parser {
   // ===========================================================================================
   // A located NameNode: optional prefix, then a name, a quoted string or an invalid name.
   bool fieldName();
+  // fieldName outside the tracing form, at a letter: a plain name is read in one scan (false where
+  // the rule must run).
+  bool plainFieldName();
   // "(" condition ")": the condition expression (or its placeholder).
   bool ifCondition();
   parser::ast::AstNode* createNameNode(std::optional<parser::ast::NamespaceNode*> ns,

@@ -19,7 +19,40 @@ using namespace parser::ast;
 // ---- references ----
 
 bool Grammar::variable() {
+  if (takesShortCuts() && ValidStartName.apply(cursorChar()))
+    if (const std::optional<bool> matched = plainVariable())
+      return *matched;
   return rule(u"variable", atomic(firstOf(CALL(variableReference), CALL(dollarVariable))));
+}
+
+// A name that starts with a letter and is followed by neither '!' nor ':' has no loader and no
+// prefix: it is a reference by that name, or no variable at all when it is a reserved word (the
+// other alternatives need "::" or a '$'). Both outcomes are read in one scan; the name's node and
+// the reference are made and located as the rules make them, in the same order. Nothing (having
+// read nothing) where the rule must run.
+std::optional<bool> Grammar::plainVariable() {
+  const parser::SafeStringBasedParserInput& in = input();
+  const int32_t start = cursor();
+  int32_t end = start + 1;
+  while (!in.isEnd(end) && ValidNameChar.apply(in.charAt(end)))
+    ++end;
+  const char16_t next = in.charAt(end);
+  if (next == u'!' || next == u':')
+    return std::nullopt;
+  countWork();
+  const utils::TextView name = in.sliceView(start, end);
+  sb().assign(name);
+  if (isReservedWord(name)) {
+    lookedAhead(end);
+    return false;
+  }
+  skipTo(end);
+  NameIdentifier* id = createFullQualifiedNameIdentifier(std::nullopt, {}, trimControlAndBlank(name));
+  locateFromOffset(id, start);
+  VariableReferenceNode* reference = createVariableReferenceNode(id);
+  locateFromOffset(reference, start);
+  pushResult(reference);
+  return true;
 }
 
 bool Grammar::variableReference() {

@@ -229,6 +229,11 @@ class Parser {
     }
     return true;
   }
+  // Moves the cursor forward to `index` (at most the end): a short cut read the text up to it.
+  void skipTo(int32_t index) {
+    cursor_ = index < length_ ? index : length_;
+    cursorChar_ = cursor_ < length_ ? text_[cursor_] : kEndOfInputChar;
+  }
   bool matchString(utils::TextView s, size_t ix = 0) {
     for (size_t i = ix; i < s.size(); ++i) {
       if (!charIs(s[i]))

@@ -303,6 +303,22 @@ TEST(PlainShortCuts, LambdasAndBraceLessPairsAreTriedWhereTheyMayStart) {
                                "1 /* c */ @(x: 1): 2"});
 }
 
+TEST(PlainShortCuts, VariablesFieldNamesAndNumbersReadWhatTheirRulesRead) {
+  // Plain names, reserved words, names with a loader, a prefix or a namespace after them, names
+  // that end at blanks or comments, and numbers with and without their fraction or exponent.
+  expectAlikeWithoutShortCuts(
+      {{"variable", &Grammar::variable},
+       {"fieldName", &Grammar::fieldName},
+       {"number", &Grammar::number},
+       {"value", &Grammar::value}},
+      {"abc",    "a1_b )", "if",     "iff",     "true",     "null",      "default", "a!b",  "a!=b",
+       "a!",     "a::b",   "a::",    "a:b",     "a :: b",   "a\xC3\xA9", "a#b",     "a #b", "a /* c */ #b",
+       "a\n# b", "a / b",  "a /",    "a/",      "x)",       "A$",        "",        "$x",   "abc.d",
+       "\"q\"",  "p#a",    "a  x",   "a#",      "\xC3\xA9", "0",         "1",       "12",   "007",
+       "-1",     "-",      "-x",     "1.5",     "1.",       "1.x",       "1e5",     "1E+5", "1e",
+       "1e+",    "1e-x",   "1.5e-3", "12.34.5", "1ex",      "-0.5E2,",   "9 ",      "1/2",  "0x1"});
+}
+
 #undef RULE
 
 // The tree (or the error, or the failure) of a document or module parse, and the comments it
@@ -355,6 +371,12 @@ TEST(PlainShortCuts, DocumentsParseAlikeWithAndWithoutShortCuts) {
     }
   }
   EXPECT_GT(trees, 300u);
+  // Errors next to the names and numbers that plain parses read in one scan.
+  for (const char* body : {"[1.x, 2]", "[1e+, a]", "[a.b c]", "[-x, 1.]", "[a!b::, c]", "[a.p#, b]",
+                           "[a.b / c d]", "[if.x]", "[a.if, 2]", "[1 2]", "[a.b.c.]", "[f(a, 1e)]"}) {
+    const utils::Text script = u16(std::string("%zr 2.0\n---\n") + body);
+    EXPECT_EQ(parsed(script, false, true), parsed(script, false, false)) << body;
+  }
   for (const auto& source : sdk::embeddedModuleSources()) {
     const utils::Text text = utils::utf8ToUtf16(source.text());
     const std::string fast = parsed(text, true, true);

@@ -7,6 +7,7 @@
 namespace korvane::grammar {
 
 using namespace peg;
+using parser::ast::AstNode;
 using parser::ast::BooleanNode;
 using parser::ast::NullNode;
 
@@ -47,10 +48,64 @@ bool Grammar::literal() {
 
 // The text as written (sign, fraction and exponent included) becomes the node.
 bool Grammar::number() {
+  if (takesShortCuts() && plainNumber())
+    return true;
   return rule(u"Number", atomic(seq(CALL(pushPosition),
                                     capture(seq(CALL(integer), optional(CALL(frac)), optional(CALL(exp)))),
                                     action([this](utils::TextView text) { return createNumberNode(text); }),
                                     CALL(injectPosition))));
+}
+
+namespace {
+bool isDigit(char16_t c) {
+  return c >= u'0' && c <= u'9';
+}
+} // namespace
+
+// The number's parts read by one scan: the integer ('-'?, then a digit 1-9 with the digits after
+// it, or one digit), the fraction and the exponent when their digits follow; a fraction or an
+// exponent without digits is not part of it, and the text the rules would have read to find that
+// out counts as read. False, having read nothing, where no digit follows the sign.
+bool Grammar::plainNumber() {
+  const parser::SafeStringBasedParserInput& in = input();
+  const int32_t start = cursor();
+  int32_t i = in.charAt(start) == u'-' ? start + 1 : start;
+  if (in.isEnd(i) || !isDigit(in.charAt(i)))
+    return false;
+  if (in.charAt(i++) != u'0')
+    while (!in.isEnd(i) && isDigit(in.charAt(i)))
+      ++i;
+  int32_t reach = i;
+  if (in.charAt(i) == u'.' && !in.isEnd(i)) {
+    if (!in.isEnd(i + 1) && isDigit(in.charAt(i + 1))) {
+      i += 2;
+      while (!in.isEnd(i) && isDigit(in.charAt(i)))
+        ++i;
+      reach = i;
+    } else {
+      reach = i + 1;
+    }
+  }
+  if ((in.charAt(i) == u'e' || in.charAt(i) == u'E') && !in.isEnd(i)) {
+    int32_t j = i + 1;
+    if (!in.isEnd(j) && (in.charAt(j) == u'+' || in.charAt(j) == u'-'))
+      ++j;
+    if (!in.isEnd(j) && isDigit(in.charAt(j))) {
+      i = j + 1;
+      while (!in.isEnd(i) && isDigit(in.charAt(i)))
+        ++i;
+      reach = i;
+    } else {
+      reach = std::max(reach, j);
+    }
+  }
+  countWork();
+  lookedAhead(reach);
+  skipTo(i);
+  AstNode* node = createNumberNode(in.sliceView(start, i));
+  locateFromOffset(node, start);
+  pushResult(node);
+  return true;
 }
 
 // No leading zero before further digits: "007" reads "0".

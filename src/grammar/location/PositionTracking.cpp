@@ -33,6 +33,13 @@ void Grammar::setLocationFrom(AstNode* node, const Position& start) {
   node->setLocation(make<TarnelLocation>(start, positionAt(cursor()), resourceName));
 }
 
+void Grammar::locateFromOffset(AstNode* node, int32_t start) {
+  if (deferLocationObjects)
+    node->setLocationOffsets(locationOrigin, start, cursor());
+  else
+    node->setLocation(make<TarnelLocation>(positionAt(start), positionAt(cursor()), resourceName));
+}
+
 // The cursor is a position over this input: it waits as its offset.
 bool Grammar::pushPosition() {
   return rule(u"pushPosition", action([this] { return Value::integer(cursor()); }));
@@ -43,8 +50,8 @@ bool Grammar::pushPosition() {
 bool Grammar::injectPosition() {
   return rule(u"injectPosition", peg::run([this](Value start, Value v) {
                 AstNode* node = locatableNode(v, "injectPosition");
-                if (deferLocationObjects && start.kind() == Value::Kind::Int && !start.isOptional())
-                  node->setLocationOffsets(locationOrigin, static_cast<int32_t>(start.asInt()), cursor());
+                if (start.kind() == Value::Kind::Int && !start.isOptional())
+                  locateFromOffset(node, static_cast<int32_t>(start.asInt()));
                 else
                   setLocationFrom(node, positionOf(start));
                 return v;

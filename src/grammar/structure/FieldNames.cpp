@@ -14,6 +14,8 @@ AstNode* Grammar::createNameNode(std::optional<NamespaceNode*> ns, AstNode* name
 
 // No white space of its own: the caller places the cursor on the name (or its prefix).
 bool Grammar::fieldName() {
+  if (takesShortCuts() && ValidStartName.apply(cursorChar()) && plainFieldName())
+    return true;
   return rule(u"FieldName",
               atomic(seq(CALL(pushPosition), CALL(namespacePrefix),
                          firstOf(CALL(nameString), CALL(string), CALL(invalidFieldNameDeclaration)),
@@ -21,6 +23,34 @@ bool Grammar::fieldName() {
                            return createNameNode(ns, name);
                          }),
                          CALL(injectPosition))));
+}
+
+// A name that starts with a letter and is followed (after blanks) by neither '#' nor '/' has no
+// namespace prefix; when it is no reserved word it is the field's name. It is read in one scan and
+// its string node and name node are made and located as the rules make them, in the same order.
+// False, having read nothing, where the rule must run.
+bool Grammar::plainFieldName() {
+  const parser::SafeStringBasedParserInput& in = input();
+  const int32_t start = cursor();
+  int32_t end = start + 1;
+  while (!in.isEnd(end) && ValidNameChar.apply(in.charAt(end)))
+    ++end;
+  int32_t after = end;
+  while (!in.isEnd(after) && whiteSpaceOrNewLineChar.apply(in.charAt(after)))
+    ++after;
+  const utils::TextView name = in.sliceView(start, end);
+  if ((!in.isEnd(after) && (in.charAt(after) == u'#' || in.charAt(after) == u'/')) || isReservedWord(name))
+    return false;
+  countWork();
+  lookedAhead(after);
+  sb().assign(name);
+  skipTo(end);
+  AstNode* text = createStringNode(trimControlAndBlank(name));
+  locateFromOffset(text, start);
+  AstNode* node = createNameNode(std::nullopt, text);
+  locateFromOffset(node, start);
+  pushResult(node);
+  return true;
 }
 
 // The condition keeps its own location; the parentheses are not recorded on it.
