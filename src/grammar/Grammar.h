@@ -419,6 +419,9 @@ class Grammar : public peg::Parser {
   // position (memoised): keys try a string before values do, and strings nest through their
   // embedded expressions, so a second attempt at one position replays the first.
   bool string();
+  // string outside the tracing form, at a double or single quote: a literal of one plain text run
+  // read in one scan (false where the rules must run).
+  bool plainQuotedString();
   bool doubleQuotedString();
   bool singleQuotedString();
   bool doubleQuoteStringSegment();

@@ -303,20 +303,26 @@ TEST(PlainShortCuts, LambdasAndBraceLessPairsAreTriedWhereTheyMayStart) {
                                "1 /* c */ @(x: 1): 2"});
 }
 
-TEST(PlainShortCuts, VariablesFieldNamesAndNumbersReadWhatTheirRulesRead) {
+TEST(PlainShortCuts, VariablesFieldNamesNumbersAndStringsReadWhatTheirRulesRead) {
   // Plain names, reserved words, names with a loader, a prefix or a namespace after them, names
-  // that end at blanks or comments, and numbers with and without their fraction or exponent.
-  expectAlikeWithoutShortCuts(
-      {{"variable", &Grammar::variable},
-       {"fieldName", &Grammar::fieldName},
-       {"number", &Grammar::number},
-       {"value", &Grammar::value}},
-      {"abc",    "a1_b )", "if",     "iff",     "true",     "null",      "default", "a!b",  "a!=b",
-       "a!",     "a::b",   "a::",    "a:b",     "a :: b",   "a\xC3\xA9", "a#b",     "a #b", "a /* c */ #b",
-       "a\n# b", "a / b",  "a /",    "a/",      "x)",       "A$",        "",        "$x",   "abc.d",
-       "\"q\"",  "p#a",    "a  x",   "a#",      "\xC3\xA9", "0",         "1",       "12",   "007",
-       "-1",     "-",      "-x",     "1.5",     "1.",       "1.x",       "1e5",     "1E+5", "1e",
-       "1e+",    "1e-x",   "1.5e-3", "12.34.5", "1ex",      "-0.5E2,",   "9 ",      "1/2",  "0x1"});
+  // that end at blanks or comments, numbers with and without their fraction or exponent, and
+  // quoted literals of one plain run and of other forms.
+  expectAlikeWithoutShortCuts({{"variable", &Grammar::variable},
+                               {"fieldName", &Grammar::fieldName},
+                               {"number", &Grammar::number},
+                               {"string", &Grammar::string},
+                               {"value", &Grammar::value}},
+                              {"abc",       "a1_b )",   "if",        "iff",   "true",    "null",
+                               "default",   "a!b",      "a!=b",      "a!",    "a::b",    "a::",
+                               "a:b",       "a :: b",   "a\xC3\xA9", "a#b",   "a #b",    "a /* c */ #b",
+                               "a\n# b",    "a / b",    "a /",       "a/",    "x)",      "A$",
+                               "",          "$x",       "abc.d",     "\"q\"", "p#a",     "a  x",
+                               "a#",        "\xC3\xA9", "0",         "1",     "12",      "007",
+                               "-1",        "-",        "-x",        "1.5",   "1.",      "1.x",
+                               "1e5",       "1E+5",     "1e",        "1e+",   "1e-x",    "1.5e-3",
+                               "12.34.5",   "1ex",      "-0.5E2,",   "9 ",    "1/2",     "0x1",
+                               "\"a b\".c", "'x'",      "\"\"",      "''",    "\"a$b\"", "\"a\\\"b\"",
+                               "\"open",    "'a\"b'",   "\"a'b\" x"});
 }
 
 #undef RULE

@@ -69,11 +69,45 @@ bool Grammar::string() {
     return false;
   }
   return memoized(&stringMemo, [this] {
+    if (takesShortCuts() && (charIs(u'"') || charIs(u'\'')) && plainQuotedString())
+      return true;
     return rule(u"String",
                 seq(CALL(pushPosition),
                     firstOf(CALL(doubleQuotedString), CALL(singleQuotedString), CALL(backTickString)),
                     CALL(injectPosition)));
   });
+}
+
+// A literal in double or single quotes of one text run without escapes or embedded values
+// ("abc"), read in one scan: the run's node is the literal's, made, marked and located as the
+// rules do it (the run's segment, then the literal), and the builder is left as the segment rule
+// leaves it when it meets the closing quote. False, having read nothing, where the rules must run.
+bool Grammar::plainQuotedString() {
+  const parser::SafeStringBasedParserInput& in = input();
+  const int32_t start = cursor();
+  const char16_t quote = cursorChar();
+  int32_t end = start + 1;
+  while (!in.isEnd(end)) {
+    const char16_t c = in.charAt(end);
+    if (c == quote || c == u'$' || c == u'\\')
+      break;
+    ++end;
+  }
+  if (end == start + 1 || in.isEnd(end) || in.charAt(end) != quote)
+    return false;
+  countWork();
+  const auto mark = [&](AstNode* node) {
+    return quote == u'"' ? markDoubleQuote(node) : markSingleQuote(node);
+  };
+  skipTo(end);
+  AstNode* node = mark(createStringNode(in.sliceView(start + 1, end)));
+  locateFromOffset(node, start + 1);
+  sb().clear();
+  skipTo(end + 1);
+  mark(node);
+  locateFromOffset(node, start);
+  pushResult(node);
+  return true;
 }
 
 // The parts loop of a quoted string: text runs, "$(expression)" and "$name" not followed by '('.
