@@ -22,18 +22,26 @@ void ValueStack::grow(int32_t required) {
   capacity_ = static_cast<int32_t>(next);
 }
 
+void ValueStack::growJournal() {
+  const uint32_t next = journalCapacity_ == 0 ? 16 : journalCapacity_ * 2;
+  std::unique_ptr<Popped[]> fresh(new Popped[next]);
+  std::copy(journal_.get(), journal_.get() + journalSize_, fresh.get());
+  journal_ = std::move(fresh);
+  journalCapacity_ = next;
+}
+
 void ValueStack::replayJournal(uint32_t journalPos) {
-  for (size_t i = journal_.size(); i > journalPos; --i)
+  for (uint32_t i = journalSize_; i > journalPos; --i)
     buffer_[journal_[i - 1].index] = journal_[i - 1].value;
-  journal_.resize(journalPos);
+  journalSize_ = journalPos;
 }
 
 void ValueStack::prune(uint32_t from, int32_t keepBelow) {
-  size_t out = from;
-  for (size_t i = from; i < journal_.size(); ++i)
+  uint32_t out = from;
+  for (uint32_t i = from; i < journalSize_; ++i)
     if (journal_[i].index < keepBelow)
       journal_[out++] = journal_[i];
-  journal_.resize(out);
+  journalSize_ = out;
 }
 
 std::vector<Value> ValueStack::toList(int32_t start, int32_t end) const {

@@ -42,7 +42,7 @@ class ValueStack {
   // Empties the stack (start of a run); the buffer keeps its capacity.
   void clear() {
     size_ = 0;
-    journal_.clear();
+    journalSize_ = 0;
     protected_ = 0;
     lowWater_ = 0;
   }
@@ -60,7 +60,7 @@ class ValueStack {
       throw ValueStackUnderflowException();
     Value v = buffer_[--size_];
     if (size_ < protected_)
-      journal_.push_back({size_, v});
+      journal(size_, v);
     if (size_ < lowWater_)
       lowWater_ = size_;
     return v;
@@ -77,7 +77,7 @@ class ValueStack {
     if (size_ == 0)
       throw ValueStackUnderflowException();
     if (size_ - 1 < protected_)
-      journal_.push_back({size_ - 1, buffer_[size_ - 1]});
+      journal(size_ - 1, buffer_[size_ - 1]);
     buffer_[size_ - 1] = v;
   }
 
@@ -93,24 +93,24 @@ class ValueStack {
     outer = protected_;
     if (size_ > protected_)
       protected_ = size_;
-    return static_cast<uint32_t>(journal_.size());
+    return journalSize_;
   }
   // Moves a live innermost mark to the present state (a repetition after a successful iteration).
   uint32_t retakeMark(int32_t outer, uint32_t journalPos) {
-    if (journal_.size() > journalPos)
+    if (journalSize_ > journalPos)
       prune(journalPos, outer);
     protected_ = size_ > outer ? size_ : outer;
-    return static_cast<uint32_t>(journal_.size());
+    return journalSize_;
   }
   void endMark(int32_t outer, uint32_t journalPos) {
-    if (journal_.size() > journalPos)
+    if (journalSize_ > journalPos)
       prune(journalPos, outer);
     protected_ = outer;
   }
-  uint32_t journalSize() const { return static_cast<uint32_t>(journal_.size()); }
+  uint32_t journalSize() const { return journalSize_; }
   // Puts back every slot popped since the journal had `journalPos` entries, then sets the size.
-  void restore(int32_t size, uint32_t journalPos) {
-    if (journalPos < journal_.size()) [[unlikely]]
+  [[gnu::always_inline]] void restore(int32_t size, uint32_t journalPos) {
+    if (journalPos < journalSize_) [[unlikely]]
       replayJournal(journalPos);
     size_ = size;
   }
@@ -125,6 +125,14 @@ class ValueStack {
     Value value;
   };
   void grow(int32_t required);
+  // Writes a popped entry to the journal (a plain array with its count: the checks on the hot
+  // paths compare two counts).
+  void journal(int32_t index, Value value) {
+    if (journalSize_ == journalCapacity_) [[unlikely]]
+      growJournal();
+    journal_[journalSize_++] = Popped{index, value};
+  }
+  void growJournal();
   // Puts back the slots of the journal entries from `journalPos` on, latest first, and drops them.
   void replayJournal(uint32_t journalPos);
   // Drops the journal entries from `from` on that no enclosing mark needs (index >= keepBelow).
@@ -136,7 +144,9 @@ class ValueStack {
   int32_t size_ = 0;
   int32_t lowWater_ = 0;
   int32_t protected_ = 0;
-  std::vector<Popped> journal_;
+  std::unique_ptr<Popped[]> journal_;
+  uint32_t journalSize_ = 0;
+  uint32_t journalCapacity_ = 0;
 };
 
 } // namespace korvane::peg
