@@ -80,6 +80,20 @@ Value Parser::listValue(const Value* items, size_t n) {
   return Value::list(list);
 }
 
+Value Parser::collectedList(size_t start) {
+  // From this many values on (256 KiB) a list takes the scratch's storage over.
+  constexpr size_t kKeptListMin = size_t{1} << 14;
+  const size_t n = scratch_.size() - start;
+  if (start != 0 || n < kKeptListMin) {
+    Value list = listValue(scratch_.data() + start, n);
+    scratch_.resize(start);
+    return list;
+  }
+  keptLists_.push_back(std::move(scratch_));
+  scratch_ = std::vector<Value>();
+  return Value::list(values_->make<ValueList>(keptLists_.back().data(), static_cast<uint32_t>(n)));
+}
+
 // ---- error-analysis hooks ----
 
 bool Parser::registerMismatch() {
@@ -550,10 +564,12 @@ ParseResult Parser::analyse(const std::function<bool()>& start) {
     Parser& parser;
     utils::Arena* const request;
     std::optional<utils::Arena> own;
-    explicit RunArena(Parser& p) : parser(p), request(p.arena_) {}
+    const size_t keptLists;
+    explicit RunArena(Parser& p) : parser(p), request(p.arena_), keptLists(p.keptLists_.size()) {}
     void renew() {
       parser.arena_ = request;
       parser.values_ = &parser.ownValues_;
+      parser.keptLists_.resize(keptLists);
       own.reset();
       own.emplace();
       parser.arena_ = &*own;

@@ -274,6 +274,11 @@ class Parser {
   Value textValue(utils::TextView t);
   // A list of values copied into the values' arena (it lives as long as the parser).
   Value listValue(const Value* items, size_t n);
+  // The list of the values a collecting repetition gathered in the scratch from `start` on, which
+  // leaves the scratch at `start`. A long list gathered from the scratch's start takes the scratch's
+  // storage as it is (the scratch starts anew): no copy, and no second list of that size resident
+  // beside it while the tree is built from it.
+  Value collectedList(size_t start);
   // Pops the top value as T (see Value::as).
   template <class T> T pop() { return stack_.pop().template as<T>(); }
 
@@ -583,6 +588,9 @@ class Parser {
 
  private:
   std::vector<Value> scratch_;
+  // The storage of long collected lists, taken over from the scratch; kept while the parser lives,
+  // as the values' arena is (an analysis run drops those of the run before, with its arena).
+  std::vector<std::vector<Value>> keptLists_;
 };
 
 // A backtracking mark that lives for a C++ scope. While it lives, values popped from below its

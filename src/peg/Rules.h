@@ -334,11 +334,8 @@ template <class E, class S, bool AtLeastOne, bool Collect> struct Repeat : Expr 
         scratch.resize(scratchStart);
         return false;
       }
-      if constexpr (Collect) {
-        Value list = p.listValue(scratch.data() + scratchStart, scratch.size() - scratchStart);
-        scratch.resize(scratchStart);
-        p.pushValue(list);
-      }
+      if constexpr (Collect)
+        p.pushValue(p.collectedList(scratchStart));
       return true;
     };
     if constexpr (M::tracing)

@@ -29,17 +29,30 @@ constexpr size_t kLargestNextBlock = kLargestLargeBlock;
 #else
 constexpr size_t kLargestNextBlock = kLargestGrownBlock;
 #endif
+// The largest block a thread keeps: the grown blocks and the first two mapped ones (2 and 4 MiB).
+#ifdef KORVANE_ARENA_MAPS_LARGE_BLOCKS
+constexpr size_t kLargestKeptBlock = size_t{4} << 20;
+#else
+constexpr size_t kLargestKeptBlock = kLargestGrownBlock;
+#endif
+// Mapped blocks from this size on are advised for large pages. The last large page an arena
+// reaches is mostly partly used and counts whole: up to 2 MiB more resident than the arena uses.
+// Blocks double, so an arena that maps a block this large has filled about as much before it, and
+// that page stays at most a quarter of its memory. The smaller mapped blocks are kept by the
+// thread (up to kBlockCacheLimit), so a thread's next requests of that size find their pages
+// resident.
+[[maybe_unused]] constexpr size_t kAdvisedBlockMin = size_t{8} << 20;
 // Set in a block's size when the block is mapped (sizes are multiples of 4 KiB).
 constexpr size_t kMappedTag = 1;
-// From this size on, a block from the allocator has its pages made ready at once (grow()).
-constexpr size_t kPopulatedBlockMin = size_t{64} << 10;
-#ifdef KORVANE_ARENA_MAPS_LARGE_BLOCKS
-// A mapped block has its pages made ready this much at a time, as the arena fills it (readyMore()).
+// From this size on, a fresh block has its pages made ready a window at a time as the arena
+// reaches them (readyMore()); a smaller one mostly reuses freed heap memory, where the call would
+// cost more than it saves.
+constexpr size_t kReadyBlockMin = size_t{64} << 10;
+// The pages made ready in one call.
 constexpr size_t kReadyWindow = size_t{256} << 10;
-#endif
 
-// One list per block size that growth produces: 4 KiB, 8 KiB, ..., 1 MiB.
-constexpr int kCachedSizes = std::countr_zero(kLargestGrownBlock) - std::countr_zero(kFirstBlockSize) + 1;
+// One list per block size that growth produces: 4 KiB, 8 KiB, ..., 1 MiB (and mapped 2, 4 MiB).
+constexpr int kCachedSizes = std::countr_zero(kLargestKeptBlock) - std::countr_zero(kFirstBlockSize) + 1;
 
 // Trivially destructible, so it stays readable while the thread's other thread-local objects are
 // destroyed: an arena released after the closer below has run frees its blocks at once.
@@ -51,12 +64,23 @@ struct BlockCache {
 thread_local BlockCache cache{};
 
 void freeCachedBlocks() {
+  size_t size = kFirstBlockSize;
   for (void*& head : cache.lists) {
     while (head != nullptr) {
+#ifdef KORVANE_ADDRESS_SANITIZER
+      ASAN_UNPOISON_MEMORY_REGION(head, size);
+#endif
       void* next = *static_cast<void**>(head);
-      std::free(head);
+#ifdef KORVANE_ARENA_MAPS_LARGE_BLOCKS
+      // Kept blocks past the grown sizes are mapped ones.
+      if (size > kLargestGrownBlock)
+        munmap(head, size);
+      else
+#endif
+        std::free(head);
       head = next;
     }
+    size *= 2;
   }
   cache.bytes = 0;
 }
@@ -75,18 +99,17 @@ thread_local BlockCacheCloser closer;
 
 // The list of blocks of `size` bytes, or -1 when blocks of that size are not kept.
 int sizeIndex(size_t size) {
-  if (size < kFirstBlockSize || size > kLargestGrownBlock || !std::has_single_bit(size))
+  if (size < kFirstBlockSize || size > kLargestKeptBlock || !std::has_single_bit(size))
     return -1;
   return std::countr_zero(size) - std::countr_zero(kFirstBlockSize);
 }
 
 #ifdef KORVANE_ARENA_MAPS_LARGE_BLOCKS
-// A block beyond the cached sizes (a power of two from kLargePageSize on) is mapped on its own,
-// aligned to kLargePageSize and advised for large pages where the system has them. Its pages are
-// made ready as the arena reaches them (grow()). On a virtual machine a 4 KiB page costs ten
-// microseconds or more the first time it is written, even when made ready beforehand, where a large
-// page made ready costs about as much as clearing it. The last large page an arena reaches is
-// mostly partly used and counts whole: up to 2 MiB more resident than the arena uses. Null when
+// A block beyond the grown sizes (a power of two from kLargePageSize on) is mapped on its own,
+// aligned to kLargePageSize and, from kAdvisedBlockMin on, advised for large pages where the
+// system has them. Its pages are made ready as the arena reaches them (grow()). On a virtual
+// machine a 4 KiB page costs ten microseconds or more the first time it is written, even when made
+// ready beforehand, where a large page made ready costs about as much as clearing it. Null when
 // the system refuses.
 void* mapLargeBlock(size_t size) {
   void* mem =
@@ -102,7 +125,8 @@ void* mapLargeBlock(size_t size) {
   if (mappedEnd > tail)
     munmap(reinterpret_cast<void*>(tail), mappedEnd - tail);
 #ifdef MADV_HUGEPAGE
-  madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+  if (size >= kAdvisedBlockMin)
+    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
 #endif
   return reinterpret_cast<void*>(aligned);
 }
@@ -116,10 +140,10 @@ Arena::~Arena() {
   Block* b = blocks_;
   while (b != nullptr) {
     Block* next = b->next;
-    if (keepsBlocks_ || (b->size & kMappedTag) != 0)
+    if (keepsBlocks_)
       releaseBlock(b);
     else
-      std::free(b);
+      freeBlock(b);
     b = next;
   }
 }
@@ -145,17 +169,24 @@ Arena::Block* Arena::takeCachedBlock(size_t size) {
   return static_cast<Block*>(mem);
 }
 
-void Arena::releaseBlock(Block* block) {
-  const size_t size = block->size & ~kMappedTag;
+void Arena::freeBlock(Block* block) {
 #ifdef KORVANE_ARENA_MAPS_LARGE_BLOCKS
   if ((block->size & kMappedTag) != 0) {
-    munmap(block, size);
+    munmap(block, block->size & ~kMappedTag);
     return;
   }
 #endif
+  std::free(block);
+}
+
+void Arena::releaseBlock(Block* block) {
+  const size_t size = block->size & ~kMappedTag;
+  const bool mapped = (block->size & kMappedTag) != 0;
   const int index = sizeIndex(size);
-  if (index < 0 || cache.closed || cache.bytes + size > kBlockCacheLimit) {
-    std::free(block);
+  // A kept block past the grown sizes is a mapped one (freeCachedBlocks() unmaps it).
+  if (index < 0 || cache.closed || cache.bytes + size > kBlockCacheLimit ||
+      mapped != (size > kLargestGrownBlock)) {
+    freeBlock(block);
     return;
   }
   static_cast<void>(&closer); // registers the thread-exit release
@@ -169,7 +200,6 @@ void Arena::releaseBlock(Block* block) {
 #endif
 }
 
-#ifdef KORVANE_ARENA_MAPS_LARGE_BLOCKS
 void Arena::readyMore(size_t minSize) {
   const size_t wanted = static_cast<size_t>(cur_ + minSize - end_);
   char* ready = end_ + (wanted + kReadyWindow - 1) / kReadyWindow * kReadyWindow;
@@ -178,16 +208,13 @@ void Arena::readyMore(size_t minSize) {
   populatePages(end_, static_cast<size_t>(ready - end_));
   end_ = ready;
 }
-#endif
 
 void Arena::grow(size_t minSize) {
-#ifdef KORVANE_ARENA_MAPS_LARGE_BLOCKS
-  // Room of the current mapped block not made ready yet: the next window of it.
+  // Room of the current block not made ready yet: the next window of it.
   if (blockEnd_ != end_ && static_cast<size_t>(blockEnd_ - cur_) >= minSize) {
     readyMore(minSize);
     return;
   }
-#endif
   size_t size = nextBlockSize_;
   while (size < minSize + sizeof(Block) + alignof(std::max_align_t))
     size *= 2;
@@ -196,7 +223,10 @@ void Arena::grow(size_t minSize) {
   if (nextBlockSize_ < kLargestNextBlock)
     nextBlockSize_ *= 2;
   Block* b = takeCachedBlock(size);
-  bool mapped = false;
+  // A kept block of the grown sizes is resident as its last arena left it, mostly whole; a kept
+  // mapped block only as far as its last arena reached, so it is made ready as a fresh one is.
+  bool mapped = b != nullptr && size > kLargestGrownBlock;
+  bool fresh = false;
 #ifdef KORVANE_ARENA_MAPS_LARGE_BLOCKS
   if (b == nullptr && size > kLargestGrownBlock) {
     b = static_cast<Block*>(mapLargeBlock(size));
@@ -209,24 +239,20 @@ void Arena::grow(size_t minSize) {
       throw std::bad_alloc();
     b = static_cast<Block*>(mem);
     // A block this size that the allocator has just mapped would take a fault per page as it is
-    // filled: its pages are made ready in one call (the first context's module trees fill a few
-    // MiB this way). Smaller blocks mostly reuse freed heap memory, where the call would cost more
-    // than it saves.
-    if (size >= kPopulatedBlockMin)
-      populatePages(mem, size);
+    // filled (the first context's module trees fill a few MiB this way).
+    fresh = size >= kReadyBlockMin;
   }
   cur_ = reinterpret_cast<char*>(b) + sizeof(Block);
   blockEnd_ = reinterpret_cast<char*>(b) + size;
   end_ = blockEnd_;
-#ifdef KORVANE_ARENA_MAPS_LARGE_BLOCKS
-  // A mapped block's pages are made ready a window at a time as the arena reaches them, in one call
-  // each rather than a fault per page, and the room of the block that the arena never reaches is
-  // never made resident.
-  if (mapped) {
+  // The pages of a fresh or mapped block are made ready a window at a time as the arena reaches
+  // them, in one call each rather than a fault per page, and the room of the block that the arena
+  // never reaches is never made resident (a request that has just begun a block of 1 MiB or more
+  // holds only what it uses of it).
+  if (mapped || fresh) {
     end_ = reinterpret_cast<char*>(b);
     readyMore(minSize);
   }
-#endif
   b->next = blocks_;
   b->size = size | (mapped ? kMappedTag : 0);
   blocks_ = b;

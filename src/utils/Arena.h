@@ -2,16 +2,17 @@
 // the runtime context (released at tear-down). Objects are never freed one by one; destructors of
 // non-trivial objects are recorded and run in reverse order when the arena goes.
 //
-// Blocks grow from 4 KiB by doubling up to 1 MiB. A released arena hands its blocks of those sizes
-// to a cache of the releasing thread (at most kBlockCacheLimit bytes), and the next arena of that
-// thread takes them from there. Without it, every request of a few MiB would map its memory afresh
-// and fault in each page again, because the allocator gives a large freed heap top back to the
-// system. The cache is freed when the thread ends. An arena that goes past its first 1 MiB block
-// (a large request) goes on doubling up to 64 MiB with blocks mapped on their own, 2 MiB aligned
-// and advised for large pages, which it unmaps when released. The pages of such a block are made
-// ready 256 KiB at a time as the arena reaches them (end_ is the end of the ready part, so that
-// allocation checks one bound), and a block of 64 KiB or more taken from the allocator has its
-// pages made ready at once: in either case one call rather than a fault per page.
+// Blocks grow from 4 KiB by doubling up to 1 MiB. An arena that goes past its first 1 MiB block
+// (a large request) goes on doubling up to 64 MiB with blocks mapped on their own, 2 MiB aligned,
+// those of 8 MiB and more advised for large pages. A released arena hands its blocks of up to
+// 4 MiB to a cache of the releasing thread (at most kBlockCacheLimit bytes), and the next arena of
+// that thread takes them from there; larger mapped blocks are unmapped. Without the cache, every
+// request of a few MiB would map its memory afresh and fault in each page again, because the
+// allocator gives a large freed heap top back to the system. The cache is freed when the thread
+// ends. The pages of a mapped block, and of a fresh block of 64 KiB or more from the allocator,
+// are made ready 256 KiB at a time as the arena reaches them (end_ is the end of the ready part,
+// so that allocation checks one bound): one call rather than a fault per page, and no page made
+// resident that the arena never reaches.
 #pragma once
 
 #include <cstddef>
@@ -157,6 +158,8 @@ class Arena {
   static Block* takeCachedBlock(size_t size);
   // Keeps the block in this thread's cache, or frees it when it does not fit.
   static void releaseBlock(Block* block);
+  // Gives the block back to the system (unmaps a mapped one).
+  static void freeBlock(Block* block);
 
   Block* blocks_ = nullptr;
   char* cur_ = nullptr;

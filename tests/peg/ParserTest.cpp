@@ -175,6 +175,41 @@ TEST(ParserTest, CollectingRepetitionsAndOptionalValues) {
   EXPECT_EQ(p.valueStack()[1].as<std::optional<utils::Text>>(), std::optional<utils::Text>(u"!"));
 }
 
+// A long list takes the storage its elements were collected in rather than a copy in the arena of
+// values, and stays whole while the next long list is collected after it.
+TEST(ParserTest, LongCollectedListsKeepTheirElementsWithoutACopy) {
+  class Lists : public Parser {
+   public:
+    using Parser::Parser;
+    bool item() { return rule(u"item", capture(oneOrMore(cls(CharPredicate::Alpha())))); }
+    bool items() { return rule(u"items", zeroOrMoreValues(KORVANE_PEG_CALL(item), ',')); }
+    bool start() { return rule(u"start", seq(KORVANE_PEG_CALL(items), ';', KORVANE_PEG_CALL(items), EOI)); }
+  };
+  constexpr size_t kItems = 20000;
+  std::u16string text;
+  for (const char16_t* first : {u"a", u"x"}) {
+    for (size_t i = 0; i < kItems; ++i)
+      text += (i > 0 ? u"," : u"") + std::u16string(i % 2 == 0 ? first : u"b");
+    text += u";";
+  }
+  text.pop_back();
+  SafeStringBasedParserInput input(text);
+  utils::Arena arena;
+  Lists p(input, arena);
+  ParseResult r = p.runRule(&Lists::start);
+  ASSERT_TRUE(r.succeeded());
+  ASSERT_EQ(p.valueStack().size(), 2);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const ValueList& list = p.valueStack()[i].asList();
+    ASSERT_EQ(list.size(), kItems);
+    EXPECT_EQ(list[0].as<utils::Text>(), i == 0 ? u"a" : u"x");
+    EXPECT_EQ(list[kItems - 2].as<utils::Text>(), i == 0 ? u"a" : u"x");
+    EXPECT_EQ(list[kItems - 1].as<utils::Text>(), u"b");
+  }
+  EXPECT_LT(p.valuesArena().bytesAllocated(), kItems * sizeof(Value));
+}
+
 // Repetitions that collect nothing leave an empty list and take nothing from the arena, however
 // often a grammar tries them; a list with elements is copied into the arena.
 // Lists live in the parser's arena of values, never in the arena of the tree; empty ones take
