@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -213,51 +211,6 @@ TEST(Arena, TheNextLargeRequestOfTheThreadTakesTheMappedBlocksItKept) {
     ASSERT_EQ(second.size(), first.size());
     EXPECT_EQ(second[second.size() - 1], first[first.size() - 1]);
     EXPECT_EQ(second[second.size() - 2], first[first.size() - 2]);
-  });
-}
-
-// Whether the mapping that holds `address` is advised for large pages.
-bool advisedForLargePages(const void* address) {
-  const auto at = reinterpret_cast<uintptr_t>(address);
-  FILE* maps = std::fopen("/proc/self/smaps", "r");
-  if (maps == nullptr)
-    return false;
-  char line[512];
-  bool inside = false;
-  bool advised = false;
-  while (std::fgets(line, sizeof line, maps) != nullptr) {
-    unsigned long start = 0;
-    unsigned long end = 0;
-    // A mapping's first line starts with its range; the lines of its fields with their names.
-    if (std::sscanf(line, "%lx-%lx ", &start, &end) == 2) {
-      inside = start <= at && at < end;
-    } else if (inside && std::strncmp(line, "VmFlags:", 8) == 0) {
-      advised = std::strstr(line, " hg") != nullptr;
-      break;
-    }
-  }
-  std::fclose(maps);
-  return advised;
-}
-
-// The last large page of an arena is mostly partly used and counts whole: only a block that the
-// arena maps after filling about as much (8 MiB and more) has large pages, so that such a page
-// stays a small part of its memory; a request of a few MiB takes none.
-TEST(Arena, OnlyBlocksOfEightMiBAndMoreAreAdvisedForLargePages) {
-  if (FILE* thp = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r"))
-    std::fclose(thp);
-  else
-    GTEST_SKIP() << "the system has no transparent large pages";
-  onNewThread([] {
-    Arena arena;
-    const std::vector<char*> starts = blockStartsFilling(arena, size_t{20} << 20);
-    // ... 1 MiB, then mapped blocks of 2, 4, 8 and 16 MiB.
-    ASSERT_GE(starts.size(), 4u);
-    const size_t n = starts.size();
-    EXPECT_FALSE(advisedForLargePages(starts[n - 4]));
-    EXPECT_FALSE(advisedForLargePages(starts[n - 3]));
-    EXPECT_TRUE(advisedForLargePages(starts[n - 2]));
-    EXPECT_TRUE(advisedForLargePages(starts[n - 1]));
   });
 }
 

@@ -113,10 +113,12 @@ TEST(LargePages, AGrowingOutputBlockStaysOneAdvisedMapping) {
   EXPECT_EQ(out.view().find_first_not_of('x'), std::string_view::npos);
 }
 
-TEST(LargePages, AnArenaAdvisesEveryBlockItMaps) {
+TEST(LargePages, AnArenaAdvisesTheBlocksItMapsFromEightMiB) {
   // 1 KiB pieces up to 40 MiB: grown blocks up to 1 MiB, then mapped ones of 2, 4, 8, 16 and
-  // 32 MiB, each advised: made ready as the arena reaches them, large pages cost far less than
-  // 4 KiB ones.
+  // 32 MiB. Made ready as the arena reaches them, large pages cost far less than 4 KiB ones, but
+  // the last one an arena reaches counts whole however little of it is used: only the blocks an
+  // arena maps after filling about as much (8 MiB and more) are advised, so that a request of a
+  // few MiB holds no partly used large page.
   constexpr size_t kPiece = 1024;
   Arena arena;
   std::vector<char*> blockStarts;
@@ -133,7 +135,7 @@ TEST(LargePages, AnArenaAdvisesEveryBlockItMaps) {
     SCOPED_TRACE(i);
     const std::string flags = mappingFlags(mapped[i]);
     ASSERT_FALSE(flags.empty());
-    EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
+    EXPECT_EQ(flags.find(" hg") != std::string::npos, i >= 2) << flags;
   }
 }
 #endif
