@@ -34,7 +34,7 @@ TEST(ShapeMemory, RequestArenaPerByteIsBoundedAndFlat) {
     double bound;  // bytes per byte
   };
   // Bounds a little above what each shape costs today, so that a regression shows; all but the
-  // selections, generics and selection chain stay within the 50 bytes per byte a request may cost.
+  // generics and the selection chain stay within the 50 bytes per byte a request may cost.
   const Case cases[] = {
       {"number array", ScriptShape::NumberArray, 20'000, 30}, // 28.1 today
       // 26.3, the root scope's lists of names (in the arena) included.
@@ -49,10 +49,11 @@ TEST(ShapeMemory, RequestArenaPerByteIsBoundedAndFlat) {
       // 528 between these two sizes.
       {"union chain", ScriptShape::UnionChain, 300, 37},
       {"intersection chain", ScriptShape::IntersectionChain, 300, 37},
-      // About 58-59: the declared type's values for every field (the check reads the declared
-      // value itself; converting each selection, its reference and the copy that reference
-      // resolves to cost 24 more).
-      {"selections", ScriptShape::Selections, 300, 62},
+      // About 39-40, the tree and its scopes: a selection finds its key among the keys the
+      // declared object is written with, so the declared type is not converted (its values for
+      // every field cost 19 more; converting each selection, its reference and the copy that
+      // reference resolves to, 24 more again).
+      {"selections", ScriptShape::Selections, 300, 41},
       // Above it too (about 80 bytes per byte: each reference to a generic type gets arguments
       // built from the bounds, a few levels of the chain deep; a bound that names a type is read,
       // not copied, to build one), and flat: the arguments built from bounds that share other

@@ -1,19 +1,24 @@
 #include "parser/phase/TypeSelectorValidation.h"
 
+#include <algorithm>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "parser/MessageCollector.h"
 #include "parser/ScopeMessages.h"
 #include "parser/ast/NameIdentifier.h"
+#include "parser/ast/header/directives/DeclarationDirectives.h"
 #include "parser/ast/module/ModuleNode.h"
 #include "parser/ast/structure/KeyNodes.h"
 #include "parser/ast/structure/StringNodes.h"
+#include "parser/ast/types/ObjectTypeNode.h"
 #include "parser/ast/types/TypeReferenceNode.h"
 #include "parser/phase/ModuleParsingPhasesManager.h"
 #include "parser/phase/ParsingContext.h"
 #include "scope/AstNavigator.h"
+#include "scope/Reference.h"
 #include "scope/ScopesNavigator.h"
 #include "scope/VariableScope.h"
 #include "ts/CombinationTypes.h"
@@ -216,6 +221,66 @@ const ast::TypeReferenceNode* typeNamedAlone(const ast::TypeSelectorNode& select
   return reference;
 }
 
+// The keys a declared object type is written with, read from its nodes: a selection without a
+// prefix from a type named alone (`T.f`) whose declaration in this tree is an object type written
+// with the key `f` and no prefix finds the key in the declared value, whose property has that very
+// name and no namespace. Such a selection is checked without converting the declared type (a large
+// object's value costs more than its nodes, and one selection per property is a common shape).
+// Any other selection, and one whose key is not found here, is checked on the declared value.
+class DeclaredKeys {
+ public:
+  explicit DeclaredKeys(const scope::ScopesNavigator& scopes) : scopes_(scopes) {}
+
+  bool declares(const ast::NameIdentifier& name, utils::TextView key) {
+    const Keys* keys = keysOf(name);
+    return keys != nullptr && std::binary_search(keys->begin(), keys->end(), key);
+  }
+
+ private:
+  using Keys = std::vector<utils::TextView>; // sorted
+
+  // The declaration's keys; null when the name does not lead to an object type declared in this
+  // tree without a schema.
+  const Keys* keysOf(const ast::NameIdentifier& name) {
+    const std::optional<scope::Reference> reference = scopes_.resolveVariable(name);
+    if (!reference || reference->moduleSource != nullptr)
+      return nullptr;
+    const auto* directive = ast::dyn_cast<ast::TypeDirective>(
+        reference->scope->rootScope().astNavigator().parentOf(reference->referencedNode));
+    if (directive == nullptr)
+      return nullptr;
+    auto [at, isNew] = declarations_.try_emplace(directive);
+    if (isNew)
+      at->second = read(*directive);
+    return at->second ? &*at->second : nullptr;
+  }
+
+  static std::optional<Keys> read(const ast::TypeDirective& directive) {
+    const auto* object = ast::dyn_cast<ast::ObjectTypeNode>(directive.typeExpression);
+    if (object == nullptr || object->asSchema() != nullptr || object->asTypeSchema() != nullptr)
+      return std::nullopt;
+    // The conversion the declared value would have gone through fails here as it would have.
+    {
+      ts::TypeDepthGuard depth;
+      TarnelType::checkApply(*object);
+    }
+    Keys keys;
+    keys.reserve(object->properties.size());
+    for (const ast::TarnelTypeNode* property : object->properties) {
+      const auto* pair = ast::dyn_cast<ast::KeyValueTypeNode>(property);
+      const auto* key = pair != nullptr ? ast::dyn_cast<ast::KeyTypeNode>(pair->key) : nullptr;
+      if (key == nullptr || key->name == nullptr || !key->name->localName || key->name->ns != nullptr)
+        continue;
+      keys.push_back(*key->name->localName);
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+  }
+
+  const scope::ScopesNavigator& scopes_;
+  std::unordered_map<const ast::TypeDirective*, std::optional<Keys>> declarations_;
+};
+
 // The chains of selections from a type named alone (`R.a.b.c`), checked on values rather than on
 // converted selections: the value of every step is the matching property's value as it stands in
 // the type selected from (one value, no copy), so a step costs neither a selection value, its
@@ -340,6 +405,7 @@ PhaseResult<ScopeGraphResult> TypeSelectorValidation::doCall(ScopeGraphResult& i
   // they are (the outer one comes first in the list).
   utils::PointerMap<const ast::AstNode*, ts::TypeSelectorType*> convertedSteps;
   ChainSteps chains(resolver);
+  DeclaredKeys declaredKeys(scopes);
   for (ast::AstNode* node : selections) {
     const auto& selection = *ast::cast<ast::TypeSelectorNode>(node);
     const ast::NameNode& selector = *selection.selector;
@@ -360,6 +426,8 @@ PhaseResult<ScopeGraphResult> TypeSelectorValidation::doCall(ScopeGraphResult& i
     if (ts::TypeSelectorType* const* step = convertedSteps.find(node)) {
       selectedFrom = (*step)->referencedType;
     } else if (const ast::TypeReferenceNode* alone = typeNamedAlone(selection)) {
+      if (selector.ns == nullptr && declaredKeys.declares(*alone->variable, name->value))
+        continue;
       // Checked on the declared value itself (the name's reference would resolve to a copy of it).
       TarnelType* declared;
       {

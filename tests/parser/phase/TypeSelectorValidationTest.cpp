@@ -130,6 +130,17 @@ TEST_F(TypeSelectors, MessagesAreRecordedAtTheSelectorOrAtTheReference) {
       {"a chain through a recursive type, a missing key",
        "type R = {a: R, b: String}\ntype X = R.a.a.c\n---\n1",
        {"error 2:16 [c] Key with name `c` was not found on type: `R`."}},
+      // A key found among the written keys of a declared object needs the same name and no prefix
+      // on either side; every other selection is checked on the declared value.
+      {"a key written with a prefix, selected without one",
+       "ns x http://example.com/x\ntype T = {x#a: String}\ntype A = T.a\n---\n1",
+       {"error 3:12 [a] Key with name `a` was not found on type: `T`."}},
+      {"a quoted key", "type T = {\"a b\": String, c: Number}\ntype A = T.\"a b\"\n---\n1", {}},
+      {"a missing key of a large object",
+       "type T = {a0: String, a1: String, a2: String, a3: String, a4: String, a5: String, a6: String, "
+       "a7: String, a8: String, a9: String, a10: String, a11: String, a12: String, a13: String, "
+       "a14: String, a15: String, a16: String}\ntype A = T.a9\ntype B = T.a17\n---\n1",
+       {"error 3:12 [a17] Key with name `a17` was not found on type: `T`."}},
       // The navigator expands the last child it met first: the later directive's selection first.
       {"two selections, in the navigator's order",
        "type S = String\ntype P = {a: String}\ntype X = S.a\ntype Y = P.b\n---\n1",
