@@ -100,14 +100,16 @@ enum LadderLevel : int {
   LADDER_HIGH_LEVEL
 };
 
+// The characters an operator of each level can start with, by level.
+constexpr dispatch::FirstChars kLevelFirst[] = {COERCE_FIRST,     MULTIPLICATIVE_FIRST, ADDITIVE_FIRST,
+                                                RELATIONAL_FIRST, EQUALITY_FIRST,       AND_FIRST,
+                                                OR_FIRST,         HIGH_LEVEL_FIRST};
+
 constexpr dispatch::FirstChars operatorsUpTo(int level) {
-  constexpr dispatch::FirstChars kLevels[] = {COERCE_FIRST,     MULTIPLICATIVE_FIRST, ADDITIVE_FIRST,
-                                              RELATIONAL_FIRST, EQUALITY_FIRST,       AND_FIRST,
-                                              OR_FIRST,         HIGH_LEVEL_FIRST};
   dispatch::FirstChars all{u""};
   for (int l = 0; l <= level; ++l) {
-    all.low |= kLevels[l].low;
-    all.high |= kLevels[l].high;
+    all.low |= kLevelFirst[l].low;
+    all.high |= kLevelFirst[l].high;
   }
   return all;
 }
@@ -119,39 +121,117 @@ constexpr dispatch::FirstChars kOperatorsUpTo[] = {operatorsUpTo(0), operatorsUp
 
 // Each level rule reads the next level's rule and then its own loop, and a loop that finds no
 // operator reads nothing: the plain form calls the unary level at once and then runs the loops
-// in the order the nested rules would, skipping them all where the character after the blanks
-// can start no operator of any of them (each loop would end there without reading).
+// in the order the nested rules would. The character after the blanks is looked at once per
+// position: a loop runs only where it may find an operator there (each other loop would read
+// the blanks, mismatch and give them back), and the blanks are looked at again only after a loop
+// read an operator.
 bool Grammar::operatorLadder(int level) {
   countWork();
   checkStack();
   if (!unaryExpr())
     return false;
   const parser::SafeStringBasedParserInput& in = input();
-  int32_t i = cursor();
-  while (!in.isEnd(i) && whiteSpaceOrNewLineChar.apply(in.charAt(i)))
-    ++i;
-  const char16_t c = in.charAt(i);
-  if (in.isEnd(i) || (c != u'/' && !kOperatorsUpTo[level].has(c))) {
+  int32_t i = 0;
+  auto look = [&] {
+    i = cursor();
+    while (!in.isEnd(i) && whiteSpaceOrNewLineChar.apply(in.charAt(i)))
+      ++i;
+  };
+  look();
+  if (in.isEnd(i) || (in.charAt(i) != u'/' && !kOperatorsUpTo[level].has(in.charAt(i)))) {
     lookedAhead(i);
     return true;
   }
   // Loops never fail: they end, or raise what ends the parse.
-  coerceLoop().parse<Plain>(*this);
-  if (level >= LADDER_MULTIPLICATIVE)
-    multiplicativeLoop().parse<Plain>(*this);
-  if (level >= LADDER_ADDITIVE)
-    additiveLoop().parse<Plain>(*this);
-  if (level >= LADDER_RELATIONAL)
-    relationalLoop().parse<Plain>(*this);
-  if (level >= LADDER_EQUALITY)
-    equalityLoop().parse<Plain>(*this);
-  if (level >= LADDER_AND)
-    andLoop().parse<Plain>(*this);
-  if (level >= LADDER_OR)
-    orLoop().parse<Plain>(*this);
-  if (level >= LADDER_HIGH_LEVEL)
-    highLevelLoop().parse<Plain>(*this);
+  for (int l = LADDER_COERCE; l <= level; ++l) {
+    int32_t lookedAt = i;
+    if (!mayFindOperator(l, i, lookedAt)) {
+      countWork();
+      lookedAhead(lookedAt);
+      continue;
+    }
+    const int32_t before = cursor();
+    switch (l) {
+    case LADDER_COERCE:
+      coerceLoop().e.loop.parse<Plain>(*this);
+      break;
+    case LADDER_MULTIPLICATIVE:
+      multiplicativeLoop().loop.parse<Plain>(*this);
+      break;
+    case LADDER_ADDITIVE:
+      additiveLoop().loop.parse<Plain>(*this);
+      break;
+    case LADDER_RELATIONAL:
+      relationalLoop().loop.parse<Plain>(*this);
+      break;
+    case LADDER_EQUALITY:
+      equalityLoop().loop.parse<Plain>(*this);
+      break;
+    case LADDER_AND:
+      andLoop().e.loop.parse<Plain>(*this);
+      break;
+    case LADDER_OR:
+      orLoop().e.loop.parse<Plain>(*this);
+      break;
+    default:
+      highLevelLoop().e.loop.parse<Plain>(*this);
+      break;
+    }
+    if (cursor() != before)
+      look();
+  }
   return true;
+}
+
+// Whether the loop of `level` may find an operator at `i`, the first character after the blanks
+// at the cursor. A comment is left to the loop. A word operator needs its whole word: else its
+// token mismatches where the text leaves the word (`lookedAt`). After an operand, a reserved word
+// that starts no word operator of the last level is no infix call's name either.
+bool Grammar::mayFindOperator(int level, int32_t i, int32_t& lookedAt) const {
+  const parser::SafeStringBasedParserInput& in = input();
+  lookedAt = i;
+  if (in.isEnd(i))
+    return false;
+  const char16_t c = in.charAt(i);
+  if (c == u'/')
+    return true;
+  if (!kLevelFirst[level].has(c))
+    return false;
+  auto startsWord = [&](utils::TextView word) {
+    int32_t k = i;
+    for (char16_t w : word) {
+      if (in.isEnd(k) || in.charAt(k) != w) {
+        lookedAt = k;
+        return false;
+      }
+      ++k;
+    }
+    return true;
+  };
+  switch (level) {
+  case LADDER_COERCE:
+    return startsWord(u"as");
+  case LADDER_RELATIONAL:
+    return c != u'i' || startsWord(u"is");
+  case LADDER_AND:
+    return startsWord(u"and");
+  case LADDER_OR:
+    return startsWord(u"or");
+  case LADDER_HIGH_LEVEL: {
+    if (c == u'u' || c == u'm' || c == u'd' || !ValidStartName.apply(c))
+      return true;
+    int32_t end = i + 1;
+    while (!in.isEnd(end) && ValidNameChar.apply(in.charAt(end)))
+      ++end;
+    const char16_t next = in.charAt(end);
+    if (next == u'!' || next == u':' || !isReservedWord(in.sliceView(i, end)))
+      return true;
+    lookedAt = end;
+    return false;
+  }
+  default:
+    return true;
+  }
 }
 
 // The sub-rule of one binary operator: token, cut, right operand or placeholder, node, location.

@@ -590,8 +590,10 @@ class Grammar : public peg::Parser {
   bool asSubExpr();
   // The plain form of the ladder from `highLevelExpr` (level 7) down to `coerceExpr` (level 0):
   // the unary operand, then the operator loops of the levels from the innermost out, each ended
-  // at once when one look past the blanks finds no operator of any of them.
+  // at once when one look past the blanks finds no operator of any of them; a loop runs only
+  // where `mayFindOperator` says its operator may start at that first character past the blanks.
   bool operatorLadder(int level);
+  bool mayFindOperator(int level, int32_t i, int32_t& lookedAt) const;
   // The unary level and the forms it chooses among (Expressions.cpp).
   bool unaryExpr();
   bool undefinedExpression();

@@ -183,59 +183,30 @@ TEST(PlainShortCuts, OperatorLevelsReadWhatTheirExpressionsRead) {
   // Operands with and without operators after them, the operators of every level after an
   // operand of each other level, comments and line breaks before an operator, and texts where a
   // level's operator character starts something else.
-  expectAlikeWithoutShortCuts({{"expr", &Grammar::expr},
-                               {"highLevelExpr", &Grammar::highLevelExpr},
-                               {"booleanOrExpr", &Grammar::booleanOrExpr},
-                               {"booleanAndExpr", &Grammar::booleanAndExpr},
-                               {"equalityExpr", &Grammar::equalityExpr},
-                               {"relationalExpr", &Grammar::relationalExpr},
-                               {"additiveExpr", &Grammar::additiveExpr},
-                               {"multiplicativeExpr", &Grammar::multiplicativeExpr},
-                               {"coerceExpr", &Grammar::coerceExpr}},
-                              {"a",
-                               "a ",
-                               "a\n, b",
-                               "a)",
-                               "",
-                               "a + b * c",
-                               "a * b + c",
-                               "a as String + 1 == b and c or d default e",
-                               "a or b and c == d < e + f * g as String",
-                               "!a + -b",
-                               "-a * 2",
-                               "a /* c */ + b",
-                               "a // d\n or b",
-                               "a\n  and b",
-                               "a + ",
-                               "a ==",
-                               "a is String",
-                               "a f b",
-                               "a ++ b",
-                               "a -- b",
-                               "a $ b",
-                               "a <~ {x: 1} + b",
-                               "a default b match { case x -> x }",
-                               "a update { case .x -> 1 } or b",
-                               "(a + b) * c",
-                               "a.b[0] + f(1) - g(2)",
-                               "1 + 2 - 3 >> 4 << 5",
-                               "a / / b",
-                               "a // b",
-                               "a ~= b != c",
-                               "a >= b <= c > d < e",
-                               "x if y",
-                               "a orb",
-                               "a andb",
-                               "a  asx",
-                               "a\tor\fb",
-                               "not a or b",
-                               "if (a) b else c + d",
-                               "a * /* x */",
-                               "a + b /",
-                               "a /* c */ /* d */ or b",
-                               "a /**/ + b",
-                               "a /** e */ * b",
-                               "a // x"});
+  expectAlikeWithoutShortCuts(
+      {{"expr", &Grammar::expr},
+       {"highLevelExpr", &Grammar::highLevelExpr},
+       {"booleanOrExpr", &Grammar::booleanOrExpr},
+       {"booleanAndExpr", &Grammar::booleanAndExpr},
+       {"equalityExpr", &Grammar::equalityExpr},
+       {"relationalExpr", &Grammar::relationalExpr},
+       {"additiveExpr", &Grammar::additiveExpr},
+       {"multiplicativeExpr", &Grammar::multiplicativeExpr},
+       {"coerceExpr", &Grammar::coerceExpr}},
+      {"a", "a ", "a\n, b", "a)", "", "a + b * c", "a * b + c", "a as String + 1 == b and c or d default e",
+       "a or b and c == d < e + f * g as String", "!a + -b", "-a * 2", "a /* c */ + b", "a // d\n or b",
+       "a\n  and b", "a + ", "a ==", "a is String", "a f b", "a ++ b", "a -- b", "a $ b", "a <~ {x: 1} + b",
+       "a default b match { case x -> x }", "a update { case .x -> 1 } or b", "(a + b) * c",
+       "a.b[0] + f(1) - g(2)", "1 + 2 - 3 >> 4 << 5", "a / / b", "a // b", "a ~= b != c",
+       "a >= b <= c > d < e", "x if y", "a orb", "a andb", "a  asx", "a\tor\fb", "not a or b",
+       "if (a) b else c + d", "a * /* x */", "a + b /", "a /* c */ /* d */ or b", "a /**/ + b",
+       "a /** e */ * b", "a // x",
+       // Word operators read in part, whole or as the start of a name; a
+       // reserved word or a name after an operand, with '!' or ':' after it.
+       "a a", "a an b", "a and", "a andy b", "a o", "a ori", "a i b", "a isx", "a in b", "a is", "a as",
+       "a ask b", "a + b as", "a == b and c isx", "a else b", "a else! b", "a else: b", "a elsewhere b",
+       "a null", "a true b", "a if b", "a d b", "a de", "a m", "a u b", "a\xC3\xA9 b", "a == b else c",
+       "a + b\n else c", "a * b not c", "a < b in c"});
 }
 
 TEST(PlainShortCuts, LambdasAndBraceLessPairsAreTriedWhereTheyMayStart) {
@@ -377,9 +348,16 @@ TEST(PlainShortCuts, DocumentsParseAlikeWithAndWithoutShortCuts) {
     }
   }
   EXPECT_GT(trees, 300u);
-  // Errors next to the names and numbers that plain parses read in one scan.
-  for (const char* body : {"[1.x, 2]", "[1e+, a]", "[a.b c]", "[-x, 1.]", "[a!b::, c]", "[a.p#, b]",
-                           "[a.b / c d]", "[if.x]", "[a.if, 2]", "[1 2]", "[a.b.c.]", "[f(a, 1e)]"}) {
+  // Errors next to the names and numbers that plain parses read in one scan, and next to words
+  // after an operand that start no operator or start one in part.
+  for (const char* body : {"[1.x, 2]",     "[1e+, a]",       "[a.b c]",
+                           "[-x, 1.]",     "[a!b::, c]",     "[a.p#, b]",
+                           "[a.b / c d]",  "[if.x]",         "[a.if, 2]",
+                           "[1 2]",        "[a.b.c.]",       "[f(a, 1e)]",
+                           "[a ori b]",    "[a an b]",       "[a == b isx]",
+                           "[a else b]",   "[a else: b]",    "[if (a) b elsewhere c]",
+                           "[(a) and]",    "[a asx String]", "[a.b or]",
+                           "[a * b true]", "[a < b i]",      "[if (a) b els c]"}) {
     const utils::Text script = u16(std::string("%zr 2.0\n---\n") + body);
     EXPECT_EQ(parsed(script, false, true), parsed(script, false, false)) << body;
   }
