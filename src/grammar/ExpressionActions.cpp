@@ -31,7 +31,14 @@ using parser::location::Position;
 using parser::location::TarnelLocation;
 
 namespace {
+// A left operand without parentheses, located by offsets over this input, starts at its start
+// offset.
 Grammar::StartAndNode startingAtLeftOperand(Grammar& g, AstNode* lhs, AstNode* node) {
+  int32_t start = 0;
+  int32_t end = 0;
+  if (lhs->locationOffsets(start, end) && lhs->offsetOrigin() == g.locationOrigin &&
+      !lhs->hasAnnotation<EnclosedMarkAnnotation>())
+    return {peg::Value::integer(start), node};
   return {g.positionValue(g.resolveStartPosition(lhs)), node};
 }
 } // namespace

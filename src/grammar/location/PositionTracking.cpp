@@ -2,6 +2,7 @@
 // injects the location from that start to the cursor. Operators and selectors take their start
 // from their first operand instead.
 #include "parser/ast/AstNode.h"
+#include "parser/ast/operators/OpNode.h"
 #include "grammar/GrammarRules.h"
 
 namespace korvane::grammar {
@@ -58,13 +59,29 @@ bool Grammar::injectPosition() {
               }));
 }
 
+// An operator node's first child is its first operand, read without collecting the children; a
+// first child located by offsets over this input gives its start offset as it is.
 AstNode* Grammar::doInjectBinaryPosition(AstNode* node) {
-  childrenScratch_.clear();
-  node->appendChildren(childrenScratch_);
-  if (childrenScratch_.empty())
-    throw ValueTypeError("a node located from its first child has no children");
+  const AstNode* first = nullptr;
+  if (node->kind() == parser::ast::Kind::BinaryOpNode) {
+    first = static_cast<const parser::ast::BinaryOpNode*>(node)->lhs;
+  } else if (node->kind() == parser::ast::Kind::UnaryOpNode) {
+    first = static_cast<const parser::ast::UnaryOpNode*>(node)->rhs;
+  } else {
+    childrenScratch_.clear();
+    node->appendChildren(childrenScratch_);
+    if (childrenScratch_.empty())
+      throw ValueTypeError("a node located from its first child has no children");
+    first = childrenScratch_.front();
+  }
+  int32_t start = 0;
+  int32_t end = 0;
+  if (deferLocationObjects && first->locationOffsets(start, end) && first->offsetOrigin() == locationOrigin) {
+    node->setLocationOffsets(locationOrigin, start, cursor());
+    return node;
+  }
   TarnelLocation scratch;
-  setLocationFrom(node, childrenScratch_.front()->peekLocation(scratch).startPosition);
+  setLocationFrom(node, first->peekLocation(scratch).startPosition);
   return node;
 }
 
