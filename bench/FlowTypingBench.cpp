@@ -72,6 +72,7 @@ void BM_FlowTyping(benchmark::State& state) {
   size_t retypers = 0;
   size_t arenaBytes = 0;
   double seconds = 0;
+  bool counted = false;
   for (auto _ : state) {
     // The arena's pages are written before the timed span: in a fresh arena the first writes to
     // each page (a page fault each) would cost more than the typing itself.
@@ -87,7 +88,12 @@ void BM_FlowTyping(benchmark::State& state) {
     propagateGraph(*c, *graph);
     benchmark::DoNotOptimize(graph);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    retypers = 0;
+    // Every iteration builds the same graph: its retyper nodes are counted once. A count in every
+    // iteration would walk the whole graph again after the run, long evicted from the caches at
+    // the larger sizes, and add that walk to the benchmark's time as n grows.
+    if (counted)
+      continue;
+    counted = true;
     for (const ts::TypeNode* node : graph->nodes())
       retypers += node->typeResolver() != nullptr &&
                   node->typeResolver()->kind() == ts::TarnelTypeResolver::Kind::Retyper;

@@ -37,7 +37,8 @@ size_t removeEvery(EdgeList& list, const Edge* edge) {
 } // namespace
 
 TypeNode::TypeNode(utils::Arena& arena, const parser::ast::AstNode* astNode, TarnelTypeResolver* typeResolver)
-    : astNode_(astNode), typeResolver_(typeResolver), outgoing_(arena), incoming_(arena),
+    : fixedType_(typeResolver != nullptr && typeResolver->kind() == TarnelTypeResolver::Kind::Literal),
+      incoming_(arena), typeResolver_(typeResolver), outgoing_(arena), astNode_(astNode),
       number_(nextNodeNumber.fetch_add(1, std::memory_order_relaxed)) {}
 
 void TypeNode::addIncomingEdge(Edge* edge) {
@@ -89,7 +90,7 @@ bool TypeNode::containsEdge(const EdgeLabel& label) const {
 bool TypeNode::allDependenciesResolved() const {
   if (incoming_.empty())
     return true;
-  if (typeResolver_ != nullptr && typeResolver_->kind() == TarnelTypeResolver::Kind::Literal)
+  if (fixedType_)
     return true;
   assert(untypedIncoming_ == countUntypedIncoming());
   return untypedIncoming_ == 0;

@@ -125,33 +125,38 @@ class TypeNode {
   // The count by a scan of the edges, for checking the kept count.
   int32_t countUntypedIncoming() const;
 
-  const parser::ast::AstNode* astNode_;
-  TarnelTypeResolver* typeResolver_;
-  EdgeList outgoing_;
-  EdgeList incoming_;
-  TarnelType* incomingType_ = nullptr;
-  TarnelType* originalIncomingType_ = nullptr;
-  TypeGraph* parentGraph_ = nullptr;
-  uint64_t number_;
-  mutable size_t hash_ = 0;
-  int32_t executionCount_ = 0;
-  int32_t dynamicReturnEdgesRun_ = -1;
-  // The incoming edges that have carried no type yet, kept as edges are listed, typed and removed,
-  // so that readiness needs no walk over the edges.
-  int32_t untypedIncoming_ = 0;
-  bool changeLocation_ = true;
-  mutable bool hashed_ = false;
-  // The run cap has been reported for this node.
-  bool capReported_ = false;
-  // A node that sent this node a new result from its own last allowed run since this node was last
-  // taken from a work list: when this node is then refused a run over the cap, that sender is part
-  // of the same loop and reports too.
-  TypeNode* cappedSender_ = nullptr;
+  // The fields a propagation reads at every scheduling and readiness check come first, side by
+  // side, so that in a graph larger than the caches those steps cost one or two lines of memory.
+  //
   // The propagator's work list (intrusive, so that scheduling is O(1)): the list the node is in,
   // and its neighbours there.
   TarnelTypePropagator* scheduledIn_ = nullptr;
   TypeNode* previousScheduled_ = nullptr;
   TypeNode* nextScheduled_ = nullptr;
+  // The incoming edges that have carried no type yet, kept as edges are listed, typed and removed,
+  // so that readiness needs no walk over the edges.
+  int32_t untypedIncoming_ = 0;
+  int32_t executionCount_ = 0;
+  // The resolver gives a fixed type: the node is ready whatever its edges carry.
+  bool fixedType_;
+  bool changeLocation_ = true;
+  // The run cap has been reported for this node.
+  bool capReported_ = false;
+  mutable bool hashed_ = false;
+  int32_t dynamicReturnEdgesRun_ = -1;
+  EdgeList incoming_;
+  TarnelTypeResolver* typeResolver_;
+  TarnelType* incomingType_ = nullptr;
+  TarnelType* originalIncomingType_ = nullptr;
+  // A node that sent this node a new result from its own last allowed run since this node was last
+  // taken from a work list: when this node is then refused a run over the cap, that sender is part
+  // of the same loop and reports too.
+  TypeNode* cappedSender_ = nullptr;
+  EdgeList outgoing_;
+  const parser::ast::AstNode* astNode_;
+  TypeGraph* parentGraph_ = nullptr;
+  uint64_t number_;
+  mutable size_t hash_ = 0;
 };
 
 class Edge {
