@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "parser/ast/NameIdentifier.h"
+#include "parser/ast/functions/FunctionNode.h"
 #include "parser/ast/header/directives/ImportDirective.h"
 #include "parser/ast/variables/VariableReferenceNode.h"
 #include "scope/AstNavigator.h"
@@ -244,6 +245,48 @@ const VariableScope* ScopesNavigator::scopeOf(const AstNode* node) const {
   return astNodeToScope().get(node);
 }
 
+const VariableScope* ScopesNavigator::scopeOfParameter(const NameIdentifier* name,
+                                                       const AstNode& function) const {
+  pin();
+  const MapSlot& slot = *astNodeToScope_;
+  const utils::Arena* arena = rootScope_->astNode() != nullptr ? rootScope_->astNode()->arena() : nullptr;
+  if (slot.once.done() || rootScope_->parentScope() != nullptr || prepared_.load(std::memory_order_relaxed) ||
+      arena == nullptr || name == nullptr || recordedScopeOf(name) != nullptr)
+    return scopeOf(name);
+  // The map would leave out the nodes made after the pin and treat the nodes below them apart:
+  // the literal, its parameter list, the parameter and its name must all be older.
+  const uint32_t pinned = arena->nodesNumbered() > slot.pinned ? slot.pinned : 0;
+  const auto old = [arena, pinned](const AstNode* node) {
+    return node != nullptr && (pinned == 0 || (node->arena() == arena && node->nodeNumber() != 0 &&
+                                               node->nodeNumber() <= pinned));
+  };
+  const auto* literal = parser::ast::dyn_cast<parser::ast::FunctionNode>(&function);
+  if (literal == nullptr || !old(literal) || !old(literal->params))
+    return scopeOf(name);
+  const parser::ast::FunctionParameter* parameter = nullptr;
+  for (const parser::ast::FunctionParameter* p : literal->params->paramList)
+    if (p != nullptr && p->variable == name)
+      parameter = p;
+  if (!old(parameter) || !old(name))
+    return scopeOf(name);
+  // The map's walk gives the literal the last scope over it in pre-order of the scopes, and each
+  // node below it that opens none (the parameter list, a parameter, its name) the literal's.
+  utils::callOnce(ownersOnce_, [this] {
+    owners_ = std::make_unique<utils::PointerMap<const AstNode*, const VariableScope*>>();
+    std::vector<const VariableScope*> scopes{rootScope_};
+    while (!scopes.empty()) {
+      const VariableScope* s = scopes.back();
+      scopes.pop_back();
+      owners_->insertOrAssign(s->astNode(), s);
+      const auto& children = s->children();
+      for (size_t i = children.size(); i-- > 0;)
+        scopes.push_back(children[i]);
+    }
+  });
+  const VariableScope* const* owner = owners_->find(literal);
+  return owner != nullptr ? *owner : scopeOf(name);
+}
+
 std::optional<Reference> ScopesNavigator::resolveVariable(const NameIdentifier& name) const {
   const VariableScope* scope = scopeOf(&name);
   if (scope == nullptr)
@@ -253,8 +296,15 @@ std::optional<Reference> ScopesNavigator::resolveVariable(const NameIdentifier& 
 
 const NameIdentifier*
 ScopesNavigator::resolveReference(const parser::ast::VariableReferenceNode& reference) const {
-  const VariableScope* scope = scopeOf(&reference);
-  if (scope == nullptr || reference.variable == nullptr)
+  if (reference.variable == nullptr)
+    return nullptr;
+  // A reference opens no scope: its scope is its name's, which the scope that recorded the name
+  // answers without the map.
+  pin();
+  const VariableScope* scope = recordedScopeOf(reference.variable);
+  if (scope == nullptr)
+    scope = scopeOf(&reference);
+  if (scope == nullptr)
     return nullptr;
   auto hit = scope->resolveVariable(*reference.variable);
   return hit ? hit->referencedNode : nullptr;

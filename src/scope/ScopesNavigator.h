@@ -73,6 +73,13 @@ class ScopesNavigator {
   // for a node outside the tree. A name the builder recorded as a reference is answered from the
   // scopes' own lists (see recordedScopeOf), without the map over the whole tree.
   const VariableScope* scopeOf(const parser::ast::AstNode* node) const;
+  // scopeOf for the name of one of the parameters of `function` (a function literal of the tree):
+  // the scope the literal owns. While the node-to-scope map is not made and the nodes are the
+  // tree's as the map would see them, the scope is found among the scopes' own nodes (a table of a
+  // slot per scope), so that a phase asking for parameters only does not make the map (4 bytes per
+  // node of the tree, and the child-to-parent index its walk makes, 8 more).
+  const VariableScope* scopeOfParameter(const parser::ast::NameIdentifier* name,
+                                        const parser::ast::AstNode& function) const;
   // The name resolved from the scope it belongs to; none for a name outside the tree.
   std::optional<Reference> resolveVariable(const parser::ast::NameIdentifier& name) const;
   // The declaring name node of the reference's variable, or null.
@@ -173,6 +180,10 @@ class ScopesNavigator {
   };
   mutable utils::OnceFlag recordedOnce_;
   mutable std::optional<RecordedScopes> recorded_;
+  // The deepest scope each scope's node owns (as the map's walk gives them), made on the first
+  // scopeOfParameter that needs it.
+  mutable utils::OnceFlag ownersOnce_;
+  mutable std::unique_ptr<utils::PointerMap<const parser::ast::AstNode*, const VariableScope*>> owners_;
   mutable utils::OnceFlag invalidOnce_;
   mutable std::unique_ptr<std::vector<parser::ast::NameIdentifier*>> invalidRefs_;
 };

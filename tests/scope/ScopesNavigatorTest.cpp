@@ -8,6 +8,7 @@
 #include "grammar/GrammarRules.h"
 #include "parser/ast/AstNodeHelper.h"
 #include "parser/ast/structure/ArrayNode.h"
+#include "parser/phase/DeclaringNodes.h"
 #include "scope/AstNavigator.h"
 #include "scope/ScopeTestSupport.h"
 #include "sdk/ModuleSources.h"
@@ -17,7 +18,32 @@ namespace {
 
 using korvane::test::u8;
 
-class ScopesNavigatorTest : public ScopeFixture {};
+class ScopesNavigatorTest : public ScopeFixture {
+ protected:
+  // Every tree of the seed scripts and of the library's modules that parses, with its name, to `check`
+  // (which gets a navigator no query has touched); the number of trees.
+  template <class Check> size_t eachCorpusTree(Check&& check) {
+    size_t trees = 0;
+    const auto parse = [&](const utils::Text& text, bool module, const std::string& what) {
+      const parser::SafeStringBasedParserInput input(text);
+      utils::Arena treeArena;
+      const NameIdentifier resource(u"test");
+      grammar::Grammar g(input, treeArena, &resource);
+      const peg::ParseResult parsed =
+          g.runRule(module ? &grammar::Grammar::module : &grammar::Grammar::document);
+      if (!parsed.succeeded() || parsed.value().asNode() == nullptr)
+        return;
+      ++trees;
+      check(*scopes(parsed.value().asNode()), what);
+    };
+    const std::vector<utils::Text> scripts = korvane::test::fuzzCorpusScripts();
+    for (size_t i = 0; i < scripts.size(); ++i)
+      parse(scripts[i], false, "seed script " + std::to_string(i));
+    for (const auto& source : sdk::embeddedModuleSources())
+      parse(utils::utf8ToUtf16(source.text()), true, std::string(source.path));
+    return trees;
+  }
+};
 
 TEST_F(ScopesNavigatorTest, EveryNodeBelongsToTheInnermostScopeOpenedAboveIt) {
   // fun f(x) = x, then the body (a) -> x + ((b) -> a + b)
@@ -255,6 +281,72 @@ TEST_F(ScopesNavigatorTest, ARecordedReferenceHasTheScopeTheMapGivesIt) {
     check(utils::utf8ToUtf16(source.text()), true, std::string(source.path));
   EXPECT_GT(trees, 100u);
   EXPECT_GT(checked, 2000u);
+}
+
+// The parameters of every function literal and every variable reference get, without the map
+// (nor the child-to-parent index its walk makes), the scope and the resolution the map gives them.
+TEST_F(ScopesNavigatorTest, AParameterAndAReferenceHaveTheScopeTheMapGivesThem) {
+  size_t parameters = 0;
+  size_t references = 0;
+  const size_t trees = eachCorpusTree([&](ScopesNavigator& nav, const std::string& what) {
+    const ScopesNavigator::NodeScopeMap map = ScopesNavigator::resolveAstNodeToScope(nav.rootScope());
+    AstNode* root = nav.rootScope().astNode();
+    for (const FunctionNode* function : parser::ast::AstNodeHelper::collectChildrenWith<FunctionNode>(root)) {
+      if (function->params == nullptr)
+        continue;
+      for (const FunctionParameter* p : function->params->paramList) {
+        if (p == nullptr || p->variable == nullptr)
+          continue;
+        EXPECT_EQ(nav.scopeOfParameter(p->variable, *function), map.get(p->variable))
+            << what << ": " << u8(p->variable->name);
+        ++parameters;
+      }
+    }
+    for (const VariableReferenceNode* reference :
+         parser::ast::AstNodeHelper::collectChildrenWith<VariableReferenceNode>(root)) {
+      if (reference->variable == nullptr)
+        continue;
+      const VariableScope* scope = map.get(reference);
+      std::optional<Reference> hit =
+          scope != nullptr ? scope->resolveVariable(*reference->variable) : std::nullopt;
+      EXPECT_EQ(nav.resolveReference(*reference), hit ? hit->referencedNode : nullptr)
+          << what << ": " << u8(reference->variable->name);
+      ++references;
+    }
+    EXPECT_FALSE(nav.rootScope().astNavigator().hasChildParent()) << what;
+  });
+  EXPECT_GT(trees, 100u);
+  EXPECT_GT(parameters, 1000u);
+  EXPECT_GT(references, 1500u);
+}
+
+// The node that declares each declaration of every scope, found through the header's directives
+// and the functions' parameters, is its parent by the tree's child-to-parent index.
+TEST_F(ScopesNavigatorTest, TheDeclaringNodeOfADeclarationIsItsParent) {
+  size_t direct = 0;
+  size_t checked = 0;
+  const size_t trees = eachCorpusTree([&](ScopesNavigator& nav, const std::string& what) {
+    const AstNavigator& tree = nav.rootScope().astNavigator();
+    const AstNavigator::ChildParentMap parents =
+        AstNavigator::loadChildParentRelationShip(tree.documentNode());
+    parser::phase::DeclaringNodes declarers(tree);
+    std::vector<const VariableScope*> stack{&nav.rootScope()};
+    while (!stack.empty()) {
+      const VariableScope* s = stack.back();
+      stack.pop_back();
+      for (const NameIdentifier* declared : s->declarations()) {
+        EXPECT_EQ(declarers.of(*declared, *s), parents.get(declared)) << what << ": " << u8(declared->name);
+        ++checked;
+      }
+      for (const VariableScope* child : s->children())
+        stack.push_back(child);
+    }
+    direct += tree.hasChildParent() ? 0 : 1;
+  });
+  EXPECT_GT(trees, 100u);
+  EXPECT_GT(checked, 1500u);
+  // The seed scripts declare little beyond header names and parameters.
+  EXPECT_GT(direct, trees / 2);
 }
 
 // A name node standing in two places that the builder recorded in two different scopes is left

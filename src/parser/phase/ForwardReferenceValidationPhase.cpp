@@ -8,11 +8,13 @@
 #include "parser/ast/NameIdentifier.h"
 #include "parser/ast/NodeTable.h"
 #include "parser/ast/functions/DoBlockNode.h"
+#include "parser/ast/functions/FunctionNode.h"
 #include "parser/ast/header/HeaderNode.h"
 #include "parser/ast/module/ModuleNode.h"
 #include "parser/ast/structure/DocumentNode.h"
 #include "parser/ast/header/directives/DeclarationDirectives.h"
 #include "parser/ast/variables/VariableReferenceNode.h"
+#include "parser/phase/DeclaringNodes.h"
 #include "parser/phase/ParsingContext.h"
 #include "scope/AstNavigator.h"
 #include "scope/ScopesNavigator.h"
@@ -38,59 +40,6 @@ bool isForwardReference(const ast::NameIdentifier& name, const ast::NameIdentifi
   return declared.peekLocation(declaredAt).startPosition.index() >
          name.peekLocation(usedAt).startPosition.index();
 }
-
-// The node that declares a name: its parent. The names the directives of a script's header or of
-// a module declare are found among those directives' children, without the tree's child-to-parent
-// index (a script often needs it for nothing else); any other name asks that index. Only names are
-// asked for, so only the directives' name children are kept, in a table over the tree's numbers
-// (a header of tens of thousands of directives costs a slot per name, not a map entry per child).
-class DeclaringNodes {
- public:
-  explicit DeclaringNodes(const scope::AstNavigator& tree) : tree_(tree) {}
-
-  const AstNode* of(const ast::NameIdentifier& declared) {
-    if (!directiveOf_)
-      listDirectives();
-    if (const AstNode* const* directive = directiveOf_->find(&declared))
-      return *directive;
-    return tree_.parentOf(&declared);
-  }
-
- private:
-  void listDirectives() {
-    const AstNode* root = tree_.documentNode();
-    directiveOf_.emplace(root);
-    if (const auto* document = ast::dyn_cast<ast::DocumentNode>(root)) {
-      if (document->header != nullptr)
-        listChildrenOf(document->header->directives);
-    } else if (const auto* module = ast::dyn_cast<ast::ModuleNode>(root)) {
-      listChildrenOf(module->elements);
-    }
-  }
-
-  template <class Directives> void listChildrenOf(const Directives& directives) {
-    ast::NodeList children;
-    const auto eachName = [&](auto&& take) {
-      for (const AstNode* directive : directives) {
-        if (directive == nullptr)
-          continue;
-        children.clear();
-        directive->appendChildren(children);
-        for (const AstNode* child : children)
-          if (ast::isa<ast::NameIdentifier>(child))
-            take(child, directive);
-      }
-    };
-    eachName([this](const AstNode* name, const AstNode*) { directiveOf_->mark(name); });
-    directiveOf_->seal();
-    eachName([this](const AstNode* name, const AstNode* directive) {
-      directiveOf_->insertOrAssign(name, directive);
-    });
-  }
-
-  const scope::AstNavigator& tree_;
-  std::optional<ast::SparseNodeTable<const AstNode*>> directiveOf_;
-};
 
 } // namespace
 
@@ -128,7 +77,7 @@ PhaseResult<ScopeGraphResult> ForwardReferenceValidationPhase::doCall(ScopeGraph
     if (resolved->scope->astNode() != scope->astNode())
       continue;
     const ast::NameIdentifier& declared = *resolved->referencedNode;
-    if (!isForwardReference(*name, declared, declarers.of(declared)))
+    if (!isForwardReference(*name, declared, declarers.of(declared, *resolved->scope)))
       continue;
     messages.error(ctx.arena().make<ForwardReference>(name), reference.location());
   }

@@ -34,30 +34,39 @@ namespace {
 
 // The declaration a name resolves to through the navigator: the parent of the declaring name node
 // in the declaring tree (for an imported name, the module's tree, only read); null when the name
-// does not resolve.
-AstNode* declarationOf(const scope::ScopesNavigator& navigator, const ast::NameIdentifier& name) {
+// does not resolve. `here` tells whether that tree is the navigator's own.
+AstNode* declarationOf(const scope::ScopesNavigator& navigator, const ast::NameIdentifier& name,
+                       bool* here = nullptr) {
   std::optional<scope::Reference> reference = navigator.resolveVariable(name);
   if (!reference || reference->scope == nullptr)
     return nullptr;
+  if (here != nullptr)
+    *here = &reference->scope->rootScope() == &navigator.rootScope();
   return reference->scope->astNavigator().parentOf(reference->referencedNode);
 }
 
-// The type directive a type reference names, or null.
-const ast::TypeDirective* typeDirectiveOf(const scope::ScopesNavigator& navigator,
+// The type directive a type reference names, or null; with no navigator (the reference lies in
+// another tree) null too. `navigator` becomes null when the directive lies in another tree.
+const ast::TypeDirective* typeDirectiveOf(const scope::ScopesNavigator*& navigator,
                                           const ast::TypeReferenceNode& reference) {
-  if (reference.variable == nullptr)
+  if (navigator == nullptr || reference.variable == nullptr)
     return nullptr;
-  AstNode* parent = declarationOf(navigator, *reference.variable);
-  return parent != nullptr && parent->kind() == Kind::TypeDirective ? ast::cast<ast::TypeDirective>(parent)
-                                                                    : nullptr;
+  bool here = false;
+  AstNode* parent = declarationOf(*navigator, *reference.variable, &here);
+  if (parent == nullptr || parent->kind() != Kind::TypeDirective)
+    return nullptr;
+  if (!here)
+    navigator = nullptr;
+  return ast::cast<ast::TypeDirective>(parent);
 }
 
 // The directives a walk through a chain of aliases has passed, to end it on a cycle. Chains are
 // short, so a list does.
 class AliasWalk {
  public:
-  // The next directive of the chain, or null when the reference names none or the chain closes.
-  const ast::TypeDirective* next(const scope::ScopesNavigator& navigator,
+  // The next directive of the chain, or null when the reference names none or the chain closes;
+  // `navigator` as typeDirectiveOf leaves it.
+  const ast::TypeDirective* next(const scope::ScopesNavigator*& navigator,
                                  const ast::TypeReferenceNode& reference) {
     const ast::TypeDirective* directive = typeDirectiveOf(navigator, reference);
     if (directive == nullptr || std::find(passed_.begin(), passed_.end(), directive) != passed_.end())
@@ -167,12 +176,14 @@ ImplicitFunctionTransformer::doCall(ParsingResultWithDummyScopeNavigator& input,
     const auto* callee = ast::cast<ast::VariableReferenceNode>(call->function);
     if (callee->variable == nullptr)
       continue;
-    AstNode* declaration = declarationOf(navigator, *callee->variable);
+    bool here = false;
+    AstNode* declaration = declarationOf(navigator, *callee->variable, &here);
     if (isExactly(declaration, Kind::FunctionDirectiveNode)) {
       // Every change below makes nodes (a wrapping literal, added parameters): when the arena made
       // none, the tree was not rewritten.
       const uint32_t numbered = ctx.arena().nodesNumbered();
-      injectFunctionOnInfixCallTo(navigator, *call, *ast::cast<ast::FunctionDirectiveNode>(declaration), ctx);
+      injectFunctionOnInfixCallTo(here ? &navigator : nullptr, *call,
+                                  *ast::cast<ast::FunctionDirectiveNode>(declaration), ctx);
       if (numbered == UINT32_MAX || ctx.arena().nodesNumbered() != numbered)
         input.facts.rewritten(kTreeFacts);
     }
@@ -180,7 +191,7 @@ ImplicitFunctionTransformer::doCall(ParsingResultWithDummyScopeNavigator& input,
   return PhaseResult<ParsingResultWithDummyScopeNavigator>::of(input, &ctx.messageCollector());
 }
 
-void ImplicitFunctionTransformer::injectFunctionOnInfixCallTo(const Navigator& navigator,
+void ImplicitFunctionTransformer::injectFunctionOnInfixCallTo(const Navigator* navigator,
                                                               ast::FunctionCallNode& call,
                                                               const ast::FunctionDirectiveNode& declaration,
                                                               ParsingContext& ctx) {
@@ -205,7 +216,7 @@ void ImplicitFunctionTransformer::injectFunctionOnInfixCallTo(const Navigator& n
   }
 }
 
-void ImplicitFunctionTransformer::injectInOverloadedFunction(const Navigator& navigator,
+void ImplicitFunctionTransformer::injectInOverloadedFunction(const Navigator* navigator,
                                                              ast::FunctionCallNode& call,
                                                              const ast::FunctionDirectiveNode& declaration,
                                                              ParsingContext& ctx, AstNode* argument,
@@ -305,7 +316,7 @@ void ImplicitFunctionTransformer::injectArrayFunctions(utils::Arena& arena,
   }
 }
 
-const ast::FunctionTypeNode* ImplicitFunctionTransformer::collectFunctionType(const Navigator& navigator,
+const ast::FunctionTypeNode* ImplicitFunctionTransformer::collectFunctionType(const Navigator* navigator,
                                                                               const AstNode* type) {
   if (isExactly(type, Kind::FunctionTypeNode))
     return ast::cast<ast::FunctionTypeNode>(type);
@@ -322,13 +333,13 @@ const ast::FunctionTypeNode* ImplicitFunctionTransformer::collectFunctionType(co
   return nullptr;
 }
 
-bool ImplicitFunctionTransformer::isArrayOfFunction(const Navigator& navigator,
+bool ImplicitFunctionTransformer::isArrayOfFunction(const Navigator* navigator,
                                                     const ast::TypeReferenceNode& reference) {
   return reference.variable != nullptr && reference.variable->name == u"Array" && reference.typeArguments &&
          !reference.typeArguments->empty() && isFunctionType(navigator, reference.typeArguments->front());
 }
 
-const ast::FunctionTypeNode* ImplicitFunctionTransformer::collectArrayFunctionType(const Navigator& navigator,
+const ast::FunctionTypeNode* ImplicitFunctionTransformer::collectArrayFunctionType(const Navigator* navigator,
                                                                                    const AstNode* type) {
   const ast::TypeReferenceNode* reference = asTypeReference(type);
   AliasWalk walk;

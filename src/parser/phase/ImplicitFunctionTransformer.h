@@ -18,7 +18,9 @@
 // non-function second parameter the call is left alone with a warning at the operand.
 //
 // Every name (the callee, the names of type references) resolves through the provisional navigator
-// of the tree being compiled, so type aliases of another module are not followed. The phase writes
+// of the tree being compiled, so type aliases of another module are not followed: a name inside a
+// declaration of another tree resolves to nothing, without asking the navigator (which knows its
+// own tree only, and would walk all of it to find that out). The phase writes
 // only into that tree: argument lists of calls, element lists of array literals and parameter lists
 // of operand literals. Declarations of imported modules are only read, and nothing frozen is ever
 // written.
@@ -60,10 +62,10 @@ class ImplicitFunctionTransformer final
       TreeFactUse().reading({TreeFact::RareKinds}).rewritingKeeping({TreeFact::RareKinds});
 
   // One qualifying call whose callee resolved to `declaration`.
-  static void injectFunctionOnInfixCallTo(const Navigator& navigator, ast::FunctionCallNode& call,
+  static void injectFunctionOnInfixCallTo(const Navigator* navigator, ast::FunctionCallNode& call,
                                           const ast::FunctionDirectiveNode& declaration, ParsingContext& ctx);
   // The same for a declaration holding overloads; `argument` is the call's second argument.
-  static void injectInOverloadedFunction(const Navigator& navigator, ast::FunctionCallNode& call,
+  static void injectInOverloadedFunction(const Navigator* navigator, ast::FunctionCallNode& call,
                                          const ast::FunctionDirectiveNode& declaration, ParsingContext& ctx,
                                          ast::AstNode* argument,
                                          const ast::OverloadedFunctionNode& overloads);
@@ -76,20 +78,21 @@ class ImplicitFunctionTransformer final
 
   // The function type a declared type stands for: the type itself, or the end of a chain of type
   // directives of this tree; null for no type, any other type, a name that does not resolve to a
-  // type directive of this tree, and a cycle of aliases.
-  static const ast::FunctionTypeNode* collectFunctionType(const Navigator& navigator,
+  // type directive of this tree, and a cycle of aliases. The navigator is the tree's, or null for
+  // a type that lies in another tree (its names resolve to nothing).
+  static const ast::FunctionTypeNode* collectFunctionType(const Navigator* navigator,
                                                           const ast::AstNode* type);
-  static bool isFunctionType(const Navigator& navigator, const ast::AstNode* type) {
+  static bool isFunctionType(const Navigator* navigator, const ast::AstNode* type) {
     return collectFunctionType(navigator, type) != nullptr;
   }
   // The element function type of `Array<F>` (the name compared as text) with F a function type,
   // also behind a chain of aliases; null otherwise.
-  static const ast::FunctionTypeNode* collectArrayFunctionType(const Navigator& navigator,
+  static const ast::FunctionTypeNode* collectArrayFunctionType(const Navigator* navigator,
                                                                const ast::AstNode* type);
-  static bool isArrayOfFunctionType(const Navigator& navigator, const ast::AstNode* type) {
+  static bool isArrayOfFunctionType(const Navigator* navigator, const ast::AstNode* type) {
     return collectArrayFunctionType(navigator, type) != nullptr;
   }
-  static bool isArrayOfFunction(const Navigator& navigator, const ast::TypeReferenceNode& reference);
+  static bool isArrayOfFunction(const Navigator* navigator, const ast::TypeReferenceNode& reference);
 
   // The array literal an expression results in: the node itself, or through the result of `using`
   // and `do` blocks; null for anything else.

@@ -100,6 +100,26 @@ std::span<const AstNode* const> keptNodes(utils::Arena& arena, const std::vector
   return {kept, nodes.size()};
 }
 
+// The scope builder walks the parts of a node that opens a scope in that scope or in scopes below
+// it, and nothing else there (a literal's signature scope has the literal for its node): the scopes
+// from the one that recorded a read up to the graph's root stand for the read's ancestors that
+// opened them, nearest first.
+
+// The function literal nearest the read recorded in `scope` among its ancestors below `root` (null
+// for the tree's root), or null. `known` is cleared when the scopes cannot tell: no scope on the
+// way was opened over `root`.
+const AstNode* enclosingLiteral(const scope::VariableScope* scope, const AstNode* root, bool& known) {
+  for (; scope != nullptr; scope = scope->parentScope()) {
+    const AstNode* node = scope->astNode();
+    if (root != nullptr && node == root)
+      return nullptr;
+    if (node != nullptr && node->kind() == Kind::FunctionNode)
+      return node;
+  }
+  known = root == nullptr;
+  return nullptr;
+}
+
 // The node lies below `root` (by the tree navigator's parent links).
 bool isWithin(const scope::AstNavigator& navigator, const AstNode* node, const AstNode* root) {
   for (const AstNode* parent = navigator.parentOf(node); parent != nullptr;
@@ -107,6 +127,15 @@ bool isWithin(const scope::AstNavigator& navigator, const AstNode* node, const A
     if (parent == root)
       return true;
   return false;
+}
+
+// Whether the read lies below `root`: at once when a scope on the way from the one that recorded it
+// was opened over `root`, else by the tree navigator's parent links.
+bool readWithin(const scope::AstNavigator& navigator, const scope::Reference& read, const AstNode& root) {
+  for (const scope::VariableScope* scope = read.scope; scope != nullptr; scope = scope->parentScope())
+    if (scope->astNode() == &root)
+      return true;
+  return isWithin(navigator, read.referencedNode, &root);
 }
 
 } // namespace
@@ -307,22 +336,30 @@ void MaterializeVariableMarkerPhase::decideTogether(std::span<Decision> decision
       continue;
     // The branch tree only matters once two reads lie inside the search root. With fewer, the
     // count is that number, and the other-scope test looks at the one read.
-    const NameIdentifier* firstInside = nullptr;
+    const scope::Reference* firstInside = nullptr;
     int inside = 0;
     // Every read the graph of a tree lists lies in that tree: below its root without asking.
     const bool allWithin = &searchRoot == astNavigator.documentNode();
     for (const scope::Reference& reference : found) {
-      if (!allWithin && !isWithin(astNavigator, reference.referencedNode, &searchRoot))
+      if (!allWithin && !readWithin(astNavigator, reference, searchRoot))
         continue;
       if (inside++ == 0)
-        firstInside = reference.referencedNode;
+        firstInside = &reference;
       if (inside == 2)
         break;
     }
     if (inside < 2) {
       if (firstInside == nullptr)
         continue;
-      if (const auto* literal = astNavigator.parentWithTypeUntil<ast::FunctionNode>(firstInside, &searchRoot))
+      // Below the tree's root, the function literal nearest the read is the one whose scope is
+      // nearest the scope that recorded it (the literal's signature scope has the literal for its
+      // node): the scopes answer without the tree's child-to-parent index.
+      bool known = true;
+      const AstNode* literal = enclosingLiteral(firstInside->scope, allWithin ? nullptr : &searchRoot, known);
+      if (!known)
+        literal =
+            astNavigator.parentWithTypeUntil<ast::FunctionNode>(firstInside->referencedNode, &searchRoot);
+      if (literal != nullptr)
         otherScope(decision, {literal});
       continue;
     }
@@ -473,7 +510,7 @@ class Marker {
       decisions_.clear();
       for (ast::FunctionParameter* param : function->params->paramList)
         if (NameIdentifier* variable = param->variable; variable != nullptr && !variable->isFrozen())
-          decisions_.push_back({variable, scopes_.scopeOf(variable), false, {}});
+          decisions_.push_back({variable, scopes_.scopeOfParameter(variable, *function), false, {}});
       markDecided(*function->body);
       return;
     }

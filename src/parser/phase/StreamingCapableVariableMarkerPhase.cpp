@@ -158,7 +158,9 @@ class StreamingMarker {
   }
 
   // The name's own decision: the materialize marker's "held whole" settles it, else its uses.
-  void decideName(NameIdentifier* name, const AstNode* searchRoot, const Tree& tree) {
+  // `function`: the literal whose parameter the name is, if it is one.
+  void decideName(NameIdentifier* name, const AstNode* searchRoot, const Tree& tree,
+                  const FunctionNode* function = nullptr) {
     if (name == nullptr || decided(name))
       return;
     const auto* materialize = name->annotation<MaterializeVariableAnnotation>();
@@ -167,8 +169,9 @@ class StreamingMarker {
       return;
     }
     MessageCollector reasons;
-    const bool flag =
-        canStreamVariable(*name, scopeOfDecided(name, searchRoot, tree), searchRoot, tree, reasons);
+    const scope::VariableScope* scope = function != nullptr ? tree.scopes.scopeOfParameter(name, *function)
+                                                            : scopeOfDecided(name, searchRoot, tree);
+    const bool flag = canStreamVariable(*name, scope, searchRoot, tree, reasons);
     store(name, flag, reasons.errorMessages(), tree);
   }
 
@@ -219,7 +222,7 @@ class StreamingMarker {
     calls_.push(function);
     for (ast::FunctionParameter* param : function->params->paramList)
       if (param != nullptr)
-        decideName(param->variable, function->body, tree);
+        decideName(param->variable, function->body, tree, function);
     calls_.pop();
   }
 

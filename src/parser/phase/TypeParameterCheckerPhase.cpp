@@ -15,6 +15,7 @@
 #include "parser/ast/types/FunctionTypeNode.h"
 #include "parser/ast/types/TypeReferenceNode.h"
 #include "parser/phase/AnnotationProcessor.h"
+#include "parser/phase/DeclaringNodes.h"
 #include "parser/phase/ParsingContext.h"
 #include "scope/AstNavigator.h"
 #include "scope/ScopesNavigator.h"
@@ -157,7 +158,16 @@ struct Run {
   Run(ParsingContext& ctx, const VariableScope& compiledRoot)
       : ctx(ctx), arena(ctx.arena()), compiledRoot(compiledRoot), treeNodes(arena.nodesNumbered()),
         built(compiledRoot.astNode()), allowed(compiledRoot.astNode()), written(compiledRoot.astNode()),
-        sizes(compiledRoot.astNode()) {}
+        sizes(compiledRoot.astNode()), declarers(compiledRoot.astNavigator()) {}
+
+  // The node that declares `reference`'s name: found through the compiled tree's declarations when
+  // that tree declares it, else the declaring tree's child-to-parent index (a published module's,
+  // made when it was published).
+  const ast::AstNode* declaringNode(const Reference& reference) {
+    if (&reference.scope->rootScope() == &compiledRoot)
+      return declarers.of(*reference.referencedNode, *reference.scope);
+    return reference.scope->astNavigator().parentOf(reference.referencedNode);
+  }
 
   // Whether the run built the node.
   bool isBuilt(const ast::AstNode& node) const {
@@ -200,6 +210,7 @@ struct Run {
   NodeFacts<uint32_t> allowed;                      // of a built argument: the most nodes under it
   NodeFacts<uint32_t> written;                      // of a bound: its nodes as written
   ExpandedSizes sizes;                              // while the run builds (later writes are not seen)
+  DeclaringNodes declarers;                         // of the compiled tree
 };
 
 class Checker {
@@ -215,7 +226,7 @@ class Checker {
     if (!decl)
       return false;
     const NameIdentifier& module = decl->moduleSource != nullptr ? *decl->moduleSource : unit;
-    const ast::AstNode* parent = decl->scope->astNavigator().parentOf(decl->referencedNode);
+    const ast::AstNode* parent = run_.declaringNode(*decl);
     if (parent == nullptr)
       return false;
 
