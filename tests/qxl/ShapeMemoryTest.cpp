@@ -49,16 +49,17 @@ TEST(ShapeMemory, RequestArenaPerByteIsBoundedAndFlat) {
       // 528 between these two sizes.
       {"union chain", ScriptShape::UnionChain, 300, 37},
       {"intersection chain", ScriptShape::IntersectionChain, 300, 37},
-      // About 39-40, the tree and its scopes: a selection finds its key among the keys the
+      // About 38-39, the tree and its scopes: a selection finds its key among the keys the
       // declared object is written with, so the declared type is not converted (its values for
       // every field cost 19 more; converting each selection, its reference and the copy that
-      // reference resolves to, 24 more again).
-      {"selections", ScriptShape::Selections, 300, 41},
-      // Above it too (about 80 bytes per byte: each reference to a generic type gets arguments
+      // reference resolves to, 24 more again). A key's name is an arena text (a string with a
+      // destructor record cost 1.3 more).
+      {"selections", ScriptShape::Selections, 300, 40},
+      // Above it too (about 78-83 bytes per byte: each reference to a generic type gets arguments
       // built from the bounds, a few levels of the chain deep; a bound that names a type is read,
       // not copied, to build one), and flat: the arguments built from bounds that share other
       // built arguments doubled with every declaration.
-      {"bounded generics", ScriptShape::BoundedGenerics, 64, 88},
+      {"bounded generics", ScriptShape::BoundedGenerics, 64, 85},
       // Flat at about 94 bytes per byte: a step is two bytes of script and its 184 bytes of nodes;
       // the check reads the value each step selects in the declared type and makes no type value
       // for it (its selection, target finder and the copy its target is cost 316 bytes more).
@@ -94,7 +95,7 @@ TEST(ShapeMemory, ChainOfBoundedGenericsPassesEveryPhase) {
               0u)
         << test::u8(result.firstErrorMessage()).substr(0, 200);
     EXPECT_LE(static_cast<double>(requestArena.bytesAllocated()) / static_cast<double>(request.script.size()),
-              88);
+              85);
   }
 }
 

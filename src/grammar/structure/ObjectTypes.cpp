@@ -171,7 +171,7 @@ NameTypeNode* Grammar::createAnyName() {
 }
 
 NameTypeNode* Grammar::createNameWithPrefix(std::optional<NamespaceNode*> ns, utils::TextView name) {
-  return make<NameTypeNode>(utils::Text(name), ns.value_or(nullptr));
+  return make<NameTypeNode>(std::optional<utils::TextView>(name), ns.value_or(nullptr));
 }
 
 } // namespace korvane::grammar

@@ -18,6 +18,7 @@
 #include "parser/ast/header/HeaderNode.h"
 #include "parser/ast/structure/ArrayNode.h"
 #include "parser/ast/structure/ObjectNode.h"
+#include "parser/ast/types/ObjectTypeNode.h"
 #include "parser/ast/functions/FunctionCallNode.h"
 
 namespace korvane::parser::ast {
@@ -44,9 +45,9 @@ std::vector<std::string> ownersOfStorage() {
 
 TEST(NodeStorage, OnlyClassesKeepingTextsOrListsNeedADestructor) {
   // The header's texts and placeholder messages: texts of their own, and so a destructor record
-  // each. Every other node and mark class owns nothing (names, comments, strings and the other
-  // literals keep their texts in their arena, lists of nodes are arena lists, the variable marks
-  // keep their reasons in arena spans).
+  // each. Every other node and mark class owns nothing (names, key names, comments, strings and
+  // the other literals keep their texts in their arena, lists of nodes are arena lists, the
+  // variable marks keep their reasons in arena spans).
   const std::vector<std::string> expected{"VersionMajor",
                                           "VersionMinor",
                                           "ErrorDirectiveNode",
@@ -54,7 +55,6 @@ TEST(NodeStorage, OnlyClassesKeepingTextsOrListsNeedADestructor) {
                                           "ContentType",
                                           "DataFormatId",
                                           "NativeTypeNode",
-                                          "NameTypeNode",
                                           "MissingTokenErrorAstNode",
                                           "MissingExpressionErrorAstNode",
                                           "MissingFunctionDefinitionErrorAstNode",
@@ -94,6 +94,23 @@ TEST(NodeStorage, LiteralsAndCommentsKeepTheirTextInTheirArena) {
   expectTextKeptInArena<LocalDateNode>("LocalDateNode", TextLiteralNode::kBlockHeader);
   expectTextKeptInArena<UriNode>("UriNode", TextLiteralNode::kBlockHeader);
   expectTextKeptInArena<CommentNode>("CommentNode", 0, CommentType::BlockComment);
+}
+
+// A key's name is copied into the arena that makes its node (the text it was made from may change
+// or go); a copy of the node shares it, and "_" keeps no name at all.
+TEST(NodeStorage, KeyNamesKeepTheirTextInTheirArena) {
+  utils::Arena arena;
+  utils::Text source(u"a key name longer than any short-string buffer");
+  const size_t before = arena.bytesAllocated();
+  auto* name = arena.make<NameTypeNode>(utils::TextView(source), nullptr);
+  EXPECT_EQ(arena.bytesAllocated() - before, sizeof(NameTypeNode) + sizeof(char16_t) * source.size());
+  source.assign(u"changed");
+  ASSERT_TRUE(name->localName.has_value());
+  EXPECT_EQ(*name->localName, utils::TextView(u"a key name longer than any short-string buffer"));
+  const NameTypeNode* copy = name->cloneAst(arena);
+  ASSERT_TRUE(copy->localName.has_value());
+  EXPECT_EQ(copy->localName->data(), name->localName->data());
+  EXPECT_FALSE(arena.make<NameTypeNode>(std::nullopt, nullptr)->localName.has_value());
 }
 
 // A node made from a list keeps exactly that many entries in its arena, copied: the list it was

@@ -5,7 +5,7 @@
 namespace korvane::parser::ast {
 
 TarnelTypeNode* NameTypeNode::copyFields(utils::Arena& arena) const {
-  return arena.make<NameTypeNode>(localName, ns);
+  return arena.makeExactly<NameTypeNode>(localName, ns);
 }
 
 TarnelTypeNode* NameValueTypeNode::copyFields(utils::Arena& arena) const {

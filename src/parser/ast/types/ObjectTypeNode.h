@@ -14,8 +14,17 @@ namespace korvane::parser::ast {
 class NameTypeNode final : public TarnelTypeNode {
  public:
   KORVANE_NODE_CLASS(NameTypeNode)
-  NameTypeNode(std::optional<utils::Text> localName, NamespaceNode* ns)
-      : TarnelTypeNode(KIND), localName(std::move(localName)), ns(ns) {}
+  // The name is copied into the arena that makes the node, so the node owns nothing and needs no
+  // destructor.
+  using TakesItsArena = void;
+  NameTypeNode(utils::Arena& arena, std::optional<utils::TextView> localName, NamespaceNode* ns)
+      : TarnelTypeNode(KIND), ns(ns) {
+    if (localName)
+      this->localName.emplace(arena, *localName);
+  }
+  // Over a name kept in an arena already (a copy of a node shares its name).
+  NameTypeNode(std::optional<utils::ArenaText> localName, NamespaceNode* ns)
+      : TarnelTypeNode(KIND), localName(localName), ns(ns) {}
 
   NameTypeNode* cloneAst(utils::Arena& arena) const {
     return cast<NameTypeNode>(TarnelTypeNode::cloneAst(arena));
@@ -23,8 +32,8 @@ class NameTypeNode final : public TarnelTypeNode {
 
   void appendChildren(NodeList& out) const override { pushOpt(out, ns); }
 
-  std::optional<utils::Text> localName; // without quotes; absent for "_"
-  NamespaceNode* ns;                    // optional: the prefix written before "#"
+  std::optional<utils::ArenaText> localName; // without quotes; absent for "_"
+  NamespaceNode* ns;                         // optional: the prefix written before "#"
 
  protected:
   TarnelTypeNode* copyFields(utils::Arena& arena) const override;
@@ -35,7 +44,7 @@ class NameTypeNode final : public TarnelTypeNode {
   size_t shallowHash() const override { return hashOptText(localName); }
   void appendFieldNodes(std::vector<const AstNode*>& out) const override { out.push_back(ns); }
   void appendFieldStrings(std::vector<utils::Text>& out, int depth) const override {
-    out.push_back(localName ? *localName : utils::Text(u"None"));
+    out.push_back(localName ? localName->str() : utils::Text(u"None"));
     out.push_back(optionalFieldString(ns, depth));
   }
 };
