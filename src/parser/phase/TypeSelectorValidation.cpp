@@ -285,18 +285,19 @@ class DeclaredKeys {
 // converted selections: the value of every step is the matching property's value as it stands in
 // the type selected from (one value, no copy), so a step costs neither a selection value, its
 // target finder nor the copy of the selected value that resolving it makes. The selection values
-// are made only for messages, and then for the whole chain at once.
+// are made only for messages, and then for the whole chain at once. A step keeps only its value
+// (a slot of two pointers): the chain's outermost step, whose conversion names them all, is found
+// from the tree's parents when a message asks for it.
 class ChainSteps {
  public:
-  explicit ChainSteps(ts::TarnelTypeReferenceResolver& resolver) : resolver_(resolver) {}
+  ChainSteps(ts::TarnelTypeReferenceResolver& resolver, const scope::AstNavigator& tree)
+      : resolver_(resolver), tree_(tree) {}
 
-  struct Step {
-    TarnelType* value;                  // what the step's selection selects
-    const ast::TypeSelectorNode* outer; // the chain's outermost step, whose conversion names them all
-  };
-
-  // The step's value when its chain was evaluated.
-  const Step* find(const ast::AstNode* step) const { return values_.find(step); }
+  // What the step's selection selects, as its chain was evaluated; null for a step not evaluated.
+  TarnelType* find(const ast::AstNode* step) const {
+    TarnelType* const* value = values_.find(step);
+    return value != nullptr ? *value : nullptr;
+  }
 
   // Evaluates the steps under `selection`, the outermost selection of a chain, when the chain is a
   // name alone with a declared type followed by named selectors; false (nothing done) otherwise.
@@ -321,6 +322,7 @@ class ChainSteps {
     }
     if (value == nullptr)
       return false;
+    values_.reserve(values_.size() + steps.size());
     for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
       const ast::NameNode& selector = *(*step)->selector;
       ts::TypeDepthGuard depth;
@@ -332,7 +334,7 @@ class ChainSteps {
         value = values.front();
       else
         value = ts::UnionType::create(std::move(values));
-      values_.insertOrAssign(*step, Step{value, steps.front()});
+      values_.insertOrAssign(*step, value);
     }
     return true;
   }
@@ -341,9 +343,9 @@ class ChainSteps {
   ts::TypeSelectorType* selectionOf(const ast::TypeSelectorNode& step) {
     if (ts::TypeSelectorType* const* made = converted_.find(&step))
       return *made;
-    const Step& evaluated = *values_.find(&step);
-    auto* outer = ts::dyn_cast<ts::TypeSelectorType>(TarnelType::apply(*evaluated.outer, resolver_));
-    const ast::TypeSelectorNode* node = evaluated.outer;
+    const ast::TypeSelectorNode& outermost = outermostEvaluated(step);
+    auto* outer = ts::dyn_cast<ts::TypeSelectorType>(TarnelType::apply(outermost, resolver_));
+    const ast::TypeSelectorNode* node = &outermost;
     while (outer != nullptr && node != nullptr) {
       converted_.insertOrAssign(node, outer);
       node = ast::dyn_cast<ast::TypeSelectorNode>(node->tarnelTypeNode);
@@ -356,8 +358,22 @@ class ChainSteps {
   }
 
  private:
+  // The outermost step of the last evaluation that reached `step`: the evaluation of a chain
+  // records every step below the selection it starts from, so that step is the last one up the
+  // chain that has a value.
+  const ast::TypeSelectorNode& outermostEvaluated(const ast::TypeSelectorNode& step) const {
+    const ast::TypeSelectorNode* at = &step;
+    for (;;) {
+      const auto* up = ast::dyn_cast<ast::TypeSelectorNode>(tree_.parentOf(at));
+      if (up == nullptr || up->tarnelTypeNode != at || !values_.contains(up))
+        return *at;
+      at = up;
+    }
+  }
+
   ts::TarnelTypeReferenceResolver& resolver_;
-  utils::PointerMap<const ast::AstNode*, Step> values_;
+  const scope::AstNavigator& tree_;
+  utils::PointerMap<const ast::AstNode*, TarnelType*> values_;
   utils::PointerMap<const ast::AstNode*, ts::TypeSelectorType*> converted_;
 };
 
@@ -404,7 +420,7 @@ PhaseResult<ScopeGraphResult> TypeSelectorValidation::doCall(ScopeGraphResult& i
   // resolve the whole chain below it again. The steps of a converted chain are kept and checked as
   // they are (the outer one comes first in the list).
   utils::PointerMap<const ast::AstNode*, ts::TypeSelectorType*> convertedSteps;
-  ChainSteps chains(resolver);
+  ChainSteps chains(resolver, tree);
   DeclaredKeys declaredKeys(scopes);
   for (ast::AstNode* node : selections) {
     const auto& selection = *ast::cast<ast::TypeSelectorNode>(node);
@@ -418,9 +434,9 @@ PhaseResult<ScopeGraphResult> TypeSelectorValidation::doCall(ScopeGraphResult& i
     if (name == nullptr)
       continue;
     ts::ReferenceType* selectedFrom = nullptr;
-    if (const ChainSteps::Step* step = chains.find(selection.tarnelTypeNode)) {
+    if (TarnelType* step = chains.find(selection.tarnelTypeNode)) {
       SelectorCheck(selector, name->value, resolver, ctx)
-          .runOnStep(step->value, *ast::cast<ast::TypeSelectorNode>(selection.tarnelTypeNode), chains);
+          .runOnStep(step, *ast::cast<ast::TypeSelectorNode>(selection.tarnelTypeNode), chains);
       continue;
     }
     if (ts::TypeSelectorType* const* step = convertedSteps.find(node)) {
@@ -443,8 +459,7 @@ PhaseResult<ScopeGraphResult> TypeSelectorValidation::doCall(ScopeGraphResult& i
         continue;
     } else if (chains.evaluate(selection)) {
       const auto& inner = *ast::cast<ast::TypeSelectorNode>(selection.tarnelTypeNode);
-      SelectorCheck(selector, name->value, resolver, ctx)
-          .runOnStep(chains.find(&inner)->value, inner, chains);
+      SelectorCheck(selector, name->value, resolver, ctx).runOnStep(chains.find(&inner), inner, chains);
       continue;
     } else {
       // Only a reference can be selected from; anything else is not checked.
