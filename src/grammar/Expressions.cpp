@@ -198,15 +198,11 @@ bool Grammar::mayFindOperator(int level, int32_t i, int32_t& lookedAt) const {
   if (!kLevelFirst[level].has(c))
     return false;
   auto startsWord = [&](utils::TextView word) {
-    int32_t k = i;
-    for (char16_t w : word) {
-      if (in.isEnd(k) || in.charAt(k) != w) {
-        lookedAt = k;
-        return false;
-      }
-      ++k;
-    }
-    return true;
+    const int32_t k = wordPrefixEnd(i, word);
+    if (k == i + static_cast<int32_t>(word.size()))
+      return true;
+    lookedAt = k;
+    return false;
   };
   switch (level) {
   case LADDER_COERCE:
@@ -232,6 +228,17 @@ bool Grammar::mayFindOperator(int level, int32_t i, int32_t& lookedAt) const {
   default:
     return true;
   }
+}
+
+int32_t Grammar::wordPrefixEnd(int32_t at, utils::TextView word) const {
+  const parser::SafeStringBasedParserInput& in = input();
+  int32_t k = at;
+  for (char16_t w : word) {
+    if (in.isEnd(k) || in.charAt(k) != w)
+      return k;
+    ++k;
+  }
+  return k;
 }
 
 // The sub-rule of one binary operator: token, cut, right operand or placeholder, node, location.
@@ -385,11 +392,59 @@ KORVANE_BINARY_SUB_RULE(asSubExpr, u"as", CALL(asKeyword), CALL(typeExpression),
 // ---- the unary level ----
 
 bool Grammar::unaryExpr() {
+  if (takesShortCuts()) {
+    int32_t lookedAt = cursor();
+    if (!mayStartPrefixForm(lookedAt)) {
+      // The rule's own step and the eight forms' skips, and the nesting that the '-' and "not"
+      // forms enter before they read.
+      countWork(9);
+      checkStack();
+      enterNesting();
+      exitNesting();
+      lookedAhead(lookedAt);
+      return value();
+    }
+  }
   return rule(u"unary expr",
               firstOf(onlyAt(u"?", CALL(undefinedExpression)), onlyAtNested(u"-", CALL(unaryMinusExpr)),
                       onlyAt(u"!", CALL(booleanNotExpr)), onlyAtNested(u"n", CALL(negatedExpr)),
                       onlyAt(u"u", CALL(usingExpr)), onlyAt(u"i", CALL(ifExpr)),
                       onlyAt(u"u", CALL(unlessExpr)), onlyAt(u"d", CALL(doBlockExpr)), CALL(value)));
+}
+
+// A prefix form may start at the cursor: its first character is there, and a word form's whole
+// word (else its keyword mismatches where the text leaves the word: `lookedAt`).
+bool Grammar::mayStartPrefixForm(int32_t& lookedAt) const {
+  const int32_t at = cursor();
+  lookedAt = at;
+  if (atEnd())
+    return false;
+  auto startsWord = [&](utils::TextView word) {
+    const int32_t k = wordPrefixEnd(at, word);
+    if (k == at + static_cast<int32_t>(word.size()))
+      return true;
+    lookedAt = std::max(lookedAt, k);
+    return false;
+  };
+  switch (cursorChar()) {
+  case u'?':
+  case u'-':
+  case u'!':
+    return true;
+  case u'n':
+    return startsWord(u"not");
+  case u'u': {
+    const bool using_ = startsWord(u"using");
+    const bool unless = startsWord(u"unless");
+    return using_ || unless;
+  }
+  case u'i':
+    return startsWord(u"if");
+  case u'd':
+    return startsWord(u"do");
+  default:
+    return false;
+  }
 }
 
 bool Grammar::undefinedExpression() {

@@ -146,6 +146,36 @@ template <class R> struct OperatorLoop : peg::dsl::Expr {
   }
 };
 
+// Optional parts, one after another, that all mismatch (and read nothing but blanks) where the blanks
+// at the cursor are followed by no character in `first` ('/' among them, for a comment) or by the
+// end of the input: the plain form skips them all there after one look. The tracing form runs
+// them as parts of the enclosing sequence (no frame of their own).
+template <class... E> struct SkippedAfterBlanks : peg::dsl::Expr {
+  dispatch::FirstChars first;
+  std::tuple<E...> parts;
+  template <class M> bool parse(peg::Parser& p) const {
+    if constexpr (!M::tracing) {
+      if (p.limits().plainShortCuts) {
+        const auto& blank = static_cast<const Grammar&>(p).whiteSpaceOrNewLineChar;
+        const parser::SafeStringBasedParserInput& in = p.input();
+        int32_t i = p.cursor();
+        while (!in.isEnd(i) && blank.apply(in.charAt(i)))
+          ++i;
+        if (in.isEnd(i) || !first.has(in.charAt(i))) {
+          p.countWork(static_cast<int64_t>(sizeof...(E)) + 1);
+          p.lookedAhead(i);
+          return true;
+        }
+      }
+    }
+    return std::apply([&](const auto&... e) { return (e.template parse<M>(p) && ...); }, parts);
+  }
+};
+
+template <class... E> auto skippedAfterBlanks(dispatch::FirstChars first, const E&... parts) {
+  return SkippedAfterBlanks<peg::dsl::ExprOf<E>...>{{}, first, {peg::dsl::toExpr(parts)...}};
+}
+
 template <class E> auto operatorLoop(dispatch::FirstChars first, const E& operators) {
   auto loop = peg::zeroOrMore(peg::seq(peg::dsl::Call<&Grammar::ws>{{}, u"ws"}, onlyAt(first, operators)));
   return OperatorLoop<decltype(loop)>{{}, first, loop};
@@ -156,6 +186,8 @@ inline constexpr dispatch::FirstChars NAME_OR_DOLLAR_FIRST{u"+-$", true};
 // A part that reads optional white space (or a comment) and then a '<' or a '(': a lambda (type
 // parameters, parameter list) or a call suffix (type arguments, argument list).
 inline constexpr dispatch::FirstChars ANGLE_OR_PAREN_FIRST{u" \t\f\r\n/<("};
+// What a selector or a call suffix starts with once the blanks are passed ('/' for a comment).
+inline constexpr dispatch::FirstChars CHAIN_AFTER_BLANKS_FIRST{u".[/<("};
 
 template <class F> auto silentTest(F f) {
   return dispatch::SilentTest<F>{{}, std::move(f)};

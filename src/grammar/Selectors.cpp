@@ -14,8 +14,6 @@ using namespace parser::ast;
 namespace {
 // A selector starts with '.' or '[', a call suffix with white space, '<' or '('.
 constexpr dispatch::FirstChars SELECTOR_FIRST{u".[ \t\f\r\n/<("};
-// The same once the blanks are passed ('/' for a comment).
-constexpr dispatch::FirstChars CHAIN_AFTER_BLANKS_FIRST{u".[/<("};
 } // namespace
 
 // Most values have no selector: outside the tracing form, where the blanks after the value are

@@ -27,15 +27,17 @@ bool pairHasCondition(const AstNode* object) {
 } // namespace
 
 bool Grammar::value() {
-  return rule(u"value",
-              seq(firstOf(onlyAt(ANGLE_OR_PAREN_FIRST, CALL(lambdaLiteral)), CALL(singleKeyValuePairObj),
-                          onlyAt(NAME_OR_DOLLAR_FIRST,
-                                 atomic(seq(CALL(variable),
-                                            optional(seq(CALL(ws), onlyAt(BACK_TICK_FIRST,
-                                                                          CALL(customInterpolation))))))),
-                          CALL(literal), CALL(multipleKeyValuePairObj), CALL(array), CALL(parentBasedExpr)),
-                  optional(seq(CALL(ws), onlyAt(ANGLE_OR_PAREN_FIRST, CALL(functionCall)))),
-                  optional(CALL(selectors))));
+  return rule(
+      u"value",
+      seq(firstOf(
+              onlyAt(ANGLE_OR_PAREN_FIRST, CALL(lambdaLiteral)), CALL(singleKeyValuePairObj),
+              onlyAt(NAME_OR_DOLLAR_FIRST,
+                     atomic(seq(CALL(variable), optional(seq(CALL(ws), onlyAt(BACK_TICK_FIRST,
+                                                                              CALL(customInterpolation))))))),
+              CALL(literal), CALL(multipleKeyValuePairObj), CALL(array), CALL(parentBasedExpr)),
+          skippedAfterBlanks(CHAIN_AFTER_BLANKS_FIRST,
+                             optional(seq(CALL(ws), onlyAt(ANGLE_OR_PAREN_FIRST, CALL(functionCall)))),
+                             optional(CALL(selectors)))));
 }
 
 bool Grammar::parentBasedExpr() {

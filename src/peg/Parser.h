@@ -360,6 +360,12 @@ class Parser {
     if (++work_ > workLimit_) [[unlikely]]
       throw LimitExceeded(ParseFailureKind::WorkBudgetExceeded);
   }
+  // The units of the parts a short cut skipped, counted as they would have counted.
+  void countWork(int64_t units) {
+    work_ += units;
+    if (work_ > workLimit_) [[unlikely]]
+      throw LimitExceeded(ParseFailureKind::WorkBudgetExceeded);
+  }
   void checkStack() {
     if (utils::stackPointer() < stackLimit_) [[unlikely]]
       throw LimitExceeded(ParseFailureKind::NestingTooDeep);

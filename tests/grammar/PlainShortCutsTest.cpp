@@ -206,7 +206,10 @@ TEST(PlainShortCuts, OperatorLevelsReadWhatTheirExpressionsRead) {
        "a a", "a an b", "a and", "a andy b", "a o", "a ori", "a i b", "a isx", "a in b", "a is", "a as",
        "a ask b", "a + b as", "a == b and c isx", "a else b", "a else! b", "a else: b", "a elsewhere b",
        "a null", "a true b", "a if b", "a d b", "a de", "a m", "a u b", "a\xC3\xA9 b", "a == b else c",
-       "a + b\n else c", "a * b not c", "a < b in c"});
+       "a + b\n else c", "a * b not c", "a < b in c",
+       // Prefix forms, and names that start like their words.
+       "no", "not", "not a", "nota + 1", "note.x", "us + 1", "using", "usin(1)", "unles", "unless",
+       "upper(a) == b", "i", "items[0] + 1", "iff", "d", "do", "done.x", "default", "??", "-", "!", "!a.b"});
 }
 
 TEST(PlainShortCuts, LambdasAndBraceLessPairsAreTriedWhereTheyMayStart) {
@@ -296,6 +299,15 @@ TEST(PlainShortCuts, VariablesFieldNamesNumbersAndStringsReadWhatTheirRulesRead)
                                "\"open",    "'a\"b'",   "\"a'b\" x"});
 }
 
+TEST(PlainShortCuts, ValueSuffixesReadWhatTheirRulesRead) {
+  // A value followed by blanks, comments, the end, or a call suffix or a selector after blanks.
+  expectAlikeWithoutShortCuts(
+      {{"value", &Grammar::value}, {"unaryExpr", &Grammar::unaryExpr}},
+      {"a",     "a ",    "a  , b",        "a\n)",          "a /* c */ .b", "a // c\n.b", "a /",
+       "a / b", "a (1)", "a <String>(1)", "a\t.b",         "a [0]",        "a\n[0]",     "a .b",
+       "a  ",   "1 .5",  "\"s\" .x",      "a /* c */ (1)", "a /* open",    "f (1) .b",   "a.b (2)"});
+}
+
 #undef RULE
 
 // The tree (or the error, or the failure) of a document or module parse, and the comments it
@@ -350,14 +362,16 @@ TEST(PlainShortCuts, DocumentsParseAlikeWithAndWithoutShortCuts) {
   EXPECT_GT(trees, 300u);
   // Errors next to the names and numbers that plain parses read in one scan, and next to words
   // after an operand that start no operator or start one in part.
-  for (const char* body : {"[1.x, 2]",     "[1e+, a]",       "[a.b c]",
-                           "[-x, 1.]",     "[a!b::, c]",     "[a.p#, b]",
-                           "[a.b / c d]",  "[if.x]",         "[a.if, 2]",
-                           "[1 2]",        "[a.b.c.]",       "[f(a, 1e)]",
-                           "[a ori b]",    "[a an b]",       "[a == b isx]",
-                           "[a else b]",   "[a else: b]",    "[if (a) b elsewhere c]",
-                           "[(a) and]",    "[a asx String]", "[a.b or]",
-                           "[a * b true]", "[a < b i]",      "[if (a) b els c]"}) {
+  for (const char* body : {"[1.x, 2]",     "[1e+, a]",         "[a.b c]",
+                           "[-x, 1.]",     "[a!b::, c]",       "[a.p#, b]",
+                           "[a.b / c d]",  "[if.x]",           "[a.if, 2]",
+                           "[1 2]",        "[a.b.c.]",         "[f(a, 1e)]",
+                           "[a ori b]",    "[a an b]",         "[a == b isx]",
+                           "[a else b]",   "[a else: b]",      "[if (a) b elsewhere c]",
+                           "[(a) and]",    "[a asx String]",   "[a.b or]",
+                           "[a * b true]", "[a < b i]",        "[if (a) b els c]",
+                           "[nota b]",     "[usin g]",         "[upper(a) b]",
+                           "[a.b (1) c]",  "[a /* c */ (1) d]"}) {
     const utils::Text script = u16(std::string("%zr 2.0\n---\n") + body);
     EXPECT_EQ(parsed(script, false, true), parsed(script, false, false)) << body;
   }
