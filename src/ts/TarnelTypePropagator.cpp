@@ -1,5 +1,6 @@
 #include "ts/TarnelTypePropagator.h"
 
+#include <cassert>
 #include <unordered_set>
 #include <utility>
 
@@ -85,6 +86,9 @@ void TarnelTypePropagator::scheduleNodes(std::span<TypeNode* const> nodes) {
       scheduleNode(*node);
       continue;
     }
+    assert(node->hasIncomingFromOtherGraphs() == (node->countForeignIncoming() != 0));
+    if (!node->hasIncomingFromOtherGraphs())
+      continue;
     // By position: pulling one edge's inputs adds no edge, but the list is not ours to hold on to.
     const EdgeList& incoming = node->incomingEdges();
     for (size_t i = 0; i < incoming.size(); ++i) {

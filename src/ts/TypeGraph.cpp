@@ -12,6 +12,17 @@ TypeGraph::TypeGraph(utils::Arena& arena, std::span<TypeNode* const> nodes, Type
     parentGraph_->subGraphs_.push_back(this);
 }
 
+TypeGraph::TypeGraph(utils::Arena& arena, TypeGraph* parentGraph, BuiltLater)
+    : nodes_(arena), parentGraph_(parentGraph), subGraphs_(arena) {}
+
+void TypeGraph::adoptNodes(std::span<TypeNode* const> nodes, size_t named) {
+  nodes_.assign(nodes.data(), nodes.size());
+  for (size_t i = 0; i < named && i < nodes.size(); ++i)
+    nodes[i]->setParentGraph(this);
+  if (parentGraph_ != nullptr)
+    parentGraph_->subGraphs_.push_back(this);
+}
+
 TypeGraph::~TypeGraph() = default;
 
 const TypeGraph::Index& TypeGraph::index() const {

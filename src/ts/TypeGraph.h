@@ -1,12 +1,12 @@
 // A type graph: the type nodes of one syntax tree (or of one function body typed for one call),
 // an optional parent graph and the graphs built below it.
 //
-// A graph made below a parent enters the parent's sub-graph list when it is made. Tree nodes are
-// found through an index built on the first lookup (once, under utils::callOnce) from the node
-// list as it is then, so the list must be complete before the first lookup; when two nodes share a
-// tree node the later one wins. Lookups fall back to the parent graphs and never look into
-// sub-graphs. Graphs compare by identity and belong to one run on one thread; only the index is
-// safe to build from several threads.
+// A graph made below a parent enters the parent's sub-graph list when it is made (a graph built
+// later: when its nodes are handed over). Tree nodes are found through an index built on the first
+// lookup (once, under utils::callOnce) from the node list as it is then, so the list must be
+// complete before the first lookup; when two nodes share a tree node the later one wins. Lookups fall back to
+// the parent graphs and never look into sub-graphs. Graphs compare by identity and belong to one run on one
+// thread; only the index is safe to build from several threads.
 #pragma once
 
 #include <memory>
@@ -26,6 +26,11 @@ class TypeGraph {
   using TakesItsArena = void;
   // Sets every node's parent graph to the new graph; enters it in the parent's sub-graphs.
   TypeGraph(utils::Arena& arena, std::span<TypeNode* const> nodes, TypeGraph* parentGraph = nullptr);
+  // A graph whose nodes are made after it, naming it as they are made, and handed over when the
+  // last is made (TypeGraphBuilder): no walk over the nodes to set what they already hold. Without
+  // nodes and outside the parent's sub-graphs until then.
+  struct BuiltLater {};
+  TypeGraph(utils::Arena& arena, TypeGraph* parentGraph, BuiltLater);
   TypeGraph(const TypeGraph&) = delete;
   TypeGraph& operator=(const TypeGraph&) = delete;
   ~TypeGraph();
@@ -42,7 +47,11 @@ class TypeGraph {
   utils::Text toString() const;
 
  private:
+  friend class TypeGraphBuilder;
   using Index = parser::ast::NodeTable<TypeNode*>;
+  // The nodes of a graph built later, in order, the first `named` of them made before the graph
+  // (their parent graph is set here; the others hold it already); enters the parent's sub-graphs.
+  void adoptNodes(std::span<TypeNode* const> nodes, size_t named);
   const Index& index() const;
 
   utils::ArenaList<TypeNode*> nodes_;

@@ -86,6 +86,12 @@ TypeNode* TypeGraphBuilder::createNode(const AstNode* astNode, TarnelTypeResolve
   if (!firstNodes_)
     firstNodes_.emplace(astNode);
   auto* node = arena_.make<TypeNode>(arena_, astNode, resolver);
+  if (graph_ == nullptr) {
+    graph_ = arena_.make<TypeGraph>(parentGraph_, TypeGraph::BuiltLater{});
+    graphStart_ = nodes_.size();
+  }
+  // Set before any edge is joined: the node counts its edges from other graphs as they come.
+  node->setParentGraph(graph_);
   nodes_.push_back(node);
   if (firstNodes_->find(astNode) == nullptr)
     firstNodes_->insertOrAssign(astNode, node);
@@ -446,7 +452,11 @@ void TypeGraphBuilder::step(TypeNode& node, const ReferenceResolver& rr) {
 
 TypeGraph* TypeGraphBuilder::finish() {
   settleReferenceEdges();
-  return arena_.make<TypeGraph>(arena_, std::span<TypeNode* const>(nodes_), parentGraph_);
+  TypeGraph* graph =
+      graph_ != nullptr ? graph_ : arena_.make<TypeGraph>(parentGraph_, TypeGraph::BuiltLater{});
+  graph->adoptNodes(std::span<TypeNode* const>(nodes_), graph_ != nullptr ? graphStart_ : nodes_.size());
+  graph_ = nullptr;
+  return graph;
 }
 
 TypeGraph* TypeGraphBuilder::build(const DocumentNode& document) {

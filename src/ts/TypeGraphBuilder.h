@@ -259,6 +259,10 @@ class TypeGraphBuilder {
   std::vector<Step> scheduled_;
   std::vector<Step> stack_;
   DefaultReferenceResolver* defaultReferenceResolver_;
+  // The graph the nodes being made belong to (made with the first of them), and how many of
+  // nodes_ were made before it (by an earlier build of this builder).
+  TypeGraph* graph_ = nullptr;
+  size_t graphStart_ = 0;
 
   // The retyper nodes made in this graph, one per branch resolver and variable.
   struct RetyperKey {

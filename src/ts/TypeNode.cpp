@@ -45,6 +45,27 @@ void TypeNode::addIncomingEdge(Edge* edge) {
   incoming_.push_back(edge);
   if (!edge->hasIncomingType())
     ++untypedIncoming_;
+  if (edge->source()->parentGraph_ != parentGraph_)
+    ++foreignIncoming_;
+}
+
+void TypeNode::setParentGraph(TypeGraph* graph) {
+  if (graph == parentGraph_)
+    return;
+  TypeGraph* previous = parentGraph_;
+  // An edge from this node to itself stays within one graph.
+  for (const Edge* edge : incoming_) {
+    const TypeGraph* from = edge->source()->parentGraph_;
+    if (edge->source() != this)
+      foreignIncoming_ += static_cast<int32_t>(from != graph) - static_cast<int32_t>(from != previous);
+  }
+  for (const Edge* edge : outgoing_) {
+    TypeNode* target = edge->target();
+    if (target != this && edge->listedAtTarget_)
+      target->foreignIncoming_ += static_cast<int32_t>(target->parentGraph_ != graph) -
+                                  static_cast<int32_t>(target->parentGraph_ != previous);
+  }
+  parentGraph_ = graph;
 }
 
 void TypeNode::removeIncomingEdge(Edge* edge) {
@@ -55,6 +76,8 @@ void TypeNode::removeIncomingEdge(Edge* edge) {
   edge->listedAtTarget_ = false;
   if (!edge->hasIncomingType())
     untypedIncoming_ -= static_cast<int32_t>(removed);
+  if (edge->source()->parentGraph_ != parentGraph_)
+    foreignIncoming_ -= static_cast<int32_t>(removed);
 }
 void TypeNode::removeOutputEdge(const Edge* edge) {
   removeEvery(outgoing_, edge);
@@ -94,6 +117,13 @@ bool TypeNode::allDependenciesResolved() const {
     return true;
   assert(untypedIncoming_ == countUntypedIncoming());
   return untypedIncoming_ == 0;
+}
+
+int32_t TypeNode::countForeignIncoming() const {
+  int32_t foreign = 0;
+  for (const Edge* edge : incoming_)
+    foreign += edge->source()->parentGraph_ != parentGraph_ ? 1 : 0;
+  return foreign;
 }
 
 int32_t TypeNode::countUntypedIncoming() const {

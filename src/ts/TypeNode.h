@@ -84,7 +84,11 @@ class TypeNode {
   TarnelType* originalIncomingType() const { return originalIncomingType_; }
   void setOriginalIncomingType(TarnelType* type) { originalIncomingType_ = type; }
   TypeGraph* parentGraph() const { return parentGraph_; }
-  void setParentGraph(TypeGraph* graph) { parentGraph_ = graph; }
+  // Keeps the count of incoming edges from other graphs of this node and of its edges' targets.
+  void setParentGraph(TypeGraph* graph);
+  // Some incoming edge comes from a node of another graph (or of none). O(1): the node counts them
+  // as edges are listed and removed and as nodes change graphs.
+  bool hasIncomingFromOtherGraphs() const { return foreignIncoming_ != 0; }
   int32_t executionCount() const { return executionCount_; }
   // The run (its execution count) in which call typing last removed the node's DYNAMIC_RETURN_TYPE
   // edges; -1 before it ever did. The calls one run types through the node remove them once and
@@ -122,8 +126,9 @@ class TypeNode {
   // Appended at the end, by the Edge constructor only: an edge is listed once, at its own target.
   void addIncomingEdge(Edge* edge);
   void addOutgoingEdge(Edge* edge) { outgoing_.push_back(edge); }
-  // The count by a scan of the edges, for checking the kept count.
+  // The counts by a scan of the edges, for checking the kept counts.
   int32_t countUntypedIncoming() const;
+  int32_t countForeignIncoming() const;
 
   // The fields a propagation reads at every scheduling and readiness check come first, side by
   // side, so that in a graph larger than the caches those steps cost one or two lines of memory.
@@ -143,7 +148,8 @@ class TypeNode {
   // The run cap has been reported for this node.
   bool capReported_ = false;
   mutable bool hashed_ = false;
-  int32_t dynamicReturnEdgesRun_ = -1;
+  // The incoming edges whose source is in another graph than this node (or in none).
+  int32_t foreignIncoming_ = 0;
   EdgeList incoming_;
   TarnelTypeResolver* typeResolver_;
   TarnelType* incomingType_ = nullptr;
@@ -155,6 +161,7 @@ class TypeNode {
   EdgeList outgoing_;
   const parser::ast::AstNode* astNode_;
   TypeGraph* parentGraph_ = nullptr;
+  int32_t dynamicReturnEdgesRun_ = -1;
   uint64_t number_;
   mutable size_t hash_ = 0;
 };
