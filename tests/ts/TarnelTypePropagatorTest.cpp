@@ -64,6 +64,67 @@ TEST_F(PropagatorTest, FirstSchedulingTakesReadyNodesAndPullsEdgesFromOtherGraph
   }
 }
 
+// A waiting node pulls an input across graphs by where both ends of the edge are when the run
+// starts: nodes change graphs and edges go away after the edges are made.
+TEST_F(PropagatorTest, TheFirstSchedulingPullsByTheGraphsTheEndsAreInNow) {
+  struct Case {
+    const char* what;
+    // `local` feeds `waiting` too (untyped, so that it keeps waiting) and stays in its graph.
+    std::function<void(TypeNode* source, TypeNode* waiting, TypeNode* local, Edge* across)> arrange;
+    bool pulled;
+  };
+  const Case cases[] = {
+      {"no graph at all", [](TypeNode*, TypeNode*, TypeNode*, Edge*) {}, false},
+      {"the source in no graph",
+       [&](TypeNode*, TypeNode* w, TypeNode* l, Edge*) {
+         graph({w, l});
+       },
+       true},
+      {"one graph",
+       [&](TypeNode* s, TypeNode* w, TypeNode* l, Edge*) {
+         graph({s, w, l});
+       },
+       false},
+      {"the source in the parent graph",
+       [&](TypeNode* s, TypeNode* w, TypeNode* l, Edge*) {
+         graph({w, l}, graph({s}));
+       },
+       true},
+      {"then all three put in one graph",
+       [&](TypeNode* s, TypeNode* w, TypeNode* l, Edge*) {
+         graph({w, l}, graph({s}));
+         graph({s, w, l});
+       },
+       false},
+      {"one graph, then the waiting node moved",
+       [&](TypeNode* s, TypeNode* w, TypeNode* l, Edge*) {
+         graph({s, w, l});
+         graph({w, l});
+       },
+       true},
+      {"the source in the parent graph, then the edge removed",
+       [&](TypeNode* s, TypeNode* w, TypeNode* l, Edge* across) {
+         graph({w, l}, graph({s}));
+         across->remove();
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TarnelTypePropagator first(context);
+    TarnelTypeResolutionContext::ExecutorFrame frame(context, frameOf(nullptr, &first));
+    TypeNode* source = node(passOn());
+    TypeNode* waiting = node(passOn());
+    TypeNode* local = node(passOn());
+    edge(node(passOn()), local);
+    edge(local, waiting);
+    Edge* across = edge(source, waiting);
+    c.arrange(source, waiting, local, across);
+    first.scheduleNodes(std::vector<TypeNode*>{waiting});
+    EXPECT_EQ(first.scheduledNodes(), c.pulled ? std::vector<TypeNode*>{source} : std::vector<TypeNode*>{});
+  }
+}
+
 // The upstream work a sub-graph node pulls from its parent graph, for several shapes of the parent.
 TEST_F(PropagatorTest, PullingInputsFindsTheRootsAndStopsAtCycles) {
   struct Shape {
