@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace korvane::utils {
 
 namespace {
@@ -18,15 +22,44 @@ bool fourAscii(const char16_t* p, uint64_t& units) {
 } // namespace
 
 Text utf8ToUtf16(std::string_view input) {
+  // Every code unit takes at least one byte, so the text is written in place into a block as long
+  // as the input and cut to its length at the end: no growth check per unit. Runs of ASCII are
+  // widened sixteen (or eight) bytes a step.
   Text out;
-  out.reserve(input.size());
+  out.resize(input.size());
+  char16_t* const first = out.data();
+  char16_t* at = first;
   const auto* s = reinterpret_cast<const unsigned char*>(input.data());
   const size_t n = input.size();
   size_t i = 0;
   while (i < n) {
+#if defined(__SSE2__)
+    if (n - i >= 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      if (_mm_movemask_epi8(bytes) == 0) {
+        const __m128i zero = _mm_setzero_si128();
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 8), _mm_unpackhi_epi8(bytes, zero));
+        at += 16;
+        i += 16;
+        continue;
+      }
+    }
+#endif
+    if (n - i >= 8) {
+      uint64_t bytes;
+      std::memcpy(&bytes, s + i, sizeof bytes);
+      if ((bytes & 0x8080808080808080ull) == 0) {
+        for (int k = 0; k < 8; ++k)
+          at[k] = s[i + k];
+        at += 8;
+        i += 8;
+        continue;
+      }
+    }
     const unsigned char b0 = s[i];
     if (b0 < 0x80) {
-      out.push_back(b0);
+      *at++ = b0;
       ++i;
       continue;
     }
@@ -51,7 +84,7 @@ Text utf8ToUtf16(std::string_view input) {
       if (b0 == 0xF4)
         hi = 0x8F; // nothing above U+10FFFF
     } else {
-      out.push_back(0xFFFD);
+      *at++ = 0xFFFD;
       ++i;
       continue;
     }
@@ -69,19 +102,21 @@ Text utf8ToUtf16(std::string_view input) {
     }
     if (!ok) {
       // The bytes consumed so far form one maximal subpart.
-      out.push_back(0xFFFD);
+      *at++ = 0xFFFD;
       i = j;
       continue;
     }
     if (cp >= 0x10000) {
+      // Four bytes make two units.
       cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+      *at++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *at++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
     } else {
-      out.push_back(static_cast<char16_t>(cp));
+      *at++ = static_cast<char16_t>(cp);
     }
     i = j;
   }
+  out.resize(static_cast<size_t>(at - first));
   return out;
 }
 
