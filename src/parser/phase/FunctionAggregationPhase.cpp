@@ -59,8 +59,39 @@ FunctionDirectiveNode* aggregate(const std::vector<FunctionDirectiveNode*>& grou
   return declaration;
 }
 
+// Whether mapDirectives would give the list back as it is: no null entry, no two overloadable
+// declarations of one name, and the directives already in order of their ends. Asked in place for
+// a short list (a script's header has a few directives), where the mapping's tables and lists would
+// cost more than the whole question; a longer list is mapped.
+bool mapsToItself(ast::NodeSpan<DirectiveNode> directives) {
+  constexpr size_t kAskedInPlace = 16;
+  if (directives.size() > kAskedInPlace)
+    return false;
+  location::TarnelLocation scratch;
+  int32_t lastEnd = INT32_MIN;
+  for (size_t i = 0; i < directives.size(); ++i) {
+    DirectiveNode* directive = directives[i];
+    if (directive == nullptr)
+      return false;
+    const int32_t end = directive->peekLocation(scratch).endPosition.index();
+    if (end < lastEnd)
+      return false;
+    lastEnd = end;
+    const FunctionDirectiveNode* function = overloadable(directive);
+    if (function == nullptr)
+      continue;
+    const utils::TextView name(function->variable->name);
+    for (size_t k = 0; k < i; ++k) {
+      const FunctionDirectiveNode* earlier = overloadable(directives[k]);
+      if (earlier != nullptr && utils::TextView(earlier->variable->name) == name)
+        return false;
+    }
+  }
+  return true;
+}
+
 void aggregateHeader(ast::HeaderNode* header, utils::Arena& arena) {
-  if (header != nullptr && !header->isFrozen())
+  if (header != nullptr && !header->isFrozen() && !mapsToItself(header->directives))
     header->directives = FunctionAggregationPhase::mapDirectives(header->directives, arena);
 }
 
@@ -141,7 +172,7 @@ PhaseResult<ParsingResult> FunctionAggregationPhase::doCall(ParsingResult& input
     aggregateHeader(ast::cast<ast::DocumentNode>(root)->header, arena);
   } else if (root->kind() == Kind::ModuleNode) {
     auto* module = ast::cast<ast::ModuleNode>(root);
-    if (!module->isFrozen())
+    if (!module->isFrozen() && !mapsToItself(module->elements))
       module->elements = mapDirectives(module->elements, arena);
   } else {
     throw std::logic_error(std::string("function aggregation expects a document or a module, not a ") +
