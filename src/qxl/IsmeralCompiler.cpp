@@ -270,6 +270,9 @@ class Translation {
         return known;
     }
     const TextView name = identity.name();
+    // A script uses a few operators: room for them at the first, instead of a move per doubling.
+    if (operators_.empty())
+      operators_.reserve(kOperatorsAtFirst);
     operators_.push_back({&identity, utils::utf16ToUtf8(IsmeralCompiler::qxlOperationId(name)),
                           IsmeralCompiler::isAllowedOperation(name)});
     return operators_.back();
@@ -541,6 +544,7 @@ class Translation {
   // the copy a doubling array makes.
   utils::BlockStack<Frame, 32, 256> frames_;
   utils::BlockStack<IfSeparators, 4, 64> ifSeparators_;
+  static constexpr size_t kOperatorsAtFirst = 8;
   std::vector<OperatorFacts> operators_;
 };
 

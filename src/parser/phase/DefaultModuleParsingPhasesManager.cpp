@@ -27,16 +27,32 @@ namespace korvane::parser::phase {
 
 using ast::NameIdentifier;
 
-// A module name as a value: name text and loader prefix, as names compare.
-struct DefaultModuleParsingPhasesManager::Key {
-  static Key of(const NameIdentifier& name) {
+// A module name to look up: views of the name's texts and their hash (a request asks for the
+// modules it imports without copying their names).
+struct DefaultModuleParsingPhasesManager::Probe {
+  static Probe of(const NameIdentifier& name) {
     size_t hash = utils::hashText(name.name);
     if (name.loader)
       hash = utils::hashCombine(hash, utils::hashText(*name.loader) + 1);
-    return Key{name.name, name.loader, hash};
+    return Probe{name.name.view(),
+                 name.loader ? std::optional<utils::TextView>(name.loader->view()) : std::nullopt, hash};
   }
+
+  utils::TextView name;
+  std::optional<utils::TextView> loader;
+  size_t hash;
+};
+
+// A module name as a value: name text and loader prefix, as names compare.
+struct DefaultModuleParsingPhasesManager::Key {
+  static Key of(const NameIdentifier& name) { return Key{name.name, name.loader, Probe::of(name).hash}; }
   bool operator==(const Key& other) const {
     return hash == other.hash && name == other.name && loader == other.loader;
+  }
+  bool matches(const Probe& probe) const {
+    return hash == probe.hash && utils::TextView(name) == probe.name &&
+           loader.has_value() == probe.loader.has_value() &&
+           (!loader || utils::TextView(*loader) == *probe.loader);
   }
 
   utils::Text name;
@@ -57,13 +73,19 @@ struct ModuleEntry {
 class DefaultModuleParsingPhasesManager::Cache {
  public:
   const ModuleEntry* find(const Key& key) const {
-    for (const Node* n = bucket(key).load(std::memory_order_acquire); n != nullptr; n = n->next)
+    for (const Node* n = bucket(key.hash).load(std::memory_order_acquire); n != nullptr; n = n->next)
       if (n->key == key)
         return n->entry;
     return nullptr;
   }
+  const ModuleEntry* find(const Probe& probe) const {
+    for (const Node* n = bucket(probe.hash).load(std::memory_order_acquire); n != nullptr; n = n->next)
+      if (n->key.matches(probe))
+        return n->entry;
+    return nullptr;
+  }
   void put(utils::Arena& arena, const Key& key, const ModuleEntry& entry) {
-    std::atomic<const Node*>& head = bucket(key);
+    std::atomic<const Node*>& head = bucket(key.hash);
     head.store(arena.make<Node>(Node{key, &entry, head.load(std::memory_order_relaxed)}),
                std::memory_order_release);
   }
@@ -75,7 +97,7 @@ class DefaultModuleParsingPhasesManager::Cache {
     const Node* next;
   };
   static constexpr size_t BUCKETS = 64;
-  std::atomic<const Node*>& bucket(const Key& key) const { return buckets_[key.hash % BUCKETS]; }
+  std::atomic<const Node*>& bucket(size_t hash) const { return buckets_[hash % BUCKETS]; }
 
   mutable std::array<std::atomic<const Node*>, BUCKETS> buckets_{};
 };
@@ -216,6 +238,13 @@ const ModuleEntry* DefaultModuleParsingPhasesManager::find(const Key& key) const
   return cache_->find(key);
 }
 
+const ModuleEntry* DefaultModuleParsingPhasesManager::find(const Probe& probe) const {
+  if (shared_ != nullptr)
+    if (const ModuleEntry* entry = shared_->find(probe))
+      return entry;
+  return cache_->find(probe);
+}
+
 bool DefaultModuleParsingPhasesManager::mayExist(const NameIdentifier& name,
                                                  const ParsingContext& ctx) const {
   return activeLoader_->mayKnow(name) || sameName(name, ctx.nameIdentifier()) ||
@@ -224,8 +253,7 @@ bool DefaultModuleParsingPhasesManager::mayExist(const NameIdentifier& name,
 
 std::optional<PhaseResult<ParsingResultWithDummyScopeNavigator>>
 DefaultModuleParsingPhasesManager::parseModule(const NameIdentifier& name, ParsingContext& ctx) {
-  const Key key = Key::of(name);
-  if (const ModuleEntry* entry = find(key))
+  if (const ModuleEntry* entry = find(Probe::of(name)))
     return entry->parsed;
   if (!mayExist(name, ctx))
     return std::nullopt;
@@ -236,8 +264,7 @@ DefaultModuleParsingPhasesManager::parseModule(const NameIdentifier& name, Parsi
 
 std::optional<PhaseResult<ScopeGraphResult>>
 DefaultModuleParsingPhasesManager::scopeCheckModule(const NameIdentifier& name, ParsingContext& ctx) {
-  const Key key = Key::of(name);
-  if (const ModuleEntry* entry = find(key))
+  if (const ModuleEntry* entry = find(Probe::of(name)))
     return entry->scoped;
   if (!mayExist(name, ctx))
     return std::nullopt;

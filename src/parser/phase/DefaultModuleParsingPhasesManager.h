@@ -100,6 +100,7 @@ class DefaultModuleParsingPhasesManager final : public ModuleParsingPhasesManage
  private:
   class Cache;
   struct Key;
+  struct Probe;
   struct Loaded;
   struct Reading;
 
@@ -113,6 +114,7 @@ class DefaultModuleParsingPhasesManager final : public ModuleParsingPhasesManage
   // no module exists under the name.
   const ModuleEntry* load(const ast::NameIdentifier& name, ParsingContext& ctx);
   const ModuleEntry* find(const Key& key) const;
+  const ModuleEntry* find(const Probe& probe) const;
   // The start-up's reading of `key` once it is done, no longer listed; null when there is none.
   Reading* claimReading(const Key& key);
   void publish(const Key& key, ModuleEntry& entry);

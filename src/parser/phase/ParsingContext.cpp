@@ -113,6 +113,10 @@ const std::vector<utils::Text>& ParsingContext::coreImport() {
 }
 
 ParsingContext& ParsingContext::addImplicitInput(ImplicitInputData input) {
+  // A request names a few inputs: room for them at the first, instead of a move per doubling.
+  constexpr size_t kInputsAtFirst = 4;
+  if (implicitInput_.empty())
+    implicitInput_.reserve(kInputsAtFirst);
   implicitInput_.push_back(std::move(input));
   return *this;
 }
