@@ -60,6 +60,8 @@ class AstNode;
 class CommentNode;
 // A scratch list of nodes (children collected by a walk).
 using NodeList = std::vector<AstNode*>;
+// On the appendChildren of a class that large trees hold many of: its appends made inline.
+#define KORVANE_CHILD_LIST [[gnu::flatten]]
 // A node's list field: its values live in the node's arena (exactly as many as it is made with), so
 // the node keeps nothing on the heap and needs no destructor. Classes with such a field take the
 // arena that makes them as their constructor's first argument.
@@ -176,7 +178,9 @@ class AstNode {
   void copyAnnotationsAndCommentsTo(AstNode* target) const;
 
   // --- children ---
-  // Appends the children in the order fixed by the class.
+  // Appends the children in the order fixed by the class. Every walk over a tree calls it once per
+  // node: the classes a large tree is mostly made of mark theirs KORVANE_CHILD_LIST, so that the
+  // list's append is made inline whatever the compiler's inlining budget left for the unit.
   virtual void appendChildren(NodeList& out) const { (void)out; }
   NodeList children() const {
     NodeList out;
@@ -225,7 +229,10 @@ class AstNode {
   uint32_t nodeNumber() const { return number_; }
   // Gives the node the next number of `home` when it has none and was made there.
   void takeNumber(utils::Arena& home) {
-    if (number_ == 0 && !frozen_ && arena() == &home)
+    // The common case, a node whose arena is its tag, without the call.
+    if (number_ == 0 && !frozen_ &&
+        ((extras_ & kArenaTag) != 0 ? reinterpret_cast<utils::Arena*>(extras_ & ~kArenaTag) : arena()) ==
+            &home)
       number_ = home.nextNumber();
   }
 

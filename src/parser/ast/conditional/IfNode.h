@@ -8,7 +8,7 @@ namespace korvane::parser::ast {
 
 class ConditionalFormNode : public AstNode {
  public:
-  void appendChildren(NodeList& out) const override {
+  KORVANE_CHILD_LIST void appendChildren(NodeList& out) const override {
     out.push_back(ifExpr);
     out.push_back(condition);
     out.push_back(elseExpr);

@@ -14,7 +14,7 @@ class FunctionCallParametersNode final : public ContainerAstNode {
   using TakesItsArena = void;
   FunctionCallParametersNode(utils::Arena& arena, NodeSpan<> args)
       : ContainerAstNode(KIND), args(arena, args) {}
-  void appendChildren(NodeList& out) const override { pushAll(out, args); }
+  KORVANE_CHILD_LIST void appendChildren(NodeList& out) const override { pushAll(out, args); }
   NodeSeq<> args;
 };
 
@@ -25,7 +25,7 @@ class FunctionCallNode final : public AstNode {
       : AstNode(KIND), function(function), args(args), typeParameters(typeParameters) {}
 
   // function, args, typeParameters: the type arguments, written between, come last.
-  void appendChildren(NodeList& out) const override {
+  KORVANE_CHILD_LIST void appendChildren(NodeList& out) const override {
     out.push_back(function);
     out.push_back(args);
     pushOpt(out, typeParameters);

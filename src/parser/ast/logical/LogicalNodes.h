@@ -9,7 +9,7 @@ namespace korvane::parser::ast {
 // Shared shape of the three: two operands, children lhs then rhs.
 class BinaryConnectiveNode : public AstNode {
  public:
-  void appendChildren(NodeList& out) const override {
+  KORVANE_CHILD_LIST void appendChildren(NodeList& out) const override {
     out.push_back(lhs);
     out.push_back(rhs);
   }

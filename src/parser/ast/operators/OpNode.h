@@ -32,7 +32,7 @@ class BinaryOpNode final : public OpNode {
       : OpNode(KIND), binaryOpId(&binaryOpId), lhs(lhs), rhs(rhs) {}
 
   const grammar::BinaryOpIdentifier& opId() const override { return *binaryOpId; }
-  void appendChildren(NodeList& out) const override {
+  KORVANE_CHILD_LIST void appendChildren(NodeList& out) const override {
     out.push_back(lhs);
     out.push_back(rhs);
   }
@@ -57,7 +57,7 @@ class UnaryOpNode final : public OpNode {
       : OpNode(KIND), unaryOpId(&opId), rhs(rhs) {}
 
   const grammar::UnaryOpIdentifier& opId() const override { return *unaryOpId; }
-  void appendChildren(NodeList& out) const override { out.push_back(rhs); }
+  KORVANE_CHILD_LIST void appendChildren(NodeList& out) const override { out.push_back(rhs); }
 
   const grammar::UnaryOpIdentifier* unaryOpId;
   AstNode* rhs;

@@ -11,7 +11,7 @@ namespace korvane::parser::ast {
 class SelectorWrapperNode : public ContainerAstNode {
  public:
   static bool classof(const AstNode* n) { return n->is(family::Selector); }
-  void appendChildren(NodeList& out) const override { out.push_back(selector); }
+  KORVANE_CHILD_LIST void appendChildren(NodeList& out) const override { out.push_back(selector); }
   AstNode* selector; // the whole chain, that is its outermost step
 
  protected:
@@ -38,7 +38,7 @@ class ExistsSelectorNode final : public AstNode {
  public:
   KORVANE_NODE_CLASS(ExistsSelectorNode)
   explicit ExistsSelectorNode(AstNode* selectable) : AstNode(KIND), selectable(selectable) {}
-  void appendChildren(NodeList& out) const override { out.push_back(selectable); }
+  KORVANE_CHILD_LIST void appendChildren(NodeList& out) const override { out.push_back(selectable); }
   AstNode* selectable;
 };
 

@@ -14,7 +14,7 @@ class ArrayNode final : public AstNode {
   ArrayNode(utils::Arena& arena, NodeSpan<> elements) : AstNode(KIND), elements(arena, elements) {}
   // Takes over a list made in the arena that makes the node.
   explicit ArrayNode(NodeSeq<>&& elements) : AstNode(KIND), elements(std::move(elements)) {}
-  void appendChildren(NodeList& out) const override { pushAll(out, elements); }
+  KORVANE_CHILD_LIST void appendChildren(NodeList& out) const override { pushAll(out, elements); }
   NodeSeq<> elements;
 };
 

@@ -22,7 +22,7 @@ class KeyNode final : public AstNode {
   KeyNode(AstNode* keyName, NamespaceNode* ns, AttributesNode* attr)
       : AstNode(KIND), keyName(keyName), ns(ns), attr(attr) {}
 
-  void appendChildren(NodeList& out) const override;
+  KORVANE_CHILD_LIST void appendChildren(NodeList& out) const override;
 
   AstNode* keyName;
   NamespaceNode* ns;    // optional
@@ -38,7 +38,7 @@ class DynamicKeyNode final : public AstNode {
   KORVANE_NODE_CLASS(DynamicKeyNode)
   DynamicKeyNode(AstNode* keyName, AttributesNode* attr) : AstNode(KIND), keyName(keyName), attr(attr) {}
 
-  void appendChildren(NodeList& out) const override;
+  KORVANE_CHILD_LIST void appendChildren(NodeList& out) const override;
 
   AstNode* keyName;
   AttributesNode* attr; // optional
@@ -54,7 +54,7 @@ class NameNode : public AstNode {
   KORVANE_NODE_CLASS(NameNode)
   NameNode(AstNode* keyName, NamespaceNode* ns) : NameNode(KIND, keyName, ns) {}
 
-  void appendChildren(NodeList& out) const override;
+  KORVANE_CHILD_LIST void appendChildren(NodeList& out) const override;
 
   AstNode* keyName;
   NamespaceNode* ns; // optional
@@ -88,7 +88,7 @@ class DynamicNameNode final : public AstNode {
  public:
   KORVANE_NODE_CLASS(DynamicNameNode)
   explicit DynamicNameNode(AstNode* keyName) : AstNode(KIND), keyName(keyName) {}
-  void appendChildren(NodeList& out) const override { out.push_back(keyName); }
+  KORVANE_CHILD_LIST void appendChildren(NodeList& out) const override { out.push_back(keyName); }
   AstNode* keyName;
 };
 
@@ -99,7 +99,7 @@ class NameValuePairNode final : public AstNode {
   NameValuePairNode(AstNode* key, AstNode* value, AstNode* cond)
       : AstNode(KIND), key(key), value(value), cond(cond) {}
 
-  void appendChildren(NodeList& out) const override;
+  KORVANE_CHILD_LIST void appendChildren(NodeList& out) const override;
 
   AstNode* key; // a NameNode or a DynamicNameNode
   AstNode* value;

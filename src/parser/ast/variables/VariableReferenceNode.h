@@ -10,7 +10,7 @@ class VariableReferenceNode final : public AstNode {
  public:
   KORVANE_NODE_CLASS(VariableReferenceNode)
   explicit VariableReferenceNode(NameIdentifier* variable) : AstNode(KIND), variable(variable) {}
-  void appendChildren(NodeList& out) const override { out.push_back(variable); }
+  KORVANE_CHILD_LIST void appendChildren(NodeList& out) const override { out.push_back(variable); }
 
   // The name as written; the invalid-name placeholder when a qualified name ends in "::".
   NameIdentifier* variable;
