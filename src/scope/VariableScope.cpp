@@ -532,6 +532,10 @@ std::vector<Reference> VariableScope::resolveLocalReferenceTo(const NameIdentifi
     return out;
   // At most the whole group (a declaration read tens of thousands of times grows no list by doubling).
   out.reserve(index.starts[group] - index.starts[group - 1]);
+  // What the local chain gives for the declaration's text from here: the same for every own
+  // reference of that text, so asked once.
+  bool localAsked = false;
+  bool localReaches = false;
   for (uint32_t e = index.starts[group - 1]; e < index.starts[group]; ++e) {
     const uint32_t order = index.orders[e];
     if (order < order_ || order >= orderEnd_)
@@ -541,8 +545,12 @@ std::vector<Reference> VariableScope::resolveLocalReferenceTo(const NameIdentifi
     if (scope == this) {
       if (!sameText(TextView(ref->name), TextView(declaration.name)))
         continue;
-      auto target = resolveContextLocal(ref->name);
-      if (!target || target->referencedNode != &declaration)
+      if (!localAsked) {
+        auto target = resolveContextLocal(declaration.name);
+        localReaches = target && target->referencedNode == &declaration;
+        localAsked = true;
+      }
+      if (!localReaches)
         continue;
     }
     out.emplace_back(ref, scope);
