@@ -156,7 +156,9 @@ class Walker {
     Range& range = ranges_.back();
     AstNode* child = children_[range.cursor++];
     if (range.cursor == range.end) {
-      children_.resize(range.begin);
+      // Popped rather than resized: a few children as a rule, and no call per range.
+      while (children_.size() > range.begin)
+        children_.pop_back();
       ranges_.pop_back();
     } else {
       stack_.push_back({Op::VisitRange, 0, nullptr, scope});
