@@ -466,6 +466,10 @@ class Grammar : public peg::Parser {
   // '|', one literal kind, '|': pushes one node located over the bars. After the opening bar the
   // literal and the closing bar must follow, else the whole parse fails.
   bool anyDateLiteral();
+  // A calendar date, or a time of day with seconds, alone between the bars with every field in
+  // range, read in one scan outside the tracing form: the node the rules make, located as they
+  // locate it. False, having read nothing, for any other text.
+  bool plainDateOrTime();
   // Period, date or date-time, time, time zone, tried in this order; pushes one unlocated node.
   bool anyDateExpression();
   // A date, an optional 'T' and time, an optional zone: a LocalDateNode, LocalDateTimeNode or

@@ -299,6 +299,50 @@ TEST(PlainShortCuts, VariablesFieldNamesNumbersAndStringsReadWhatTheirRulesRead)
                                "\"open",    "'a\"b'",   "\"a'b\" x"});
 }
 
+TEST(PlainShortCuts, DatesAndTimesReadWhatTheirRulesRead) {
+  // Dates and times of the one-scan form, fields at and past their bounds, and the other forms.
+  expectAlikeWithoutShortCuts({{"anyDateLiteral", &Grammar::anyDateLiteral},
+                               {"literal", &Grammar::literal},
+                               {"value", &Grammar::value}},
+                              {"|2024-01-08|",
+                               "|2024-13-08|",
+                               "|2024-59-31|",
+                               "|2024-60-01|",
+                               "|2024-01-32|",
+                               "|2024-01-00|",
+                               "|2024-01-30|",
+                               "|2024-01-40|",
+                               "|2024-00-09|",
+                               "|2024-01-08",
+                               "|2024-01-8|",
+                               "|2024-1-08|",
+                               "|2024-01-08T10:15:00|",
+                               "|2024-01-08Z|",
+                               "|2024-001|",
+                               "|2024-W01|",
+                               "|+12345-01-01|",
+                               "|10:15:00|",
+                               "|00:00:00|",
+                               "|24:00:00|",
+                               "|25:00:00|",
+                               "|19:59:60|",
+                               "|10:15:61|",
+                               "|10:60:00|",
+                               "|10:15:70|",
+                               "|10:15:00.5|",
+                               "|10:15|",
+                               "|10:15:00Z|",
+                               "|10:15:00+01:00|",
+                               "|10:15:00",
+                               "|1:15:00|",
+                               "|P1D|",
+                               "|Z|",
+                               "|2024-01-08| .x",
+                               "|10:15:00|.x",
+                               "|2024-01-08 |",
+                               "|"});
+}
+
 TEST(PlainShortCuts, ValueSuffixesReadWhatTheirRulesRead) {
   // A value followed by blanks, comments, the end, or a call suffix or a selector after blanks.
   expectAlikeWithoutShortCuts(
@@ -362,16 +406,24 @@ TEST(PlainShortCuts, DocumentsParseAlikeWithAndWithoutShortCuts) {
   EXPECT_GT(trees, 300u);
   // Errors next to the names and numbers that plain parses read in one scan, and next to words
   // after an operand that start no operator or start one in part.
-  for (const char* body : {"[1.x, 2]",     "[1e+, a]",         "[a.b c]",
-                           "[-x, 1.]",     "[a!b::, c]",       "[a.p#, b]",
-                           "[a.b / c d]",  "[if.x]",           "[a.if, 2]",
-                           "[1 2]",        "[a.b.c.]",         "[f(a, 1e)]",
-                           "[a ori b]",    "[a an b]",         "[a == b isx]",
-                           "[a else b]",   "[a else: b]",      "[if (a) b elsewhere c]",
-                           "[(a) and]",    "[a asx String]",   "[a.b or]",
-                           "[a * b true]", "[a < b i]",        "[if (a) b els c]",
-                           "[nota b]",     "[usin g]",         "[upper(a) b]",
-                           "[a.b (1) c]",  "[a /* c */ (1) d]"}) {
+  for (const char* body : {"[1.x, 2]",          "[1e+, a]",
+                           "[a.b c]",           "[-x, 1.]",
+                           "[a!b::, c]",        "[a.p#, b]",
+                           "[a.b / c d]",       "[if.x]",
+                           "[a.if, 2]",         "[1 2]",
+                           "[a.b.c.]",          "[f(a, 1e)]",
+                           "[a ori b]",         "[a an b]",
+                           "[a == b isx]",      "[a else b]",
+                           "[a else: b]",       "[if (a) b elsewhere c]",
+                           "[(a) and]",         "[a asx String]",
+                           "[a.b or]",          "[a * b true]",
+                           "[a < b i]",         "[if (a) b els c]",
+                           "[nota b]",          "[usin g]",
+                           "[upper(a) b]",      "[a.b (1) c]",
+                           "[a /* c */ (1) d]", "[|2024-01-08|, |10:15:00|]",
+                           "[|2024-01-08| x]",  "[|2024-61-01|]",
+                           "[|24:60:00|]",      "[|10:15:00 |]",
+                           "[|2024-01-3|]"}) {
     const utils::Text script = u16(std::string("%zr 2.0\n---\n") + body);
     EXPECT_EQ(parsed(script, false, true), parsed(script, false, false)) << body;
   }
