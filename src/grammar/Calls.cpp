@@ -44,8 +44,8 @@ bool Grammar::functionCallArgs() {
       seq(CALL(pushPosition), CALL(parenStart), zeroOrMoreValues(CALL(expr), CALL(commaSep)),
           optionalValue(seq(CALL(commaSep), CALL_WITH(missingExpression, u"Missing Parameter Expression"))),
           firstOf(CALL(parenEnd), fail(u"')' for the function call.")),
-          action([this](std::vector<AstNode*> arguments, std::optional<AstNode*> trailing) {
-            return createFunctionCallParametersNode(std::move(arguments), trailing);
+          action([this](const peg::ValueList* arguments, std::optional<AstNode*> trailing) {
+            return createFunctionCallParametersNode(*arguments, trailing);
           }),
           CALL(injectPosition)));
 }

@@ -271,6 +271,24 @@ FunctionCallParametersNode* Grammar::createFunctionCallParametersNode(NodeList a
   return make<FunctionCallParametersNode>(std::move(args));
 }
 
+FunctionCallParametersNode* Grammar::createFunctionCallParametersNode(const peg::ValueList& args,
+                                                                      std::optional<AstNode*> trailing) {
+  constexpr size_t kInline = 8;
+  const size_t n = args.size() + (trailing ? 1 : 0);
+  AstNode* inlineNodes[kInline];
+  NodeList many;
+  AstNode** nodes = inlineNodes;
+  if (n > kInline) {
+    many.resize(n);
+    nodes = many.data();
+  }
+  for (uint32_t i = 0; i < args.size(); ++i)
+    nodes[i] = args[i].as<AstNode*>();
+  if (trailing)
+    nodes[args.size()] = *trailing;
+  return make<FunctionCallParametersNode>(NodeSpan<>(nodes, n));
+}
+
 Grammar::StartAndNode Grammar::createCustomInterpolationNode(AstNode* tag, StringInterpolationNode* string) {
   const TarnelLocation& whole = string->location();
   // Every filler and an empty expression array sit at the end of the string, zero wide.

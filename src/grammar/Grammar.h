@@ -714,6 +714,9 @@ class Grammar : public peg::Parser {
                                                 parser::ast::AstNode* body);
   parser::ast::FunctionCallParametersNode*
   createFunctionCallParametersNode(parser::ast::NodeList args, std::optional<parser::ast::AstNode*> trailing);
+  // The same from the collected arguments, without a list of them on the heap for a short call.
+  parser::ast::FunctionCallParametersNode*
+  createFunctionCallParametersNode(const peg::ValueList& args, std::optional<parser::ast::AstNode*> trailing);
   // The call of a tagged back-tick string, after the start of the tag: the tag applied to the
   // array of the string's text parts (empty strings between adjacent embedded values and at the
   // ends) and the array of its embedded values.
