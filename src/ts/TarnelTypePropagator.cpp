@@ -64,6 +64,13 @@ TypeNode* TarnelTypePropagator::takeHead() {
   return node;
 }
 
+TypeNode* TarnelTypePropagator::takeTail() {
+  TypeNode* node = tail_;
+  if (node != nullptr)
+    unlink(*node);
+  return node;
+}
+
 void TarnelTypePropagator::scheduleNode(TypeNode& node) {
   if (node.scheduledIn_ == this && tail_ == &node)
     return;
@@ -150,7 +157,11 @@ void TarnelTypePropagator::reportCap(TypeNode& node) {
 
 void TarnelTypePropagator::runScheduled() {
   (void)ctx_.currentFrame(); // a run needs a frame: TypeInternalError without one
-  while (TypeNode* node = takeHead()) {
+  // The last node scheduled runs first: the targets a run has just sent its result to run while
+  // that result, the node and its edges are still in the caches. Taken from the head, each level
+  // of the graph would be one pass over all of it, and once the graph outgrows the caches every
+  // pass would read each node, its edges and their types from memory again.
+  while (TypeNode* node = takeTail()) {
     TypeNode* cappedSender = std::exchange(node->cappedSender_, nullptr);
     if (node->executionCount() >= TypeNode::MAX_ATTEMPTS) {
       reportCap(*node);

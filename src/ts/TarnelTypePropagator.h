@@ -6,15 +6,16 @@
 // The work list is intrusive (links in the nodes), so scheduling and moving a node to the end are
 // O(1). A node is due in one run at a time: scheduling it in a nested run moves it there.
 //
-// The loop takes nodes from the head. A node that is not ready when taken is dropped (the edge that
-// brings its missing input schedules it again). A node that has already run MAX_ATTEMPTS times is
-// dropped and reports MaxTypeGraphExecution("forward", 15) as an error on that node, so every run
-// ends and a run that hit the cap never looks clean. The node whose new result scheduled that
-// refused run reports too when the result came from its own last allowed run: it is part of the
-// same loop that does not settle (in a loop of two, both report). A node reports at most once,
-// and a node that settles on its last allowed run (sends nothing new) never reports. A failure
-// thrown by a resolver (a type limit) ends the run and passes on; the nodes still due are
-// released.
+// The loop takes nodes from the end, as from a stack: the targets of a node that has just run run
+// next, while what it read and wrote is still in the caches. A node that is not ready when taken
+// is dropped (the edge that brings its missing input schedules it again). A node that has already
+// run MAX_ATTEMPTS times is dropped and reports MaxTypeGraphExecution("forward", 15) as an error on
+// that node, so every run ends and a run that hit the cap never looks clean. The node whose new
+// result scheduled that refused run reports too when the result came from its own last allowed
+// run: it is part of the same loop that does not settle (in a loop of two, both report). A node
+// reports at most once, and a node that settles on its last allowed run (sends nothing new) never
+// reports. A failure thrown by a resolver (a type limit) ends the run and passes on; the nodes
+// still due are released.
 #pragma once
 
 #include <cstddef>
@@ -80,6 +81,7 @@ class TarnelTypePropagator final : public BaseTarnelTypePropagator {
   void reportCap(TypeNode& node);
   void unlink(TypeNode& node);
   TypeNode* takeHead();
+  TypeNode* takeTail();
 
   TarnelTypeResolutionContext& ctx_;
   TypeNode* head_ = nullptr;
