@@ -7,6 +7,9 @@
 // placeholder, and replaces the node on top of the stack by the operator node: chains associate
 // to the left and cost no stack per operator. An iteration that finds no operator gives back the
 // white space it skipped, so no level takes white space after its last operand.
+#include <array>
+#include <cstdint>
+
 #include "parser/ErrorMessages.h"
 #include "parser/ast/CommentNode.h"
 #include "parser/ast/functions/FunctionCallNode.h"
@@ -105,18 +108,15 @@ constexpr dispatch::FirstChars kLevelFirst[] = {COERCE_FIRST,     MULTIPLICATIVE
                                                 RELATIONAL_FIRST, EQUALITY_FIRST,       AND_FIRST,
                                                 OR_FIRST,         HIGH_LEVEL_FIRST};
 
-constexpr dispatch::FirstChars operatorsUpTo(int level) {
-  dispatch::FirstChars all{u""};
-  for (int l = 0; l <= level; ++l) {
-    all.low |= kLevelFirst[l].low;
-    all.high |= kLevelFirst[l].high;
-  }
-  return all;
-}
-// The characters after which some loop of the levels up to each one may find an operator.
-constexpr dispatch::FirstChars kOperatorsUpTo[] = {operatorsUpTo(0), operatorsUpTo(1), operatorsUpTo(2),
-                                                   operatorsUpTo(3), operatorsUpTo(4), operatorsUpTo(5),
-                                                   operatorsUpTo(6), operatorsUpTo(7)};
+// For each ASCII character, the levels (bit l for level l) whose operators can start with it.
+constexpr std::array<uint8_t, 128> kLevelsStartingWith = [] {
+  std::array<uint8_t, 128> levels{};
+  for (char16_t c = 0; c < 128; ++c)
+    for (int l = 0; l <= LADDER_HIGH_LEVEL; ++l)
+      if (kLevelFirst[l].has(c))
+        levels[c] |= static_cast<uint8_t>(1u << l);
+  return levels;
+}();
 } // namespace
 
 // Each level rule reads the next level's rule and then its own loop, and a loop that finds no
@@ -132,20 +132,24 @@ bool Grammar::operatorLadder(int level) {
     return false;
   const parser::SafeStringBasedParserInput& in = input();
   int32_t i = 0;
+  // The levels whose operators can start at i: none at the end, all at a '/' (a comment).
+  uint32_t starting = 0;
   auto look = [&] {
     i = cursor();
     while (!in.isEnd(i) && whiteSpaceOrNewLineChar.apply(in.charAt(i)))
       ++i;
+    const char16_t c = in.charAt(i);
+    starting = in.isEnd(i) ? 0u : c == u'/' ? 0xFFu : c < 128 ? kLevelsStartingWith[c] : 0u;
   };
   look();
-  if (in.isEnd(i) || (in.charAt(i) != u'/' && !kOperatorsUpTo[level].has(in.charAt(i)))) {
+  if ((starting & ((2u << level) - 1)) == 0) {
     lookedAhead(i);
     return true;
   }
   // Loops never fail: they end, or raise what ends the parse.
   for (int l = LADDER_COERCE; l <= level; ++l) {
     int32_t lookedAt = i;
-    if (!mayFindOperator(l, i, lookedAt)) {
+    if (((starting >> l) & 1u) == 0 || !mayFindOperator(l, i, lookedAt)) {
       countWork();
       lookedAhead(lookedAt);
       continue;
