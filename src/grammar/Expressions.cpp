@@ -135,9 +135,7 @@ bool Grammar::operatorLadder(int level) {
   // The levels whose operators can start at i: none at the end, all at a '/' (a comment).
   uint32_t starting = 0;
   auto look = [&] {
-    i = cursor();
-    while (!in.isEnd(i) && whiteSpaceOrNewLineChar.apply(in.charAt(i)))
-      ++i;
+    i = pastBlanks(cursor());
     const char16_t c = in.charAt(i);
     starting = in.isEnd(i) ? 0u : c == u'/' ? 0xFFu : c < 128 ? kLevelsStartingWith[c] : 0u;
   };

@@ -180,6 +180,14 @@ class Grammar : public peg::Parser {
   static inline const peg::CharPredicate whiteSpaceChar = peg::CharPredicate::fromChars(u" \f\t");
   static inline const peg::CharPredicate newLineChar = peg::CharPredicate::fromChars(u"\r\n");
   static inline const peg::CharPredicate whiteSpaceOrNewLineChar = whiteSpaceChar + newLineChar;
+  // The first offset at or after `from` that holds no blank (the input's end when all are): where
+  // the plain form's look-aheads find the next token.
+  int32_t pastBlanks(int32_t from) const {
+    const parser::SafeStringBasedParserInput& in = input();
+    while (!in.isEnd(from) && whiteSpaceOrNewLineChar.apply(in.charAt(from)))
+      ++from;
+    return from;
+  }
   // Comments read so far, by the offset of their first character. The first comment recorded at
   // an offset stands (backtracking and the error analysis read comments again). The document
   // rules attach them to the tree after the parse and empty the record.

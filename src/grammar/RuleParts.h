@@ -129,11 +129,8 @@ template <class R> struct OperatorLoop : peg::dsl::Expr {
   template <class M> bool parse(peg::Parser& p) const {
     if constexpr (!M::tracing) {
       if (p.limits().plainShortCuts) {
-        const auto& blank = static_cast<const Grammar&>(p).whiteSpaceOrNewLineChar;
         const parser::SafeStringBasedParserInput& in = p.input();
-        int32_t i = p.cursor();
-        while (!in.isEnd(i) && blank.apply(in.charAt(i)))
-          ++i;
+        const int32_t i = static_cast<const Grammar&>(p).pastBlanks(p.cursor());
         const char16_t c = in.charAt(i);
         if (in.isEnd(i) || (c != u'/' && !first.has(c))) {
           p.countWork();
@@ -156,11 +153,8 @@ template <class... E> struct SkippedAfterBlanks : peg::dsl::Expr {
   template <class M> bool parse(peg::Parser& p) const {
     if constexpr (!M::tracing) {
       if (p.limits().plainShortCuts) {
-        const auto& blank = static_cast<const Grammar&>(p).whiteSpaceOrNewLineChar;
         const parser::SafeStringBasedParserInput& in = p.input();
-        int32_t i = p.cursor();
-        while (!in.isEnd(i) && blank.apply(in.charAt(i)))
-          ++i;
+        const int32_t i = static_cast<const Grammar&>(p).pastBlanks(p.cursor());
         if (in.isEnd(i) || !first.has(in.charAt(i))) {
           p.countWork(static_cast<int64_t>(sizeof...(E)) + 1);
           p.lookedAhead(i);

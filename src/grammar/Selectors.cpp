@@ -22,9 +22,7 @@ constexpr dispatch::FirstChars SELECTOR_FIRST{u".[ \t\f\r\n/<("};
 bool Grammar::selectors() {
   if (takesShortCuts()) {
     const parser::SafeStringBasedParserInput& in = input();
-    int32_t i = cursor();
-    while (!in.isEnd(i) && whiteSpaceOrNewLineChar.apply(in.charAt(i)))
-      ++i;
+    const int32_t i = pastBlanks(cursor());
     const char16_t c = in.charAt(i);
     if (in.isEnd(i) || !CHAIN_AFTER_BLANKS_FIRST.has(c)) {
       countWork();

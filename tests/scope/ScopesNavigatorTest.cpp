@@ -244,21 +244,10 @@ TEST_F(ScopesNavigatorTest, DroppedPhaseIndexesAreBuiltAgainWithTheSameAnswers) 
 // gives it: checked for every recorded reference of the fuzz target's seed scripts and of the
 // built-in modules, each parsed and scoped here.
 TEST_F(ScopesNavigatorTest, ARecordedReferenceHasTheScopeTheMapGivesIt) {
-  size_t trees = 0;
   size_t checked = 0;
-  const auto check = [&](const utils::Text& text, bool module, const std::string& what) {
-    const parser::SafeStringBasedParserInput input(text);
-    utils::Arena treeArena;
-    const NameIdentifier resource(u"test");
-    grammar::Grammar g(input, treeArena, &resource);
-    const peg::ParseResult parsed =
-        g.runRule(module ? &grammar::Grammar::module : &grammar::Grammar::document);
-    if (!parsed.succeeded() || parsed.value().asNode() == nullptr)
-      return;
-    ++trees;
-    ScopesNavigator* nav = scopes(parsed.value().asNode());
-    const ScopesNavigator::NodeScopeMap map = ScopesNavigator::resolveAstNodeToScope(nav->rootScope());
-    std::vector<const VariableScope*> stack{&nav->rootScope()};
+  const size_t trees = eachCorpusTree([&](ScopesNavigator& nav, const std::string& what) {
+    const ScopesNavigator::NodeScopeMap map = ScopesNavigator::resolveAstNodeToScope(nav.rootScope());
+    std::vector<const VariableScope*> stack{&nav.rootScope()};
     while (!stack.empty()) {
       const VariableScope* s = stack.back();
       stack.pop_back();
@@ -266,19 +255,14 @@ TEST_F(ScopesNavigatorTest, ARecordedReferenceHasTheScopeTheMapGivesIt) {
         if (s->isListedInImport(i))
           continue;
         const NameIdentifier* reference = s->references()[i];
-        EXPECT_EQ(nav->scopeOf(reference), map.get(reference)) << what << ": " << u8(reference->name);
+        EXPECT_EQ(nav.scopeOf(reference), map.get(reference)) << what << ": " << u8(reference->name);
         ++checked;
       }
       for (const VariableScope* child : s->children())
         stack.push_back(child);
     }
-    EXPECT_FALSE(nav->rootScope().astNavigator().hasChildParent()) << what;
-  };
-  const std::vector<utils::Text> scripts = korvane::test::fuzzCorpusScripts();
-  for (size_t i = 0; i < scripts.size(); ++i)
-    check(scripts[i], false, "seed script " + std::to_string(i));
-  for (const auto& source : sdk::embeddedModuleSources())
-    check(utils::utf8ToUtf16(source.text()), true, std::string(source.path));
+    EXPECT_FALSE(nav.rootScope().astNavigator().hasChildParent()) << what;
+  });
   EXPECT_GT(trees, 100u);
   EXPECT_GT(checked, 2000u);
 }
