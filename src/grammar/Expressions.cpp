@@ -7,6 +7,7 @@
 // placeholder, and replaces the node on top of the stack by the operator node: chains associate
 // to the left and cost no stack per operator. An iteration that finds no operator gives back the
 // white space it skipped, so no level takes white space after its last operand.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -199,13 +200,7 @@ bool Grammar::mayFindOperator(int level, int32_t i, int32_t& lookedAt) const {
     return true;
   if (!kLevelFirst[level].has(c))
     return false;
-  auto startsWord = [&](utils::TextView word) {
-    const int32_t k = wordPrefixEnd(i, word);
-    if (k == i + static_cast<int32_t>(word.size()))
-      return true;
-    lookedAt = k;
-    return false;
-  };
+  auto startsWord = [&](utils::TextView word) { return wordAt(i, word, lookedAt); };
   switch (level) {
   case LADDER_COERCE:
     return startsWord(u"as");
@@ -232,15 +227,17 @@ bool Grammar::mayFindOperator(int level, int32_t i, int32_t& lookedAt) const {
   }
 }
 
-int32_t Grammar::wordPrefixEnd(int32_t at, utils::TextView word) const {
+bool Grammar::wordAt(int32_t at, utils::TextView word, int32_t& lookedAt) const {
   const parser::SafeStringBasedParserInput& in = input();
   int32_t k = at;
   for (char16_t w : word) {
-    if (in.isEnd(k) || in.charAt(k) != w)
-      return k;
+    if (in.isEnd(k) || in.charAt(k) != w) {
+      lookedAt = std::max(lookedAt, k);
+      return false;
+    }
     ++k;
   }
-  return k;
+  return true;
 }
 
 // The sub-rule of one binary operator: token, cut, right operand or placeholder, node, location.
@@ -421,13 +418,7 @@ bool Grammar::mayStartPrefixForm(int32_t& lookedAt) const {
   lookedAt = at;
   if (atEnd())
     return false;
-  auto startsWord = [&](utils::TextView word) {
-    const int32_t k = wordPrefixEnd(at, word);
-    if (k == at + static_cast<int32_t>(word.size()))
-      return true;
-    lookedAt = std::max(lookedAt, k);
-    return false;
-  };
+  auto startsWord = [&](utils::TextView word) { return wordAt(at, word, lookedAt); };
   switch (cursorChar()) {
   case u'?':
   case u'-':

@@ -606,8 +606,9 @@ class Grammar : public peg::Parser {
   // where `mayFindOperator` says its operator may start at that first character past the blanks.
   bool operatorLadder(int level);
   bool mayFindOperator(int level, int32_t i, int32_t& lookedAt) const;
-  // Where the text at `at` leaves `word` (at + its length when the whole word is there).
-  int32_t wordPrefixEnd(int32_t at, utils::TextView word) const;
+  // Whether the whole of `word` stands at `at`; else `lookedAt` is raised to where the text leaves
+  // the word (how far its keyword's mismatch reads).
+  bool wordAt(int32_t at, utils::TextView word, int32_t& lookedAt) const;
   // The unary level and the forms it chooses among (Expressions.cpp). Outside the tracing form,
   // where no prefix form can start at the cursor (`mayStartPrefixForm`), it goes to `value` at once.
   bool unaryExpr();

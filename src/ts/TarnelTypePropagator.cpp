@@ -37,7 +37,7 @@ void leave(SearchPath& path, const TypeNode* node) {
 } // namespace
 
 TarnelTypePropagator::~TarnelTypePropagator() {
-  while (takeHead() != nullptr) {
+  while (takeTail() != nullptr) {
   }
 }
 
@@ -55,13 +55,6 @@ void TarnelTypePropagator::unlink(TypeNode& node) {
   node.previousScheduled_ = node.nextScheduled_ = nullptr;
   node.scheduledIn_ = nullptr;
   --count_;
-}
-
-TypeNode* TarnelTypePropagator::takeHead() {
-  TypeNode* node = head_;
-  if (node != nullptr)
-    unlink(*node);
-  return node;
 }
 
 TypeNode* TarnelTypePropagator::takeTail() {

@@ -80,7 +80,6 @@ class TarnelTypePropagator final : public BaseTarnelTypePropagator {
   // Records MaxTypeGraphExecution on the node, once per node.
   void reportCap(TypeNode& node);
   void unlink(TypeNode& node);
-  TypeNode* takeHead();
   TypeNode* takeTail();
 
   TarnelTypeResolutionContext& ctx_;
