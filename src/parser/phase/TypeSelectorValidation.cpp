@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "parser/ast/structure/StringNodes.h"
 #include "parser/ast/types/ObjectTypeNode.h"
 #include "parser/ast/types/TypeReferenceNode.h"
+#include "parser/phase/DeclaringNodes.h"
 #include "parser/phase/ModuleParsingPhasesManager.h"
 #include "parser/phase/ParsingContext.h"
 #include "scope/AstNavigator.h"
@@ -229,7 +229,8 @@ const ast::TypeReferenceNode* typeNamedAlone(const ast::TypeSelectorNode& select
 // Any other selection, and one whose key is not found here, is checked on the declared value.
 class DeclaredKeys {
  public:
-  explicit DeclaredKeys(const scope::ScopesNavigator& scopes) : scopes_(scopes) {}
+  explicit DeclaredKeys(const scope::ScopesNavigator& scopes)
+      : scopes_(scopes), tree_(scopes.rootScope().astNavigator()), declarers_(tree_) {}
 
   bool declares(const ast::NameIdentifier& name, utils::TextView key) {
     const Keys* keys = keysOf(name);
@@ -245,14 +246,19 @@ class DeclaredKeys {
     const std::optional<scope::Reference> reference = scopes_.resolveVariable(name);
     if (!reference || reference->moduleSource != nullptr)
       return nullptr;
+    // A header's directive is found among the directives, without the tree's child-to-parent index.
+    const scope::AstNavigator& declaringTree = reference->scope->rootScope().astNavigator();
     const auto* directive = ast::dyn_cast<ast::TypeDirective>(
-        reference->scope->rootScope().astNavigator().parentOf(reference->referencedNode));
+        &declaringTree == &tree_ ? declarers_.of(*reference->referencedNode, *reference->scope)
+                                 : declaringTree.parentOf(reference->referencedNode));
     if (directive == nullptr)
       return nullptr;
-    auto [at, isNew] = declarations_.try_emplace(directive);
-    if (isNew)
-      at->second = read(*directive);
-    return at->second ? &*at->second : nullptr;
+    std::optional<Keys>* keys = declarations_.find(directive);
+    if (keys == nullptr) {
+      declarations_.insertOrAssign(directive, read(*directive));
+      keys = declarations_.find(directive);
+    }
+    return *keys ? &**keys : nullptr;
   }
 
   static std::optional<Keys> read(const ast::TypeDirective& directive) {
@@ -278,7 +284,9 @@ class DeclaredKeys {
   }
 
   const scope::ScopesNavigator& scopes_;
-  std::unordered_map<const ast::TypeDirective*, std::optional<Keys>> declarations_;
+  const scope::AstNavigator& tree_;
+  DeclaringNodes declarers_;
+  utils::PointerMap<const ast::TypeDirective*, std::optional<Keys>> declarations_;
 };
 
 // The chains of selections from a type named alone (`R.a.b.c`), checked on values rather than on
