@@ -2,11 +2,13 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "ts/TypeConversionError.h"
 #include "ts/TypeLimits.h"
 #include "ts/TypeStore.h"
+#include "utils/ThreadLocal.h"
 
 namespace korvane::qxl {
 
@@ -26,7 +28,30 @@ struct LastRequestLists {
   std::vector<utils::Text> inputs;
 };
 
-thread_local LastRequestLists lastLists;
+// Reached through a pointer of the initial-exec model (utils/ThreadLocal.h), made on the thread's
+// first request and released when the thread ends; null once released.
+thread_local LastRequestLists* lastLists KORVANE_HOT_TLS = nullptr;
+thread_local bool lastListsReleased KORVANE_HOT_TLS = false;
+
+struct LastRequestListsCloser {
+  LastRequestListsCloser() = default;
+  LastRequestListsCloser(const LastRequestListsCloser&) = delete;
+  LastRequestListsCloser& operator=(const LastRequestListsCloser&) = delete;
+  ~LastRequestListsCloser() {
+    delete lastLists;
+    lastLists = nullptr;
+    lastListsReleased = true;
+  }
+};
+
+[[gnu::noinline]] LastRequestLists* makeLastRequestLists() {
+  if (lastListsReleased)
+    return nullptr;
+  thread_local LastRequestListsCloser closer; // releases them when the thread ends
+  static_cast<void>(&closer);
+  lastLists = new LastRequestLists();
+  return lastLists;
+}
 
 bool sameBytes(const std::string& kept, const char* text) {
   return text != nullptr && std::strcmp(kept.c_str(), text) == 0;
@@ -40,7 +65,10 @@ runRequest(parser::phase::RuntimeContext& context, utils::Arena& requestArena, c
   if (auto* failure = std::get_if<FailureIsmeralCompilationResult>(&scriptText))
     return *failure;
 
-  LastRequestLists& last = lastLists;
+  LastRequestLists* kept = lastLists != nullptr ? lastLists : makeLastRequestLists();
+  // A request on a thread that is ending reads its lists for itself.
+  std::optional<LastRequestLists> own;
+  LastRequestLists& last = kept != nullptr ? *kept : own.emplace();
   if (!last.haveMappings || !sameBytes(last.mappingBytes, mappings)) {
     last.haveMappings = false;
     auto mappingText = decodeRequestText(mappings, "mapping list");

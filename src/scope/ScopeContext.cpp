@@ -1,8 +1,7 @@
 #include "scope/ScopeContext.h"
 
-#include <vector>
-
 #include "parser/ast/NameIdentifier.h"
+#include "utils/ThreadLocal.h"
 
 namespace korvane::scope {
 
@@ -10,25 +9,27 @@ using parser::ast::NameIdentifier;
 
 namespace {
 
-// The modules whose scope graphs this thread is asking for, outermost first. The names live at
-// least as long as the requests that pushed them.
-thread_local std::vector<const NameIdentifier*> inFlight;
+// The innermost request of this thread; each links to the one it is made inside, so the chain
+// names the modules whose scope graphs the thread is asking for. A pointer of the initial-exec
+// model (utils/ThreadLocal.h): every module lookup of a request takes one.
+thread_local const ModuleScopeRequest* innermost KORVANE_HOT_TLS = nullptr;
 
 } // namespace
 
-ModuleScopeRequest::ModuleScopeRequest(const NameIdentifier& module) : reentered_(false) {
-  for (const NameIdentifier* n : inFlight) {
-    if (sameName(*n, module)) {
+ModuleScopeRequest::ModuleScopeRequest(const NameIdentifier& module)
+    : module_(&module), outer_(innermost), reentered_(false) {
+  for (const ModuleScopeRequest* r = outer_; r != nullptr; r = r->outer_) {
+    if (sameName(*r->module_, module)) {
       reentered_ = true;
       return;
     }
   }
-  inFlight.push_back(&module);
+  innermost = this;
 }
 
 ModuleScopeRequest::~ModuleScopeRequest() {
   if (!reentered_)
-    inFlight.pop_back();
+    innermost = outer_;
 }
 
 const ScopesNavigator* ScopeContext::getScopeGraphForModule(const NameIdentifier& module) const {

@@ -64,6 +64,8 @@ class ModuleScopeRequest {
   bool reentered() const { return reentered_; }
 
  private:
+  const parser::ast::NameIdentifier* module_;
+  const ModuleScopeRequest* outer_; // the request this one is made inside, or null
   bool reentered_;
 };
 

@@ -4,7 +4,7 @@
 
 namespace korvane::ts {
 
-thread_local TypeDepthGuard::State TypeDepthGuard::state_;
+thread_local TypeDepthGuard::State TypeDepthGuard::state_ KORVANE_HOT_TLS;
 
 uintptr_t TypeDepthGuard::outermostStackLimit(uintptr_t sp) {
   uintptr_t limit = 0;

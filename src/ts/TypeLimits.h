@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "utils/Text.h"
+#include "utils/ThreadLocal.h"
 
 namespace korvane::ts {
 
@@ -89,7 +90,8 @@ class TypeDepthGuard {
     uint64_t stepLimit = UINT64_MAX; // no limit outside a budget
   };
   friend class TypeWorkBudget;
-  static thread_local State state_;
+  // Of the initial-exec model (utils/ThreadLocal.h): every type level reaches it.
+  static thread_local State state_ KORVANE_HOT_TLS;
 };
 
 // Bounds the type work of one request on this thread: every level a type operation enters

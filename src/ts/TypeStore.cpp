@@ -3,10 +3,12 @@
 #include <atomic>
 #include <stdexcept>
 
+#include "utils/ThreadLocal.h"
+
 namespace korvane::ts {
 
 namespace {
-thread_local TypeStoreScope* innermost = nullptr;
+thread_local TypeStoreScope* innermost KORVANE_HOT_TLS = nullptr;
 std::atomic<uint64_t> nextSerial{1};
 } // namespace
 

@@ -54,14 +54,20 @@ constexpr size_t kReadyWindow = size_t{256} << 10;
 // One list per block size that growth produces: 4 KiB, 8 KiB, ..., 1 MiB (and mapped 2, 4 MiB).
 constexpr int kCachedSizes = std::countr_zero(kLargestKeptBlock) - std::countr_zero(kFirstBlockSize) + 1;
 
+} // namespace
+
 // Trivially destructible, so it stays readable while the thread's other thread-local objects are
 // destroyed: an arena released after the closer below has run frees its blocks at once.
-struct BlockCache {
+struct ArenaBlockCache {
   void* lists[kCachedSizes];
   size_t bytes;
   bool closed;
+  bool closerMade; // the closer below is built
 };
-thread_local BlockCache cache{};
+
+namespace {
+
+thread_local ArenaBlockCache cache{};
 
 void freeCachedBlocks() {
   size_t size = kFirstBlockSize;
@@ -138,12 +144,21 @@ Arena::~Arena() {
   for (Finalizer* f = finalizers_; f != nullptr; f = f->next)
     f->fn(f->obj);
   Block* b = blocks_;
+  if (b == nullptr)
+    return;
+  if (!keepsBlocks_) {
+    while (b != nullptr) {
+      Block* next = b->next;
+      freeBlock(b);
+      b = next;
+    }
+    return;
+  }
+  // The cache reached once for all the blocks (a thread-local access is a call into the loader).
+  ArenaBlockCache& kept = cache;
   while (b != nullptr) {
     Block* next = b->next;
-    if (keepsBlocks_)
-      releaseBlock(b);
-    else
-      freeBlock(b);
+    releaseBlock(kept, b);
     b = next;
   }
 }
@@ -179,21 +194,24 @@ void Arena::freeBlock(Block* block) {
   std::free(block);
 }
 
-void Arena::releaseBlock(Block* block) {
+void Arena::releaseBlock(ArenaBlockCache& kept, Block* block) {
   const size_t size = block->size & ~kMappedTag;
   const bool mapped = (block->size & kMappedTag) != 0;
   const int index = sizeIndex(size);
   // A kept block past the grown sizes is a mapped one (freeCachedBlocks() unmaps it).
-  if (index < 0 || cache.closed || cache.bytes + size > kBlockCacheLimit ||
+  if (index < 0 || kept.closed || kept.bytes + size > kBlockCacheLimit ||
       mapped != (size > kLargestGrownBlock)) {
     freeBlock(block);
     return;
   }
-  static_cast<void>(&closer); // registers the thread-exit release
+  if (!kept.closerMade) {
+    static_cast<void>(&closer); // registers the thread-exit release
+    kept.closerMade = true;
+  }
   void* mem = block;
-  *static_cast<void**>(mem) = cache.lists[index];
-  cache.lists[index] = mem;
-  cache.bytes += size;
+  *static_cast<void**>(mem) = kept.lists[index];
+  kept.lists[index] = mem;
+  kept.bytes += size;
 #ifdef KORVANE_ADDRESS_SANITIZER
   // A pointer kept past its arena's release still faults while the block waits here.
   ASAN_POISON_MEMORY_REGION(static_cast<char*>(mem) + sizeof(void*), size - sizeof(void*));
@@ -266,14 +284,10 @@ void Arena::prefault(size_t bytes) {
     *static_cast<volatile char*>(static_cast<void*>(p)) = 0;
 }
 
-void* Arena::allocate(size_t size, size_t align) {
-  auto p = reinterpret_cast<uintptr_t>(cur_);
-  uintptr_t aligned = (p + align - 1) & ~(uintptr_t(align) - 1);
-  if (cur_ == nullptr || aligned + size > reinterpret_cast<uintptr_t>(end_)) {
-    grow(size + align);
-    p = reinterpret_cast<uintptr_t>(cur_);
-    aligned = (p + align - 1) & ~(uintptr_t(align) - 1);
-  }
+void* Arena::allocateInNewRoom(size_t size, size_t align) {
+  grow(size + align);
+  const auto p = reinterpret_cast<uintptr_t>(cur_);
+  const uintptr_t aligned = (p + align - 1) & ~(uintptr_t(align) - 1);
   cur_ = reinterpret_cast<char*>(aligned + size);
   used_ += size;
   return reinterpret_cast<void*>(aligned);

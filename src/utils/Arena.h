@@ -23,6 +23,9 @@
 
 namespace korvane::utils {
 
+// The blocks a thread keeps for its next arenas (Arena.cpp).
+struct ArenaBlockCache;
+
 class Arena {
  public:
   // The most block bytes one thread keeps for reuse.
@@ -39,7 +42,16 @@ class Arena {
   Arena& operator=(const Arena&) = delete;
   ~Arena();
 
-  void* allocate(size_t size, size_t align);
+  // The bump itself is inline; a new block or more ready room is the out-of-line part.
+  void* allocate(size_t size, size_t align) {
+    const auto p = reinterpret_cast<uintptr_t>(cur_);
+    const uintptr_t aligned = (p + align - 1) & ~(uintptr_t(align) - 1);
+    if (cur_ == nullptr || aligned + size > reinterpret_cast<uintptr_t>(end_)) [[unlikely]]
+      return allocateInNewRoom(size, align);
+    cur_ = reinterpret_cast<char*>(aligned + size);
+    used_ += size;
+    return reinterpret_cast<void*>(aligned);
+  }
 
   // A T made here. A class that keeps what it is given in the arena that makes it
   // (`TakesItsArena`) gets this arena first where it has a constructor for that. Where an argument
@@ -150,14 +162,16 @@ class Arena {
     Finalizer* next;
   };
   void registerDestructor(void* obj, void (*fn)(void*));
+  // allocate() when the room ready in the current block is too small.
+  void* allocateInNewRoom(size_t size, size_t align);
   void grow(size_t minSize);
   // Makes the pages of the current mapped block ready from end_ on, a window at a time, until
   // `minSize` bytes from cur_ are ready (or the block ends).
   void readyMore(size_t minSize);
   // A block of `size` bytes from this thread's cache, or null.
   static Block* takeCachedBlock(size_t size);
-  // Keeps the block in this thread's cache, or frees it when it does not fit.
-  static void releaseBlock(Block* block);
+  // Keeps the block in this thread's cache (`kept`), or frees it when it does not fit.
+  static void releaseBlock(ArenaBlockCache& kept, Block* block);
   // Gives the block back to the system (unmaps a mapped one).
   static void freeBlock(Block* block);
 

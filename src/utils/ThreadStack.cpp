@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "utils/ThreadLocal.h"
+
 namespace korvane::utils {
 
 namespace {
@@ -29,12 +31,24 @@ StackBounds describedStack(StackDescriber describe) {
   return b;
 }
 
+// The calling thread's own stack, asked once per thread (pthread_getattr_np reads /proc for the
+// main thread). Of the initial-exec model (utils/ThreadLocal.h): every parse and type operation
+// asks for it.
+thread_local StackBounds ownBounds KORVANE_HOT_TLS;
+thread_local bool ownBoundsKnown KORVANE_HOT_TLS = false;
+
+const StackBounds& ownStack() {
+  if (!ownBoundsKnown) {
+    ownBounds = describedStack(pthread_getattr_np);
+    ownBoundsKnown = true;
+  }
+  return ownBounds;
+}
+
 } // namespace
 
 StackBounds threadStackBounds(uintptr_t sp, StackDescriber describe) {
-  // pthread_getattr_np reads /proc for the main thread: asked once per thread.
-  thread_local const StackBounds own = describedStack(pthread_getattr_np);
-  const StackBounds b = describe == nullptr ? own : describedStack(describe);
+  const StackBounds b = describe == nullptr ? ownStack() : describedStack(describe);
   if (b.low != 0 && sp > b.low && sp <= b.high)
     return b;
   const uintptr_t low = sp > kAssumedStackSize ? sp - kAssumedStackSize : 0;

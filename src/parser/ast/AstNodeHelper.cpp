@@ -10,6 +10,7 @@
 #include "parser/ast/patterns/PatternNodes.h"
 #include "parser/ast/selectors/SelectorNodes.h"
 #include "parser/ast/variables/VariableReferenceNode.h"
+#include "utils/ThreadLocal.h"
 
 namespace korvane::parser::ast::AstNodeHelper {
 
@@ -19,32 +20,61 @@ namespace {
 constexpr size_t kSpareCapacityLimit = size_t{1} << 16;
 constexpr size_t kSpareLists = 8;
 
-std::vector<NodeList>& spareLists() {
+struct SpareLists {
   // Reserved up front: giving a list back never allocates.
-  thread_local std::vector<NodeList> lists = [] {
-    std::vector<NodeList> reserved;
-    reserved.reserve(kSpareLists);
-    return reserved;
-  }();
-  return lists;
+  SpareLists() { lists.reserve(kSpareLists); }
+  std::vector<NodeList> lists;
+};
+
+// Every walk takes a list and gives it back, so the lists are reached through a pointer of the
+// initial-exec model (utils/ThreadLocal.h). Null before the thread's first walk and once the thread
+// has released them (a walk then works on a list of its own).
+thread_local SpareLists* spare KORVANE_HOT_TLS = nullptr;
+thread_local bool spareReleased KORVANE_HOT_TLS = false;
+
+struct SpareListsCloser {
+  SpareListsCloser() = default;
+  SpareListsCloser(const SpareListsCloser&) = delete;
+  SpareListsCloser& operator=(const SpareListsCloser&) = delete;
+  ~SpareListsCloser() {
+    delete spare;
+    spare = nullptr;
+    spareReleased = true;
+  }
+};
+
+[[gnu::noinline]] SpareLists* makeSpareLists() {
+  thread_local SpareListsCloser closer; // releases them when the thread ends
+  static_cast<void>(&closer);
+  spare = new SpareLists();
+  return spare;
+}
+
+SpareLists* spareLists() {
+  SpareLists* lists = spare;
+  if (lists != nullptr || spareReleased)
+    return lists;
+  return makeSpareLists();
 }
 
 } // namespace
 
 ScratchNodes::ScratchNodes() {
-  std::vector<NodeList>& spare = spareLists();
-  if (!spare.empty()) {
-    nodes_ = std::move(spare.back());
-    spare.pop_back();
+  SpareLists* kept = spareLists();
+  if (kept != nullptr && !kept->lists.empty()) {
+    nodes_ = std::move(kept->lists.back());
+    kept->lists.pop_back();
   }
 }
 
 ScratchNodes::~ScratchNodes() {
-  std::vector<NodeList>& spare = spareLists();
-  if (nodes_.capacity() == 0 || nodes_.capacity() > kSpareCapacityLimit || spare.size() >= kSpareLists)
+  if (nodes_.capacity() == 0 || nodes_.capacity() > kSpareCapacityLimit)
+    return;
+  SpareLists* kept = spareLists();
+  if (kept == nullptr || kept->lists.size() >= kSpareLists)
     return;
   nodes_.clear();
-  spare.push_back(std::move(nodes_));
+  kept->lists.push_back(std::move(nodes_));
 }
 
 bool containsChild(const AstNode* parent, const AstNode* child) {
