@@ -25,6 +25,7 @@
 #include "scope/ScopesNavigator.h"
 #include "scope/VariableScope.h"
 #include "utils/Arena.h"
+#include "utils/InlineList.h"
 
 namespace korvane::scope {
 
@@ -50,39 +51,10 @@ struct Step {
   VariableScope* scope;
 };
 
-// A list of steps whose append, where it has room, is a compare and a store in the walk's own code
-// (the walk appends a few steps per node of the tree; the compiler's budget for a large unit may
-// leave a library append out of line): only the growth is a call.
-class StepList {
- public:
-  StepList() = default;
-  StepList(const StepList&) = delete;
-  StepList& operator=(const StepList&) = delete;
-
-  [[gnu::always_inline]] void push_back(const Step& step) {
-    if (top_ == end_) [[unlikely]]
-      grow();
-    *top_++ = step;
-  }
-  const Step& back() const { return top_[-1]; }
-  void pop_back() { --top_; }
-  bool empty() const { return top_ == steps_.data(); }
-  size_t size() const { return static_cast<size_t>(top_ - steps_.data()); }
-  const Step& operator[](size_t i) const { return steps_[i]; }
-  void clear() { top_ = steps_.data(); }
-
- private:
-  [[gnu::noinline]] void grow() {
-    const size_t used = size();
-    steps_.resize(steps_.empty() ? 16 : 2 * steps_.size());
-    top_ = steps_.data() + used;
-    end_ = steps_.data() + steps_.size();
-  }
-
-  std::vector<Step> steps_;
-  Step* top_ = nullptr;
-  Step* end_ = nullptr;
-};
+// Steps a small tree's walk holds at most at once (the header's directives and their names): in
+// the lists themselves.
+constexpr size_t kInlineSteps = 32;
+using StepList = utils::InlineList<Step, kInlineSteps>;
 
 // The walk. Expanding a node appends the steps of its rule, in the order the rule lists them, to
 // `pending`; they are then moved onto the stack reversed, so they run in that order and each runs
@@ -438,7 +410,7 @@ class Walker {
     uint32_t cursor;
     uint32_t end;
   };
-  std::vector<Range> ranges_;
+  utils::InlineList<Range, 8> ranges_;
   parser::ast::AstNodeHelper::ScratchNodes childrenScratch_;
   NodeList& children_ = childrenScratch_.nodes();
 };

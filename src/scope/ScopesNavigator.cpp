@@ -13,6 +13,7 @@
 #include "scope/ScopeContext.h"
 #include "scope/VariableScope.h"
 #include "utils/Arena.h"
+#include "utils/InlineList.h"
 #include "utils/PointerMap.h"
 
 namespace korvane::scope {
@@ -114,7 +115,15 @@ std::vector<NameIdentifier*> ScopesNavigator::unresolved(const VariableScope& sc
   VariableScope::SharedResolutions* shared = qualifiedOnly ? nullptr : scope.resolutionsToShare();
   if (shared != nullptr)
     shared->clear();
-  std::vector<const VariableScope*> stack{&scope};
+  // Room for a small script's references at the first, instead of a copy per doubling.
+  constexpr size_t kSharedAtFirst = 16;
+  const auto share = [shared](const NameIdentifier* target) {
+    if (shared->capacity() == 0)
+      shared->reserve(kSharedAtFirst);
+    shared->push_back(target);
+  };
+  // A small graph's scopes wait in the list itself (utils/InlineList.h).
+  utils::InlineList<const VariableScope*, 32> stack{&scope};
   while (!stack.empty()) {
     const VariableScope* s = stack.back();
     stack.pop_back();
@@ -122,14 +131,14 @@ std::vector<NameIdentifier*> ScopesNavigator::unresolved(const VariableScope& sc
     for (size_t i = 0; i < references.size(); ++i) {
       if (s->isListedInImport(i) || skipped(*references[i])) {
         if (shared != nullptr)
-          shared->push_back(nullptr);
+          share(nullptr);
         continue;
       }
       auto hit = s->resolveVariable(*references[i]);
       if (!hit)
         out.push_back(references[i]);
       if (shared != nullptr)
-        shared->push_back(hit ? hit->referencedNode : VariableScope::unresolvedMark());
+        share(hit ? hit->referencedNode : VariableScope::unresolvedMark());
     }
     for (const auto& [directive, moduleScope] : s->importedModules()) {
       if (directive->subElements == nullptr)

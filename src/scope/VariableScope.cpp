@@ -13,6 +13,7 @@
 #include "scope/ScopeContext.h"
 #include "scope/ScopesNavigator.h"
 #include "utils/Arena.h"
+#include "utils/InlineList.h"
 #include "utils/PointerMap.h"
 
 namespace korvane::scope {
@@ -427,9 +428,12 @@ const VariableScope::ReverseIndex& VariableScope::reverseIndex() const {
   const VariableScope& root = *root_;
   utils::callOnce(root.side_->reverseOnce, [&root] {
     auto index = std::make_unique<ReverseIndex>(root.astNode_);
-    // The scopes in pre-order, a scope before its children, children in creation order.
-    std::vector<const VariableScope*>& order = index->scopes;
-    std::vector<const VariableScope*> stack{&root};
+    // The scopes in pre-order, a scope before its children, children in creation order. The work
+    // lists keep a small graph's scopes and groups in themselves (utils/InlineList.h); the index
+    // takes the order at its size.
+    constexpr size_t kInline = 32;
+    utils::InlineList<const VariableScope*, kInline> order;
+    utils::InlineList<const VariableScope*, kInline> stack{&root};
     size_t referenceCount = 0;
     while (!stack.empty()) {
       const VariableScope* s = stack.back();
@@ -470,7 +474,7 @@ const VariableScope::ReverseIndex& VariableScope::reverseIndex() const {
     }
     index->groupOf.seal();
     // The groups numbered as their declarations are first met, then their entries placed.
-    std::vector<uint32_t> counts;
+    utils::InlineList<uint32_t, kInline> counts;
     for (const NameIdentifier* target : targets) {
       if (!declared(target))
         continue;
@@ -486,7 +490,7 @@ const VariableScope::ReverseIndex& VariableScope::reverseIndex() const {
       index->starts[g + 1] = index->starts[g] + counts[g];
     index->references.resize(index->starts.back());
     index->orders.resize(index->starts.back());
-    std::vector<uint32_t>& next = counts; // where each group's next entry goes
+    auto& next = counts; // where each group's next entry goes
     std::copy(index->starts.begin(), index->starts.end() - 1, next.begin());
     k = 0;
     for (uint32_t i = 0; i < order.size(); ++i) {
@@ -499,6 +503,7 @@ const VariableScope::ReverseIndex& VariableScope::reverseIndex() const {
         index->orders[at] = i;
       }
     }
+    index->scopes.assign(order.begin(), order.end());
     root.side_->sharedResolutions = SharedResolutions(); // read once
     root.side_->reverse = std::move(index);
   });

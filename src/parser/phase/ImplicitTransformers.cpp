@@ -17,6 +17,7 @@
 #include "parser/phase/AnnotationProcessor.h"
 #include "parser/phase/ParsingContext.h"
 #include "utils/Arena.h"
+#include "utils/InlineList.h"
 
 namespace korvane::parser::phase {
 
@@ -131,9 +132,10 @@ void ImplicitInputsTransformer::transform(AstNode* node, ParsingContext& ctx) co
     ctx.messageCollector().warning(arena.make<VariableNameClashedWithImplicitInputMessage>(name),
                                    directive->location());
   };
-  // Each added input goes before the ones added earlier and before the written directives.
-  std::vector<DirectiveNode*> added;
-  added.reserve(ctx.implicitInput().size() + written.size());
+  // Each added input goes before the ones added earlier and before the written directives. A
+  // request's few inputs and short header stay in the lists themselves (utils/InlineList.h).
+  constexpr size_t kInlineDirectives = 16;
+  utils::InlineList<DirectiveNode*, kInlineDirectives> added;
   for (const ImplicitInputData& input : ctx.implicitInput()) {
     if (scan) {
       const auto inputNamed = [&input](const DirectiveNode* directive) {
@@ -173,8 +175,12 @@ void ImplicitInputsTransformer::transform(AstNode* node, ParsingContext& ctx) co
   }
   if (added.empty())
     return;
-  added.insert(added.begin(), header->directives.rbegin(), header->directives.rend());
-  header->directives.assign(added.rbegin(), added.rend());
+  utils::InlineList<DirectiveNode*, kInlineDirectives> directives;
+  for (size_t i = added.size(); i-- > 0;)
+    directives.push_back(added[i]);
+  for (DirectiveNode* directive : written)
+    directives.push_back(directive);
+  header->directives.assign(directives.begin(), directives.size());
 }
 
 // ---- ImplicitImportsTransformer ----
@@ -191,7 +197,8 @@ ast::ImportDirective* ImplicitImportsTransformer::createImportDirective(utils::A
                                                                         const utils::Text& moduleName) {
   auto* module = arena.make<ast::ImportedElement>(arena.make<ast::NameIdentifier>(moduleName), nullptr);
   auto* star = arena.make<ast::ImportedElement>(arena.make<ast::NameIdentifier>(u"*"), nullptr);
-  auto* elements = arena.make<ast::ImportedElements>(std::vector<ast::ImportedElement*>{star});
+  ast::ImportedElement* const listed[] = {star}; // copied into the arena by the list
+  auto* elements = arena.make<ast::ImportedElements>(ast::NodeSpan<ast::ImportedElement>(listed));
   return injected(arena, arena.make<ast::ImportDirective>(module, elements, ast::CodeAnnotations{}));
 }
 

@@ -94,8 +94,12 @@ void ImportsValidation::transform(ast::AstNode* node, ParsingContext& ctx) const
 
   const std::vector<ast::NameIdentifier*> modules = importedModules(*directives);
   MessageCollector& collector = ctx.messageCollector();
-  // Room for an error per module at once, rather than a list that doubles while they come.
-  collector.reserveErrors(modules.size());
+  // Room for an error per module at once, rather than a list that doubles while they come; a
+  // short list (the implicit import alone, as a rule) reserves nothing, since most lists have no
+  // error at all.
+  constexpr size_t kReservedFrom = 8;
+  if (modules.size() >= kReservedFrom)
+    collector.reserveErrors(modules.size());
   // The collector keeps a copy of each location: a name kept as offsets makes no location object.
   location::TarnelLocation scratch;
   for (ast::NameIdentifier* name : modules) {

@@ -25,6 +25,7 @@
 #include "scope/ScopesNavigator.h"
 #include "scope/VariableScope.h"
 #include "utils/Arena.h"
+#include "utils/InlineList.h"
 
 namespace korvane::parser::phase {
 
@@ -55,7 +56,7 @@ BranchReferenceNode::~BranchReferenceNode() {
 
 std::vector<const BranchReferenceNode*> BranchReferenceNode::allBranches() const {
   std::vector<const BranchReferenceNode*> out;
-  std::vector<const BranchReferenceNode*> stack{this};
+  utils::InlineList<const BranchReferenceNode*, 32> stack{this};
   while (!stack.empty()) {
     const BranchReferenceNode* branch = stack.back();
     stack.pop_back();
@@ -156,9 +157,11 @@ void MaterializeVariableMarkerPhase::collectReferenceByBranch(const AstNode& nod
     uint32_t parent;
     bool exclusive;
   };
-  std::vector<Pending> pending{{0, false}};
+  // The work lists of the walk keep a small tree's records in themselves (utils/InlineList.h).
+  constexpr size_t kInline = 32;
+  utils::InlineList<Pending, kInline> pending{{0, false}};
   const bool oneTree = branches.size() == 1;
-  std::vector<BranchReferenceNode*> madeInOne{oneTree ? branches.front() : nullptr};
+  utils::InlineList<BranchReferenceNode*, kInline> madeInOne{oneTree ? branches.front() : nullptr};
   std::unordered_map<uint64_t, BranchReferenceNode*> madeIn;
   if (!oneTree)
     madeIn.reserve(references.size());
@@ -179,7 +182,7 @@ void MaterializeVariableMarkerPhase::collectReferenceByBranch(const AstNode& nod
       madeInOne.push_back(nullptr);
     return static_cast<uint32_t>(pending.size() - 1);
   };
-  std::vector<uint32_t> chain;
+  utils::InlineList<uint32_t, kInline> chain;
   const auto made = [&](uint32_t at, size_t tree) -> BranchReferenceNode& {
     chain.clear();
     BranchReferenceNode* branch = madeAt(at, tree);
@@ -211,16 +214,14 @@ void MaterializeVariableMarkerPhase::collectReferenceByBranch(const AstNode& nod
     bool openAlternatives;
     const AstNode* literal;
   };
-  std::vector<Context> contexts{{0, false, nullptr}};
+  utils::InlineList<Context, kInline> contexts{{0, false, nullptr}};
   const auto context = [&contexts](uint32_t branch, bool openAlternatives, const AstNode* literal) {
     contexts.push_back({branch, openAlternatives, literal});
     return static_cast<uint32_t>(contexts.size() - 1);
   };
   ast::AstNodeHelper::ScratchNodes scratchNodes;
   ast::NodeList& nodes = scratchNodes.nodes();
-  std::vector<uint32_t> of;
-  // One allocation for a small tree's walk instead of one per doubling.
-  of.reserve(32);
+  utils::InlineList<uint32_t, kInline> of;
   nodes.push_back(const_cast<AstNode*>(&node));
   of.push_back(0);
   const auto push = [&nodes, &of](const AstNode* n, uint32_t at) {
@@ -376,8 +377,8 @@ void MaterializeVariableMarkerPhase::decideTogether(std::span<Decision> decision
   // resolution never gives) leaves the later one to a walk of its own, so each tree holds exactly
   // the reads of its variable.
   std::vector<std::unique_ptr<BranchReferenceNode>> roots(walked.size());
-  std::vector<BranchReferenceNode*> together;
-  std::vector<size_t> alone;
+  utils::InlineList<BranchReferenceNode*, 8> together;
+  utils::InlineList<size_t, 8> alone;
   size_t reads = 0;
   for (const Walked& w : walked)
     reads += w.found.size();
@@ -400,7 +401,7 @@ void MaterializeVariableMarkerPhase::decideTogether(std::span<Decision> decision
     together.push_back(roots[i].get());
   }
   if (!together.empty())
-    collectReferenceByBranch(searchRoot, references, together, &literals);
+    collectReferenceByBranch(searchRoot, references, {together.begin(), together.size()}, &literals);
   for (size_t i : alone) {
     ReferenceSet own(walked[i].found.size());
     for (const NameIdentifier* read : walked[i].found)

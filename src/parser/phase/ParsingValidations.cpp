@@ -23,6 +23,7 @@
 #include "parser/ast/types/NativeTypeNode.h"
 #include "parser/phase/ParsingContext.h"
 #include "utils/Arena.h"
+#include "utils/InlineList.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
@@ -389,7 +390,7 @@ void SyntaxDirectiveValidation::transform(AstNode* node, ParsingContext& ctx) co
   const ast::NodeSeq<DirectiveNode>* directives = directiveList(node);
   if (directives == nullptr)
     return;
-  std::vector<const ast::VersionDirective*> versions;
+  utils::InlineList<const ast::VersionDirective*, 4> versions; // one as a rule
   for (const DirectiveNode* directive : *directives)
     if (directive->kind() == Kind::VersionDirective)
       versions.push_back(ast::cast<ast::VersionDirective>(directive));

@@ -8,6 +8,7 @@
 #include "parser/ast/AstNodeHelper.h"
 #include "parser/ast/NodeTable.h"
 #include "utils/Arena.h"
+#include "utils/InlineList.h"
 
 namespace korvane::parser::phase {
 
@@ -111,9 +112,8 @@ bool withinDepthAndBudget(const ast::AstNode* root, int32_t maxDepth, size_t bud
                           utils::Arena* numbering) {
   ast::AstNodeHelper::ScratchNodes scratch;
   ast::NodeList& nodes = scratch.nodes();
-  std::vector<int32_t> depths;
-  // One allocation for a small tree's walk instead of one per doubling.
-  depths.reserve(32);
+  // A small tree's depths stay in the list itself (utils/InlineList.h).
+  utils::InlineList<int32_t, 64> depths;
   nodes.push_back(const_cast<ast::AstNode*>(root));
   depths.push_back(1);
   while (!nodes.empty()) {

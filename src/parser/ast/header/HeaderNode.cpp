@@ -10,7 +10,7 @@
 namespace korvane::parser::ast {
 
 HeaderNode* HeaderNode::emptyHeader(utils::Arena& arena) {
-  auto* header = arena.make<HeaderNode>(std::vector<DirectiveNode*>{});
+  auto* header = arena.make<HeaderNode>(NodeSpan<DirectiveNode>());
   header->annotate(arena.make<annotation::InjectedNodeAnnotation>());
   return header;
 }
@@ -18,7 +18,8 @@ HeaderNode* HeaderNode::emptyHeader(utils::Arena& arena) {
 HeaderNode* HeaderNode::withVersion(utils::Arena& arena) {
   VersionDirective* version = VersionDirective::createDefault(arena);
   version->annotate(arena.make<annotation::InjectedNodeAnnotation>());
-  return arena.make<HeaderNode>(std::vector<DirectiveNode*>{version});
+  DirectiveNode* const directives[] = {version}; // copied into the arena by the header
+  return arena.make<HeaderNode>(NodeSpan<DirectiveNode>(directives));
 }
 
 void HeaderNode::appendChildren(NodeList& out) const {
