@@ -211,11 +211,9 @@ bool Grammar::mayFindOperator(int level, int32_t i, int32_t& lookedAt) const {
   case LADDER_OR:
     return startsWord(u"or");
   case LADDER_HIGH_LEVEL: {
-    if (c == u'u' || c == u'm' || c == u'd' || !ValidStartName.apply(c))
+    if (c == u'u' || c == u'm' || c == u'd' || !isNameStart(c))
       return true;
-    int32_t end = i + 1;
-    while (!in.isEnd(end) && ValidNameChar.apply(in.charAt(end)))
-      ++end;
+    const int32_t end = nameEnd(i + 1);
     const char16_t next = in.charAt(end);
     if (next == u'!' || next == u':' || !isReservedWord(in.sliceView(i, end)))
       return true;

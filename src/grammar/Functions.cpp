@@ -57,11 +57,9 @@ bool mayStartLambdaParameters(const Grammar& g, int32_t& lookedAt) {
   char16_t c = in.charAt(i);
   if (c == u')' || c == u',' || c == u'@' || c == u'/' || c == u'+' || c == u'-' || c >= 128)
     return true;
-  if (!Grammar::ValidStartName.apply(c))
+  if (!Grammar::isNameStart(c))
     return false;
-  ++i;
-  while (!in.isEnd(i) && Grammar::ValidNameChar.apply(in.charAt(i)))
-    ++i;
+  i = g.nameEnd(i + 1);
   blanks();
   if (in.isEnd(i))
     return false;

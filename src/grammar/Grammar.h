@@ -183,10 +183,15 @@ class Grammar : public peg::Parser {
   // The first offset at or after `from` that holds no blank (the input's end when all are): where
   // the plain form's look-aheads find the next token.
   int32_t pastBlanks(int32_t from) const {
-    const parser::SafeStringBasedParserInput& in = input();
-    while (!in.isEnd(from) && whiteSpaceOrNewLineChar.apply(in.charAt(from)))
+    const utils::Text& text = input().content();
+    const auto length = static_cast<int32_t>(text.size());
+    while (from < length && isBlank(text[static_cast<size_t>(from)]))
       ++from;
     return from;
+  }
+  // whiteSpaceOrNewLineChar as a test the compiler sees whole, for the plain form's scans.
+  static constexpr bool isBlank(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\f' || c == u'\r' || c == u'\n';
   }
   // Comments read so far, by the offset of their first character. The first comment recorded at
   // an offset stands (backtracking and the error analysis read comments again). The document
@@ -319,6 +324,27 @@ class Grammar : public peg::Parser {
 
   static inline const peg::CharPredicate ValidStartName = peg::CharPredicate::Alpha();
   static inline const peg::CharPredicate ValidNameChar = peg::CharPredicate::AlphaNum() + u"_";
+  // ValidStartName and ValidNameChar as tests the compiler sees whole, for the plain form's scans
+  // (the classes are objects made at load time, so each test through them reads them again).
+  static constexpr bool isNameStart(char16_t c) {
+    const auto folded = static_cast<char16_t>(c | 0x20);
+    return folded >= u'a' && folded <= u'z';
+  }
+  static constexpr bool isNameChar(char16_t c) {
+    constexpr uint64_t kDigits = uint64_t{0x3FF} << (u'0' % 64);
+    constexpr uint64_t kLettersAndUnderscore =
+        uint64_t{0x3FFFFFF} << (u'A' % 64) | uint64_t{1} << (u'_' % 64) | uint64_t{0x3FFFFFF} << (u'a' % 64);
+    return c < 128 && (((c < 64 ? kDigits : kLettersAndUnderscore) >> (c % 64)) & 1) != 0;
+  }
+  // The first offset at or after `from` that holds no name character (the input's end when all
+  // do): the end of a name whose first character is at `from` - 1 or at `from`.
+  int32_t nameEnd(int32_t from) const {
+    const utils::Text& text = input().content();
+    const auto length = static_cast<int32_t>(text.size());
+    while (from < length && isNameChar(text[static_cast<size_t>(from)]))
+      ++from;
+    return from;
+  }
 
   // ===========================================================================================
   // Position tracking (location/PositionTracking.cpp)

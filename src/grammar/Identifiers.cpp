@@ -57,12 +57,10 @@ bool Grammar::notAKeyword() {
 bool Grammar::validName() {
   // A name that starts with a letter is read in one scan outside the tracing form: the "++" and
   // "--" alternatives mismatch at its first character, the rest is the name-character run.
-  if (takesShortCuts() && ValidStartName.apply(cursorChar())) {
+  if (takesShortCuts() && isNameStart(cursorChar())) {
     countWork();
     const int32_t start = cursor();
-    advance();
-    while (ValidNameChar.apply(cursorChar()) && !atEnd())
-      advance();
+    skipTo(nameEnd(start + 1));
     sb().append(input().sliceView(start, cursor()));
     return !isReservedWord(sb());
   }
@@ -104,10 +102,8 @@ bool Grammar::fullQualifiedName() {
   // A name that starts with a letter and is followed by neither '!' nor ':' has no loader and no
   // prefix: both attempts would read the name and mismatch right after it. Outside the tracing
   // form the name is then read once.
-  if (takesShortCuts() && ValidStartName.apply(cursorChar())) {
-    int32_t end = cursor() + 1;
-    while (ValidNameChar.apply(input().charAt(end)) && !input().isEnd(end))
-      ++end;
+  if (takesShortCuts() && isNameStart(cursorChar())) {
+    const int32_t end = nameEnd(cursor() + 1);
     const char16_t next = input().charAt(end);
     if (next != u'!' && next != u':') {
       countWork();

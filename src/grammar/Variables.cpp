@@ -19,7 +19,7 @@ using namespace parser::ast;
 // ---- references ----
 
 bool Grammar::variable() {
-  if (takesShortCuts() && ValidStartName.apply(cursorChar()))
+  if (takesShortCuts() && isNameStart(cursorChar()))
     if (const std::optional<bool> matched = plainVariable())
       return *matched;
   return rule(u"variable", atomic(firstOf(CALL(variableReference), CALL(dollarVariable))));
@@ -33,9 +33,7 @@ bool Grammar::variable() {
 std::optional<bool> Grammar::plainVariable() {
   const parser::SafeStringBasedParserInput& in = input();
   const int32_t start = cursor();
-  int32_t end = start + 1;
-  while (!in.isEnd(end) && ValidNameChar.apply(in.charAt(end)))
-    ++end;
+  const int32_t end = nameEnd(start + 1);
   const char16_t next = in.charAt(end);
   if (next == u'!' || next == u':')
     return std::nullopt;

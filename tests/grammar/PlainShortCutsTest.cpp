@@ -59,6 +59,17 @@ const char* const kNameTexts[] = {
     "a :: b",  "a:b",      "a:",    "if::a", "x!=y",      "payload.a", "a\x01",   "abc def",
 };
 
+// The scans test names and blanks without the classes; they must take the classes' characters,
+// every UTF-16 code unit included.
+TEST(PlainShortCuts, ScanTestsTakeTheClassesCharacters) {
+  for (uint32_t c = 0; c <= 0xFFFF; ++c) {
+    const auto u = static_cast<char16_t>(c);
+    EXPECT_EQ(Grammar::isNameStart(u), Grammar::ValidStartName.apply(u)) << c;
+    EXPECT_EQ(Grammar::isNameChar(u), Grammar::ValidNameChar.apply(u)) << c;
+    EXPECT_EQ(Grammar::isBlank(u), Grammar::whiteSpaceOrNewLineChar.apply(u)) << c;
+  }
+}
+
 TEST(PlainShortCuts, NameReadsWhatTheNameExpressionReads) {
   for (const char* source : kNameTexts) {
     const Outcome fast = runWith(source, [](Grammar& g) { return g.validName(); });

@@ -14,7 +14,7 @@ AstNode* Grammar::createNameNode(std::optional<NamespaceNode*> ns, AstNode* name
 
 // No white space of its own: the caller places the cursor on the name (or its prefix).
 bool Grammar::fieldName() {
-  if (takesShortCuts() && ValidStartName.apply(cursorChar()) && plainFieldName())
+  if (takesShortCuts() && isNameStart(cursorChar()) && plainFieldName())
     return true;
   return rule(u"FieldName",
               atomic(seq(CALL(pushPosition), CALL(namespacePrefix),
@@ -32,12 +32,8 @@ bool Grammar::fieldName() {
 bool Grammar::plainFieldName() {
   const parser::SafeStringBasedParserInput& in = input();
   const int32_t start = cursor();
-  int32_t end = start + 1;
-  while (!in.isEnd(end) && ValidNameChar.apply(in.charAt(end)))
-    ++end;
-  int32_t after = end;
-  while (!in.isEnd(after) && whiteSpaceOrNewLineChar.apply(in.charAt(after)))
-    ++after;
+  const int32_t end = nameEnd(start + 1);
+  const int32_t after = pastBlanks(end);
   const utils::TextView name = in.sliceView(start, end);
   if ((!in.isEnd(after) && (in.charAt(after) == u'#' || in.charAt(after) == u'/')) || isReservedWord(name))
     return false;

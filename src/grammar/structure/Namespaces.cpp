@@ -42,17 +42,13 @@ bool Grammar::noNamespace() {
 bool Grammar::declaredNamespace() {
   if (takesShortCuts()) {
     const char16_t c = cursorChar();
-    if (atEnd() || (!ValidStartName.apply(c) && c != u'+' && c != u'-')) {
+    if (atEnd() || (!isNameStart(c) && c != u'+' && c != u'-')) {
       countWork();
       return false;
     }
-    if (ValidStartName.apply(c)) {
+    if (isNameStart(c)) {
       const parser::SafeStringBasedParserInput& in = input();
-      int32_t i = cursor() + 1;
-      while (!in.isEnd(i) && ValidNameChar.apply(in.charAt(i)))
-        ++i;
-      while (!in.isEnd(i) && whiteSpaceOrNewLineChar.apply(in.charAt(i)))
-        ++i;
+      const int32_t i = pastBlanks(nameEnd(cursor() + 1));
       const char16_t next = in.charAt(i);
       if (in.isEnd(i) || (next != u'#' && next != u'/')) {
         countWork();

@@ -230,9 +230,6 @@ bool Grammar::headTailObject() {
 bool Grammar::mayStartBraceLessPair(int32_t& lookedAt) {
   const utils::Text& text = input().content();
   const int32_t length = input().length();
-  auto nameChar = [](char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
-  };
   int32_t& i = lookedAt;
   i = cursor();
   if (i >= length)
@@ -245,15 +242,12 @@ bool Grammar::mayStartBraceLessPair(int32_t& lookedAt) {
     if (i >= length)
       return true;
     ++i;
-  } else if (nameChar(first)) {
-    while (i < length && nameChar(text[i]))
-      ++i;
+  } else if (isNameChar(first)) {
+    i = nameEnd(i + 1);
   } else {
     return first == u'`' || first == u'+' || first == u'-';
   }
-  while (i < length &&
-         (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\f' || text[i] == u'\r' || text[i] == u'\n'))
-    ++i;
+  i = pastBlanks(i);
   if (i >= length)
     return false;
   if (text[i] == u'/') {
