@@ -14,6 +14,9 @@ using namespace parser::ast;
 namespace {
 // A selector starts with '.' or '[', a call suffix with white space, '<' or '('.
 constexpr dispatch::FirstChars SELECTOR_FIRST{u".[ \t\f\r\n/<("};
+// ".*@name" starts with its star; ".*name" may have blanks or a comment before it.
+constexpr dispatch::FirstChars STAR_FIRST{u"*"};
+constexpr dispatch::FirstChars BLANKS_OR_STAR_FIRST{u" \t\f\r\n/*"};
 } // namespace
 
 // Most values have no selector: outside the tracing form, where the blanks after the value are
@@ -30,11 +33,11 @@ bool Grammar::selectors() {
       return false;
     }
   }
-  return rule(
-      u"selectors",
+  static const auto expression =
       seq(CALL(ws),
           oneOrMore(seq(CALL(ws), onlyAt(SELECTOR_FIRST, firstOf(CALL(baseSelector), CALL(functionCall))))),
-          optional(quiet(CALL(selectorModifier)))));
+          optional(quiet(CALL(selectorModifier))));
+  return rule(u"selectors", expression);
 }
 
 // Every selector node of a chain starts where the chain's first value starts (its own location,
@@ -45,7 +48,8 @@ bool Grammar::baseSelector() {
 }
 
 bool Grammar::dotSelector() {
-  return rule(u"dotSelector", cut(CALL(dot), CALL(baseDotSelector)));
+  static const auto expression = cut(CALL(dot), CALL(baseDotSelector));
+  return rule(u"dotSelector", expression);
 }
 
 bool Grammar::baseDotSelector() {
@@ -55,14 +59,16 @@ bool Grammar::baseDotSelector() {
                      on(u"@", firstOf(CALL(arrayAttributeSelector), CALL(attributeSelector),
                                       CALL(allAttributeSelector))),
                      on(u"^", firstOf(CALL(schemaSelector), CALL(allSchemaSelector))),
-                     otherwise(firstOf(CALL(arrayValueSelector), CALL(arrayAttributeSelectorAlternative),
+                     otherwise(firstOf(onlyAt(BLANKS_OR_STAR_FIRST, CALL(arrayValueSelector)),
+                                       onlyAt(STAR_FIRST, CALL(arrayAttributeSelectorAlternative)),
                                        CALL(valueSelector)))));
 }
 
 bool Grammar::bracketSelector() {
-  return rule(u"bracketSelector",
-              seq(cut(CALL(squareBracketOpen), CALL(baseBracketSelector)),
-                  firstOf(CALL(squareBracketEnd), fail(u"']' for the selector expression."))));
+  static const auto expression =
+      seq(cut(CALL(squareBracketOpen), CALL(baseBracketSelector)),
+          firstOf(CALL(squareBracketEnd), fail(u"']' for the selector expression.")));
+  return rule(u"bracketSelector", expression);
 }
 
 // Inside brackets a selector takes an expression where the dot form takes a name; a quoted text
@@ -81,10 +87,11 @@ bool Grammar::baseBracketSelector() {
 
 // The modifier follows the chain directly; a "!" there is always the modifier, also before "=".
 bool Grammar::selectorModifier() {
-  return rule(u"selectorModifier",
-              seq(onChar(on(u"!", CALL(nullUnSafeModifier)), on(u"?", CALL(keyExistsModifier)),
-                         otherwise(CALL(nullSafeModifier))),
-                  CALL(injectBinaryPosition)));
+  static const auto expression =
+      seq(onChar(on(u"!", CALL(nullUnSafeModifier)), on(u"?", CALL(keyExistsModifier)),
+                 otherwise(CALL(nullSafeModifier))),
+          CALL(injectBinaryPosition));
+  return rule(u"selectorModifier", expression);
 }
 
 bool Grammar::nullSafeModifier() {

@@ -19,6 +19,9 @@ using parser::location::TarnelLocation;
 namespace {
 // A tagged string follows its tag's name (and blanks) with its opening back-tick.
 constexpr dispatch::FirstChars BACK_TICK_FIRST{u"`"};
+// An object literal starts with its brace, an array with its bracket.
+constexpr dispatch::FirstChars BRACE_FIRST{u"{"};
+constexpr dispatch::FirstChars BRACKET_FIRST{u"["};
 
 // The one pair of a brace-less object already carries a condition.
 bool pairHasCondition(const AstNode* object) {
@@ -27,17 +30,17 @@ bool pairHasCondition(const AstNode* object) {
 } // namespace
 
 bool Grammar::value() {
-  return rule(
-      u"value",
-      seq(firstOf(
-              onlyAt(ANGLE_OR_PAREN_FIRST, CALL(lambdaLiteral)), CALL(singleKeyValuePairObj),
+  static const auto expression = seq(
+      firstOf(onlyAt(ANGLE_OR_PAREN_FIRST, CALL(lambdaLiteral)), CALL(singleKeyValuePairObj),
               onlyAt(NAME_OR_DOLLAR_FIRST,
                      atomic(seq(CALL(variable), optional(seq(CALL(ws), onlyAt(BACK_TICK_FIRST,
                                                                               CALL(customInterpolation))))))),
-              CALL(literal), CALL(multipleKeyValuePairObj), CALL(array), CALL(parentBasedExpr)),
-          skippedAfterBlanks(CHAIN_AFTER_BLANKS_FIRST,
-                             optional(seq(CALL(ws), onlyAt(ANGLE_OR_PAREN_FIRST, CALL(functionCall)))),
-                             optional(CALL(selectors)))));
+              CALL(literal), onlyAt(BRACE_FIRST, CALL(multipleKeyValuePairObj)),
+              onlyAt(BRACKET_FIRST, CALL(array)), CALL(parentBasedExpr)),
+      skippedAfterBlanks(CHAIN_AFTER_BLANKS_FIRST,
+                         optional(seq(CALL(ws), onlyAt(ANGLE_OR_PAREN_FIRST, CALL(functionCall)))),
+                         optional(CALL(selectors))));
+  return rule(u"value", expression);
 }
 
 bool Grammar::parentBasedExpr() {
@@ -47,7 +50,8 @@ bool Grammar::parentBasedExpr() {
 }
 
 bool Grammar::parenthesisedExpr() {
-  return rule(u"parenthesisedExpr", nested(seq(CALL(parenStart), CALL(expr), CALL(parenEnd))));
+  static const auto expression = nested(seq(CALL(parenStart), CALL(expr), CALL(parenEnd)));
+  return rule(u"parenthesisedExpr", expression);
 }
 
 bool Grammar::singleDynamicKeyValuePairObject() {

@@ -356,11 +356,14 @@ TEST(PlainShortCuts, DatesAndTimesReadWhatTheirRulesRead) {
 
 TEST(PlainShortCuts, ValueSuffixesReadWhatTheirRulesRead) {
   // A value followed by blanks, comments, the end, or a call suffix or a selector after blanks.
-  expectAlikeWithoutShortCuts(
-      {{"value", &Grammar::value}, {"unaryExpr", &Grammar::unaryExpr}},
-      {"a",     "a ",    "a  , b",        "a\n)",          "a /* c */ .b", "a // c\n.b", "a /",
-       "a / b", "a (1)", "a <String>(1)", "a\t.b",         "a [0]",        "a\n[0]",     "a .b",
-       "a  ",   "1 .5",  "\"s\" .x",      "a /* c */ (1)", "a /* open",    "f (1) .b",   "a.b (2)"});
+  expectAlikeWithoutShortCuts({{"value", &Grammar::value}, {"unaryExpr", &Grammar::unaryExpr}},
+                              {"a",          "a ",       "a  , b",        "a\n)",      "a /* c */ .b",
+                               "a // c\n.b", "a /",      "a / b",         "a (1)",     "a <String>(1)",
+                               "a\t.b",      "a [0]",    "a\n[0]",        "a .b",      "a  ",
+                               "1 .5",       "\"s\" .x", "a /* c */ (1)", "a /* open", "f (1) .b",
+                               "a.b (2)",    "a. *b",    "a.*b",          "a.*@b",     "a. /* c */ *b",
+                               "a.*",        "a. b",     "{a: 1}.b",      "[1].b",     "{",
+                               "[",          "(a).b"});
 }
 
 #undef RULE
