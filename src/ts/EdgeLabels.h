@@ -14,8 +14,14 @@ namespace korvane::ts {
 class EdgeLabel {
  public:
   explicit EdgeLabel(utils::Text name) : name_(std::move(name)) {}
+  // A label named by a text that lives as long as the process (a literal): edges refer to that text
+  // instead of copying the name, in their copies of the label as well.
+  template <size_t N>
+  explicit EdgeLabel(const char16_t (&literal)[N]) : name_(literal, N - 1), literal_(literal) {}
 
   const utils::Text& name() const { return name_; }
+  // The name in storage that outlives every graph; null for a label named at run time.
+  const char16_t* lastingName() const { return literal_; }
   bool operator==(const EdgeLabel& other) const { return name_ == other.name_; }
   size_t hash() const { return std::hash<utils::Text>()(name_); }
   // "EdgeLabel(" name ")".
@@ -23,6 +29,7 @@ class EdgeLabel {
 
  private:
   utils::Text name_;
+  const char16_t* literal_ = nullptr;
 };
 
 // A fixed label that also makes labels for names: DEFAULT_VALUE is a label, DEFAULT_VALUE(a) the
@@ -30,7 +37,8 @@ class EdgeLabel {
 class LabelFamily : public EdgeLabel {
  public:
   using Maker = EdgeLabel (*)(utils::TextView name);
-  LabelFamily(utils::Text name, Maker maker) : EdgeLabel(std::move(name)), maker_(maker) {}
+  template <size_t N>
+  LabelFamily(const char16_t (&literal)[N], Maker maker) : EdgeLabel(literal), maker_(maker) {}
   EdgeLabel operator()(utils::TextView name) const { return maker_(name); }
 
  private:

@@ -264,7 +264,8 @@ class TypeGraphBuilder {
   TypeGraph* graph_ = nullptr;
   size_t graphStart_ = 0;
 
-  // The retyper nodes made in this graph, one per branch resolver and variable.
+  // The retyper nodes made in this graph, one per branch resolver and variable, but for the first
+  // variable of each branch, which its resolver holds (WrappedResolver).
   struct RetyperKey {
     const WrappedResolver* branch;
     scope::Reference variable;

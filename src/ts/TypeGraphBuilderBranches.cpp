@@ -21,12 +21,32 @@ size_t TypeGraphBuilder::RetyperKeyHash::operator()(const RetyperKey& key) const
 
 TypeNode* TypeGraphBuilder::retyperNode(const WrappedResolver& branch,
                                         const scope::Reference& variable) const {
+  if (const TypeNode* first = branch.firstRetyper_;
+      first != nullptr && first->parentGraph() == graph_ &&
+      static_cast<const RetyperResolver*>(first->typeResolver())->ref == variable)
+    return branch.firstRetyper_;
+  if (retyperNodes_.empty())
+    return nullptr;
   const auto found = retyperNodes_.find({&branch, variable});
   return found != retyperNodes_.end() ? found->second : nullptr;
 }
 
 void TypeGraphBuilder::recordRetyperNode(const WrappedResolver& branch, const scope::Reference& variable,
                                          TypeNode* node) {
+  // The first variable of a branch stays with the branch's resolver; a node made for another graph
+  // there, or a second variable, goes into the table.
+  if (branch.firstRetyper_ == nullptr && node->parentGraph() == graph_ && node->typeResolver() != nullptr &&
+      node->typeResolver()->kind() == TarnelTypeResolver::Kind::Retyper &&
+      static_cast<const RetyperResolver*>(node->typeResolver())->ref == variable) {
+    branch.firstRetyper_ = node;
+    return;
+  }
+  if (const TypeNode* first = branch.firstRetyper_;
+      first != nullptr && first->parentGraph() == graph_ &&
+      static_cast<const RetyperResolver*>(first->typeResolver())->ref == variable) {
+    branch.firstRetyper_ = node;
+    return;
+  }
   retyperNodes_.insert_or_assign({&branch, variable}, node);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cstring>
 
 #include "parser/MessageCollector.h"
 #include "parser/ast/AstNode.h"
@@ -23,26 +24,44 @@ namespace {
 
 std::atomic<uint64_t> nextNodeNumber{1};
 
-// The number of entries removed.
-size_t removeEvery(EdgeList& list, const Edge* edge) {
-  auto* kept = std::remove(list.begin(), list.end(), edge);
-  size_t removed = 0;
-  while (list.end() != kept) {
-    list.pop_back();
-    ++removed;
-  }
-  return removed;
+// A copy of the label's name in `arena`, or the label's own lasting text.
+const char16_t* labelText(utils::Arena& arena, const EdgeLabel& label) {
+  if (label.lastingName() != nullptr || label.name().empty())
+    return label.lastingName();
+  auto* units =
+      static_cast<char16_t*>(arena.allocate(sizeof(char16_t) * label.name().size(), alignof(char16_t)));
+  std::memcpy(units, label.name().data(), sizeof(char16_t) * label.name().size());
+  return units;
 }
 
 } // namespace
 
-TypeNode::TypeNode(utils::Arena& arena, const parser::ast::AstNode* astNode, TarnelTypeResolver* typeResolver)
+void EdgeList::push_back(utils::Arena& arena, Edge* edge) {
+  if (size_ == capacity_) {
+    const uint32_t capacity = capacity_ == 0 ? 2 : capacity_ * 2;
+    auto** data = static_cast<Edge**>(arena.allocate(sizeof(Edge*) * capacity, alignof(Edge*)));
+    if (size_ > 0)
+      std::memcpy(static_cast<void*>(data), data_, sizeof(Edge*) * size_);
+    data_ = data;
+    capacity_ = capacity;
+  }
+  data_[size_++] = edge;
+}
+
+size_t EdgeList::removeEvery(const Edge* edge) {
+  Edge** kept = std::remove(data_, data_ + size_, edge);
+  const auto removed = static_cast<size_t>(data_ + size_ - kept);
+  size_ -= static_cast<uint32_t>(removed);
+  return removed;
+}
+
+TypeNode::TypeNode(utils::Arena&, const parser::ast::AstNode* astNode, TarnelTypeResolver* typeResolver)
     : fixedType_(typeResolver != nullptr && typeResolver->kind() == TarnelTypeResolver::Kind::Literal),
-      incoming_(arena), typeResolver_(typeResolver), outgoing_(arena), astNode_(astNode),
+      typeResolver_(typeResolver), astNode_(astNode),
       number_(nextNodeNumber.fetch_add(1, std::memory_order_relaxed)) {}
 
-void TypeNode::addIncomingEdge(Edge* edge) {
-  incoming_.push_back(edge);
+void TypeNode::addIncomingEdge(utils::Arena& arena, Edge* edge) {
+  incoming_.push_back(arena, edge);
   if (!edge->hasIncomingType())
     ++untypedIncoming_;
   if (edge->source()->parentGraph_ != parentGraph_)
@@ -70,7 +89,7 @@ void TypeNode::setParentGraph(TypeGraph* graph) {
 
 void TypeNode::removeIncomingEdge(Edge* edge) {
   // Only the constructor lists an edge, once and at its own target, so an entry found here is that.
-  const size_t removed = removeEvery(incoming_, edge);
+  const size_t removed = incoming_.removeEvery(edge);
   if (removed == 0)
     return;
   edge->listedAtTarget_ = false;
@@ -80,7 +99,7 @@ void TypeNode::removeIncomingEdge(Edge* edge) {
     foreignIncoming_ -= static_cast<int32_t>(removed);
 }
 void TypeNode::removeOutputEdge(const Edge* edge) {
-  removeEvery(outgoing_, edge);
+  outgoing_.removeEvery(edge);
 }
 
 std::vector<Edge*> TypeNode::incomingEdges(const EdgeLabel& label) const {
@@ -196,11 +215,11 @@ size_t TypeNode::hash() const {
 
 Edge::Edge(utils::Arena& arena, TypeNode* source, TypeNode* target, const EdgeLabel* label,
            TarnelType* expected, bool supportsCoercion)
-    : source_(source), target_(target),
-      labelName_(label != nullptr ? utils::ArenaText(arena, label->name()) : utils::ArenaText()),
-      expected_(expected), hasLabel_(label != nullptr), supportsCoercion_(supportsCoercion) {
-  source_->addOutgoingEdge(this);
-  target_->addIncomingEdge(this);
+    : source_(source), target_(target), labelName_(label != nullptr ? labelText(arena, *label) : nullptr),
+      labelSize_(label != nullptr ? static_cast<uint32_t>(label->name().size()) : 0),
+      hasLabel_(label != nullptr), supportsCoercion_(supportsCoercion), expected_(expected) {
+  source_->addOutgoingEdge(arena, this);
+  target_->addIncomingEdge(arena, this);
   listedAtTarget_ = true;
 }
 
@@ -212,7 +231,7 @@ Edge* Edge::apply(utils::Arena& arena, TypeNode* source, TypeNode* target, const
 std::optional<EdgeLabel> Edge::label() const {
   if (!hasLabel_)
     return std::nullopt;
-  return EdgeLabel(labelName_.str());
+  return EdgeLabel(utils::Text(labelName()));
 }
 
 TarnelType* Edge::incomingType() const {
@@ -262,7 +281,7 @@ void Edge::remove() {
 bool Edge::equals(const Edge& other) const {
   if (this == &other)
     return true;
-  if (hasLabel_ != other.hasLabel_ || labelName_.view() != other.labelName_.view())
+  if (hasLabel_ != other.hasLabel_ || labelName() != other.labelName())
     return false;
   if (supportsCoercion_ != other.supportsCoercion_)
     return false;

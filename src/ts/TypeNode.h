@@ -9,7 +9,9 @@
 // Nodes and edges are values by their fields (a node by its tree node and resolver, an edge by its
 // five constructor fields), but every place that needs one particular object compares identity:
 // the graph index, edge removal, the propagator's work list. Both live in the request arena and
-// are trivially destructible: edge lists and label texts are kept in that arena.
+// are trivially destructible: edge lists and label texts are kept in that arena (the fixed labels'
+// texts are not copied). An edge list holds no arena of its own: the one edge constructor that
+// appends to it is handed the arena.
 //
 // A graph and everything in it belong to one type-checking run on one thread.
 #pragma once
@@ -20,11 +22,13 @@
 #include <vector>
 
 #include "ts/EdgeLabels.h"
-#include "utils/ArenaList.h"
-#include "utils/ArenaText.h"
+#include "utils/Text.h"
 
 namespace korvane::parser::ast {
 class AstNode;
+}
+namespace korvane::utils {
+class Arena;
 }
 
 namespace korvane::ts {
@@ -36,7 +40,38 @@ class TarnelTypeResolutionContext;
 class TarnelTypeResolver;
 class TypeGraph;
 
-using EdgeList = utils::ArenaList<Edge*>;
+// The incoming or outgoing edges of a node, in the order they were listed. Storage grows in the
+// arena the appending edge is made in (grown storage stays there, so a reader that holds the old
+// storage still reads valid entries); 16 bytes in the node, with no arena pointer of its own.
+class EdgeList {
+ public:
+  using value_type = Edge*;
+  using iterator = Edge* const*;
+  using const_iterator = Edge* const*;
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  Edge* const* begin() const { return data_; }
+  Edge* const* end() const { return data_ + size_; }
+  Edge* operator[](size_t i) const { return data_[i]; }
+  Edge* front() const { return data_[0]; }
+  Edge* back() const { return data_[size_ - 1]; }
+  std::vector<Edge*> toVector() const { return std::vector<Edge*>(begin(), end()); }
+  friend bool operator==(const EdgeList& list, const std::vector<Edge*>& edges) {
+    return list.toVector() == edges;
+  }
+
+ private:
+  friend class TypeNode;
+
+  void push_back(utils::Arena& arena, Edge* edge);
+  // Takes every entry that is this very edge out, keeping the order of the rest; the number taken.
+  size_t removeEvery(const Edge* edge);
+
+  Edge** data_ = nullptr;
+  uint32_t size_ = 0;
+  uint32_t capacity_ = 0;
+};
 
 class TypeNode {
  public:
@@ -45,7 +80,7 @@ class TypeNode {
 
   using TakesItsArena = void;
   // A node over the tree node with its resolver (null for a node nothing runs, as the per-node
-  // message tests make); its edge lists grow in `arena`.
+  // message tests make); its edge lists grow in the arenas of the edges listed there.
   TypeNode(utils::Arena& arena, const parser::ast::AstNode* astNode,
            TarnelTypeResolver* typeResolver = nullptr);
   TypeNode(const TypeNode&) = delete;
@@ -123,9 +158,10 @@ class TypeNode {
   friend class TarnelTypePropagator;
   friend class Edge;
 
-  // Appended at the end, by the Edge constructor only: an edge is listed once, at its own target.
-  void addIncomingEdge(Edge* edge);
-  void addOutgoingEdge(Edge* edge) { outgoing_.push_back(edge); }
+  // Appended at the end, by the Edge constructor only (in the edge's arena): an edge is listed
+  // once, at its own target.
+  void addIncomingEdge(utils::Arena& arena, Edge* edge);
+  void addOutgoingEdge(utils::Arena& arena, Edge* edge) { outgoing_.push_back(arena, edge); }
   // The counts by a scan of the edges, for checking the kept counts.
   int32_t countUntypedIncoming() const;
   int32_t countForeignIncoming() const;
@@ -142,35 +178,36 @@ class TypeNode {
   // so that readiness needs no walk over the edges.
   int32_t untypedIncoming_ = 0;
   int32_t executionCount_ = 0;
+  // The incoming edges whose source is in another graph than this node (or in none).
+  int32_t foreignIncoming_ = 0;
   // The resolver gives a fixed type: the node is ready whatever its edges carry.
   bool fixedType_;
   bool changeLocation_ = true;
   // The run cap has been reported for this node.
   bool capReported_ = false;
   mutable bool hashed_ = false;
-  // The incoming edges whose source is in another graph than this node (or in none).
-  int32_t foreignIncoming_ = 0;
   EdgeList incoming_;
   TarnelTypeResolver* typeResolver_;
   TarnelType* incomingType_ = nullptr;
   TarnelType* originalIncomingType_ = nullptr;
+  EdgeList outgoing_;
   // A node that sent this node a new result from its own last allowed run since this node was last
   // taken from a work list: when this node is then refused a run over the cap, that sender is part
   // of the same loop and reports too.
   TypeNode* cappedSender_ = nullptr;
-  EdgeList outgoing_;
   const parser::ast::AstNode* astNode_;
   TypeGraph* parentGraph_ = nullptr;
-  int32_t dynamicReturnEdgesRun_ = -1;
   uint64_t number_;
   mutable size_t hash_ = 0;
+  int32_t dynamicReturnEdgesRun_ = -1;
 };
 
 class Edge {
  public:
   using TakesItsArena = void;
   // Registers the edge at once: appended to the source's outgoing edges, then to the target's
-  // incoming edges. Duplicates are kept. The label's name is copied into `arena`.
+  // incoming edges (their lists grow in `arena`). Duplicates are kept. The label's name is copied
+  // into `arena`, unless it lives as long as the process (EdgeLabel::lastingName).
   Edge(utils::Arena& arena, TypeNode* source, TypeNode* target, const EdgeLabel* label, TarnelType* expected,
        bool supportsCoercion);
   // A labelled edge with an expected type that supports coercion.
@@ -182,9 +219,9 @@ class Edge {
   TypeNode* source() const { return source_; }
   TypeNode* target() const { return target_; }
   bool hasLabel() const { return hasLabel_; }
-  bool hasLabel(const EdgeLabel& label) const { return hasLabel_ && label.name() == labelName_.view(); }
+  bool hasLabel(const EdgeLabel& label) const { return hasLabel_ && label.name() == labelName(); }
   // The label's name; empty for an unlabelled edge.
-  utils::TextView labelName() const { return labelName_; }
+  utils::TextView labelName() const { return utils::TextView(labelName_, labelSize_); }
   std::optional<EdgeLabel> label() const;
   TarnelType* expected() const { return expected_; }
   bool supportsCoercion() const { return supportsCoercion_; }
@@ -220,14 +257,16 @@ class Edge {
 
   TypeNode* source_;
   TypeNode* target_;
-  utils::ArenaText labelName_;
-  TarnelType* expected_;
-  TarnelType* incomingType_ = nullptr;
+  // The label's name: the fixed label's own text, or a copy in the edge's arena.
+  const char16_t* labelName_;
+  uint32_t labelSize_;
   bool hasLabel_;
   bool supportsCoercion_;
   bool error_ = false;
   // In the target's incoming list (from the constructor until the target removes it).
   bool listedAtTarget_ = false;
+  TarnelType* expected_;
+  TarnelType* incomingType_ = nullptr;
 };
 
 } // namespace korvane::ts

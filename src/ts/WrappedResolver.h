@@ -5,8 +5,10 @@
 //
 // One retyper node per variable and branch: later reads of the variable in the branch get the node
 // the first read made. The builder keeps that memo (TypeGraphBuilder::retyperNode), keyed by the
-// wrapped resolver and the variable's scope Reference, so a builder that types a function body
-// again for a call (a sub-graph) makes its own nodes rather than reusing another graph's.
+// wrapped resolver and the variable's scope Reference within the graph being built, so a builder
+// that types a function body again for a call (a sub-graph) makes its own nodes rather than
+// reusing another graph's. A branch mostly reads one variable: the resolver holds the node of the
+// first one it was asked for, and the builder's table only the others.
 //
 // Wrapped resolvers nest as conditions nest: the resolver around a branch of an inner condition is
 // the branch's resolver of the outer one. A read deep inside nested branches walks out through the
@@ -37,6 +39,11 @@ class WrappedResolver final : public ReferenceResolver {
   const bool branch;
   const ReferenceResolver& resolver;
   TypeNode* const condition;
+
+ private:
+  friend class TypeGraphBuilder;
+  // The retyper node of the first variable read in this branch (in the graph it was made in).
+  mutable TypeNode* firstRetyper_ = nullptr;
 };
 
 } // namespace korvane::ts
