@@ -166,8 +166,9 @@ class TypeNode {
   int32_t countUntypedIncoming() const;
   int32_t countForeignIncoming() const;
 
-  // The fields a propagation reads at every scheduling and readiness check come first, side by
-  // side, so that in a graph larger than the caches those steps cost one or two lines of memory.
+  // The fields a propagation reads at every scheduling, taking and readiness check come first, in
+  // the first 64 bytes, so that in a graph larger than the caches those steps cost one or two
+  // lines of memory.
   //
   // The propagator's work list (intrusive, so that scheduling is O(1)): the list the node is in,
   // and its neighbours there.
@@ -186,15 +187,16 @@ class TypeNode {
   // The run cap has been reported for this node.
   bool capReported_ = false;
   mutable bool hashed_ = false;
+  // A node that sent this node a new result from its own last allowed run since this node was last
+  // taken from a work list: when this node is then refused a run over the cap, that sender is part
+  // of the same loop and reports too. Cleared whenever the node is taken.
+  TypeNode* cappedSender_ = nullptr;
   EdgeList incoming_;
+  // What a run reads next: the resolver, the results, the outgoing edges and the tree node.
   TarnelTypeResolver* typeResolver_;
   TarnelType* incomingType_ = nullptr;
   TarnelType* originalIncomingType_ = nullptr;
   EdgeList outgoing_;
-  // A node that sent this node a new result from its own last allowed run since this node was last
-  // taken from a work list: when this node is then refused a run over the cap, that sender is part
-  // of the same loop and reports too.
-  TypeNode* cappedSender_ = nullptr;
   const parser::ast::AstNode* astNode_;
   TypeGraph* parentGraph_ = nullptr;
   uint64_t number_;
@@ -219,7 +221,11 @@ class Edge {
   TypeNode* source() const { return source_; }
   TypeNode* target() const { return target_; }
   bool hasLabel() const { return hasLabel_; }
-  bool hasLabel(const EdgeLabel& label) const { return hasLabel_ && label.name() == labelName(); }
+  // A fixed label is found by its text's address first.
+  bool hasLabel(const EdgeLabel& label) const {
+    return hasLabel_ &&
+           ((labelName_ != nullptr && labelName_ == label.lastingName()) || label.name() == labelName());
+  }
   // The label's name; empty for an unlabelled edge.
   utils::TextView labelName() const { return utils::TextView(labelName_, labelSize_); }
   std::optional<EdgeLabel> label() const;
