@@ -177,8 +177,15 @@ void TypeNode::resolve(TarnelTypeResolutionContext& context) {
     return;
   TarnelType* placed = answer;
   if (changeLocation_) {
-    placed = TarnelTypeCloneHelper::clone(
-        answer, astNode_ != nullptr ? astNode_->location() : parser::location::TarnelLocation::unknown());
+    // A tree node that keeps its location as offsets has a known location: the copy reads it from
+    // the node when asked, and no location object is made for the node now.
+    int32_t start = 0;
+    int32_t end = 0;
+    if (astNode_ != nullptr && astNode_->locationOffsets(start, end))
+      placed = TarnelTypeCloneHelper::clone(answer, *astNode_);
+    else
+      placed = TarnelTypeCloneHelper::clone(
+          answer, astNode_ != nullptr ? astNode_->location() : parser::location::TarnelLocation::unknown());
   }
   incomingType_ = placed;
   // By position: a target's resolver runs later, but an edge added meanwhile is sent the type too.
