@@ -50,7 +50,7 @@ std::string flowScript(int conditionals) {
   return s + "---\nv" + std::to_string(conditionals - 1) + "\n";
 }
 
-// Above the bytes one conditional takes (4.6 K: nodes, edges, resolvers and the types the run
+// Above the bytes one conditional takes (4.4 K: nodes, edges, resolvers and the types the run
 // makes).
 constexpr size_t kArenaBytesPerConditional = 5 * 1024;
 

@@ -34,6 +34,12 @@ const char16_t* labelText(utils::Arena& arena, const EdgeLabel& label) {
   return units;
 }
 
+bool keepsOffsets(const parser::ast::AstNode* astNode) {
+  int32_t start = 0;
+  int32_t end = 0;
+  return astNode != nullptr && astNode->locationOffsets(start, end);
+}
+
 } // namespace
 
 void EdgeList::push_back(utils::Arena& arena, Edge* edge) {
@@ -57,7 +63,7 @@ size_t EdgeList::removeEvery(const Edge* edge) {
 
 TypeNode::TypeNode(utils::Arena&, const parser::ast::AstNode* astNode, TarnelTypeResolver* typeResolver)
     : fixedType_(typeResolver != nullptr && typeResolver->kind() == TarnelTypeResolver::Kind::Literal),
-      typeResolver_(typeResolver), astNode_(astNode),
+      locatedByOffsets_(keepsOffsets(astNode)), typeResolver_(typeResolver), astNode_(astNode),
       number_(nextNodeNumber.fetch_add(1, std::memory_order_relaxed)) {}
 
 void TypeNode::addIncomingEdge(utils::Arena& arena, Edge* edge) {
@@ -176,17 +182,13 @@ void TypeNode::resolve(TarnelTypeResolutionContext& context) {
   if (incomingType_ != nullptr && sameResult(incomingType_, answer))
     return;
   TarnelType* placed = answer;
-  if (changeLocation_) {
-    // A tree node that keeps its location as offsets has a known location: the copy reads it from
-    // the node when asked, and no location object is made for the node now.
-    int32_t start = 0;
-    int32_t end = 0;
-    if (astNode_ != nullptr && astNode_->locationOffsets(start, end))
-      placed = TarnelTypeCloneHelper::clone(answer, *astNode_);
-    else
-      placed = TarnelTypeCloneHelper::clone(
-          answer, astNode_ != nullptr ? astNode_->location() : parser::location::TarnelLocation::unknown());
-  }
+  // A tree node that keeps its location as offsets has a known location: the copy reads it from
+  // the node when asked, and no location object is made for the node now.
+  if (locatedByOffsets_)
+    placed = TarnelTypeCloneHelper::clone(answer, *astNode_);
+  else
+    placed = TarnelTypeCloneHelper::clone(
+        answer, astNode_ != nullptr ? astNode_->location() : parser::location::TarnelLocation::unknown());
   incomingType_ = placed;
   // By position: a target's resolver runs later, but an edge added meanwhile is sent the type too.
   const bool lastAllowedRun = executionCount_ >= MAX_ATTEMPTS;

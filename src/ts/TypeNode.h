@@ -132,7 +132,7 @@ class TypeNode {
   void setDynamicReturnEdgesRun(int32_t run) { dynamicReturnEdgesRun_ = run; }
   void setExecutionCount(int32_t count) { executionCount_ = count; }
   // The result is placed at the tree node's location; true for every node.
-  bool changeLocation() const { return changeLocation_; }
+  bool changeLocation() const { return true; }
 
   // Runs the node once: the resolver's answer, placed at the node's location, becomes the result
   // and is sent along every outgoing edge. An answer of none leaves the previous result and sends
@@ -183,7 +183,9 @@ class TypeNode {
   int32_t foreignIncoming_ = 0;
   // The resolver gives a fixed type: the node is ready whatever its edges carry.
   bool fixedType_;
-  bool changeLocation_ = true;
+  // The tree node kept its location as offsets when the node was made: a run places its result by
+  // reference to the tree node, without reading it (such a location is known for good).
+  bool locatedByOffsets_;
   // The run cap has been reported for this node.
   bool capReported_ = false;
   mutable bool hashed_ = false;
