@@ -156,7 +156,7 @@ const TypeGraph* FunctionSubGraphs::functionSubGraphFor(const DynamicReturnType&
   Entry& entry = *made;
   // The graphs of the run are the run's own: the literal's graph takes the new one as a sub-graph.
   TypeGraphBuilder builder(arena_, *outer.pc, *function.scope, const_cast<TypeGraph*>(function.typeGraph));
-  TypeGraph* graph = builder.build(*literal, parameterTypes, function.resolver);
+  TypeGraph* graph = builder.build(*literal, parameterTypes, function.resolver, &scratch_);
   entry.graph = graph;
   entry.running = true;
   madeFor_.insertOrAssign(graph, literal);

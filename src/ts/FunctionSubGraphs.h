@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "ts/TarnelTypeResolutionContext.h"
+#include "ts/TypeGraphBuilder.h"
 #include "utils/PointerMap.h"
 
 namespace korvane::parser::ast {
@@ -91,6 +92,9 @@ class FunctionSubGraphs final : public FunctionSubGraphProvider {
   void insert(Entry* entry);
 
   utils::Arena& arena_;
+  // Builds do not nest (a nested request comes from a run, after its graph is built): every
+  // sub-graph is built in this one.
+  TypeGraphBuilder::Scratch scratch_;
   std::vector<Slot> memo_;
   size_t made_ = 0;
   // The literal each sub-graph was made for.

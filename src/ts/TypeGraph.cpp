@@ -1,5 +1,8 @@
 #include "ts/TypeGraph.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "ts/TypeNode.h"
 
 namespace korvane::ts {
@@ -19,8 +22,27 @@ void TypeGraph::adoptNodes(std::span<TypeNode* const> nodes, size_t named) {
   nodes_.assign(nodes.data(), nodes.size());
   for (size_t i = 0; i < named && i < nodes.size(); ++i)
     nodes[i]->setParentGraph(this);
-  if (parentGraph_ != nullptr)
-    parentGraph_->subGraphs_.push_back(this);
+  if (parentGraph_ == nullptr)
+    return;
+  parentGraph_->subGraphs_.push_back(this);
+  // Sorted by tree node, a tree node's later nodes first (node numbers grow as nodes are made), so
+  // that the first of each run of equal tree nodes is the one a lookup answers.
+  hasLocal_ = true;
+  if (nodes.empty())
+    return;
+  auto* local =
+      static_cast<LocalNode*>(nodes_.arena()->allocate(sizeof(LocalNode) * nodes.size(), alignof(LocalNode)));
+  for (size_t i = 0; i < nodes.size(); ++i)
+    local[i] = {nodes[i]->astNode(), nodes[i]};
+  std::sort(local, local + nodes.size(), [](const LocalNode& a, const LocalNode& b) {
+    return a.astNode != b.astNode ? std::less<>()(a.astNode, b.astNode) : a.node->number() > b.node->number();
+  });
+  size_t kept = 0;
+  for (size_t i = 0; i < nodes.size(); ++i)
+    if (kept == 0 || local[kept - 1].astNode != local[i].astNode)
+      local[kept++] = local[i];
+  local_ = local;
+  localCount_ = static_cast<uint32_t>(kept);
 }
 
 TypeGraph::~TypeGraph() = default;
@@ -39,9 +61,22 @@ const TypeGraph::Index& TypeGraph::index() const {
   return *index_;
 }
 
+TypeNode* TypeGraph::ownNode(const parser::ast::AstNode* astNode) const {
+  if (!hasLocal_)
+    return index().get(astNode);
+  const LocalNode* end = local_ + localCount_;
+  const LocalNode* at =
+      std::lower_bound(local_, end, astNode, [](const LocalNode& entry, const parser::ast::AstNode* key) {
+        return std::less<>()(entry.astNode, key);
+      });
+  return at != end && at->astNode == astNode ? at->node : nullptr;
+}
+
 TypeNode* TypeGraph::findLocalNode(const parser::ast::AstNode* astNode) const {
+  if (astNode == nullptr)
+    return nullptr;
   for (const TypeGraph* graph = this; graph != nullptr; graph = graph->parentGraph_)
-    if (TypeNode* found = graph->index().get(astNode))
+    if (TypeNode* found = graph->ownNode(astNode))
       return found;
   return nullptr;
 }

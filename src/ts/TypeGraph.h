@@ -4,11 +4,15 @@
 // A graph made below a parent enters the parent's sub-graph list when it is made (a graph built
 // later: when its nodes are handed over). Tree nodes are found through an index built on the first
 // lookup (once, under utils::callOnce) from the node list as it is then, so the list must be
-// complete before the first lookup; when two nodes share a tree node the later one wins. Lookups fall back to
+// complete before the first lookup; when two nodes share a tree node the later one wins. A graph
+// built later below a parent (a function body typed for one call) holds a few nodes of a large
+// tree: its index is a list of its tree nodes sorted by address, made in its arena when its nodes
+// are handed over, searched by halving. Lookups fall back to
 // the parent graphs and never look into sub-graphs. Graphs compare by identity and belong to one run on one
 // thread; only the index is safe to build from several threads.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 
@@ -49,16 +53,26 @@ class TypeGraph {
  private:
   friend class TypeGraphBuilder;
   using Index = parser::ast::NodeTable<TypeNode*>;
+  struct LocalNode {
+    const parser::ast::AstNode* astNode;
+    TypeNode* node;
+  };
   // The nodes of a graph built later, in order, the first `named` of them made before the graph
   // (their parent graph is set here; the others hold it already); enters the parent's sub-graphs.
   void adoptNodes(std::span<TypeNode* const> nodes, size_t named);
   const Index& index() const;
+  // The node of the tree node in this graph alone; null without one.
+  TypeNode* ownNode(const parser::ast::AstNode* astNode) const;
 
   utils::ArenaList<TypeNode*> nodes_;
   TypeGraph* parentGraph_;
   utils::ArenaList<TypeGraph*> subGraphs_;
   mutable utils::OnceFlag indexOnce_;
   mutable std::unique_ptr<Index> index_;
+  // The sorted index of a graph built later below a parent; the table above is not used then.
+  const LocalNode* local_ = nullptr;
+  uint32_t localCount_ = 0;
+  bool hasLocal_ = false;
 };
 
 } // namespace korvane::ts

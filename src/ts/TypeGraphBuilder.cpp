@@ -474,11 +474,49 @@ TypeGraph* TypeGraphBuilder::build(const ModuleNode& module) {
   return finish();
 }
 
+TypeGraphBuilder::Scratch::Scratch() = default;
+TypeGraphBuilder::Scratch::~Scratch() = default;
+
+void TypeGraphBuilder::borrow(Scratch& scratch, const FunctionNode& function) {
+  // By the numbers of the tree the body belongs to (the literal of a case is the builder's own);
+  // made again only when a literal of another tree comes.
+  const AstNode* anchor = function.body != nullptr ? function.body : &function;
+  if (!scratch.firstNodes_ || !scratch.firstNodes_->isDenseFor(anchor))
+    scratch.firstNodes_.emplace(anchor);
+  firstNodes_ = std::move(scratch.firstNodes_);
+  scratch.firstNodes_.reset();
+  if (nodes_.empty())
+    nodes_.swap(scratch.nodes_);
+  scheduled_.swap(scratch.scheduled_);
+  stack_.swap(scratch.stack_);
+  referenceEdges_.swap(scratch.referenceEdges_);
+  nodes_.clear();
+  scheduled_.clear();
+  stack_.clear();
+  referenceEdges_.clear();
+}
+
+void TypeGraphBuilder::giveBack(Scratch& scratch) {
+  for (const TypeNode* node : nodes_)
+    firstNodes_->reset(node->astNode());
+  scratch.firstNodes_ = std::move(firstNodes_);
+  firstNodes_.reset();
+  nodes_.clear();
+  nodes_.swap(scratch.nodes_);
+  scheduled_.swap(scratch.scheduled_);
+  stack_.swap(scratch.stack_);
+  referenceEdges_.swap(scratch.referenceEdges_);
+}
+
 TypeGraph* TypeGraphBuilder::build(const FunctionNode& function, std::span<TarnelType* const> argumentTypes,
-                                   const ReferenceResolver* referenceResolver) {
-  // Keyed by the tree's nodes without a table by node number: the sub-graph holds the nodes of one
-  // body, not of the whole tree.
-  firstNodes_.emplace(nullptr);
+                                   const ReferenceResolver* referenceResolver, Scratch* scratch) {
+  // A sub-graph holds the nodes of one body, not of the whole tree: without a scratch kept from
+  // build to build, a table by node number would cost the size of the whole tree for each, so the
+  // nodes are keyed in a map.
+  if (scratch != nullptr)
+    borrow(*scratch, function);
+  else
+    firstNodes_.emplace(nullptr);
   const ReferenceResolver& rr =
       referenceResolver != nullptr ? *referenceResolver : *defaultReferenceResolver_;
   size_t index = 0;
@@ -496,7 +534,10 @@ TypeGraph* TypeGraphBuilder::build(const FunctionNode& function, std::span<Tarne
   TypeNode* literal = createNode(&function, rr);
   traverseNode(*literal, rr);
   runWalk();
-  return finish();
+  TypeGraph* graph = finish();
+  if (scratch != nullptr)
+    giveBack(*scratch);
+  return graph;
 }
 
 // ---- references into other trees ----

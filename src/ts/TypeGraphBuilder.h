@@ -109,6 +109,13 @@ class TypeGraphBuilder {
   TypeGraphBuilder& operator=(const TypeGraphBuilder&) = delete;
   ~TypeGraphBuilder();
 
+  // The working storage of the builds of function literals, kept by its owner from one build to
+  // the next (the run's provider of sub-graphs): the walk's lists keep their room, and the first
+  // node of each tree node goes into one table by the node numbers of the literal's tree instead of
+  // a map made for each build. A build borrows it and gives it back when it ends, the table cleared
+  // again of what the build recorded. One build at a time.
+  class Scratch;
+
   // ---- fields ----
   utils::Arena& arena() const { return arena_; }
   TypeHelperProvider& parsingContext() const { return parsingContext_; }
@@ -154,8 +161,10 @@ class TypeGraphBuilder {
   // the argument's type, or (beyond the list) its resolver by kind and its default value's join;
   // the literal and its body are walked with `referenceResolver` (the one in force where the
   // literal is written; the default one when null). The graph enters the parent graph's sub-graphs.
+  // With `scratch`, the build works in it and gives it back at its end: findNode and nodes() are
+  // then empty.
   TypeGraph* build(const parser::ast::FunctionNode& function, std::span<TarnelType* const> argumentTypes,
-                   const ReferenceResolver* referenceResolver = nullptr);
+                   const ReferenceResolver* referenceResolver = nullptr, Scratch* scratch = nullptr);
   // Schedules the step of the node's tree node with the reference resolver in force: the nodes of
   // its children and their joins. Steps run in the order they are scheduled, after the step that
   // scheduled them; a step run inside build's loop.
@@ -242,6 +251,8 @@ class TypeGraphBuilder {
   TypeNode* importedDeclarationNode(const scope::Reference& reference);
   void settleReferenceEdges();
   TypeGraph* finish();
+  void borrow(Scratch& scratch, const parser::ast::FunctionNode& function);
+  void giveBack(Scratch& scratch);
 
   utils::Arena& arena_;
   TypeHelperProvider& parsingContext_;
@@ -284,6 +295,22 @@ class TypeGraphBuilder {
   TarnelType* hostInputType(utils::TextView name) const;
   mutable std::unordered_map<std::u16string_view, TarnelType*> hostInputIndex_;
   mutable bool hostInputsIndexed_ = false;
+};
+
+class TypeGraphBuilder::Scratch {
+ public:
+  Scratch();
+  ~Scratch();
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+ private:
+  friend class TypeGraphBuilder;
+  std::vector<TypeNode*> nodes_;
+  std::vector<Step> scheduled_;
+  std::vector<Step> stack_;
+  std::vector<ReferenceEdge> referenceEdges_;
+  std::optional<parser::ast::NodeTable<TypeNode*>> firstNodes_;
 };
 
 } // namespace korvane::ts

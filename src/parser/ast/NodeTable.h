@@ -32,7 +32,7 @@ template <class V> class NodeTable {
   }
 
   // The number of nodes with a value.
-  size_t size() const { return denseUsed_ + others_.size(); }
+  size_t size() const { return denseUsed_ + othersUsed_; }
 
   const V* find(const AstNode* node) const {
     if (node == nullptr)
@@ -43,7 +43,8 @@ template <class V> class NodeTable {
         return nullptr;
       return &dense_[number];
     }
-    return others_.find(node);
+    const V* other = others_.find(node);
+    return other != nullptr && *other != V{} ? other : nullptr;
   }
   V* find(const AstNode* node) { return const_cast<V*>(static_cast<const NodeTable&>(*this).find(node)); }
 
@@ -67,7 +68,38 @@ template <class V> class NodeTable {
       slot = value;
       return;
     }
+    if (V* other = others_.find(node)) {
+      if (*other == V{})
+        ++othersUsed_;
+      *other = value;
+      return;
+    }
     others_.insertOrAssign(node, value);
+    ++othersUsed_;
+  }
+
+  // Takes the node's value out again (a table reused for one small part of the tree after
+  // another clears what each part recorded; its room stays).
+  void reset(const AstNode* node) {
+    if (node == nullptr)
+      return;
+    const uint32_t number = node->nodeNumber();
+    if (number != 0 && node->arena() == arena_) {
+      if (number < dense_.size() && dense_[number] != V{}) {
+        dense_[number] = V{};
+        --denseUsed_;
+      }
+      return;
+    }
+    if (V* other = others_.find(node); other != nullptr && *other != V{}) {
+      *other = V{};
+      --othersUsed_;
+    }
+  }
+
+  // Whether the table numbers the nodes of this node's arena densely.
+  bool isDenseFor(const AstNode* node) const {
+    return node != nullptr && node->nodeNumber() != 0 && node->arena() == arena_ && !dense_.empty();
   }
 
   // The slots of the dense part (for measurements): one per node number the table has room for.
@@ -89,6 +121,7 @@ template <class V> class NodeTable {
   const utils::Arena* arena_;
   std::vector<V, utils::LargePageAllocator<V>> dense_;
   size_t denseUsed_ = 0;
+  size_t othersUsed_ = 0;
   utils::PointerMap<const AstNode*, V> others_;
 };
 
