@@ -50,39 +50,70 @@ utils::TextView parameterName(const ast::FunctionParameter& parameter) {
 }
 
 // The first incoming edge of each parameter's type and default value, found in one pass over the
-// node's incoming edges (a literal with many parameters costs no scan per parameter).
+// node's incoming edges: a label names its parameter ("PARAM_TYPE-" and the name; the name and
+// "-default_value"), and two parameters of one name share their labels, and so their edges. The
+// first parameter of a name is found by a scan while the literal has few parameters and through a
+// map of the names past that, so no label is made and, for a few parameters, nothing goes on the
+// heap.
 class LiteralParameterEdges {
  public:
-  LiteralParameterEdges(const TypeNode& node, const ast::NodeSeq<ast::FunctionParameter>& parameters) {
+  LiteralParameterEdges(const TypeNode& node, const ast::NodeSeq<ast::FunctionParameter>& parameters)
+      : parameters_(parameters) {
     const size_t count = parameters.size();
-    labels_.reserve(2 * count);
-    slotOf_.resize(2 * count);
-    for (const ast::FunctionParameter* parameter : parameters) {
-      labels_.push_back(EdgeLabels::PARAM_TYPE(parameterName(*parameter)));
-      labels_.push_back(EdgeLabels::DEFAULT_VALUE(parameterName(*parameter)));
+    if (count > SCANNED) {
+      byName_.reserve(count);
+      for (size_t i = 0; i < count; ++i)
+        byName_.try_emplace(parameterName(*parameters[i]), i);
+      many_.assign(2 * count, nullptr);
+      edges_ = many_.data();
     }
-    // Two parameters of one name share their labels, and so their edges.
-    bySlotName_.reserve(2 * count);
-    for (size_t i = 0; i < labels_.size(); ++i)
-      slotOf_[i] = bySlotName_.try_emplace(labels_[i].name(), i).first->second;
-    edges_.assign(labels_.size(), nullptr);
+    static const EdgeLabel typeLabel = EdgeLabels::PARAM_TYPE(utils::TextView());
+    static const EdgeLabel defaultLabel = EdgeLabels::DEFAULT_VALUE(utils::TextView());
+    const utils::TextView typePrefix = typeLabel.name();
+    const utils::TextView defaultSuffix = defaultLabel.name();
     for (Edge* edge : node.incomingEdges()) {
       if (!edge->hasLabel())
         continue;
-      auto found = bySlotName_.find(edge->labelName());
-      if (found != bySlotName_.end() && edges_[found->second] == nullptr)
-        edges_[found->second] = edge;
+      const utils::TextView label = edge->labelName();
+      if (label.starts_with(typePrefix))
+        note(firstNamed(label.substr(typePrefix.size())), 0, edge);
+      if (label.ends_with(defaultSuffix))
+        note(firstNamed(label.substr(0, label.size() - defaultSuffix.size())), 1, edge);
     }
   }
 
-  const Edge* typeEdge(size_t index) const { return edges_[slotOf_[2 * index]]; }
-  const Edge* defaultEdge(size_t index) const { return edges_[slotOf_[2 * index + 1]]; }
+  const Edge* typeEdge(size_t index) const { return edgeOf(index, 0); }
+  const Edge* defaultEdge(size_t index) const { return edgeOf(index, 1); }
 
  private:
-  std::vector<EdgeLabel> labels_;
-  std::vector<size_t> slotOf_;
-  std::unordered_map<std::u16string_view, size_t> bySlotName_;
-  std::vector<Edge*> edges_;
+  static constexpr size_t SCANNED = 8;
+  static constexpr size_t NONE = static_cast<size_t>(-1);
+
+  // The first parameter of the name; NONE when no parameter has it.
+  size_t firstNamed(utils::TextView name) const {
+    if (parameters_.size() > SCANNED) {
+      auto found = byName_.find(name);
+      return found != byName_.end() ? found->second : NONE;
+    }
+    for (size_t i = 0; i < parameters_.size(); ++i)
+      if (parameterName(*parameters_[i]) == name)
+        return i;
+    return NONE;
+  }
+  void note(size_t parameter, size_t kind, const Edge* edge) {
+    if (parameter != NONE && edges_[2 * parameter + kind] == nullptr)
+      edges_[2 * parameter + kind] = edge;
+  }
+  const Edge* edgeOf(size_t index, size_t kind) const {
+    const size_t first = firstNamed(parameterName(*parameters_[index]));
+    return first != NONE ? edges_[2 * first + kind] : nullptr;
+  }
+
+  const ast::NodeSeq<ast::FunctionParameter>& parameters_;
+  std::unordered_map<std::u16string_view, size_t> byName_; // past SCANNED parameters
+  const Edge* few_[2 * SCANNED] = {};
+  std::vector<const Edge*> many_;
+  const Edge** edges_ = few_;
 };
 
 const TarnelLocation& returnTypeLocation(const Edge& edge) {
