@@ -120,14 +120,11 @@ const TypeGraph* FunctionSubGraphs::functionSubGraphFor(const DynamicReturnType&
   if (outer.pc == nullptr)
     return nullptr;
 
-  // The literal's own node inside a sub-graph made for it types the literal once more; its body is
+  // The literal's own node inside a sub-graph built for it types the literal once more; its body is
   // the one being typed already, so that node gets none (a request would start a sub-graph below
-  // each sub-graph). Only a graph with a parent can be a sub-graph: a literal of the request's own
-  // graph is not looked up.
-  if (function.typeGraph->parentGraph() != nullptr) {
-    if (const auto* madeFor = madeFor_.find(function.typeGraph); madeFor != nullptr && *madeFor == literal)
-      return nullptr;
-  }
+  // each sub-graph). The graph names the literal it was built for.
+  if (function.typeGraph->parentGraph() != nullptr && function.typeGraph->root() == literal)
+    return nullptr;
 
   const uint32_t hash = keyHash(literal, function.typeGraph, parameterTypes);
   if (Entry* known = find(hash, literal, function.typeGraph, parameterTypes)) {
@@ -159,7 +156,6 @@ const TypeGraph* FunctionSubGraphs::functionSubGraphFor(const DynamicReturnType&
   TypeGraph* graph = builder.build(*literal, parameterTypes, function.resolver, &scratch_);
   entry.graph = graph;
   entry.running = true;
-  madeFor_.insertOrAssign(graph, literal);
   {
     SubGraphNestingLevel level(nesting_);
     TarnelTypePropagator propagator(context);

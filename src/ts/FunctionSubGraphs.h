@@ -32,7 +32,6 @@
 
 #include "ts/TarnelTypeResolutionContext.h"
 #include "ts/TypeGraphBuilder.h"
-#include "utils/PointerMap.h"
 
 namespace korvane::parser::ast {
 class FunctionNode;
@@ -97,8 +96,6 @@ class FunctionSubGraphs final : public FunctionSubGraphProvider {
   TypeGraphBuilder::Scratch scratch_;
   std::vector<Slot> memo_;
   size_t made_ = 0;
-  // The literal each sub-graph was made for.
-  utils::PointerMap<const TypeGraph*, const parser::ast::FunctionNode*> madeFor_;
   int32_t nesting_ = 0;
 };
 

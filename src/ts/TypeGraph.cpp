@@ -18,8 +18,9 @@ TypeGraph::TypeGraph(utils::Arena& arena, std::span<TypeNode* const> nodes, Type
 TypeGraph::TypeGraph(utils::Arena& arena, TypeGraph* parentGraph, BuiltLater)
     : nodes_(arena), parentGraph_(parentGraph), subGraphs_(arena) {}
 
-void TypeGraph::adoptNodes(std::span<TypeNode* const> nodes, size_t named) {
+void TypeGraph::adoptNodes(std::span<TypeNode* const> nodes, size_t named, const parser::ast::AstNode* root) {
   nodes_.assign(nodes.data(), nodes.size());
+  root_ = root;
   for (size_t i = 0; i < named && i < nodes.size(); ++i)
     nodes[i]->setParentGraph(this);
   if (parentGraph_ == nullptr)

@@ -42,6 +42,9 @@ class TypeGraph {
   const utils::ArenaList<TypeNode*>& nodes() const { return nodes_; }
   TypeGraph* parentGraph() const { return parentGraph_; }
   const utils::ArenaList<TypeGraph*>& subGraphs() const { return subGraphs_; }
+  // The tree node a builder built the graph from: a document, a module, or the function literal
+  // whose body a sub-graph types; null for a graph made from a list of nodes.
+  const parser::ast::AstNode* root() const { return root_; }
 
   // The node of the tree node (by identity) in this graph, else in the parent graphs, nearest
   // first; null when no graph on the chain has one.
@@ -59,13 +62,14 @@ class TypeGraph {
   };
   // The nodes of a graph built later, in order, the first `named` of them made before the graph
   // (their parent graph is set here; the others hold it already); enters the parent's sub-graphs.
-  void adoptNodes(std::span<TypeNode* const> nodes, size_t named);
+  void adoptNodes(std::span<TypeNode* const> nodes, size_t named, const parser::ast::AstNode* root);
   const Index& index() const;
   // The node of the tree node in this graph alone; null without one.
   TypeNode* ownNode(const parser::ast::AstNode* astNode) const;
 
   utils::ArenaList<TypeNode*> nodes_;
   TypeGraph* parentGraph_;
+  const parser::ast::AstNode* root_ = nullptr;
   utils::ArenaList<TypeGraph*> subGraphs_;
   mutable utils::OnceFlag indexOnce_;
   mutable std::unique_ptr<Index> index_;

@@ -450,11 +450,12 @@ void TypeGraphBuilder::step(TypeNode& node, const ReferenceResolver& rr) {
 
 // ---- roots ----
 
-TypeGraph* TypeGraphBuilder::finish() {
+TypeGraph* TypeGraphBuilder::finish(const AstNode* root) {
   settleReferenceEdges();
   TypeGraph* graph =
       graph_ != nullptr ? graph_ : arena_.make<TypeGraph>(parentGraph_, TypeGraph::BuiltLater{});
-  graph->adoptNodes(std::span<TypeNode* const>(nodes_), graph_ != nullptr ? graphStart_ : nodes_.size());
+  graph->adoptNodes(std::span<TypeNode* const>(nodes_), graph_ != nullptr ? graphStart_ : nodes_.size(),
+                    root);
   graph_ = nullptr;
   return graph;
 }
@@ -464,14 +465,14 @@ TypeGraph* TypeGraphBuilder::build(const DocumentNode& document) {
   TypeNode* root = createNode(&document, *defaultReferenceResolver_);
   traverseNode(*root, *defaultReferenceResolver_);
   runWalk();
-  return finish();
+  return finish(&document);
 }
 
 TypeGraph* TypeGraphBuilder::build(const ModuleNode& module) {
   firstNodes_.emplace(&module);
   processDirectives(module.elements, *defaultReferenceResolver_);
   runWalk();
-  return finish();
+  return finish(&module);
 }
 
 TypeGraphBuilder::Scratch::Scratch() = default;
@@ -534,7 +535,7 @@ TypeGraph* TypeGraphBuilder::build(const FunctionNode& function, std::span<Tarne
   TypeNode* literal = createNode(&function, rr);
   traverseNode(*literal, rr);
   runWalk();
-  TypeGraph* graph = finish();
+  TypeGraph* graph = finish(&function);
   if (scratch != nullptr)
     giveBack(*scratch);
   return graph;

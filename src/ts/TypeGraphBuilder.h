@@ -250,7 +250,7 @@ class TypeGraphBuilder {
   // The node standing for a declaration in another tree: a literal node of its declared type.
   TypeNode* importedDeclarationNode(const scope::Reference& reference);
   void settleReferenceEdges();
-  TypeGraph* finish();
+  TypeGraph* finish(const parser::ast::AstNode* root);
   void borrow(Scratch& scratch, const parser::ast::FunctionNode& function);
   void giveBack(Scratch& scratch);
 
