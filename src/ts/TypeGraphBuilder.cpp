@@ -532,7 +532,10 @@ TypeGraph* TypeGraphBuilder::build(const FunctionNode& function, std::span<Tarne
     }
     ++index;
   }
-  TypeNode* literal = createNode(&function, rr);
+  // The literal's own node carries the walk of its parameters and body, and nothing runs on it: its
+  // type would be the literal's once more, which nothing here reads (the literal is typed where it
+  // is written; this graph types its body for one call).
+  TypeNode* literal = createNode(&function, static_cast<TarnelTypeResolver*>(nullptr));
   traverseNode(*literal, rr);
   runWalk();
   TypeGraph* graph = finish(&function);
