@@ -193,6 +193,14 @@ class Grammar : public peg::Parser {
   static constexpr bool isBlank(char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\f' || c == u'\r' || c == u'\n';
   }
+
+ private:
+  // The last name-end scan (the text never changes while the grammar lives): the brace-less pair's
+  // look-ahead and the variable after it read the same name.
+  mutable int32_t nameScanFrom_ = -1;
+  mutable int32_t nameScanEnd_ = -1;
+
+ public:
   // Comments read so far, by the offset of their first character. The first comment recorded at
   // an offset stands (backtracking and the error analysis read comments again). The document
   // rules attach them to the tree after the parse and empty the record.
@@ -339,11 +347,16 @@ class Grammar : public peg::Parser {
   // The first offset at or after `from` that holds no name character (the input's end when all
   // do): the end of a name whose first character is at `from` - 1 or at `from`.
   int32_t nameEnd(int32_t from) const {
+    if (from == nameScanFrom_)
+      return nameScanEnd_;
     const utils::Text& text = input().content();
     const auto length = static_cast<int32_t>(text.size());
-    while (from < length && isNameChar(text[static_cast<size_t>(from)]))
-      ++from;
-    return from;
+    int32_t end = from;
+    while (end < length && isNameChar(text[static_cast<size_t>(end)]))
+      ++end;
+    nameScanFrom_ = from;
+    nameScanEnd_ = end;
+    return end;
   }
 
   // ===========================================================================================
@@ -370,7 +383,13 @@ class Grammar : public peg::Parser {
   parser::location::Position positionOf(const peg::Value& value) const;
   // Locates `node` from the offset `start` to the cursor, as injectPosition does for a start that
   // waits as an offset.
-  void locateFromOffset(parser::ast::AstNode* node, int32_t start);
+  void locateFromOffset(parser::ast::AstNode* node, int32_t start) {
+    if (deferLocationObjects)
+      node->setLocationOffsets(locationOrigin, start, cursor());
+    else
+      locateFromOffsetAsObject(node, start);
+  }
+  void locateFromOffsetAsObject(parser::ast::AstNode* node, int32_t start);
   // Stores the location from `start` to the cursor in the node: as two offsets when
   // `deferLocationObjects` is on and `start` is over this input, else as a location object.
   void setLocationFrom(parser::ast::AstNode* node, const parser::location::Position& start);

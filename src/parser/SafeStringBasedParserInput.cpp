@@ -7,12 +7,8 @@ namespace korvane::parser {
 InvalidIndexError::InvalidIndexError(int64_t ix)
     : std::out_of_range("Invalid index: " + std::to_string(ix)), index(ix) {}
 
-utils::TextView SafeStringBasedParserInput::sliceView(int32_t start, int32_t end) const {
-  const int32_t clampedEnd = end < length() ? end : length();
-  if (start < 0 || start > clampedEnd)
-    throw InvalidIndexError(start);
-  return utils::TextView(content_).substr(static_cast<size_t>(start),
-                                          static_cast<size_t>(clampedEnd - start));
+void SafeStringBasedParserInput::refuseIndex(int32_t index) {
+  throw InvalidIndexError(index);
 }
 
 utils::Text SafeStringBasedParserInput::sliceString(int32_t start, int32_t end) const {

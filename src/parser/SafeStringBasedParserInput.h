@@ -43,7 +43,12 @@ class SafeStringBasedParserInput {
   // Text from start up to (not including) min(end, length). A negative start, or a start beyond
   // the clamped end, raises InvalidIndexError.
   utils::Text sliceString(int32_t start, int32_t end) const;
-  utils::TextView sliceView(int32_t start, int32_t end) const;
+  utils::TextView sliceView(int32_t start, int32_t end) const {
+    const int32_t clampedEnd = end < length() ? end : length();
+    if (start < 0 || start > clampedEnd) [[unlikely]]
+      refuseIndex(start);
+    return utils::TextView(content_.data() + start, static_cast<size_t>(clampedEnd - start));
+  }
 
   // Start offset of a line counted from 1, or -1 outside 1..lineCount().
   int32_t getLineIndex(int32_t line) const;
@@ -67,6 +72,7 @@ class SafeStringBasedParserInput {
 
  private:
   const std::vector<int32_t>& lines() const;
+  [[noreturn]] static void refuseIndex(int32_t index);
 
   utils::Text own_; // empty when the text is read in place
   const utils::Text& content_;

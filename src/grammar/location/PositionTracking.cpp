@@ -34,11 +34,8 @@ void Grammar::setLocationFrom(AstNode* node, const Position& start) {
   node->setLocation(make<TarnelLocation>(start, positionAt(cursor()), resourceName));
 }
 
-void Grammar::locateFromOffset(AstNode* node, int32_t start) {
-  if (deferLocationObjects)
-    node->setLocationOffsets(locationOrigin, start, cursor());
-  else
-    node->setLocation(make<TarnelLocation>(positionAt(start), positionAt(cursor()), resourceName));
+void Grammar::locateFromOffsetAsObject(AstNode* node, int32_t start) {
+  node->setLocation(make<TarnelLocation>(positionAt(start), positionAt(cursor()), resourceName));
 }
 
 // The cursor is a position over this input: it waits as its offset.
