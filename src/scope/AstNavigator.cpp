@@ -61,6 +61,11 @@ void AstNavigator::adoptChildParent(ChildParentMap&& map) const {
                   [this, &map] { childParent_ = std::make_unique<ChildParentMap>(std::move(map)); });
 }
 
+void AstNavigator::dropChildParent() const {
+  childParent_.reset();
+  childParentOnce_.reset();
+}
+
 // Nodes of the tree in one list, grouped by kind, with each kind's start (one allocation whatever
 // the kinds present).
 struct AstNavigator::KindIndex {

@@ -76,6 +76,9 @@ class AstNavigator {
   // Takes the child-to-parent index of this navigator's tree from a walk that made it on the way
   // (loadChildParentRelationShip's walk, the same pairs); no effect once the index exists.
   void adoptChildParent(ChildParentMap&& map) const;
+  // Lets go of the child-to-parent index (built again when asked). Not thread-safe: only on a
+  // navigator no other thread can reach.
+  void dropChildParent() const;
 
  private:
   using Test = bool (*)(const parser::ast::AstNode*);

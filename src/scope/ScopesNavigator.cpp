@@ -331,6 +331,13 @@ void ScopesNavigator::dropPhaseIndexes() const {
   rootScope_->dropTreeIndexes();
 }
 
+void ScopesNavigator::dropMarkerIndexes() const {
+  assert(!prepared_.load(std::memory_order_relaxed) && "the indexes of a prepared navigator are shared");
+  owners_.reset();
+  ownersOnce_.reset();
+  rootScope_->dropMarkerIndexes();
+}
+
 void ScopesNavigator::moveTo(ModuleScopeProvider* modules) const {
   assert(!prepared_.load(std::memory_order_relaxed) && "a prepared navigator is shared");
   rootScope_->parsingContext().askThrough(modules);

@@ -109,6 +109,12 @@ class ScopesNavigator {
   // Not thread-safe: allowed only before prepare(), on a navigator no other thread can reach.
   void dropPhaseIndexes() const;
 
+  // Lets go of what only the variable markers ask for, once they have run over a script: the
+  // parameters' scope table, the reverse index and the tree navigator's child-to-parent index (the
+  // phases after them find declaring nodes without it). Asked for again, they are built again.
+  // Not thread-safe: allowed only before prepare(), on a navigator no other thread can reach.
+  void dropMarkerIndexes() const;
+
   // Makes the graph ask `modules` for other modules' graphs from now on (the graph's context
   // keeps its module name). Not thread-safe: allowed only before prepare(), on a navigator no
   // other thread can reach.

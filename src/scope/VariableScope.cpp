@@ -575,6 +575,14 @@ void VariableScope::dropTreeIndexes() const {
   root.side_->sharedResolutions = SharedResolutions();
 }
 
+void VariableScope::dropMarkerIndexes() const {
+  const VariableScope& root = *root_;
+  if (root.side_->navigatorOnce.done())
+    root.side_->navigator->dropChildParent();
+  root.side_->reverse.reset();
+  root.side_->reverseOnce.reset();
+}
+
 Text VariableScope::toString() const {
   Text out = u"VariableScope(" + utils::ascii(astNode_ != nullptr ? astNode_->className() : "None") + u"," +
              utils::toText(index_);

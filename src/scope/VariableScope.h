@@ -132,6 +132,9 @@ class VariableScope {
   // when asked) and of the resolutions kept for the reverse index. Not thread-safe: only while the
   // tree is private to one compilation, never after prepare().
   void dropTreeIndexes() const;
+  // Lets go of the indexes only the variable markers read: the tree navigator's child-to-parent
+  // index and the reverse index (each built again when asked). Not thread-safe, as dropTreeIndexes.
+  void dropMarkerIndexes() const;
 
   // What the walk for the unresolved references of the whole tree found, to be read by the
   // reverse index so that each reference is resolved once: for every reference in pre-order of the

@@ -64,8 +64,7 @@ bool MaterializeQuery::askReference(const ast::TypeReferenceNode& node) {
   std::optional<scope::Reference> resolved = resolver_.scopesNavigator()->resolveVariable(*node.variable);
   if (!resolved || resolved->moduleSource != nullptr)
     return askValue(node);
-  const ast::AstNode* declaring =
-      resolved->scope->rootScope().astNavigator().parentOf(resolved->referencedNode);
+  const ast::AstNode* declaring = resolver_.declaringNodeOf(*resolved);
   const auto* directive = declaring != nullptr ? ast::dyn_cast<ast::TypeDirective>(declaring) : nullptr;
   if (directive == nullptr)
     return askValue(node);

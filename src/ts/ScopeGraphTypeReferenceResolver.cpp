@@ -15,6 +15,7 @@
 #include "parser/ast/types/NativeTypeNode.h"
 #include "parser/ast/types/TarnelTypeNode.h"
 #include "parser/location/TarnelLocation.h"
+#include "parser/phase/DeclaringNodes.h"
 #include "scope/AstNavigator.h"
 #include "scope/Reference.h"
 #include "scope/ScopesNavigator.h"
@@ -161,11 +162,21 @@ TarnelType* ScopeGraphTypeReferenceResolver::resolveType(const ast::NameIdentifi
   return resolveReference(*reference, typeArguments);
 }
 
+const ast::AstNode* ScopeGraphTypeReferenceResolver::declaringNodeOf(const scope::Reference& reference) {
+  const scope::VariableScope& root = reference.scope->rootScope();
+  if (&root != &navigator_.rootScope().rootScope() || navigator_.prepared())
+    return root.astNavigator().parentOf(reference.referencedNode);
+  const std::lock_guard<std::mutex> hold(declaringLock_);
+  if (declaring_ == nullptr)
+    declaring_ = std::make_unique<parser::phase::DeclaringNodes>(root.astNavigator());
+  return declaring_->of(*reference.referencedNode, *reference.scope);
+}
+
 TarnelType* ScopeGraphTypeReferenceResolver::resolveReference(const scope::Reference& reference,
                                                               const TypeList* typeArguments) {
   TypeDepthGuard depth;
   const scope::VariableScope& root = reference.scope->rootScope();
-  const ast::AstNode* declaring = root.astNavigator().parentOf(reference.referencedNode);
+  const ast::AstNode* declaring = declaringNodeOf(reference);
   if (declaring == nullptr)
     throw TypeInternalError(u"The declared name " + reference.referencedNode->name + u" has no parent node.");
 

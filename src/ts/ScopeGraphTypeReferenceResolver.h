@@ -37,6 +37,9 @@ class TarnelTypeNode;
 class TypeParameterNode;
 class FunctionNode;
 } // namespace korvane::parser::ast
+namespace korvane::parser::phase {
+class DeclaringNodes;
+} // namespace korvane::parser::phase
 namespace korvane::scope {
 class Reference;
 class ScopesNavigator;
@@ -68,6 +71,11 @@ class ScopeGraphTypeReferenceResolver final : public TarnelTypeReferenceResolver
   // not fit its parameters. Without arguments the cached value of the declaration itself; with
   // arguments the declaration with the arguments substituted, labelled "Name<Arg, ...>".
   TarnelType* resolveReference(const scope::Reference& reference, const TypeList* typeArguments);
+  // The node that declares the resolved name (its parent). In the tree of this resolver's
+  // navigator, while that navigator is not prepared for sharing, a header directive's name, a type
+  // parameter or a function parameter is found without the tree's child-to-parent index, which
+  // the phases after the variable markers then need not build again.
+  const parser::ast::AstNode* declaringNodeOf(const scope::Reference& reference);
   // The cached conversion of the node; the first call's label and documentation stay with it. A
   // type parameter node's entry is the abstract parameter.
   TarnelType* resolveType(const parser::ast::TarnelTypeNode& node, std::optional<utils::TextView> label,
@@ -117,6 +125,10 @@ class ScopeGraphTypeReferenceResolver final : public TarnelTypeReferenceResolver
   // parameters whose concrete copy is being made.
   std::unordered_map<const void*, TarnelType*> inProgress_;
   std::vector<const TypeParameter*> concreteInProgress_;
+
+  // The declaring nodes of the navigator's tree, made at the first declaringNodeOf that reads it.
+  std::mutex declaringLock_;
+  std::unique_ptr<parser::phase::DeclaringNodes> declaring_;
 };
 
 // The type reference resolver of the scope's tree, over the root scope's scopes navigator, kept on

@@ -45,6 +45,12 @@ void populatePages(void* block, size_t size) noexcept {
 #endif
 }
 
+void handBackFreeHeap() noexcept {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 ReadyHeapRoom::ReadyHeapRoom(size_t bytes) noexcept {
   // Below the bound (glibc's: 128 KiB) from which the allocator gives a block a mapping of its own.
   constexpr size_t kPiece = size_t{96} << 10;

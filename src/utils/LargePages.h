@@ -32,6 +32,11 @@ void adviseLargePagesOfGrowingBlock(void* block, size_t size) noexcept;
 // microsecond each. For memory about to be written through, not for room that may stay unused.
 void populatePages(void* block, size_t size) noexcept;
 
+// Hands the allocator's free heap memory back to the system (glibc's malloc_trim: the free whole
+// pages anywhere in the heap, not only at its top), so that tables a phase of a large tree let go
+// of stop counting as resident. A walk over the free blocks: for large trees only.
+void handBackFreeHeap() noexcept;
+
 // Heap room made ready for a burst of small allocations, for as long as the object lives: blocks
 // below the allocator's bound for mapping a block of its own, their pages made ready at once
 // (populatePages), released while a small block taken after them stays. The released blocks then

@@ -26,6 +26,9 @@ class OnceFlag {
   OnceFlag& operator=(const OnceFlag&) = delete;
 
   bool done() const { return state_.load(std::memory_order_acquire) == kDone; }
+  // Makes the flag run its next callOnce again, for a member let go of. Only where no other thread
+  // can reach the flag and no callOnce on it runs.
+  void reset() { state_.store(kIdle, std::memory_order_release); }
 
  private:
   template <class F> friend void callOnce(OnceFlag& flag, F&& f);

@@ -42,6 +42,7 @@
 #include "ts/TypeHelper.h"
 #include "ts/TypeStore.h"
 #include "utils/Arena.h"
+#include "utils/LargePages.h"
 #include "utils/PointerMap.h"
 
 namespace korvane::parser::phase {
@@ -77,6 +78,9 @@ bool StreamingCapableVariableMarkerPhase::isPositiveNumber(utils::TextView text)
 }
 
 namespace {
+
+// From this many nodes on, the indexes let go of after the markers hold half a MiB or more.
+constexpr uint32_t kHandBackFreeHeapFromNodes = uint32_t{1} << 16;
 
 // The tree a decision looks at: the one being compiled, or, for a callee declared elsewhere, the
 // (published) tree that declares it. Marks are stored only in the first.
@@ -599,6 +603,15 @@ class StreamingMarker {
 PhaseResult<ScopeGraphResult> StreamingCapableVariableMarkerPhase::doCall(ScopeGraphResult& input,
                                                                           ParsingContext& ctx) const {
   StreamingMarker(input, ctx).run();
+  // The two markers are the last phases of a script that ask for these indexes (a module's are all
+  // built again for sharing). Those of a large tree are several bytes per node: their memory is
+  // handed back, so that it does not stay resident while the tree's later phases grow the arena.
+  if (ast::isa<ast::DocumentNode>(input.astNode) && !input.scope->prepared()) {
+    input.scope->dropMarkerIndexes();
+    if (const utils::Arena* arena = input.astNode->arena();
+        arena != nullptr && arena->nodesNumbered() >= kHandBackFreeHeapFromNodes)
+      utils::handBackFreeHeap();
+  }
   return PhaseResult<ScopeGraphResult>::of(input, &ctx.messageCollector());
 }
 
