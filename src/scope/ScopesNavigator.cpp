@@ -279,14 +279,16 @@ const VariableScope* ScopesNavigator::scopeOfParameter(const NameIdentifier* nam
   if (!old(parameter) || !old(name))
     return scopeOf(name);
   // The map's walk gives the literal the last scope over it in pre-order of the scopes, and each
-  // node below it that opens none (the parameter list, a parameter, its name) the literal's.
+  // node below it that opens none (the parameter list, a parameter, its name) the literal's. Only
+  // function literals are asked for, so only the scopes of function literals are kept.
   utils::callOnce(ownersOnce_, [this] {
     owners_ = std::make_unique<utils::PointerMap<const AstNode*, const VariableScope*>>();
     std::vector<const VariableScope*> scopes{rootScope_};
     while (!scopes.empty()) {
       const VariableScope* s = scopes.back();
       scopes.pop_back();
-      owners_->insertOrAssign(s->astNode(), s);
+      if (s->astNode() != nullptr && parser::ast::isa<parser::ast::FunctionNode>(s->astNode()))
+        owners_->insertOrAssign(s->astNode(), s);
       const auto& children = s->children();
       for (size_t i = children.size(); i-- > 0;)
         scopes.push_back(children[i]);

@@ -186,7 +186,7 @@ class ScopesNavigator {
   };
   mutable utils::OnceFlag recordedOnce_;
   mutable std::optional<RecordedScopes> recorded_;
-  // The deepest scope each scope's node owns (as the map's walk gives them), made on the first
+  // The deepest scope each function literal owns (as the map's walk gives them), made on the first
   // scopeOfParameter that needs it.
   mutable utils::OnceFlag ownersOnce_;
   mutable std::unique_ptr<utils::PointerMap<const parser::ast::AstNode*, const VariableScope*>> owners_;

@@ -233,22 +233,61 @@ class DeclaredKeys {
       : scopes_(scopes), tree_(scopes.rootScope().astNavigator()), declarers_(tree_) {}
 
   bool declares(const ast::NameIdentifier& name, utils::TextView key) {
-    const Keys* keys = keysOf(name);
+    const ast::TypeDirective* directive = nullptr;
+    const Keys* keys = keysOf(name, directive);
     return keys != nullptr && std::binary_search(keys->begin(), keys->end(), key);
+  }
+
+  // The same for a chain of selections without prefixes from a type named alone (`R.a.b`): every
+  // step but the last selects the one property of its name in an object type written without
+  // schemas, by a plain key neither optional nor repeated whose value is again such an object type
+  // (the declared value's property then holds that object's value, and the next step selects from
+  // it); the last step's key is found as declares() finds it. Any other chain is checked on values.
+  bool declaresChain(const ast::TypeSelectorNode& selection) {
+    std::vector<utils::TextView> path; // the outermost step's key first
+    const ast::TypeSelectorNode* at = &selection;
+    for (;;) {
+      const ast::NameNode& selector = *at->selector;
+      const auto* key = ast::dyn_cast<ast::StringNode>(selector.keyName);
+      if (key == nullptr || selector.ns != nullptr)
+        return false;
+      path.push_back(key->value);
+      const auto* inner = ast::dyn_cast<ast::TypeSelectorNode>(at->tarnelTypeNode);
+      if (inner == nullptr)
+        break;
+      at = inner;
+    }
+    const ast::TypeReferenceNode* base = typeNamedAlone(*at);
+    if (path.size() < 2 || base == nullptr)
+      return false;
+    const ast::TypeDirective* directive = nullptr;
+    if (keysOf(*base->variable, directive) == nullptr)
+      return false;
+    const auto* object = ast::cast<ast::ObjectTypeNode>(directive->typeExpression);
+    for (size_t step = path.size(); step-- > 1;) {
+      object = onlyObjectValue(*object, path[step]);
+      if (object == nullptr)
+        return false;
+    }
+    for (const ast::TarnelTypeNode* property : object->properties)
+      if (const auto* key = plainKey(property);
+          key != nullptr && key->name->localName->view() == path.front())
+        return true;
+    return false;
   }
 
  private:
   using Keys = std::vector<utils::TextView>; // sorted
 
-  // The declaration's keys; null when the name does not lead to an object type declared in this
-  // tree without a schema.
-  const Keys* keysOf(const ast::NameIdentifier& name) {
+  // The declaration's keys (and its directive); null when the name does not lead to an object type
+  // declared in this tree without a schema.
+  const Keys* keysOf(const ast::NameIdentifier& name, const ast::TypeDirective*& directive) {
     const std::optional<scope::Reference> reference = scopes_.resolveVariable(name);
     if (!reference || reference->moduleSource != nullptr)
       return nullptr;
     // A header's directive is found among the directives, without the tree's child-to-parent index.
     const scope::AstNavigator& declaringTree = reference->scope->rootScope().astNavigator();
-    const auto* directive = ast::dyn_cast<ast::TypeDirective>(
+    directive = ast::dyn_cast<ast::TypeDirective>(
         &declaringTree == &tree_ ? declarers_.of(*reference->referencedNode, *reference->scope)
                                  : declaringTree.parentOf(reference->referencedNode));
     if (directive == nullptr)
@@ -259,6 +298,37 @@ class DeclaredKeys {
       keys = declarations_.find(directive);
     }
     return *keys ? &**keys : nullptr;
+  }
+
+  // The key of a property written `name: value` with a name and no prefix; null for any other.
+  static const ast::KeyTypeNode* plainKey(const ast::TarnelTypeNode* property) {
+    const auto* pair = ast::dyn_cast<ast::KeyValueTypeNode>(property);
+    const auto* key = pair != nullptr ? ast::dyn_cast<ast::KeyTypeNode>(pair->key) : nullptr;
+    if (key == nullptr || key->name == nullptr || !key->name->localName || key->name->ns != nullptr)
+      return nullptr;
+    return key;
+  }
+
+  // The value of the one property of the object named `key`, when every property has a plain key,
+  // that one is neither optional nor repeated and has no attributes, and its value is an object
+  // type without schemas; null otherwise.
+  static const ast::ObjectTypeNode* onlyObjectValue(const ast::ObjectTypeNode& object, utils::TextView key) {
+    const ast::KeyValueTypeNode* found = nullptr;
+    for (const ast::TarnelTypeNode* property : object.properties) {
+      const ast::KeyTypeNode* written = plainKey(property);
+      if (written == nullptr)
+        return nullptr;
+      if (written->name->localName->view() != key)
+        continue;
+      const auto* pair = ast::cast<ast::KeyValueTypeNode>(property);
+      if (found != nullptr || pair->optional || pair->repeated || !written->attrs.empty())
+        return nullptr;
+      found = pair;
+    }
+    const auto* value = found != nullptr ? ast::dyn_cast<ast::ObjectTypeNode>(found->value) : nullptr;
+    if (value == nullptr || value->asSchema() != nullptr || value->asTypeSchema() != nullptr)
+      return nullptr;
+    return value;
   }
 
   static std::optional<Keys> read(const ast::TypeDirective& directive) {
@@ -465,6 +535,8 @@ PhaseResult<ScopeGraphResult> TypeSelectorValidation::doCall(ScopeGraphResult& i
       selectedFrom = ts::dyn_cast<ts::ReferenceType>(TarnelType::apply(*alone, resolver));
       if (selectedFrom == nullptr)
         continue;
+    } else if (declaredKeys.declaresChain(selection)) {
+      continue;
     } else if (chains.evaluate(selection)) {
       const auto& inner = *ast::cast<ast::TypeSelectorNode>(selection.tarnelTypeNode);
       SelectorCheck(selector, name->value, resolver, ctx).runOnStep(chains.find(&inner), inner, chains);
