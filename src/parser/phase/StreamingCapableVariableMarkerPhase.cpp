@@ -12,6 +12,7 @@
 #include "parser/annotation/Marks.h"
 #include "parser/ast/AstNodeHelper.h"
 #include "parser/ast/NameIdentifier.h"
+#include "parser/ast/NodeTable.h"
 #include "parser/ast/annotation/AnnotationNode.h"
 #include "parser/ast/functions/DoBlockNode.h"
 #include "parser/ast/functions/FunctionCallNode.h"
@@ -29,6 +30,7 @@
 #include "parser/ast/updates/UpdateNodes.h"
 #include "parser/ast/variables/VariableReferenceNode.h"
 #include "parser/phase/AnnotationProcessor.h"
+#include "parser/phase/DeclaringNodes.h"
 #include "parser/phase/MaterializeVariableMarkerPhase.h"
 #include "parser/phase/ModuleParsingPhasesManager.h"
 #include "parser/phase/ParsingContext.h"
@@ -262,7 +264,7 @@ class StreamingMarker {
                  MessageCollector& reasons) {
     const AstNode* child = &use;
     while (true) {
-      AstNode* parent = tree.navigator.parentOf(child);
+      AstNode* parent = parentOf(child, tree);
       // A use that is not below its search root: nothing tells that it streams.
       if (parent == nullptr)
         return false;
@@ -277,7 +279,7 @@ class StreamingMarker {
   bool decide(AstNode* parent, const AstNode* child, const Tree& tree, MessageCollector& reasons) {
     switch (parent->kind()) {
     case Kind::FunctionCallParametersNode: {
-      const auto* call = ast::dyn_cast<ast::FunctionCallNode>(tree.navigator.parentOf(parent));
+      const auto* call = ast::dyn_cast<ast::FunctionCallNode>(parentOf(parent, tree));
       if (call == nullptr)
         return false;
       const ast::NodeSeq<>& args = ast::cast<ast::FunctionCallParametersNode>(parent)->args;
@@ -302,12 +304,15 @@ class StreamingMarker {
     }
     case Kind::VarDirective: {
       const NameIdentifier* name = ast::cast<ast::VarDirective>(parent)->variable;
-      const AstNode* scopeRoot = tree.navigator.granParentOf(parent);
+      const AstNode* scopeRoot = parentOf(parentOf(parent, tree), tree);
       return assignedName(name, scopeRoot, tree, reasons);
     }
     case Kind::UsingVariableAssignment: {
       const NameIdentifier* name = ast::cast<ast::UsingVariableAssignment>(parent)->name;
-      const AstNode* scopeRoot = tree.navigator.parentWithType<ast::UsingNode>(parent);
+      const AstNode* scopeRoot = parent;
+      do
+        scopeRoot = parentOf(scopeRoot, tree);
+      while (scopeRoot != nullptr && !ast::isa<ast::UsingNode>(scopeRoot));
       return assignedName(name, scopeRoot, tree, reasons);
     }
     case Kind::FunctionNode:
@@ -334,6 +339,79 @@ class StreamingMarker {
     if (materialize != nullptr && materialize->needMaterialize)
       return false;
     return nested([&] { return canStreamVariable(*name, scopeRoot, tree, reasons); });
+  }
+
+  // ---- parents ----
+
+  // The parent of a node, as the tree navigator answers it. In the compiled tree, the nodes the
+  // upward walks meet (a value reference and the nodes above it) are answered from a table of
+  // their own, made on the first question: only those nodes get a slot, where the navigator's
+  // child-to-parent index holds one for every node of the tree (type expressions, literals and
+  // declared names are most of a typed header's nodes). Any other node asks the navigator.
+  AstNode* parentOf(const AstNode* node, const Tree& tree) {
+    if (node == nullptr || !tree.own)
+      return tree.navigator.parentOf(node);
+    if (!walkParents_)
+      listWalkedNodes();
+    if (onWalks_->contains(node))
+      return walkParents_->get(node);
+    return tree.navigator.parentOf(node);
+  }
+
+  // Marks every node with a value reference below it (the reference's name and the nodes above
+  // it), then records the parent of each marked node. Both walks go as the navigator's index is
+  // built (a node before its subtree, children in their order), so a node reached twice keeps the
+  // parent it was reached under last, as there. A node whose parent is marked already is not
+  // marked again up the path: the marks above it are there.
+  void listWalkedNodes() {
+    const AstNode* root = own_.navigator.documentNode();
+    onWalks_.emplace(root);
+    ast::SparseNodeTable<AstNode*> parents(root);
+    struct Step {
+      const AstNode* node;
+      AstNode* parent;
+      size_t depth;
+    };
+    std::vector<Step> stack;
+    std::vector<const AstNode*> path; // the nodes above the popped one, the root first
+    ast::NodeList kids;
+    const auto pushChildren = [&](const AstNode* node, size_t depth) {
+      kids.clear();
+      node->appendChildren(kids);
+      for (size_t i = kids.size(); i-- > 0;)
+        if (kids[i] != nullptr)
+          stack.push_back({kids[i], const_cast<AstNode*>(node), depth});
+    };
+    const auto mark = [&](const AstNode* node) {
+      onWalks_->insert(node);
+      parents.mark(node);
+    };
+    pushChildren(root, 1);
+    path.push_back(root);
+    while (!stack.empty()) {
+      const Step step = stack.back();
+      stack.pop_back();
+      path.resize(step.depth);
+      if (const auto* reference = ast::dyn_cast<ast::VariableReferenceNode>(step.node)) {
+        if (reference->variable != nullptr)
+          mark(reference->variable);
+        mark(step.node);
+        for (size_t i = path.size(); i-- > 1 && !onWalks_->contains(path[i]);)
+          mark(path[i]);
+      }
+      path.push_back(step.node);
+      pushChildren(step.node, step.depth + 1);
+    }
+    parents.seal();
+    pushChildren(root, 1);
+    while (!stack.empty()) {
+      const Step step = stack.back();
+      stack.pop_back();
+      if (onWalks_->contains(step.node))
+        parents.insertOrAssign(step.node, step.parent);
+      pushChildren(step.node, step.depth + 1);
+    }
+    walkParents_.emplace(std::move(parents));
   }
 
   // ---- operators and indexes ----
@@ -433,8 +511,9 @@ class StreamingMarker {
     if (!reference || reference->scope == nullptr)
       return false;
     const scope::AstNavigator& calleeNavigator = reference->scope->astNavigator();
-    const auto* directive =
-        ast::dyn_cast<ast::FunctionDirectiveNode>(calleeNavigator.parentOf(reference->referencedNode));
+    const auto* directive = ast::dyn_cast<ast::FunctionDirectiveNode>(
+        &calleeNavigator == &own_.navigator ? declaring_.of(*reference->referencedNode, *reference->scope)
+                                            : calleeNavigator.parentOf(reference->referencedNode));
     if (directive == nullptr) {
       reasons.error(arena_.make<DynamicFunctionsCanNotBeChecked>(), callee->location());
       return false;
@@ -584,6 +663,10 @@ class StreamingMarker {
   ParsingContext& ctx_;
   utils::Arena& arena_;
   const Tree own_;
+  DeclaringNodes declaring_{own_.navigator};
+  // The nodes the upward walks over the compiled tree meet, and their parents (listWalkedNodes).
+  std::optional<ast::NodeSet> onWalks_;
+  std::optional<ast::SparseNodeTable<AstNode*>> walkParents_;
   FunctionCallStack calls_;
   // Decisions about names of other trees, which are never marked.
   utils::PointerMap<const NameIdentifier*, bool> unstored_;
