@@ -349,7 +349,8 @@ class StreamingMarker {
   // child-to-parent index holds one for every node of the tree (type expressions, literals and
   // declared names are most of a typed header's nodes). Any other node asks the navigator.
   AstNode* parentOf(const AstNode* node, const Tree& tree) {
-    if (node == nullptr || !tree.own)
+    // A navigator whose index an earlier phase made (the annotation phases ask it) answers alone.
+    if (node == nullptr || !tree.own || (!walkParents_ && tree.navigator.hasChildParent()))
       return tree.navigator.parentOf(node);
     if (!walkParents_)
       listWalkedNodes();
