@@ -326,6 +326,22 @@ TEST(StreamingCapableVariableMarker, AWalkThatMissesItsSearchRootAnswersNo) {
   EXPECT_TRUE(mark->reasons.empty());
 }
 
+// The streaming marker's walks read a parent table of their own, and once both markers have run
+// the indexes only they read are let go of: after the whole scope chain over a script without
+// annotations (typed functions, a typed `var` read through `as`, selections from declared types,
+// a lambda), the tree has no child-to-parent index, which costs 8 bytes per node of the tree. A
+// later phase that made it again would show here.
+TEST(StreamingCapableVariableMarker, TheScopeChainOfAScriptLeavesNoChildToParentIndex) {
+  auto result = pipeline().compile(
+      "%zr 2.0\ninput payload application/json\n"
+      "type R = {a: {b: String, c: Number}, d: Array<String>}\ntype Q = R.a.b\ntype P = R.d\n"
+      "fun f(x: Number, y: {a: String}): String = if (x > 1) y.a else \"-\"\n"
+      "fun g<T>(ys: Array<T>, p: (T) -> Boolean): Array<T> = ys filter ((e: T) -> p(e))\n"
+      "var v: Number = payload.n as Number\n---\nf(v, payload)");
+  ASSERT_TRUE(result.hasResult()) << ::testing::PrintToString(pipeline().messages());
+  EXPECT_FALSE(result.getResult().scope->rootScope().astNavigator().hasChildParent());
+}
+
 // `count` functions, each passing its parameter on to the next; the last one reads it.
 std::string chainOfCalls(int count) {
   std::string s = "%zr 2.0\ninput payload application/json\n";
