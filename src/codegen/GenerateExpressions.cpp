@@ -66,14 +66,14 @@ constexpr SuffixOperator SUFFIX_OPERATORS[] = {
 
 void CodeGenerator::generateOpNode(Node node) {
   if (const auto* unary = dyn_cast<UnaryOpNode>(node)) {
-    generateUnaryNode(unary->unaryOpId, unary->rhs, unary);
+    generateUnaryNode(&unary->opId(), unary->rhs, unary);
   } else {
     generateBinaryNode(cast<BinaryOpNode>(node));
   }
 }
 
 void CodeGenerator::generateBinaryNode(const BinaryOpNode* node) {
-  const grammar::BinaryOpIdentifier* id = node->binaryOpId;
+  const grammar::BinaryOpIdentifier* id = &node->opId();
   for (const NamedSelector& selector : NAMED_SELECTORS) {
     if (selector.id == id) {
       generateSelector(node, selector.prefix);
@@ -119,7 +119,7 @@ void CodeGenerator::generateSelector(const BinaryOpNode* node, utils::TextView p
   }
   // The descendants selector already ends in "..", so a..b keeps its form.
   const auto* lhs = dyn_cast<UnaryOpNode>(node->lhs);
-  if (lhs == nullptr || lhs->unaryOpId != &grammar::DescendantsSelectorOpId)
+  if (lhs == nullptr || &lhs->opId() != &grammar::DescendantsSelectorOpId)
     printer_.print(u".");
   printer_.print(prefix);
   generate(node->rhs);

@@ -103,13 +103,13 @@ KORVANE_BINARY_ACTION(createAsNode, AsOpId)
 
 UnaryOpNode* Grammar::createNotNode(AstNode* operand) {
   auto* node = make<UnaryOpNode>(NotOpId, operand);
-  node->annotate(make<BooleanNotTypeAnnotation>(NotType::Word));
+  node->annotateShared(booleanNotMark(NotType::Word));
   return node;
 }
 
 UnaryOpNode* Grammar::createExclamationNotNode(AstNode* operand) {
   auto* node = make<UnaryOpNode>(NotOpId, operand);
-  node->annotate(make<BooleanNotTypeAnnotation>(NotType::Exclamation));
+  node->annotateShared(booleanNotMark(NotType::Exclamation));
   return node;
 }
 
@@ -202,7 +202,7 @@ ExistsSelectorNode* Grammar::createExistsSelectorNode(AstNode* chain) {
 }
 
 AstNode* Grammar::markBracketSelector(AstNode* selector) {
-  selector->annotate(make<parser::annotation::BracketSelectorAnnotation>());
+  selector->annotateShared(parser::annotation::bracketSelectorMark());
   return selector;
 }
 

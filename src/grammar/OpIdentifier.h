@@ -7,6 +7,9 @@
 // expects. The constants are inline variables, so every translation unit sees the one object.
 #pragma once
 
+#include <cstdint>
+#include <iterator>
+
 #include "utils/Text.h"
 
 namespace korvane::grammar {
@@ -30,6 +33,7 @@ class OpIdentifier {
 // The identity of a two-operand operator or selection step.
 class BinaryOpIdentifier final : public OpIdentifier {
  public:
+  // Made only in the table below: an operator node keeps its identity as an index into it.
   constexpr explicit BinaryOpIdentifier(const char16_t* name) : OpIdentifier(name) {}
 };
 
@@ -39,8 +43,45 @@ class UnaryOpIdentifier final : public OpIdentifier {
   constexpr explicit UnaryOpIdentifier(const char16_t* name) : OpIdentifier(name) {}
 };
 
-#define KORVANE_BINARY_OP(Identity, Name) inline constexpr BinaryOpIdentifier Identity{u"" Name};
-#define KORVANE_UNARY_OP(Identity, Name) inline constexpr UnaryOpIdentifier Identity{u"" Name};
+// The identities of each type in one array, in table order, so that an operator node keeps its
+// identity as a one-byte index (see binaryOpIndex).
+inline constexpr BinaryOpIdentifier kBinaryOpIdentifiers[] = {
+#define KORVANE_BINARY_OP(Identity, Name) BinaryOpIdentifier{u"" Name},
 #include "grammar/OpIdentifiers.def"
+};
+inline constexpr UnaryOpIdentifier kUnaryOpIdentifiers[] = {
+#define KORVANE_UNARY_OP(Identity, Name) UnaryOpIdentifier{u"" Name},
+#include "grammar/OpIdentifiers.def"
+};
+
+namespace detail {
+enum class BinaryOpSlot : uint8_t {
+#define KORVANE_BINARY_OP(Identity, Name) Identity,
+#include "grammar/OpIdentifiers.def"
+};
+enum class UnaryOpSlot : uint8_t {
+#define KORVANE_UNARY_OP(Identity, Name) Identity,
+#include "grammar/OpIdentifiers.def"
+};
+} // namespace detail
+
+#define KORVANE_BINARY_OP(Identity, Name)                                                                    \
+  inline constexpr const BinaryOpIdentifier& Identity =                                                      \
+      kBinaryOpIdentifiers[static_cast<uint8_t>(detail::BinaryOpSlot::Identity)];
+#define KORVANE_UNARY_OP(Identity, Name)                                                                     \
+  inline constexpr const UnaryOpIdentifier& Identity =                                                       \
+      kUnaryOpIdentifiers[static_cast<uint8_t>(detail::UnaryOpSlot::Identity)];
+#include "grammar/OpIdentifiers.def"
+
+static_assert(std::size(kBinaryOpIdentifiers) <= 256 && std::size(kUnaryOpIdentifiers) <= 256,
+              "an operator node keeps its identity's index in one byte");
+
+// The index of an identity in its array.
+inline uint8_t binaryOpIndex(const BinaryOpIdentifier& id) {
+  return static_cast<uint8_t>(&id - kBinaryOpIdentifiers);
+}
+inline uint8_t unaryOpIndex(const UnaryOpIdentifier& id) {
+  return static_cast<uint8_t>(&id - kUnaryOpIdentifiers);
+}
 
 } // namespace korvane::grammar

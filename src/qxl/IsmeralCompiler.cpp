@@ -347,10 +347,10 @@ class Translation {
       leaf(":datetime", node, node->literalValue());
       return;
     case Kind::UnaryOpNode:
-      openOperator(operatorFacts(*static_cast<const UnaryOpNode*>(node)->unaryOpId), node, 1);
+      openOperator(operatorFacts(static_cast<const UnaryOpNode*>(node)->opId()), node, 1);
       return;
     case Kind::BinaryOpNode:
-      openOperator(operatorFacts(*static_cast<const BinaryOpNode*>(node)->binaryOpId), node, 2);
+      openOperator(operatorFacts(static_cast<const BinaryOpNode*>(node)->opId()), node, 2);
       return;
     case Kind::AndNode:
     case Kind::OrNode:

@@ -63,7 +63,7 @@ const SourceReference* SourceReference::apply(const ast::AstNode* node,
     const auto* op = ast::dyn_cast<ast::BinaryOpNode>(at);
     if (op == nullptr)
       break;
-    if (op->binaryOpId != &grammar::ValueSelectorOpId)
+    if (&op->opId() != &grammar::ValueSelectorOpId)
       return nullptr;
     const auto* selected = op->rhs != nullptr ? ast::dyn_cast<ast::NameNode>(op->rhs) : nullptr;
     const auto* written = selected != nullptr && selected->keyName != nullptr

@@ -293,6 +293,19 @@ void* Arena::allocateInNewRoom(size_t size, size_t align) {
   return reinterpret_cast<void*>(aligned);
 }
 
+bool Arena::extend(void* p, size_t oldSize, size_t newSize) {
+  if (static_cast<char*>(p) + oldSize != cur_ || newSize < oldSize)
+    return false;
+  const size_t more = newSize - oldSize;
+  if (static_cast<size_t>(blockEnd_ - cur_) < more)
+    return false;
+  if (static_cast<size_t>(end_ - cur_) < more)
+    readyMore(more);
+  cur_ += more;
+  used_ += more;
+  return true;
+}
+
 void Arena::registerDestructor(void* obj, void (*fn)(void*)) {
   void* mem = allocate(sizeof(Finalizer), alignof(Finalizer));
   finalizers_ = new (mem) Finalizer{fn, obj, finalizers_};

@@ -52,6 +52,10 @@ class Arena {
     used_ += size;
     return reinterpret_cast<void*>(aligned);
   }
+  // Grows the block of `oldSize` bytes at `p` to `newSize` where it stands, when it is the last one
+  // handed out and the current block has the room (a list that grows while nothing else is made
+  // leaves no grown-out copies behind); false, with nothing changed, otherwise.
+  bool extend(void* p, size_t oldSize, size_t newSize);
 
   // A T made here. A class that keeps what it is given in the arena that makes it
   // (`TakesItsArena`) gets this arena first where it has a constructor for that. Where an argument
@@ -114,6 +118,10 @@ class Arena {
     Arena& arena_;
     bool was_;
   };
+
+  // One pointer a user of the arena keeps with it, null at first: the syntax tree's index of the
+  // marks records its nodes share (an object made in this arena).
+  void*& sharedRecords() { return sharedRecords_; }
 
   // Bytes handed out so far (for measurements).
   size_t bytesAllocated() const { return used_; }
@@ -189,6 +197,7 @@ class Arena {
   uint32_t nodesUnnumbered_ = 0;
   bool numbersHeldBack_ = false;
   bool keepsBlocks_ = true;
+  void* sharedRecords_ = nullptr;
 };
 
 } // namespace korvane::utils

@@ -1,5 +1,6 @@
 // A growable list of trivially copyable values whose storage lives in an arena: nothing to free,
-// so an object holding one stays trivially destructible. Grown storage is left in the arena.
+// so an object holding one stays trivially destructible. Grown storage is left in the arena, unless
+// the list was the last thing the arena handed out, in which case it grows where it stands.
 #pragma once
 
 #include <cassert>
@@ -181,6 +182,11 @@ template <class T> class ArenaList {
   void grow() {
     assert(arena_ != nullptr);
     const uint32_t capacity = capacity_ == 0 ? 2 : capacity_ * 2;
+    // Grown where it stands when nothing was made after it.
+    if (data_ != nullptr && arena_->extend(data_, sizeof(T) * capacity_, sizeof(T) * capacity)) {
+      capacity_ = capacity;
+      return;
+    }
     T* data = static_cast<T*>(arena_->allocate(sizeof(T) * capacity, alignof(T)));
     if (size_ > 0)
       std::memcpy(static_cast<void*>(data), data_, sizeof(T) * size_);

@@ -42,7 +42,7 @@ bool isLanguage250Feature(const AstNode& node) {
   case Kind::UpdateNode:
     return true;
   case Kind::BinaryOpNode:
-    return parser::ast::cast<parser::ast::BinaryOpNode>(&node)->binaryOpId == &grammar::MetadataInjectorOpId;
+    return &parser::ast::cast<parser::ast::BinaryOpNode>(&node)->opId() == &grammar::MetadataInjectorOpId;
   default: {
     const auto* typed = parser::ast::dyn_cast<parser::ast::TarnelTypeNodeWithSchema>(&node);
     return typed != nullptr && typed->asTypeSchema() != nullptr;

@@ -203,19 +203,19 @@ StringInterpolationNode* Grammar::createForcedStringInterpolationNode(NodeList p
 }
 
 namespace {
-AstNode* quoted(Grammar& g, AstNode* node, char16_t quote) {
-  return node->annotate(g.make<parser::annotation::QuotedStringAnnotation>(quote));
+AstNode* quoted(AstNode* node, char16_t quote) {
+  return node->annotateShared(parser::annotation::quotedStringMark(quote));
 }
 } // namespace
 
 AstNode* Grammar::markDoubleQuote(AstNode* node) {
-  return quoted(*this, node, u'"');
+  return quoted(node, u'"');
 }
 AstNode* Grammar::markSingleQuote(AstNode* node) {
-  return quoted(*this, node, u'\'');
+  return quoted(node, u'\'');
 }
 AstNode* Grammar::markBackTickQuote(AstNode* node) {
-  return quoted(*this, node, u'`');
+  return quoted(node, u'`');
 }
 
 AstNode* Grammar::markInterpolationExpression(AstNode* node) {

@@ -1,5 +1,7 @@
 #include "parser/annotation/Marks.h"
 
+#include <cassert>
+
 #include "parser/Message.h"
 
 namespace korvane::parser::annotation {
@@ -124,6 +126,29 @@ utils::Text QuotedStringAnnotation::toString() const {
 
 utils::Text SinceAstNodeAnnotation::toString() const {
   return withField(KIND, version.toString());
+}
+
+const QuotedStringAnnotation* quotedStringMark(char16_t quoteChar) {
+  static const QuotedStringAnnotation doubleQuote(u'"'), singleQuote(u'\''), backTick(u'`');
+  switch (quoteChar) {
+  case u'\'':
+    return &singleQuote;
+  case u'`':
+    return &backTick;
+  default:
+    assert(quoteChar == u'"');
+    return &doubleQuote;
+  }
+}
+
+const BooleanNotTypeAnnotation* booleanNotMark(NotType notType) {
+  static const BooleanNotTypeAnnotation exclamation(NotType::Exclamation), word(NotType::Word);
+  return notType == NotType::Word ? &word : &exclamation;
+}
+
+const BracketSelectorAnnotation* bracketSelectorMark() {
+  static const BracketSelectorAnnotation mark;
+  return &mark;
 }
 
 } // namespace korvane::parser::annotation

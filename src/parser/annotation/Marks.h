@@ -251,4 +251,12 @@ class SingleKeyValuePairNodeAnnotation final : public AstNodeAnnotation {
   SingleKeyValuePairNodeAnnotation() : AstNodeAnnotation(KIND) {}
 };
 
+// The marks that record only how a node was written, one object each for the whole process: the
+// grammar puts the same mark on every node written the same way (a large script has hundreds of
+// thousands of quoted strings), instead of a copy per node.
+// `quoteChar` is one of the three quotes a string is written in: '"', '\'' or '`'.
+const QuotedStringAnnotation* quotedStringMark(char16_t quoteChar);
+const BooleanNotTypeAnnotation* booleanNotMark(NotType notType);
+const BracketSelectorAnnotation* bracketSelectorMark();
+
 } // namespace korvane::parser::annotation

@@ -47,9 +47,76 @@ const location::TarnelLocation& AstNode::location() const {
 }
 
 void AstNode::makeLocationObject() const {
-  const auto* origin = static_cast<const location::LocationOrigin*>(where_);
-  where_ = origin->arena->make<location::TarnelLocation>(origin->at(start_, end_));
+  const auto* origin = static_cast<const location::LocationOrigin*>(where());
   deferred_ = false;
+  placeMadeLocation(origin->at(start_, end_));
+}
+
+void AstNode::placeMadeLocation(const location::TarnelLocation& location) const {
+  // Made in the node's arena; without a side record the object keeps the arena beside it and the
+  // link points at the pair.
+  utils::Arena* own = arena();
+  if (own != nullptr && linkTag() < kExtrasLink) {
+    auto* made = own->make<OwnedLocation>(OwnedLocation{location, own});
+    link_ = reinterpret_cast<uintptr_t>(made) | kOwnedLink;
+    return;
+  }
+  utils::Arena& in = own != nullptr ? *own : threadArena();
+  placeWhere(in.make<location::TarnelLocation>(location), false);
+}
+
+void AstNode::placeWhere(const void* where, bool origin) const {
+  if (linkTag() == kSharedExtrasLink) {
+    // A shared record holds its marks and nothing else: the record of those marks at the new place.
+    const Extras* shared = linked<const Extras>();
+    link_ = reinterpret_cast<uintptr_t>(sharedExtras(*shared->marks.arena(), where, shared->marks[0],
+                                                     shared->marks.size() > 1 ? shared->marks[1] : nullptr)) |
+            kSharedExtrasLink;
+    return;
+  }
+  static_assert(alignof(Extras) > kLinkMask && alignof(OwnedLocation) > kLinkMask &&
+                    alignof(utils::Arena) > kLinkMask && alignof(location::LocationOrigin) > kLinkMask,
+                "the link keeps its tag in the low bits of these pointers");
+  if (linkTag() == kExtrasLink) {
+    linked<Extras>()->where = where;
+    return;
+  }
+  utils::Arena* own = arena();
+  if (where == nullptr) {
+    link_ = own != nullptr ? reinterpret_cast<uintptr_t>(own) | kArenaLink : kNoLink;
+    return;
+  }
+  if (own != nullptr) {
+    if (origin && static_cast<const location::LocationOrigin*>(where)->arena == own) {
+      link_ = reinterpret_cast<uintptr_t>(where) | kOriginLink;
+      return;
+    }
+    if (!origin && where == &location::TarnelLocation::unknown()) {
+      link_ = reinterpret_cast<uintptr_t>(own) | kUnknownLink;
+      return;
+    }
+  }
+  // Anything else (an origin over another arena, an object made elsewhere, a node made outside an
+  // arena) goes into the side record.
+  utils::Arena& in = own != nullptr ? *own : threadArena();
+  auto* extras = in.make<Extras>(in);
+  extras->where = where;
+  link_ = reinterpret_cast<uintptr_t>(extras) | kExtrasLink;
+}
+
+void AstNode::copyStoredLocationTo(AstNode& copy) const {
+  const void* stored = spanState_ == 0 ? where() : nullptr;
+  copy.start_ = start_;
+  copy.end_ = end_;
+  copy.deferred_ = deferred_;
+  copy.spanState_ = 0;
+  // An object made for this node serves a copy of the same arena as it is.
+  if (stored != nullptr && linkTag() == kOwnedLink && copy.linkTag() < kExtrasLink &&
+      copy.arena() == linked<const OwnedLocation>()->arena) {
+    copy.link_ = link_;
+    return;
+  }
+  copy.placeWhere(stored, deferred_);
 }
 
 location::Position AstNode::semanticStartPosition() const {
@@ -67,12 +134,6 @@ const CommentNode* AstNode::tarnelDoc() const {
   return nullptr;
 }
 
-utils::Arena* AstNode::arena() const {
-  if ((extras_ & kArenaTag) != 0)
-    return reinterpret_cast<utils::Arena*>(extras_ & ~kArenaTag);
-  return extras_ != 0 ? reinterpret_cast<const Extras*>(extras_)->marks.arena() : nullptr;
-}
-
 utils::Arena& AstNode::threadArena() {
   thread_local utils::Arena strays;
   return strays;
@@ -86,11 +147,62 @@ utils::Arena& AstNode::ownArena() const {
 }
 
 AstNode::Extras& AstNode::extras() {
-  if ((extras_ & kArenaTag) != 0 || extras_ == 0) {
+  if (linkTag() != kExtrasLink) {
+    const Extras* shared = linkTag() == kSharedExtrasLink ? linked<const Extras>() : nullptr;
     utils::Arena& own = ownArena();
-    extras_ = reinterpret_cast<uintptr_t>(own.make<Extras>(own));
+    auto* made = own.make<Extras>(own);
+    made->where = where();
+    if (shared != nullptr)
+      for (const annotation::AstNodeAnnotation* mark : shared->marks)
+        made->marks.push_back(mark);
+    link_ = reinterpret_cast<uintptr_t>(made) | kExtrasLink;
   }
-  return *reinterpret_cast<Extras*>(extras_);
+  return *linked<Extras>();
+}
+
+AstNode* AstNode::annotateShared(const annotation::AstNodeAnnotation* mark) {
+  utils::Arena* own = arena();
+  const Extras* shared = linkTag() == kSharedExtrasLink ? linked<const Extras>() : nullptr;
+  if (own == nullptr || linkTag() == kExtrasLink || (shared != nullptr && shared->marks.size() > 1))
+    return annotate(mark);
+  link_ = reinterpret_cast<uintptr_t>(shared != nullptr ? sharedExtras(*own, where(), shared->marks[0], mark)
+                                                        : sharedExtras(*own, where(), mark, nullptr)) |
+          kSharedExtrasLink;
+  return this;
+}
+
+AstNode::Extras* AstNode::sharedExtras(utils::Arena& arena, const void* where,
+                                       const annotation::AstNodeAnnotation* first,
+                                       const annotation::AstNodeAnnotation* second) {
+  // The records made last in this arena, by place and marks (a tree's marked nodes mostly share
+  // a few), kept with the arena.
+  struct Entry {
+    const void* where;
+    const annotation::AstNodeAnnotation* first;
+    const annotation::AstNodeAnnotation* second;
+    Extras* record;
+  };
+  constexpr size_t kEntries = 8;
+  struct Index {
+    Entry entries[kEntries] = {};
+    size_t next = 0;
+  };
+  void*& slot = arena.sharedRecords();
+  if (slot == nullptr)
+    slot = arena.make<Index>();
+  Index& index = *static_cast<Index*>(slot);
+  for (const Entry& e : index.entries)
+    if (e.record != nullptr && e.where == where && e.first == first && e.second == second)
+      return e.record;
+  auto* made = arena.make<Extras>(arena);
+  made->where = where;
+  made->marks.reserve(second != nullptr ? 2 : 1);
+  made->marks.push_back(first);
+  if (second != nullptr)
+    made->marks.push_back(second);
+  index.entries[index.next] = Entry{where, first, second, made};
+  index.next = (index.next + 1) % kEntries;
+  return made;
 }
 
 void AstNode::copyAnnotationsAndCommentsTo(AstNode* target) const {
@@ -216,8 +328,8 @@ const location::TarnelLocation& ContainerAstNode::location() const {
 
 const location::LocationOrigin* AstNode::offsetOrigin() const {
   if (deferred_)
-    return static_cast<const location::LocationOrigin*>(where_);
-  if (where_ == nullptr && spanState_ != 0 && is(family::Container))
+    return static_cast<const location::LocationOrigin*>(where());
+  if (spanState_ != 0 && is(family::Container))
     return static_cast<const ContainerAstNode*>(this)->spanOrigin();
   return nullptr;
 }
@@ -241,8 +353,8 @@ void ContainerAstNode::computeSpan() const {
     any = true;
   }
   if (!any) {
-    spanWhere_ = &location::TarnelLocation::unknown();
     spanState_ = kSpanObject;
+    placeWhere(&location::TarnelLocation::unknown(), false);
     return;
   }
   // The resource name is the first child's, even when that child has no location.
@@ -252,40 +364,40 @@ void ContainerAstNode::computeSpan() const {
   if (origin != nullptr && start.type() == location::Position::Type::Indexed &&
       start.input() == origin->input && end.type() == location::Position::Type::Indexed &&
       end.input() == origin->input && resource == origin->resourceName) {
-    spanWhere_ = origin;
-    spanStart_ = start.index();
-    spanEnd_ = end.index();
+    start_ = start.index();
+    end_ = end.index();
     spanState_ = kSpanOffsets;
+    placeWhere(origin, true);
     return;
   }
   // Nodes are made by an arena (which told the node); a child's parse arena serves otherwise.
-  utils::Arena* own = arena();
-  if (own == nullptr && origin != nullptr)
-    own = origin->arena;
-  assert(own != nullptr);
-  spanWhere_ = own->make<location::TarnelLocation>(span);
   spanState_ = kSpanObject;
+  if (arena() != nullptr || origin == nullptr) {
+    placeMadeLocation(span);
+    return;
+  }
+  placeWhere(origin->arena->make<location::TarnelLocation>(span), false);
 }
 
 const location::TarnelLocation& ContainerAstNode::peekSpan(location::TarnelLocation& scratch) const {
   if (spanState_ == kSpanUnset)
     computeSpan();
   if (spanState_ == kSpanOffsets) {
-    scratch = static_cast<const location::LocationOrigin*>(spanWhere_)->at(spanStart_, spanEnd_);
+    scratch = static_cast<const location::LocationOrigin*>(where())->at(start_, end_);
     return scratch;
   }
-  return *static_cast<const location::TarnelLocation*>(spanWhere_);
+  return *static_cast<const location::TarnelLocation*>(where());
 }
 
 const location::TarnelLocation& ContainerAstNode::containerLocation() const {
   if (spanState_ == kSpanUnset)
     computeSpan();
   if (spanState_ == kSpanOffsets) {
-    const auto* origin = static_cast<const location::LocationOrigin*>(spanWhere_);
-    spanWhere_ = origin->arena->make<location::TarnelLocation>(origin->at(spanStart_, spanEnd_));
+    const auto* origin = static_cast<const location::LocationOrigin*>(where());
     spanState_ = kSpanObject;
+    placeMadeLocation(origin->at(start_, end_));
   }
-  return *static_cast<const location::TarnelLocation*>(spanWhere_);
+  return *static_cast<const location::TarnelLocation*>(where());
 }
 
 } // namespace korvane::parser::ast

@@ -85,32 +85,35 @@ class AstNode {
 
   // --- location ---
   // Whether a location is stored (as an object or as offsets), without making its object.
-  bool hasStoredLocation() const { return where_ != nullptr; }
+  bool hasStoredLocation() const { return spanState_ == 0 && where() != nullptr; }
   const location::TarnelLocation* storedLocation() const {
+    if (spanState_ != 0)
+      return nullptr;
     if (deferred_)
       makeLocationObject();
-    return static_cast<const location::TarnelLocation*>(where_);
+    return static_cast<const location::TarnelLocation*>(where());
   }
   void setLocation(const location::TarnelLocation* loc) {
-    where_ = loc;
     deferred_ = false;
+    spanState_ = 0;
+    placeWhere(loc, false);
   }
   // Gives `copy` this node's stored location as it is kept: offsets stay offsets (the copy makes an
   // equal object of its own only when asked, where asking this node would have made it now), an
   // object is shared.
-  void copyStoredLocationTo(AstNode& copy) const {
-    copy.where_ = where_;
-    copy.start_ = start_;
-    copy.end_ = end_;
-    copy.deferred_ = deferred_;
-  }
+  void copyStoredLocationTo(AstNode& copy) const;
   // Stores the location from `start` to `end` over the origin's input as two offsets; the location
   // object is made only when asked for (`location()`, `storedLocation()`).
   void setLocationOffsets(const location::LocationOrigin* origin, int32_t start, int32_t end) {
-    where_ = origin;
     start_ = start;
     end_ = end;
     deferred_ = true;
+    spanState_ = 0;
+    // The common case, a node of the parse's own arena, without the call.
+    if (linkTag() == kArenaLink && linked<utils::Arena>() == origin->arena)
+      link_ = reinterpret_cast<uintptr_t>(origin) | kOriginLink;
+    else
+      placeWhere(origin, true);
   }
   // The stored location, else (containers) the span of the children, else the unknown location.
   virtual const location::TarnelLocation& location() const;
@@ -142,6 +145,11 @@ class AstNode {
     extras().marks.push_back(mark);
     return this;
   }
+  // The same for a mark that many nodes of a tree carry (with at most one other such mark) and
+  // that is one shared object (how a string was quoted, a selector in brackets): the nodes that
+  // have nothing else in their side record share one record with the marks, copied when one of
+  // them gets more.
+  AstNode* annotateShared(const annotation::AstNodeAnnotation* mark);
   const Marks& annotations() const {
     const Extras* e = madeExtras();
     return e != nullptr ? e->marks : kNoMarks;
@@ -209,13 +217,29 @@ class AstNode {
   // Called by the arena that makes the node: what the node keeps later (marks, comments, a
   // container's span) is made there.
   void madeIn(utils::Arena& arena) {
-    if (extras_ == 0)
-      extras_ = reinterpret_cast<uintptr_t>(&arena) | kArenaTag;
+    if (link_ == 0)
+      link_ = reinterpret_cast<uintptr_t>(&arena) | kArenaLink;
     if (number_ == 0)
       number_ = arena.numberNode();
   }
-  // The arena the node was made in; null for a node made otherwise.
-  utils::Arena* arena() const;
+  // The arena the node was made in; null for a node made otherwise (one that has had marks,
+  // comments or a location it keeps in its side record answers the thread's arena from then on).
+  utils::Arena* arena() const {
+    switch (linkTag()) {
+    case kArenaLink:
+    case kUnknownLink:
+      return linked<utils::Arena>();
+    case kOriginLink:
+      return linked<const location::LocationOrigin>()->arena;
+    case kOwnedLink:
+      return linked<const OwnedLocation>()->arena;
+    case kExtrasLink:
+    case kSharedExtrasLink:
+      return linked<const Extras>()->marks.arena();
+    default:
+      return nullptr;
+    }
+  }
   // The arena the node was made in, else (a node made otherwise, or one not yet told its arena)
   // an arena of the thread's that lives as long as the thread: where what the node keeps later is
   // made.
@@ -229,10 +253,7 @@ class AstNode {
   uint32_t nodeNumber() const { return number_; }
   // Gives the node the next number of `home` when it has none and was made there.
   void takeNumber(utils::Arena& home) {
-    // The common case, a node whose arena is its tag, without the call.
-    if (number_ == 0 && !frozen_ &&
-        ((extras_ & kArenaTag) != 0 ? reinterpret_cast<utils::Arena*>(extras_ & ~kArenaTag) : arena()) ==
-            &home)
+    if (number_ == 0 && !frozen_ && arena() == &home)
       number_ = home.nextNumber();
   }
 
@@ -280,12 +301,13 @@ class AstNode {
   // is private to one thread: a frozen node's location and span are made before it is shared.
   Kind kind_;
   bool frozen_ : 1 = false;
-  // While set, `where_` is the origin of the offsets `start_` and `end_`; else it is the stored
+  // While set, where() is the origin of the offsets `start_` and `end_`; else it is the stored
   // location object (or null).
   mutable bool deferred_ : 1 = false;
 
  protected:
-  // Containers: how the span is kept (see ContainerAstNode); here, where the node has room.
+  // Containers: how the span is kept (see ContainerAstNode); here, where the node has room. While
+  // it is set, the node has no stored location, and where(), `start_` and `end_` hold the span.
   mutable uint8_t spanState_ : 2 = 0;
   // A byte a class may keep a small fact of its own in (a text literal: where its text is), in the
   // room the kind and the flags leave before the number.
@@ -293,35 +315,90 @@ class AstNode {
 
  private:
   uint32_t number_ = 0;
-  int32_t start_ = 0;
-  int32_t end_ = 0;
-  mutable const void* where_ = nullptr;
-  // Marks and comments, made in the node's arena at the first one: most nodes have neither.
+
+ protected:
+  // The stored location, or (a container without one, spanState_ set) its span: offsets over the
+  // origin where() answers (deferred_ or span offsets), else the object where() answers (or none).
+  mutable int32_t start_ = 0;
+  mutable int32_t end_ = 0;
+  // The origin or the location object of the node's location (or span), or null.
+  const void* where() const {
+    switch (linkTag()) {
+    case kOriginLink:
+      return linked<const void>();
+    case kOwnedLink:
+      return &linked<const OwnedLocation>()->location;
+    case kUnknownLink:
+      return &location::TarnelLocation::unknown();
+    case kExtrasLink:
+    case kSharedExtrasLink:
+      return linked<const Extras>()->where;
+    default:
+      return nullptr;
+    }
+  }
+  // Keeps `where` as the node's origin (`origin`: of the offsets) or location object, in the link
+  // where it can, else in the side record.
+  void placeWhere(const void* where, bool origin) const;
+  // A location object made for the node in its arena (the span of a container, or the object of
+  // offsets asked for as one).
+  void placeMadeLocation(const location::TarnelLocation& location) const;
+
+ private:
+  // Marks and comments, made in the node's arena at the first one (most nodes have neither), and
+  // the node's origin or location object where the link cannot hold it.
   struct Extras {
     explicit Extras(utils::Arena& arena) : marks(arena), comments(arena) {}
+    const void* where = nullptr;
     Marks marks;
     Comments comments;
   };
+  // A location object made for the node, beside the node's arena.
+  struct OwnedLocation {
+    location::TarnelLocation location;
+    utils::Arena* arena;
+  };
   Extras& extras();
-  const Extras* madeExtras() const {
-    return (extras_ & kArenaTag) == 0 ? reinterpret_cast<const Extras*>(extras_) : nullptr;
-  }
+  const Extras* madeExtras() const { return linkTag() >= kExtrasLink ? linked<const Extras>() : nullptr; }
+  // The shared record with only `where` and the marks `first` and `second` (null: one mark) in
+  // the node's arena (made on first use).
+  static Extras* sharedExtras(utils::Arena& arena, const void* where,
+                              const annotation::AstNodeAnnotation* first,
+                              const annotation::AstNodeAnnotation* second);
   static inline const Marks kNoMarks{};
   static inline const Comments kNoComments{};
-  // The marks-and-comments record once made; until then the node's arena, tagged in the low bit.
-  static constexpr uintptr_t kArenaTag = 1;
-  uintptr_t extras_ = 0;
+
+  // One word says where the node's arena, its location (or span) and its marks are, by its low
+  // three bits: nothing (null: a node made outside an arena, without location); the node's arena;
+  // the origin of the offsets, over the node's own arena; a location object made for the node
+  // (OwnedLocation); the node's arena with the unknown location; the side record (Extras), its own
+  // or one shared.
+  enum : uintptr_t {
+    kNoLink = 0,
+    kArenaLink = 1,
+    kOriginLink = 2,
+    kOwnedLink = 3,
+    kUnknownLink = 4,
+    kExtrasLink = 5,
+    // A side record shared by nodes of one arena that have the same location origin (or none)
+    // and one shared mark; never written (a node copies it first).
+    kSharedExtrasLink = 6,
+  };
+  static constexpr uintptr_t kLinkMask = 7;
+  uintptr_t linkTag() const { return link_ & kLinkMask; }
+  template <class T> T* linked() const { return reinterpret_cast<T*>(link_ & ~kLinkMask); }
+  mutable uintptr_t link_ = 0;
 };
 
-// The node contract's size on 64-bit hosts: the arena makes hundreds of thousands of them per
-// large request.
-static_assert(sizeof(void*) != 8 || sizeof(AstNode) == 40, "a syntax-tree node keeps to 40 bytes");
+// The node contract's size on 64-bit hosts: the arena makes millions of them per large request.
+static_assert(sizeof(void*) != 8 || sizeof(AstNode) == 32, "a syntax-tree node keeps to 32 bytes");
 
 // A node whose location, when none is stored, is the span of its children, computed once: the
 // first time it is asked for, or when the tree is frozen (so a shared node is only read). Where the
 // span runs over one parse's input, it is kept as two offsets over that parse's origin, like a
 // node's own location, and its object is made only when asked for as an object; else the object
-// is made at once in the node's arena.
+// is made at once in the node's arena. The span takes the room of the stored location, which a
+// container that has a span lacks (storing a location forgets the span).
 class ContainerAstNode : public AstNode {
  public:
   using AstNode::AstNode;
@@ -331,25 +408,25 @@ class ContainerAstNode : public AstNode {
   const location::TarnelLocation& peekSpan(location::TarnelLocation& scratch) const;
   static bool classof(const AstNode* n) { return n->is(family::Container); }
   const location::LocationOrigin* spanOrigin() const {
-    return spanState_ == kSpanOffsets ? static_cast<const location::LocationOrigin*>(spanWhere_) : nullptr;
+    return spanState_ == kSpanOffsets ? static_cast<const location::LocationOrigin*>(where()) : nullptr;
   }
 
  private:
+  // Offsets: where() is the origin of `start_` and `end_`; object: where() is the span object (the
+  // unknown location when no child has one).
   enum : uint8_t { kSpanUnset, kSpanOffsets, kSpanObject };
   void computeSpan() const;
-  // Offsets: the origin of `spanStart_` and `spanEnd_`; object: the span object (the unknown
-  // location when no child has one).
-  mutable const void* spanWhere_ = nullptr;
-  mutable int32_t spanStart_ = 0;
-  mutable int32_t spanEnd_ = 0;
 };
+
+static_assert(sizeof(void*) != 8 || sizeof(ContainerAstNode) == sizeof(AstNode),
+              "a container keeps its span in the room of the location it lacks");
 
 inline const location::TarnelLocation& AstNode::peekLocation(location::TarnelLocation& scratch) const {
   if (deferred_) {
-    scratch = static_cast<const location::LocationOrigin*>(where_)->at(start_, end_);
+    scratch = static_cast<const location::LocationOrigin*>(where())->at(start_, end_);
     return scratch;
   }
-  if (where_ == nullptr && is(family::Container))
+  if ((spanState_ != 0 || where() == nullptr) && is(family::Container))
     return static_cast<const ContainerAstNode*>(this)->peekSpan(scratch);
   return location();
 }

@@ -419,7 +419,7 @@ class StreamingMarker {
 
   bool binaryOperator(const ast::BinaryOpNode& op, const AstNode* child, const Tree& tree,
                       MessageCollector& reasons) {
-    const grammar::BinaryOpIdentifier* id = op.binaryOpId;
+    const grammar::BinaryOpIdentifier* id = &op.opId();
     const auto refuse = [&](utils::TextView name) {
       reasons.error(arena_.make<NotStreamableOperator>(utils::Text(name)), op.location());
       return false;

@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 #include "parser/SafeStringBasedParserInput.h"
+#include "parser/annotation/Marks.h"
 #include "parser/ast/AstNodeHelper.h"
 #include "parser/ast/CommentNode.h"
 #include "parser/ast/NameIdentifier.h"
@@ -223,6 +224,110 @@ TEST_F(AstNodeContract, ContainerSpanOverOneParseIsKeptAsOffsets) {
   EXPECT_NE(&frozenSpan, &scratch);
   EXPECT_EQ(frozenSpan, at(7, 9));
   EXPECT_EQ(&shared->location(), &frozenSpan);
+}
+
+// A node keeps its arena, its location (or span) and its marks in one word where it can and in a
+// side record otherwise: every form answers the same location and arena before and after a mark
+// and a comment arrive, and gives a copy in another arena an equal location.
+TEST_F(AstNodeContract, ArenaLocationAndMarksSurviveEveryFormOfTheLink) {
+  const NameIdentifier* resource = name(u"main.krv");
+  const location::LocationOrigin origin{&input, resource, &arena};
+  utils::Arena otherArena;
+  const location::LocationOrigin otherOrigin{&input, resource, &otherArena};
+  const TarnelLocation* object = loc(8, 11);
+  NameIdentifier outside(u"outside"); // made outside an arena
+  struct Case {
+    const char* form;
+    AstNode* node;
+    const TarnelLocation* expected; // null: the unknown location
+    utils::Arena* arena;
+  };
+  const TarnelLocation atOffsets(Position::indexed(3, &input), Position::indexed(9, &input), resource);
+  auto withOffsets = [&](AstNode* n, const location::LocationOrigin& o) {
+    n->setLocationOffsets(&o, 3, 9);
+    return n;
+  };
+  auto withObject = [&](AstNode* n, const TarnelLocation* l) {
+    n->setLocation(l);
+    return n;
+  };
+  const Case cases[] = {
+      {"arena only", name(u"a"), nullptr, &arena},
+      {"offsets over the node's arena", withOffsets(name(u"b"), origin), &atOffsets, &arena},
+      {"offsets over another arena", withOffsets(name(u"c"), otherOrigin), &atOffsets, &arena},
+      {"an object made elsewhere", withObject(name(u"d"), object), object, &arena},
+      {"the unknown location", withObject(name(u"e"), &TarnelLocation::unknown()), nullptr, &arena},
+      {"outside an arena, with offsets", withOffsets(&outside, origin), &atOffsets, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    auto expectLocation = [&](const AstNode* n) {
+      if (c.expected == nullptr)
+        EXPECT_TRUE(n->location().isUnknownSingleton());
+      else
+        EXPECT_EQ(n->location(), *c.expected);
+    };
+    TarnelLocation scratch;
+    EXPECT_EQ(c.node->peekLocation(scratch), c.expected != nullptr ? *c.expected : TarnelLocation::unknown());
+    if (c.arena != nullptr) {
+      EXPECT_EQ(c.node->arena(), c.arena);
+    }
+    expectLocation(c.node);
+    const auto* mark = arena.make<annotation::InjectedNodeAnnotation>();
+    c.node->annotate(mark);
+    c.node->addComment(arena.make<CommentNode>(u"c", CommentType::LineComment));
+    expectLocation(c.node);
+    if (c.arena != nullptr) {
+      EXPECT_EQ(c.node->arena(), c.arena);
+    }
+    EXPECT_EQ(c.node->annotation<annotation::InjectedNodeAnnotation>(), mark);
+    EXPECT_EQ(c.node->comments().size(), 1u);
+    auto* copy = otherArena.make<NameIdentifier>(u"copy");
+    c.node->copyStoredLocationTo(*copy);
+    expectLocation(copy);
+    EXPECT_EQ(copy->arena(), &otherArena);
+  }
+
+  // A container's span gives way to a stored location, and comes back (computed anew) without it.
+  auto* child = withOffsets(name(u"f"), origin);
+  auto* params = arena.make<Params>(NodeList{child});
+  EXPECT_EQ(params->location(), atOffsets);
+  EXPECT_FALSE(params->hasStoredLocation());
+  params->setLocation(object);
+  EXPECT_TRUE(params->hasStoredLocation());
+  EXPECT_EQ(params->location(), *object);
+  child->setLocationOffsets(&origin, 4, 6);
+  params->setLocation(nullptr);
+  EXPECT_FALSE(params->hasStoredLocation());
+  EXPECT_EQ(params->location().startPosition.index(), 4);
+  EXPECT_EQ(params->arena(), &arena);
+}
+
+// Nodes that carry one shared mark alone may share the record that holds it; each node still
+// answers its own location, and one that gets more (a mark, a comment, a location) leaves the
+// others as they were.
+TEST_F(AstNodeContract, SharedMarksStayEachNodesOwn) {
+  const NameIdentifier* resource = name(u"main.krv");
+  const location::LocationOrigin origin{&input, resource, &arena};
+  const annotation::AstNodeAnnotation* quoted = annotation::quotedStringMark(u'"');
+  NodeList nodes;
+  for (int32_t i = 0; i < 4; ++i) {
+    AstNode* n = name(u"s")->annotateShared(quoted);
+    n->setLocationOffsets(&origin, i, i + 1);
+    nodes.push_back(n);
+  }
+  nodes[1]->annotate(arena.make<annotation::InjectedNodeAnnotation>());
+  nodes[2]->addComment(arena.make<CommentNode>(u"c", CommentType::LineComment));
+  nodes[3]->setLocation(loc(40, 42));
+  for (int32_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const AstNode* n = nodes[static_cast<size_t>(i)];
+    EXPECT_EQ(n->annotation<annotation::QuotedStringAnnotation>(), quoted);
+    EXPECT_EQ(n->annotations().size(), i == 1 ? 2u : 1u);
+    EXPECT_EQ(n->comments().size(), i == 2 ? 1u : 0u);
+    EXPECT_EQ(n->location().startPosition.index(), i == 3 ? 40 : i);
+    EXPECT_EQ(n->arena(), &arena);
+  }
 }
 
 TEST_F(AstNodeContract, DeepTreesCompareAndHashWithoutRecursion) {

@@ -29,23 +29,27 @@ class BinaryOpNode final : public OpNode {
  public:
   KORVANE_NODE_CLASS(BinaryOpNode)
   BinaryOpNode(const grammar::BinaryOpIdentifier& binaryOpId, AstNode* lhs, AstNode* rhs)
-      : OpNode(KIND), binaryOpId(&binaryOpId), lhs(lhs), rhs(rhs) {}
+      : OpNode(KIND), lhs(lhs), rhs(rhs) {
+    classByte_ = grammar::binaryOpIndex(binaryOpId);
+  }
 
-  const grammar::BinaryOpIdentifier& opId() const override { return *binaryOpId; }
+  // The identity, kept as its index in the node's own byte (large trees are mostly operators).
+  const grammar::BinaryOpIdentifier& opId() const override {
+    return grammar::kBinaryOpIdentifiers[classByte_];
+  }
   KORVANE_CHILD_LIST void appendChildren(NodeList& out) const override {
     out.push_back(lhs);
     out.push_back(rhs);
   }
 
-  const grammar::BinaryOpIdentifier* binaryOpId;
   AstNode* lhs;
   AstNode* rhs;
 
  protected:
   bool shallowEquals(const AstNode& other) const override {
-    return binaryOpId == static_cast<const BinaryOpNode&>(other).binaryOpId;
+    return classByte_ == static_cast<const BinaryOpNode&>(other).classByte_;
   }
-  size_t shallowHash() const override { return std::hash<const void*>()(binaryOpId); }
+  size_t shallowHash() const override { return std::hash<const void*>()(&opId()); }
 };
 
 // «-a», «!a», «not a», and the one-operand selection steps («a.@», «a..», ...). The one operand is
@@ -53,20 +57,20 @@ class BinaryOpNode final : public OpNode {
 class UnaryOpNode final : public OpNode {
  public:
   KORVANE_NODE_CLASS(UnaryOpNode)
-  UnaryOpNode(const grammar::UnaryOpIdentifier& opId, AstNode* rhs)
-      : OpNode(KIND), unaryOpId(&opId), rhs(rhs) {}
+  UnaryOpNode(const grammar::UnaryOpIdentifier& opId, AstNode* rhs) : OpNode(KIND), rhs(rhs) {
+    classByte_ = grammar::unaryOpIndex(opId);
+  }
 
-  const grammar::UnaryOpIdentifier& opId() const override { return *unaryOpId; }
+  const grammar::UnaryOpIdentifier& opId() const override { return grammar::kUnaryOpIdentifiers[classByte_]; }
   KORVANE_CHILD_LIST void appendChildren(NodeList& out) const override { out.push_back(rhs); }
 
-  const grammar::UnaryOpIdentifier* unaryOpId;
   AstNode* rhs;
 
  protected:
   bool shallowEquals(const AstNode& other) const override {
-    return unaryOpId == static_cast<const UnaryOpNode&>(other).unaryOpId;
+    return classByte_ == static_cast<const UnaryOpNode&>(other).classByte_;
   }
-  size_t shallowHash() const override { return std::hash<const void*>()(unaryOpId); }
+  size_t shallowHash() const override { return std::hash<const void*>()(&opId()); }
 };
 
 } // namespace korvane::parser::ast

@@ -68,8 +68,8 @@ class TextLiteralNode : public AstNode {
   };
 };
 
-// Where the many literals of a large script go: a text literal keeps to 48 bytes.
-static_assert(sizeof(void*) != 8 || sizeof(TextLiteralNode) == 48, "a text literal node keeps to 48 bytes");
+// Where the many literals of a large script go: a text literal keeps to 40 bytes.
+static_assert(sizeof(void*) != 8 || sizeof(TextLiteralNode) == 40, "a text literal node keeps to 40 bytes");
 
 #define KORVANE_TEXT_LITERAL(Class)                                                                          \
   class Class final : public TextLiteralNode {                                                               \
