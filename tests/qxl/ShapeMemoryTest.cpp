@@ -36,37 +36,37 @@ TEST(ShapeMemory, RequestArenaPerByteIsBoundedAndFlat) {
   // Bounds a little above what each shape costs today, so that a regression shows; all but the
   // generics and the selection chain stay within the 50 bytes per byte a request may cost.
   const Case cases[] = {
-      {"number array", ScriptShape::NumberArray, 20'000, 30}, // 28.1 today
-      // 26.3, the root scope's lists of names (in the arena) included.
-      {"header variables", ScriptShape::HeaderVariables, 2'000, 28},
-      {"whole-language header", ScriptShape::FullHeader, 400, 39}, // 37.9
-      // About 48: the selections' check converts the declared types it selects from (about 5
+      {"number array", ScriptShape::NumberArray, 20'000, 26}, // 24.1 today (28.1 with 40-byte nodes)
+      // 24.9, the root scope's lists of names (in the arena) included.
+      {"header variables", ScriptShape::HeaderVariables, 2'000, 27},
+      {"whole-language header", ScriptShape::FullHeader, 400, 35}, // 32.6
+      // About 42: the selections' check converts the declared types it selects from (about 5
       // bytes per byte of it), and every reference resolved keeps a copy of its declared type.
-      {"typed header", ScriptShape::TypedHeader, 400, 50},
-      // About 34 bytes per byte, the tree alone: the check of `payload is U` reads the first
+      {"typed header", ScriptShape::TypedHeader, 400, 45},
+      // About 30 bytes per byte, the tree alone: the check of `payload is U` reads the first
       // member and makes no type value (converting every member cost 84), and the chain is one
       // node with one list. A chain that copied its member list at every step grew from 317 to
       // 528 between these two sizes.
-      {"union chain", ScriptShape::UnionChain, 300, 37},
-      {"intersection chain", ScriptShape::IntersectionChain, 300, 37},
-      // About 38-39, the tree and its scopes: a selection finds its key among the keys the
+      {"union chain", ScriptShape::UnionChain, 300, 33},
+      {"intersection chain", ScriptShape::IntersectionChain, 300, 33},
+      // About 35, the tree and its scopes: a selection finds its key among the keys the
       // declared object is written with, so the declared type is not converted (its values for
       // every field cost 19 more; converting each selection, its reference and the copy that
       // reference resolves to, 24 more again). A key's name is an arena text (a string with a
       // destructor record cost 1.3 more).
-      {"selections", ScriptShape::Selections, 300, 40},
-      // Above it too (about 78-83 bytes per byte: each reference to a generic type gets arguments
+      {"selections", ScriptShape::Selections, 300, 38},
+      // Above it too (about 72-77 bytes per byte: each reference to a generic type gets arguments
       // built from the bounds, a few levels of the chain deep; a bound that names a type is read,
       // not copied, to build one), and flat: the arguments built from bounds that share other
       // built arguments doubled with every declaration.
-      {"bounded generics", ScriptShape::BoundedGenerics, 64, 85},
-      // Flat at about 94 bytes per byte: a step is two bytes of script and its 184 bytes of nodes;
+      {"bounded generics", ScriptShape::BoundedGenerics, 64, 80},
+      // Flat at about 82 bytes per byte: a step is two bytes of script and its 160 bytes of nodes;
       // the check reads the value each step selects in the declared type and makes no type value
       // for it (its selection, target finder and the copy its target is cost 316 bytes more).
       // Each step was once converted and resolved again with every step below it (2.4 GB of peak
       // memory at 1,024 steps); its name, the whole path, is made only when asked for (made with
       // every step, the names held memory quadratic in the chain, outside this arena).
-      {"selection chain", ScriptShape::SelectionChain, 1'000, 97},
+      {"selection chain", ScriptShape::SelectionChain, 1'000, 86},
   };
   parser::phase::RuntimeContext context;
   for (const Case& c : cases) {
