@@ -34,7 +34,7 @@
 #include "ts/TypeNode.h"
 #include "ts/TypeStore.h"
 #include "ts/resolvers/ResolverSupport.h"
-#include "utils/PointerMap.h"
+#include "utils/InlineList.h"
 #include "utils/SeqUtils.h"
 
 namespace korvane::ts::resolvers {
@@ -324,12 +324,25 @@ TarnelType* formCallType(TypeNode& node, TarnelTypeResolutionContext& ctx, const
       edge->remove();
     node.setDynamicReturnEdgesRun(node.executionCount());
   }
-  utils::PointerMap<const DynamicReturnType*, TypeNode*> bodies;
-  std::vector<bool> dynamic(results.size(), false);
+  // The body's node of each dynamic return type met, in the order met: a call meets one or a few,
+  // so a scan finds them, and for a few results nothing goes on the heap.
+  struct Body {
+    const DynamicReturnType* function;
+    TypeNode* node;
+  };
+  utils::InlineList<Body, 4> bodies;
+  const auto bodyOf = [&bodies](const DynamicReturnType* function) -> Body* {
+    for (Body& body : bodies)
+      if (body.function == function)
+        return &body;
+    return nullptr;
+  };
+  utils::InlineList<uint8_t, 8> dynamic;
+  dynamic.resize(results.size(), 0);
   bool untyped = false;
   for (size_t i = 0; i < results.size(); ++i) {
     for (DynamicReturnType* function : dynamicReturnTypesIn(results[i])) {
-      dynamic[i] = true;
+      dynamic[i] = 1;
       const TypeGraph* subGraph = FunctionTypeHelper::getFunctionSubGraphFor(*function, ctx);
       TypeNode* body = nullptr;
       if (subGraph != nullptr && function->node != nullptr)
@@ -339,27 +352,32 @@ TarnelType* formCallType(TypeNode& node, TarnelTypeResolutionContext& ctx, const
         if (body->incomingType() == nullptr)
           untyped = true;
       }
-      bodies.insertOrAssign(function, body);
+      if (Body* known = bodyOf(function))
+        known->node = body;
+      else
+        bodies.push_back({function, body});
     }
   }
   if (untyped)
     return nullptr;
-  TypeList formed;
-  formed.reserve(results.size());
-  for (size_t i = 0; i < results.size(); ++i) {
-    if (!dynamic[i]) {
-      formed.push_back(results[i]);
-      continue;
-    }
-    formed.push_back(TarnelTypeTraverse::treeMap(results[i], [&bodies](TarnelType* type) -> TarnelType* {
+  const auto formedAt = [&](size_t i) -> TarnelType* {
+    if (!dynamic[i])
+      return results[i];
+    return TarnelTypeTraverse::treeMap(results[i], [&bodyOf](TarnelType* type) -> TarnelType* {
       const auto* function = dyn_cast<DynamicReturnType>(type);
       if (function == nullptr)
         return nullptr;
-      TypeNode* const* body = bodies.find(function);
-      return body != nullptr && *body != nullptr ? (*body)->incomingType() : AnyType::create();
-    }));
-  }
-  return formed.size() == 1 ? formed.front() : typeHelperOf(ctx).unify(formed);
+      const Body* body = bodyOf(function);
+      return body != nullptr && body->node != nullptr ? body->node->incomingType() : AnyType::create();
+    });
+  };
+  if (results.size() == 1)
+    return formedAt(0);
+  TypeList formed;
+  formed.reserve(results.size());
+  for (size_t i = 0; i < results.size(); ++i)
+    formed.push_back(formedAt(i));
+  return typeHelperOf(ctx).unify(formed);
 }
 
 } // namespace
