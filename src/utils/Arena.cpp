@@ -1,9 +1,11 @@
 #include "utils/Arena.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
 
+#include "utils/BlockRoom.h"
 #include "utils/LargePages.h"
 #include "utils/ThreadStack.h"
 
@@ -44,6 +46,10 @@ constexpr size_t kLargestKeptBlock = kLargestGrownBlock;
 [[maybe_unused]] constexpr size_t kAdvisedBlockMin = size_t{8} << 20;
 // Set in a block's size when the block is mapped (sizes are multiples of 4 KiB).
 constexpr size_t kMappedTag = 1;
+// Set in a block's size when the block lies in a BlockRoom: it goes with the room, never alone.
+constexpr size_t kRoomTag = 2;
+// The size of the blocks taken from a room.
+constexpr size_t kRoomBlockSize = size_t{64} << 10;
 // From this size on, a fresh block has its pages made ready a window at a time as the arena
 // reaches them (readyMore()); a smaller one mostly reuses freed heap memory, where the call would
 // cost more than it saves.
@@ -138,7 +144,67 @@ void* mapLargeBlock(size_t size) {
 }
 #endif
 
+// The innermost room use of this thread.
+thread_local const BlockRoom::Use* currentRoomUse = nullptr;
+
 } // namespace
+
+BlockRoom::BlockRoom(size_t bytes) noexcept {
+#ifdef KORVANE_ARENA_MAPS_LARGE_BLOCKS
+  // Aligned to a large page, so that each whole large page of it can be one.
+  const size_t size = (bytes + 4095) & ~size_t{4095};
+  void* mem =
+      mmap(nullptr, size + kLargePageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mem == MAP_FAILED)
+    return;
+  const auto start = reinterpret_cast<uintptr_t>(mem);
+  const uintptr_t aligned = (start + kLargePageSize - 1) & ~(uintptr_t{kLargePageSize} - 1);
+  if (aligned > start)
+    munmap(mem, aligned - start);
+  const uintptr_t tail = aligned + size;
+  if (start + size + kLargePageSize > tail)
+    munmap(reinterpret_cast<void*>(tail), start + size + kLargePageSize - tail);
+#ifdef MADV_HUGEPAGE
+  madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+#endif
+  base_ = reinterpret_cast<char*>(aligned);
+  size_ = size;
+#else
+  (void)bytes;
+#endif
+}
+
+BlockRoom::~BlockRoom() {
+#ifdef KORVANE_ARENA_MAPS_LARGE_BLOCKS
+  if (base_ != nullptr)
+    munmap(base_, size_);
+#endif
+}
+
+void* BlockRoom::take(size_t size) noexcept {
+  size_t at = used_.load(std::memory_order_relaxed);
+  do {
+    if (size > size_ - at)
+      return nullptr;
+  } while (!used_.compare_exchange_weak(at, at + size, std::memory_order_relaxed));
+  return base_ + at;
+}
+
+BlockRoom::Use::Use(BlockRoom& room, const Arena& arena) noexcept
+    : room_(room), arena_(arena), outer_(currentRoomUse) {
+  currentRoomUse = this;
+}
+
+BlockRoom::Use::~Use() {
+  currentRoomUse = outer_;
+}
+
+BlockRoom* BlockRoom::Use::roomFor(const Arena& arena) noexcept {
+  for (const Use* use = currentRoomUse; use != nullptr; use = use->outer_)
+    if (&use->arena_ == &arena)
+      return &use->room_;
+  return nullptr;
+}
 
 Arena::~Arena() {
   for (Finalizer* f = finalizers_; f != nullptr; f = f->next)
@@ -185,6 +251,9 @@ Arena::Block* Arena::takeCachedBlock(size_t size) {
 }
 
 void Arena::freeBlock(Block* block) {
+  // A block of a room goes with the room.
+  if ((block->size & kRoomTag) != 0)
+    return;
 #ifdef KORVANE_ARENA_MAPS_LARGE_BLOCKS
   if ((block->size & kMappedTag) != 0) {
     munmap(block, block->size & ~kMappedTag);
@@ -195,6 +264,8 @@ void Arena::freeBlock(Block* block) {
 }
 
 void Arena::releaseBlock(ArenaBlockCache& kept, Block* block) {
+  if ((block->size & kRoomTag) != 0)
+    return; // it goes with its room
   const size_t size = block->size & ~kMappedTag;
   const bool mapped = (block->size & kMappedTag) != 0;
   const int index = sizeIndex(size);
@@ -233,17 +304,31 @@ void Arena::grow(size_t minSize) {
     readyMore(minSize);
     return;
   }
-  size_t size = nextBlockSize_;
-  while (size < minSize + sizeof(Block) + alignof(std::max_align_t))
-    size *= 2;
-  // One doubling per block: up to the largest cached size, then (a large request) with mapped
-  // blocks up to the largest of those.
-  if (nextBlockSize_ < kLargestNextBlock)
-    nextBlockSize_ *= 2;
-  Block* b = takeCachedBlock(size);
+  const size_t needed = minSize + sizeof(Block) + alignof(std::max_align_t);
+  // An arena named by a room use of this thread takes its blocks from the room while it has some:
+  // blocks of one size (or just large enough), so that each of the arenas sharing the room leaves
+  // at most the end of one block unused.
+  size_t size = 0;
+  Block* b = nullptr;
+  bool roomed = false;
+  if (BlockRoom* room = BlockRoom::Use::roomFor(*this)) {
+    size = std::max(kRoomBlockSize, (needed + 4095) & ~size_t{4095});
+    b = static_cast<Block*>(room->take(size));
+    roomed = b != nullptr;
+  }
+  if (!roomed) {
+    size = nextBlockSize_;
+    while (size < needed)
+      size *= 2;
+    // One doubling per block: up to the largest cached size, then (a large request) with mapped
+    // blocks up to the largest of those.
+    if (nextBlockSize_ < kLargestNextBlock)
+      nextBlockSize_ *= 2;
+    b = takeCachedBlock(size);
+  }
   // A kept block of the grown sizes is resident as its last arena left it, mostly whole; a kept
   // mapped block only as far as its last arena reached, so it is made ready as a fresh one is.
-  bool mapped = b != nullptr && size > kLargestGrownBlock;
+  bool mapped = !roomed && b != nullptr && size > kLargestGrownBlock;
   bool fresh = false;
 #ifdef KORVANE_ARENA_MAPS_LARGE_BLOCKS
   if (b == nullptr && size > kLargestGrownBlock) {
@@ -267,12 +352,12 @@ void Arena::grow(size_t minSize) {
   // them, in one call each rather than a fault per page, and the room of the block that the arena
   // never reaches is never made resident (a request that has just begun a block of 1 MiB or more
   // holds only what it uses of it).
-  if (mapped || fresh) {
+  if (mapped || fresh || roomed) {
     end_ = reinterpret_cast<char*>(b);
     readyMore(minSize);
   }
   b->next = blocks_;
-  b->size = size | (mapped ? kMappedTag : 0);
+  b->size = size | (mapped ? kMappedTag : 0) | (roomed ? kRoomTag : 0);
   blocks_ = b;
 }
 

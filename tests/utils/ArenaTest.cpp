@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "utils/BlockRoom.h"
 #include "utils/LargePages.h"
 #include "utils/ThreadStack.h"
 
@@ -239,6 +241,66 @@ TEST(Arena, AMappedBlockIsMadeReadyAsTheArenaReachesIt) {
     EXPECT_FALSE(resident(block + 12 * kMiB + kMiB / 2));
     EXPECT_FALSE(resident(block + 16 * kMiB - 4096));
   });
+}
+#endif
+
+#ifdef __linux__
+TEST(Arena, AnArenaNamedByARoomUseTakesItsBlocksFromTheRoomWhileItHasRoom) {
+  onNewThread([] {
+    constexpr size_t kKiB = 1024;
+    BlockRoom room(256 * kKiB);
+    char* roomStart = nullptr;
+    auto atInRoom = [&roomStart](const void* p) {
+      return static_cast<size_t>(static_cast<const char*>(p) - roomStart);
+    };
+    {
+      Arena named, other;
+      {
+        BlockRoom::Use use(room, named);
+        void* first = named.allocate(40 * kKiB, 8);
+        roomStart = static_cast<char*>(first) - reinterpret_cast<uintptr_t>(first) % 4096;
+        // Blocks of 64 KiB one after the other, or just large enough for a larger allocation,
+        // while they fit; then from the allocator, as every block of an arena the use does not
+        // name.
+        EXPECT_EQ(atInRoom(named.allocate(40 * kKiB, 8)), 64 * kKiB + atInRoom(first));
+        EXPECT_EQ(atInRoom(named.allocate(70 * kKiB, 8)), 128 * kKiB + atInRoom(first));
+        EXPECT_GE(atInRoom(named.allocate(60 * kKiB, 8)), 256 * kKiB); // 56 KiB left
+        EXPECT_GE(atInRoom(other.allocate(64, 8)), 256 * kKiB);
+      }
+      // Past the use, the arena grows as any other (a block of 128 KiB).
+      EXPECT_GE(atInRoom(named.allocate(100 * kKiB, 8)), 256 * kKiB);
+    }
+    // The thread keeps the allocator's blocks of both arenas; the room's stay with the room.
+    EXPECT_EQ(Arena::cachedBlockBytes(), 4 * kKiB + 64 * kKiB + 128 * kKiB);
+  });
+}
+
+TEST(Arena, ArenasOfSeveralThreadsShareOneRoomWithoutOverlap) {
+  constexpr size_t kBlock = size_t{64} << 10;
+  constexpr int kThreads = 4, kBlocksEach = 3;
+  BlockRoom room(kThreads * kBlocksEach * kBlock);
+  std::vector<std::vector<uintptr_t>> starts(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&room, &starts, t] {
+      {
+        Arena arena;
+        BlockRoom::Use use(room, arena);
+        for (int i = 0; i < kBlocksEach; ++i) // one block each
+          starts[t].push_back(reinterpret_cast<uintptr_t>(arena.allocate(kBlock / 2, 8)));
+      }
+      // The room's blocks stay with the room: none is kept by the thread when the arena goes.
+      EXPECT_EQ(Arena::cachedBlockBytes(), 0u);
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  std::vector<uintptr_t> all;
+  for (const std::vector<uintptr_t>& s : starts)
+    all.insert(all.end(), s.begin(), s.end());
+  std::sort(all.begin(), all.end());
+  // Every block in the room (twelve stretches of 64 KiB side by side), each of its own.
+  for (size_t i = 1; i < all.size(); ++i)
+    EXPECT_EQ(all[i] - all[i - 1], kBlock);
 }
 #endif
 

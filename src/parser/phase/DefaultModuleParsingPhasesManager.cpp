@@ -21,6 +21,7 @@
 #include "scope/ScopesNavigator.h"
 #include "scope/VariableScope.h"
 #include "ts/ScopeGraphTypeReferenceResolver.h"
+#include "utils/BlockRoom.h"
 #include "utils/LargePages.h"
 
 namespace korvane::parser::phase {
@@ -135,6 +136,13 @@ ParsingContext& startupRoot(utils::Arena& scratch, ModuleParsingPhasesManager* m
       std::make_shared<const ParsingNotificationManager>(), std::nullopt,
       DefaultParsingContextSettings::instance());
 }
+
+// The room the start-up's module arenas take their blocks from on this thread while the start-up
+// runs (null otherwise). The library's built-in modules fill about 1.9 MiB of blocks: one large
+// page instead of about 500 small ones faulted in one by one (or made ready, which costs about as
+// much on a virtual machine). Past the room, blocks come from the allocator as usual.
+thread_local utils::BlockRoom* startupRoom = nullptr;
+constexpr size_t kStartupRoomBytes = size_t{2} << 20;
 
 // The processors this thread may run on (a host may pin it to fewer than the machine has).
 unsigned usableProcessors() {
@@ -294,6 +302,9 @@ const ModuleEntry* DefaultModuleParsingPhasesManager::load(const NameIdentifier&
   utils::Arena& home = cyclic ? arena_ : reading != nullptr ? *reading->home : *arena_.make<utils::Arena>();
   if (!cyclic)
     moduleArenas_.push_back(&home);
+  std::optional<utils::BlockRoom::Use> roomUse;
+  if (startupRoom != nullptr && !cyclic)
+    roomUse.emplace(*startupRoom, home);
   ParsingContext& child = *ctx.child(*moduleName, home);
   auto* entry = arena_.make<ModuleEntry>();
   MessageCollector* childCollector = &child.messageCollector();
@@ -400,9 +411,13 @@ void DefaultModuleParsingPhasesManager::preload(std::span<const utils::Text> mod
         worker.join();
       manager.readings_.clear();
       manager.activeLoader_ = manager.moduleDefinitionLoader_.get();
+      startupRoom = nullptr;
     }
   } restore{*this, stop, worker};
   activeLoader_ = &startupLoader;
+  // Made before the module arenas in the manager's arena, so that it goes after them.
+  utils::BlockRoom* blockRoom = arena_.make<utils::BlockRoom>(kStartupRoomBytes);
+  startupRoom = blockRoom;
 
   // One worker reads the modules after the first, in order, while this thread loads the first (the
   // largest of the library's); a load that comes to a module takes its reading. A reading's context
@@ -415,15 +430,16 @@ void DefaultModuleParsingPhasesManager::preload(std::span<const utils::Text> mod
           arena_.make<utils::Arena>()));
     }
     try {
-      worker = std::thread([&startupLoader, &readings, &stop] {
+      worker = std::thread([&startupLoader, &readings, &stop, blockRoom] {
         // A new thread's heap is fresh memory: made ready at once, as for the start-up's thread,
         // rather than faulted in page by page while the readings grow.
-        utils::ReadyHeapRoom room(size_t{1} << 20);
+        utils::ReadyHeapRoom room(size_t{256} << 10);
         for (const auto& r : readings) {
           if (stop.load(std::memory_order_relaxed))
             return;
           try {
             utils::Arena scratch;
+            utils::BlockRoom::Use use(*blockRoom, *r->home);
             r->outcome =
                 startupLoader.loadModule(*r->name, *startupRoot(scratch, nullptr).child(*r->name, *r->home));
           } catch (...) {
