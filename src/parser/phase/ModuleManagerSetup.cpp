@@ -35,8 +35,9 @@ makeModuleLoaderManager(std::shared_ptr<const sdk::TarnelResourceResolver> resol
 }
 
 std::unique_ptr<DefaultModuleParsingPhasesManager> loadLibraryModules() {
-  // The load takes a few hundred fresh pages of the heap in small blocks (scope tables, texts,
-  // lists): room made ready at once instead of faulted in page by page as the heap grows.
+  // The load takes about a hundred fresh pages of the heap in small blocks (scope tables, texts,
+  // lists; the module trees' blocks come from a room of their own, see preload): room made ready at
+  // once instead of faulted in page by page as the heap grows.
   utils::ReadyHeapRoom room(size_t{512} << 10);
   const ModuleManagerSetup setup = ModuleManagerSetup::library();
   auto manager = std::make_unique<DefaultModuleParsingPhasesManager>(
