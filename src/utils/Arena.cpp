@@ -16,6 +16,7 @@
 
 #ifdef KORVANE_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
 #endif
 
 namespace korvane::utils {
@@ -169,6 +170,11 @@ BlockRoom::BlockRoom(size_t bytes) noexcept {
 #endif
   base_ = reinterpret_cast<char*>(aligned);
   size_ = size;
+#ifdef KORVANE_ADDRESS_SANITIZER
+  // The leak checker scans the heap and the roots it knows: what the room's blocks point to is
+  // reachable through them.
+  __lsan_register_root_region(base_, size_);
+#endif
 #else
   (void)bytes;
 #endif
@@ -176,8 +182,12 @@ BlockRoom::BlockRoom(size_t bytes) noexcept {
 
 BlockRoom::~BlockRoom() {
 #ifdef KORVANE_ARENA_MAPS_LARGE_BLOCKS
-  if (base_ != nullptr)
-    munmap(base_, size_);
+  if (base_ == nullptr)
+    return;
+#ifdef KORVANE_ADDRESS_SANITIZER
+  __lsan_unregister_root_region(base_, size_);
+#endif
+  munmap(base_, size_);
 #endif
 }
 
