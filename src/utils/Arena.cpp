@@ -7,6 +7,7 @@
 
 #include "utils/BlockRoom.h"
 #include "utils/LargePages.h"
+#include "utils/ThreadLocal.h"
 #include "utils/ThreadStack.h"
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -145,8 +146,8 @@ void* mapLargeBlock(size_t size) {
 }
 #endif
 
-// The innermost room use of this thread.
-thread_local const BlockRoom::Use* currentRoomUse = nullptr;
+// The innermost room use of this thread (every new block of every arena asks it).
+thread_local const BlockRoom::Use* currentRoomUse KORVANE_HOT_TLS = nullptr;
 
 } // namespace
 
