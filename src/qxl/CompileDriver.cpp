@@ -8,7 +8,6 @@
 #include "ts/TypeConversionError.h"
 #include "ts/TypeLimits.h"
 #include "ts/TypeStore.h"
-#include "utils/ThreadLocal.h"
 
 namespace korvane::qxl {
 
@@ -28,10 +27,10 @@ struct LastRequestLists {
   std::vector<utils::Text> inputs;
 };
 
-// Reached through a pointer of the initial-exec model (utils/ThreadLocal.h), made on the thread's
+// Reached through one thread-local pointer, made on the thread's
 // first request and released when the thread ends; null once released.
-thread_local LastRequestLists* lastLists KORVANE_HOT_TLS = nullptr;
-thread_local bool lastListsReleased KORVANE_HOT_TLS = false;
+thread_local LastRequestLists* lastLists = nullptr;
+thread_local bool lastListsReleased = false;
 
 struct LastRequestListsCloser {
   LastRequestListsCloser() = default;

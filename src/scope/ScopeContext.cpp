@@ -1,7 +1,6 @@
 #include "scope/ScopeContext.h"
 
 #include "parser/ast/NameIdentifier.h"
-#include "utils/ThreadLocal.h"
 
 namespace korvane::scope {
 
@@ -10,9 +9,8 @@ using parser::ast::NameIdentifier;
 namespace {
 
 // The innermost request of this thread; each links to the one it is made inside, so the chain
-// names the modules whose scope graphs the thread is asking for. A pointer of the initial-exec
-// model (utils/ThreadLocal.h): every module lookup of a request takes one.
-thread_local const ModuleScopeRequest* innermost KORVANE_HOT_TLS = nullptr;
+// names the modules whose scope graphs the thread is asking for.
+thread_local const ModuleScopeRequest* innermost = nullptr;
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "ts/EdgeLabels.h"
 #include "ts/TarnelTypeResolver.h"
 #include "ts/TypeGraphBuilder.h"
+#include "ts/TypeNode.h"
 #include "ts/WrappedResolver.h"
 
 namespace korvane::ts {

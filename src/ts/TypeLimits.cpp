@@ -4,7 +4,7 @@
 
 namespace korvane::ts {
 
-thread_local TypeDepthGuard::State TypeDepthGuard::state_ KORVANE_HOT_TLS;
+thread_local TypeDepthGuard::State TypeDepthGuard::state_;
 
 uintptr_t TypeDepthGuard::outermostStackLimit(uintptr_t sp) {
   uintptr_t limit = 0;

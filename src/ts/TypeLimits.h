@@ -10,7 +10,6 @@
 #include <stdexcept>
 
 #include "utils/Text.h"
-#include "utils/ThreadLocal.h"
 
 namespace korvane::ts {
 
@@ -90,8 +89,7 @@ class TypeDepthGuard {
     uint64_t stepLimit = UINT64_MAX; // no limit outside a budget
   };
   friend class TypeWorkBudget;
-  // Of the initial-exec model (utils/ThreadLocal.h): every type level reaches it.
-  static thread_local State state_ KORVANE_HOT_TLS;
+  static thread_local State state_;
 };
 
 // Bounds the type work of one request on this thread: every level a type operation enters

@@ -3,12 +3,10 @@
 #include <atomic>
 #include <stdexcept>
 
-#include "utils/ThreadLocal.h"
-
 namespace korvane::ts {
 
 namespace {
-thread_local TypeStoreScope* innermost KORVANE_HOT_TLS = nullptr;
+thread_local TypeStoreScope* innermost = nullptr;
 std::atomic<uint64_t> nextSerial{1};
 } // namespace
 

@@ -7,7 +7,6 @@
 
 #include "utils/BlockRoom.h"
 #include "utils/LargePages.h"
-#include "utils/ThreadLocal.h"
 #include "utils/ThreadStack.h"
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -147,7 +146,7 @@ void* mapLargeBlock(size_t size) {
 #endif
 
 // The innermost room use of this thread (every new block of every arena asks it).
-thread_local const BlockRoom::Use* currentRoomUse KORVANE_HOT_TLS = nullptr;
+thread_local const BlockRoom::Use* currentRoomUse = nullptr;
 
 } // namespace
 

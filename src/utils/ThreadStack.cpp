@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "utils/ThreadLocal.h"
-
 namespace korvane::utils {
 
 namespace {
@@ -32,10 +30,9 @@ StackBounds describedStack(StackDescriber describe) {
 }
 
 // The calling thread's own stack, asked once per thread (pthread_getattr_np reads /proc for the
-// main thread). Of the initial-exec model (utils/ThreadLocal.h): every parse and type operation
-// asks for it.
-thread_local StackBounds ownBounds KORVANE_HOT_TLS;
-thread_local bool ownBoundsKnown KORVANE_HOT_TLS = false;
+// main thread); every parse and type operation asks for it.
+thread_local StackBounds ownBounds;
+thread_local bool ownBoundsKnown = false;
 
 const StackBounds& ownStack() {
   if (!ownBoundsKnown) {

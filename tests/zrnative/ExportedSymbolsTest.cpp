@@ -1,5 +1,6 @@
 // The shared library exports the C entry points and the runtime-context functions, and nothing
-// else: read from its dynamic symbol table.
+// else: read from its dynamic symbol table. It also opens in any host with dlopen: it does not ask
+// for static TLS, which a process that has opened other libraries may have no room left for.
 #include <elf.h>
 
 #include <fstream>
@@ -13,15 +14,22 @@
 namespace korvane::test {
 namespace {
 
+std::vector<char> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_GE(file.size(), sizeof(Elf64_Ehdr));
+  if (file.size() >= sizeof(Elf64_Ehdr)) {
+    EXPECT_EQ(reinterpret_cast<const Elf64_Ehdr*>(file.data())->e_ident[EI_CLASS], ELFCLASS64);
+  }
+  return file;
+}
+
 // The names of the symbols the file defines and makes visible to other modules.
 std::set<std::string> exportedSymbols(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_GE(file.size(), sizeof(Elf64_Ehdr));
+  const std::vector<char> file = readFile(path);
   if (file.size() < sizeof(Elf64_Ehdr))
     return {};
   const auto* header = reinterpret_cast<const Elf64_Ehdr*>(file.data());
-  EXPECT_EQ(header->e_ident[EI_CLASS], ELFCLASS64);
   const auto* sections = reinterpret_cast<const Elf64_Shdr*>(file.data() + header->e_shoff);
   std::set<std::string> names;
   for (int i = 0; i < header->e_shnum; ++i) {
@@ -59,6 +67,34 @@ TEST(ExportedSymbols, OnlyTheCInterfaceIsExported) {
       "graal_tear_down_isolate",
   };
   EXPECT_EQ(exportedSymbols(KORVANE_SHARED_LIBRARY), expected);
+}
+
+// The DT_FLAGS entry of the file's dynamic section (0 when it has none).
+uint64_t dynamicFlags(const std::string& path) {
+  const std::vector<char> file = readFile(path);
+  if (file.size() < sizeof(Elf64_Ehdr))
+    return 0;
+  const auto* header = reinterpret_cast<const Elf64_Ehdr*>(file.data());
+  const auto* sections = reinterpret_cast<const Elf64_Shdr*>(file.data() + header->e_shoff);
+  bool found = false;
+  uint64_t flags = 0;
+  for (int i = 0; i < header->e_shnum; ++i) {
+    if (sections[i].sh_type != SHT_DYNAMIC)
+      continue;
+    found = true;
+    const auto* entries = reinterpret_cast<const Elf64_Dyn*>(file.data() + sections[i].sh_offset);
+    for (size_t e = 0; e < sections[i].sh_size / sizeof(Elf64_Dyn) && entries[e].d_tag != DT_NULL; ++e)
+      if (entries[e].d_tag == DT_FLAGS)
+        flags = entries[e].d_un.d_val;
+  }
+  EXPECT_TRUE(found) << path << " has no dynamic section";
+  return flags;
+}
+
+TEST(ExportedSymbols, TheLibraryNeedsNoStaticTls) {
+  EXPECT_EQ(dynamicFlags(KORVANE_SHARED_LIBRARY) & DF_STATIC_TLS, 0u)
+      << "a thread-local variable of the initial-exec model marks the whole library as needing static "
+         "TLS, and dlopen then fails in a host whose room for it is taken";
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include "parser/ast/patterns/PatternNodes.h"
 #include "parser/ast/selectors/SelectorNodes.h"
 #include "parser/ast/variables/VariableReferenceNode.h"
-#include "utils/ThreadLocal.h"
 
 namespace korvane::parser::ast::AstNodeHelper {
 
@@ -26,11 +25,11 @@ struct SpareLists {
   std::vector<NodeList> lists;
 };
 
-// Every walk takes a list and gives it back, so the lists are reached through a pointer of the
-// initial-exec model (utils/ThreadLocal.h). Null before the thread's first walk and once the thread
+// Every walk takes a list and gives it back, so the lists are reached through one thread-local
+// pointer. Null before the thread's first walk and once the thread
 // has released them (a walk then works on a list of its own).
-thread_local SpareLists* spare KORVANE_HOT_TLS = nullptr;
-thread_local bool spareReleased KORVANE_HOT_TLS = false;
+thread_local SpareLists* spare = nullptr;
+thread_local bool spareReleased = false;
 
 struct SpareListsCloser {
   SpareListsCloser() = default;
