@@ -8,6 +8,7 @@
 #include "ts/TypeConversionError.h"
 #include "ts/TypeLimits.h"
 #include "ts/TypeStore.h"
+#include "utils/ThreadObject.h"
 
 namespace korvane::qxl {
 
@@ -17,7 +18,7 @@ namespace {
 // same two lists with nearly every request, so a request whose lists equal the previous ones of
 // its thread takes their parsed form from here instead of decoding and splitting them again. Only
 // lists that were read without a failure are kept; a failing list is read anew every time, so its
-// failure is always the one the reading gives.
+// failure is always the one the reading gives. The thread's own object (utils::ThreadObject).
 struct LastRequestLists {
   bool haveMappings = false;
   std::string mappingBytes;
@@ -26,31 +27,6 @@ struct LastRequestLists {
   std::string inputBytes;
   std::vector<utils::Text> inputs;
 };
-
-// Reached through one thread-local pointer, made on the thread's
-// first request and released when the thread ends; null once released.
-thread_local LastRequestLists* lastLists = nullptr;
-thread_local bool lastListsReleased = false;
-
-struct LastRequestListsCloser {
-  LastRequestListsCloser() = default;
-  LastRequestListsCloser(const LastRequestListsCloser&) = delete;
-  LastRequestListsCloser& operator=(const LastRequestListsCloser&) = delete;
-  ~LastRequestListsCloser() {
-    delete lastLists;
-    lastLists = nullptr;
-    lastListsReleased = true;
-  }
-};
-
-[[gnu::noinline]] LastRequestLists* makeLastRequestLists() {
-  if (lastListsReleased)
-    return nullptr;
-  thread_local LastRequestListsCloser closer; // releases them when the thread ends
-  static_cast<void>(&closer);
-  lastLists = new LastRequestLists();
-  return lastLists;
-}
 
 bool sameBytes(const std::string& kept, const char* text) {
   return text != nullptr && std::strcmp(kept.c_str(), text) == 0;
@@ -64,7 +40,7 @@ runRequest(parser::phase::RuntimeContext& context, utils::Arena& requestArena, c
   if (auto* failure = std::get_if<FailureIsmeralCompilationResult>(&scriptText))
     return *failure;
 
-  LastRequestLists* kept = lastLists != nullptr ? lastLists : makeLastRequestLists();
+  LastRequestLists* kept = utils::ThreadObject<LastRequestLists>::get();
   // A request on a thread that is ending reads its lists for itself.
   std::optional<LastRequestLists> own;
   LastRequestLists& last = kept != nullptr ? *kept : own.emplace();

@@ -10,6 +10,7 @@
 #include "parser/ast/patterns/PatternNodes.h"
 #include "parser/ast/selectors/SelectorNodes.h"
 #include "parser/ast/variables/VariableReferenceNode.h"
+#include "utils/ThreadObject.h"
 
 namespace korvane::parser::ast::AstNodeHelper {
 
@@ -25,35 +26,10 @@ struct SpareLists {
   std::vector<NodeList> lists;
 };
 
-// Every walk takes a list and gives it back, so the lists are reached through one thread-local
-// pointer. Null before the thread's first walk and once the thread
-// has released them (a walk then works on a list of its own).
-thread_local SpareLists* spare = nullptr;
-thread_local bool spareReleased = false;
-
-struct SpareListsCloser {
-  SpareListsCloser() = default;
-  SpareListsCloser(const SpareListsCloser&) = delete;
-  SpareListsCloser& operator=(const SpareListsCloser&) = delete;
-  ~SpareListsCloser() {
-    delete spare;
-    spare = nullptr;
-    spareReleased = true;
-  }
-};
-
-[[gnu::noinline]] SpareLists* makeSpareLists() {
-  thread_local SpareListsCloser closer; // releases them when the thread ends
-  static_cast<void>(&closer);
-  spare = new SpareLists();
-  return spare;
-}
-
+// Every walk takes a list and gives it back, so the lists are the thread's own object. Null once
+// the thread has released them (a walk then works on a list of its own).
 SpareLists* spareLists() {
-  SpareLists* lists = spare;
-  if (lists != nullptr || spareReleased)
-    return lists;
-  return makeSpareLists();
+  return utils::ThreadObject<SpareLists>::get();
 }
 
 } // namespace
