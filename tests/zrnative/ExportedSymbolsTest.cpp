@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "utils/ThreadStack.h"
 
 namespace korvane::test {
 namespace {
@@ -92,6 +93,9 @@ uint64_t dynamicFlags(const std::string& path) {
 }
 
 TEST(ExportedSymbols, TheLibraryNeedsNoStaticTls) {
+#if defined(KORVANE_ADDRESS_SANITIZER) || defined(KORVANE_THREAD_SANITIZER)
+  GTEST_SKIP() << "the sanitizers' and the fuzzer's instrumentation brings thread-locals of its own";
+#endif
   EXPECT_EQ(dynamicFlags(KORVANE_SHARED_LIBRARY) & DF_STATIC_TLS, 0u)
       << "a thread-local variable of the initial-exec model marks the whole library as needing static "
          "TLS, and dlopen then fails in a host whose room for it is taken";
