@@ -118,13 +118,9 @@ int sizeIndex(size_t size) {
 }
 
 #ifdef KORVANE_ARENA_MAPS_LARGE_BLOCKS
-// A block beyond the grown sizes (a power of two from kLargePageSize on) is mapped on its own,
-// aligned to kLargePageSize and, from kAdvisedBlockMin on, advised for large pages where the
-// system has them. Its pages are made ready as the arena reaches them (grow()). On a virtual
-// machine a 4 KiB page costs ten microseconds or more the first time it is written, even when made
-// ready beforehand, where a large page made ready costs about as much as clearing it. Null when
+// `size` bytes mapped from the start of a large page, advised for large pages when asked; null when
 // the system refuses.
-void* mapLargeBlock(size_t size) {
+void* mapAlignedToLargePage(size_t size, bool advise) {
   void* mem =
       mmap(nullptr, size + kLargePageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mem == MAP_FAILED)
@@ -138,10 +134,22 @@ void* mapLargeBlock(size_t size) {
   if (mappedEnd > tail)
     munmap(reinterpret_cast<void*>(tail), mappedEnd - tail);
 #ifdef MADV_HUGEPAGE
-  if (size >= kAdvisedBlockMin)
+  if (advise)
     madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+#else
+  (void)advise;
 #endif
   return reinterpret_cast<void*>(aligned);
+}
+
+// A block beyond the grown sizes (a power of two from kLargePageSize on) is mapped on its own,
+// aligned to kLargePageSize and, from kAdvisedBlockMin on, advised for large pages where the
+// system has them. Its pages are made ready as the arena reaches them (grow()). On a virtual
+// machine a 4 KiB page costs ten microseconds or more the first time it is written, even when made
+// ready beforehand, where a large page made ready costs about as much as clearing it. Null when
+// the system refuses.
+void* mapLargeBlock(size_t size) {
+  return mapAlignedToLargePage(size, size >= kAdvisedBlockMin);
 }
 #endif
 
@@ -154,21 +162,10 @@ BlockRoom::BlockRoom(size_t bytes) noexcept {
 #ifdef KORVANE_ARENA_MAPS_LARGE_BLOCKS
   // Aligned to a large page, so that each whole large page of it can be one.
   const size_t size = (bytes + 4095) & ~size_t{4095};
-  void* mem =
-      mmap(nullptr, size + kLargePageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mem == MAP_FAILED)
+  void* mem = mapAlignedToLargePage(size, true);
+  if (mem == nullptr)
     return;
-  const auto start = reinterpret_cast<uintptr_t>(mem);
-  const uintptr_t aligned = (start + kLargePageSize - 1) & ~(uintptr_t{kLargePageSize} - 1);
-  if (aligned > start)
-    munmap(mem, aligned - start);
-  const uintptr_t tail = aligned + size;
-  if (start + size + kLargePageSize > tail)
-    munmap(reinterpret_cast<void*>(tail), start + size + kLargePageSize - tail);
-#ifdef MADV_HUGEPAGE
-  madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
-#endif
-  base_ = reinterpret_cast<char*>(aligned);
+  base_ = static_cast<char*>(mem);
   size_ = size;
 #ifdef KORVANE_ADDRESS_SANITIZER
   // The leak checker scans the heap and the roots it knows: what the room's blocks point to is
