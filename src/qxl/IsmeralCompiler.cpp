@@ -78,6 +78,45 @@ struct OwnFailure {
   Text message;
 };
 
+// The bytes that start the array of a tag, `["` tag `", "`, kept padded to a fixed room so that
+// they are copied as one block of that size (the room past their size is overwritten next).
+struct Opening {
+  static constexpr size_t kRoom = 24;
+  char bytes[kRoom] = {};
+  // 0 for a tag too long for the room, which is written piece by piece.
+  uint8_t size = 0;
+};
+constexpr Opening openingOf(std::string_view tag) {
+  Opening opening;
+  if (tag.size() + 6 > Opening::kRoom)
+    return opening;
+  size_t at = 0;
+  for (const char c : std::string_view("[\""))
+    opening.bytes[at++] = c;
+  for (const char c : tag)
+    opening.bytes[at++] = c;
+  for (const char c : std::string_view("\", \""))
+    opening.bytes[at++] = c;
+  opening.size = static_cast<uint8_t>(at);
+  return opening;
+}
+constexpr Opening kRefOpening = openingOf(":ref");
+constexpr Opening kNumberOpening = openingOf(":nbr");
+constexpr Opening kStringOpening = openingOf(":str");
+constexpr Opening kBooleanOpening = openingOf(":bool");
+constexpr Opening kLocalDateOpening = openingOf(":ldate");
+constexpr Opening kLocalTimeOpening = openingOf(":ltime");
+constexpr Opening kTimeOpening = openingOf(":time");
+constexpr Opening kLocalDateTimeOpening = openingOf(":ldatetime");
+constexpr Opening kDateTimeOpening = openingOf(":datetime");
+constexpr Opening kAndOpening = openingOf("&&");
+constexpr Opening kOrOpening = openingOf("||");
+constexpr Opening kDefaultOpening = openingOf(":default");
+constexpr Opening kIfOpening = openingOf(":if");
+constexpr Opening kArrayOpening = openingOf(":array");
+constexpr Opening kApplyOpening = openingOf(":apply");
+static_assert(kLocalDateTimeOpening.size == 16, "every fixed tag fits the room");
+
 // One translation: the request's three values, the output buffer and the stack of nodes whose
 // operands are being translated.
 class Translation {
@@ -117,7 +156,9 @@ class Translation {
   // units.
   struct Frame {
     const AstNode* node;
-    uint32_t count;
+    uint32_t count : 31;
+    // An operator QXL does not have: it fails when the frame closes.
+    uint32_t refused : 1;
     uint32_t next;
   };
   static_assert(sizeof(Frame) == 16);
@@ -208,50 +249,83 @@ class Translation {
     out_.push('"');
   }
   // "[" tag, location: the start of every array, written in one piece.
-  void openArray(std::string_view tag, const AstNode* node) {
-    char* at = out_.tail(2 + tag.size() + kLocationBytes);
+  void openArray(const Opening& opening, const AstNode* node) {
+    char* at = out_.tail(Opening::kRoom + kOffsetsBytes);
+    std::memcpy(at, opening.bytes, Opening::kRoom);
+    out_.commit(writeOffsets(at + opening.size, node));
+  }
+  // The same for a tag too long for an opening of fixed room.
+  void openLongArray(std::string_view tag, const AstNode* node) {
+    char* at = out_.tail(2 + tag.size() + 4 + kOffsetsBytes);
     at = put(at, "[\"");
     std::memcpy(at, tag.data(), tag.size());
-    out_.commit(writeLocation(at + tag.size(), node));
+    at = put(at + tag.size(), "\", \"");
+    out_.commit(writeOffsets(at, node));
   }
 
-  // The most bytes writeLocation() writes: the quotes around the location and its separator, and
-  // two offsets of up to eleven characters each.
-  static constexpr size_t kLocationBytes = 4 + 2 * 11 + 2;
+  // The most bytes writeOffsets() writes: two offsets of up to eleven characters each, the '-'
+  // between them and the closing quote.
+  static constexpr size_t kOffsetsBytes = 2 * 11 + 2;
 
   template <size_t N> static char* put(char* at, const char (&text)[N]) {
     std::memcpy(at, text, N - 1);
     return at + N - 1;
   }
-  // The decimal digits of an offset (a '-' first for a negative one).
-  // `", "start-end"` after a tag, at `at` (room for kLocationBytes); returns the end.
-  char* writeLocation(char* at, const AstNode* node) {
+  // `start-end"`, the rest of the quoted location text after an opening, at `at` (room for
+  // kOffsetsBytes); returns the end. Offsets that a node keeps (its own, or a container's span) are
+  // read without making a location.
+  char* writeOffsets(char* at, const AstNode* node) {
     int32_t start = 0;
     int32_t end = 0;
     if (!node->locationOffsets(start, end)) {
-      const parser::location::TarnelLocation& where = node->peekLocation(scratch_);
-      start = where.startPosition.index();
-      end = where.endPosition.index();
+      const auto* container = parser::ast::dyn_cast<parser::ast::ContainerAstNode>(node);
+      if (container == nullptr || !container->spanOffsets(start, end)) {
+        const parser::location::TarnelLocation& where = node->peekLocation(scratch_);
+        start = where.startPosition.index();
+        end = where.endPosition.index();
+      }
     }
-    at = put(at, "\", \"");
     at = utils::Utf8Buffer::putDecimal(at, start);
     *at++ = '-';
     at = utils::Utf8Buffer::putDecimal(at, end);
     *at++ = '"';
     return at;
   }
-  void leaf(std::string_view tag, const AstNode* node, TextView text) {
-    openArray(tag, node);
-    out_.commit(put(out_.tail(3), ", \""));
-    out_.appendUtf16(text);
-    out_.commit(put(out_.tail(2), "\"]"));
+  // A leaf: its opening, location and text in one piece (a long text is written as the buffer
+  // appends library text).
+  void leaf(const Opening& opening, const AstNode* node, TextView text) {
+    constexpr size_t kWholeUpTo = 256; // units: room for three bytes each is taken at once
+    if (text.size() > kWholeUpTo) {
+      openArray(opening, node);
+      out_.commit(put(out_.tail(3), ", \""));
+      out_.appendUtf16(text);
+      out_.commit(put(out_.tail(2), "\"]"));
+      return;
+    }
+    char* at = out_.tail(Opening::kRoom + kOffsetsBytes + 3 + 3 * text.size() + 2);
+    std::memcpy(at, opening.bytes, Opening::kRoom);
+    at = writeOffsets(at + opening.size, node);
+    at = put(at, ", \"");
+    at = putText(at, text);
+    out_.commit(put(at, "\"]"));
+  }
+  // Library text as UTF-8 at `at` (room for three bytes a unit): ASCII a unit at a time, from the
+  // first other unit on through the general encoder.
+  static char* putText(char* at, TextView text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      const char16_t unit = text[i];
+      if (unit >= 0x80)
+        return utils::writeUtf8(text.substr(i), at);
+      *at++ = static_cast<char>(unit);
+    }
+    return at;
   }
 
-  void push(const AstNode* node, uint32_t count) {
-    frames_.push(Frame{node, count, 0});
+  void push(const AstNode* node, uint32_t count, bool refused = false) {
+    frames_.push(Frame{node, count, refused ? 1u : 0u, 0});
   }
   void pushList(const AstNode* node, const parser::ast::NodeSeq<>& operands) {
-    frames_.push(Frame{node, static_cast<uint32_t>(operands.size()), 0});
+    frames_.push(Frame{node, static_cast<uint32_t>(operands.size()), 0, 0});
   }
 
   // --- operators ---
@@ -262,6 +336,7 @@ class Translation {
   struct OperatorFacts {
     const grammar::OpIdentifier* identity;
     std::string qxl; // as UTF-8
+    Opening opening; // of qxl; its size 0 when qxl is too long for it
     bool allowed;
   };
   const OperatorFacts& operatorFacts(const grammar::OpIdentifier& identity) {
@@ -273,8 +348,9 @@ class Translation {
     // A script uses a few operators: room for them at the first, instead of a move per doubling.
     if (operators_.empty())
       operators_.reserve(kOperatorsAtFirst);
-    operators_.push_back({&identity, utils::utf16ToUtf8(IsmeralCompiler::qxlOperationId(name)),
-                          IsmeralCompiler::isAllowedOperation(name)});
+    std::string qxl = utils::utf16ToUtf8(IsmeralCompiler::qxlOperationId(name));
+    const Opening opening = openingOf(qxl);
+    operators_.push_back({&identity, std::move(qxl), opening, IsmeralCompiler::isAllowedOperation(name)});
     return operators_.back();
   }
 
@@ -313,38 +389,38 @@ class Translation {
     const AstNode* node = followPassThrough(start);
     switch (node->kind()) {
     case Kind::VariableReferenceNode:
-      leaf(":ref", node, static_cast<const VariableReferenceNode*>(node)->variable->name);
+      leaf(kRefOpening, node, static_cast<const VariableReferenceNode*>(node)->variable->name);
       return;
     case Kind::NumberNode:
-      leaf(":nbr", node, node->literalValue());
+      leaf(kNumberOpening, node, node->literalValue());
       return;
     case Kind::StringNode:
-      openArray(":str", node);
-      out_.append(", \"");
+      openArray(kStringOpening, node);
+      out_.commit(put(out_.tail(3), ", \""));
       try {
         appendReEscaped(out_, *static_cast<const StringNode*>(node));
       } catch (const parser::exception::InvalidEscapeException& e) {
         fail(e.message()); // what is written so far is dropped with the translation
       }
-      out_.append("\"]");
+      out_.commit(put(out_.tail(2), "\"]"));
       return;
     case Kind::BooleanNode:
-      leaf(":bool", node, node->literalValue());
+      leaf(kBooleanOpening, node, node->literalValue());
       return;
     case Kind::LocalDateNode:
-      leaf(":ldate", node, node->literalValue());
+      leaf(kLocalDateOpening, node, node->literalValue());
       return;
     case Kind::LocalTimeNode:
-      leaf(":ltime", node, node->literalValue());
+      leaf(kLocalTimeOpening, node, node->literalValue());
       return;
     case Kind::TimeNode:
-      leaf(":time", node, node->literalValue());
+      leaf(kTimeOpening, node, node->literalValue());
       return;
     case Kind::LocalDateTimeNode:
-      leaf(":ldatetime", node, node->literalValue());
+      leaf(kLocalDateTimeOpening, node, node->literalValue());
       return;
     case Kind::DateTimeNode:
-      leaf(":datetime", node, node->literalValue());
+      leaf(kDateTimeOpening, node, node->literalValue());
       return;
     case Kind::UnaryOpNode:
       openOperator(operatorFacts(static_cast<const UnaryOpNode*>(node)->opId()), node, 1);
@@ -355,19 +431,19 @@ class Translation {
     case Kind::AndNode:
     case Kind::OrNode:
     case Kind::DefaultNode:
-      openArray(node->kind() == Kind::AndNode  ? "&&"
-                : node->kind() == Kind::OrNode ? "||"
-                                               : ":default",
+      openArray(node->kind() == Kind::AndNode  ? kAndOpening
+                : node->kind() == Kind::OrNode ? kOrOpening
+                                               : kDefaultOpening,
                 node);
       push(node, 2);
       return;
     case Kind::IfNode:
-      openArray(":if", node);
+      openArray(kIfOpening, node);
       push(node, 3);
       ifSeparators_.push(IfSeparators{});
       return;
     case Kind::ArrayNode:
-      openArray(":array", node);
+      openArray(kArrayOpening, node);
       pushList(node, static_cast<const ArrayNode*>(node)->elements);
       return;
     case Kind::FunctionCallNode: {
@@ -388,8 +464,11 @@ class Translation {
   // its opening on no text can be returned, so what is written from there on is dropped after each
   // step instead of kept (the operand walk still runs, for the failure that comes first).
   void openOperator(const OperatorFacts& facts, const AstNode* node, uint32_t operands) {
-    openArray(std::string_view(facts.qxl), node);
-    push(node, operands);
+    if (facts.opening.size != 0)
+      openArray(facts.opening, node);
+    else
+      openLongArray(facts.qxl, node);
+    push(node, operands, !facts.allowed);
     if (!facts.allowed && !doomed_) {
       doomed_ = true;
       kept_ = out_.size();
@@ -419,9 +498,9 @@ class Translation {
       fail(u"Function `" + written + u"` is not allowed. Error at location " +
            IsmeralCompiler::location(*callee));
     }
-    openArray(":apply", call);
+    openArray(kApplyOpening, call);
     out_.append(", ");
-    openArray(":ref", callee);
+    openArray(kRefOpening, callee);
     out_.append(", ");
     quoted(*qxlName); // stored escaped
     out_.push(']');
@@ -430,12 +509,12 @@ class Translation {
 
   // Ends the top frame once its operands are written: the operator check, the order of `if`.
   void close() {
-    const AstNode* node = frames_.top().node;
-    if (const auto* op = parser::ast::dyn_cast<parser::ast::OpNode>(node)) {
-      if (!operatorFacts(op->opId()).allowed) {
-        fail(u"Operation `" + Text(op->opId().name()) + u"` is not allowed. Error at location " +
-             IsmeralCompiler::location(*node));
-      }
+    const Frame& top = frames_.top();
+    const AstNode* node = top.node;
+    if (top.refused) {
+      const grammar::OpIdentifier& identity = static_cast<const parser::ast::OpNode*>(node)->opId();
+      fail(u"Operation `" + Text(identity.name()) + u"` is not allowed. Error at location " +
+           IsmeralCompiler::location(*node));
     } else if (node->kind() == Kind::IfNode) {
       // Translated as branch, condition, else; written as condition, branch, else. A doomed
       // translation has dropped the text (the `if` opened after the operator that dooms it).

@@ -104,60 +104,95 @@ utils::Text escapeString(utils::TextView text) {
   return out;
 }
 
-void appendEscaped(utils::Utf8Buffer& out, utils::TextView text) {
-  // One pass writes the UTF-8 of each unit or its replacement straight into the block. The text goes
-  // in pieces, each into room for its longest form (six bytes a unit, a "\u" form), so a long string
-  // never asks for much more room than it takes.
-  constexpr size_t kPiece = 1024;
+namespace {
+
+// Whether a unit is written as one byte, itself: ASCII without a replacement.
+bool plainAscii(char16_t unit) {
+  return unit < 0x80 && kReplacements.index[unit] == 0;
+}
+
+// Writes the units of text[i, end) at `at`: runs of plain ASCII a byte each, every other unit as
+// its replacement or its UTF-8 (room for six bytes a unit). Returns the end; `i` ends at `end`,
+// or one past it where a surrogate pair starts at its last unit.
+char* writeEscaped(utils::TextView text, size_t& i, size_t end, char* at) {
   const size_t n = text.size();
-  size_t i = 0;
-  while (i < n) {
-    const size_t pieceEnd = std::min(n, i + kPiece);
-    char* at = out.tail((pieceEnd - i) * 6);
-    while (i < pieceEnd) {
-      const char16_t unit = text[i];
-      const uint8_t slot = kReplacements.index[unit];
-      if (slot != 0) {
-        const Entry& entry = kReplacements.entries[slot - 1];
-        for (uint8_t k = 0; k < entry.length; ++k)
-          *at++ = static_cast<char>(entry.text[k]); // replacements are ASCII
-        ++i;
-        continue;
-      }
-      if (unit < 0x80) {
-        *at++ = static_cast<char>(unit);
-        ++i;
-        continue;
-      }
-      uint32_t c = unit;
+  while (i < end) {
+    while (i < end && plainAscii(text[i]))
+      *at++ = static_cast<char>(text[i++]);
+    if (i == end)
+      break;
+    const char16_t unit = text[i];
+    const uint8_t slot = kReplacements.index[unit];
+    if (slot != 0) {
+      const Entry& entry = kReplacements.entries[slot - 1];
+      for (uint8_t k = 0; k < entry.length; ++k)
+        *at++ = static_cast<char>(entry.text[k]); // replacements are ASCII
       ++i;
-      if (c >= 0xD800 && c <= 0xDBFF && i < n && text[i] >= 0xDC00 && text[i] <= 0xDFFF) {
-        // A pair takes four bytes for its two units (the second may lie past the piece: the first
-        // unit's room holds them).
-        c = 0x10000 + ((c - 0xD800) << 10) + (text[i] - 0xDC00);
-        ++i;
-        *at++ = static_cast<char>(0xF0 | (c >> 18));
-        *at++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *at++ = static_cast<char>(0x80 | (c & 0x3F));
-      } else if (c >= 0xD800 && c <= 0xDFFF) {
-        *at++ = '?'; // a lone surrogate, as everywhere text leaves the library
-      } else if (c < 0x800) {
-        *at++ = static_cast<char>(0xC0 | (c >> 6));
-        *at++ = static_cast<char>(0x80 | (c & 0x3F));
-      } else {
-        *at++ = static_cast<char>(0xE0 | (c >> 12));
-        *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *at++ = static_cast<char>(0x80 | (c & 0x3F));
-      }
+      continue;
     }
-    out.commit(at);
+    uint32_t c = unit;
+    ++i;
+    if (c >= 0xD800 && c <= 0xDBFF && i < n && text[i] >= 0xDC00 && text[i] <= 0xDFFF) {
+      // A pair takes four bytes for its two units (the second may lie past `end`: the first
+      // unit's room holds them).
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i] - 0xDC00);
+      ++i;
+      *at++ = static_cast<char>(0xF0 | (c >> 18));
+      *at++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *at++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      *at++ = '?'; // a lone surrogate, as everywhere text leaves the library
+    } else if (c < 0x800) {
+      *at++ = static_cast<char>(0xC0 | (c >> 6));
+      *at++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      *at++ = static_cast<char>(0xE0 | (c >> 12));
+      *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *at++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
   }
+  return at;
+}
+
+// The text goes in pieces, each into room for its longest form (six bytes a unit, a "\u" form),
+// so a long string never asks for much more room than it takes.
+constexpr size_t kPiece = 1024;
+
+void appendEscapedFrom(utils::Utf8Buffer& out, utils::TextView text, size_t i) {
+  while (i < text.size()) {
+    const size_t pieceEnd = std::min(text.size(), i + kPiece);
+    out.commit(writeEscaped(text, i, pieceEnd, out.tail((pieceEnd - i) * 6)));
+  }
+}
+
+} // namespace
+
+void appendEscaped(utils::Utf8Buffer& out, utils::TextView text) {
+  appendEscapedFrom(out, text, 0);
 }
 
 void appendReEscaped(utils::Utf8Buffer& out, const parser::ast::StringNode& node) {
   const utils::TextView written = node.literalValue();
-  if (written.find(u'\\') == utils::TextView::npos) {
+  // Most literals are short runs of plain ASCII: they are written in the same scan that looks for a
+  // backslash, and left to the general path at their first other unit.
+  if (written.size() <= kPiece) {
+    char* const first = out.tail(written.size());
+    char* at = first;
+    size_t i = 0;
+    while (i < written.size() && plainAscii(written[i]))
+      *at++ = static_cast<char>(written[i++]);
+    if (i == written.size()) {
+      out.commit(at);
+      return;
+    }
+    if (written.find(u'\\', i) == utils::TextView::npos) {
+      out.commit(at);
+      appendEscapedFrom(out, written, i);
+      return;
+    }
+    // A backslash: the literal's value differs from its written text, and nothing of it is kept.
+  } else if (written.find(u'\\') == utils::TextView::npos) {
     appendEscaped(out, written);
     return;
   }

@@ -69,7 +69,9 @@ class Utf8Buffer {
   }
 
   // Writes the decimal digits of `value` at `at`, a '-' first when it is negative, and returns their
-  // end. The digits are made two a step from the end of a scratch array, then copied in one block
+  // end; at most decimalRoom<Int>() bytes. A value of up to 32 bits is split into groups of four
+  // digits and each group written two digits a step, with no scratch and no digit count beforehand;
+  // a wider one is made two digits a step from the end of a scratch array, then copied in one block
   // of fixed size (cheaper than counting them first), so up to decimalRoom<Int>() bytes at `at` may
   // be written, past the end it returns.
   template <class Int> static constexpr size_t decimalRoom() {
@@ -77,30 +79,30 @@ class Utf8Buffer {
   }
   template <class Int> static char* putDecimal(char* at, Int value) {
     using Magnitude = std::make_unsigned_t<Int>;
-    constexpr size_t kMaxDigits = decimalRoom<Int>() - 1;
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
     if (value < 0)
       *at++ = '-';
     Magnitude magnitude =
         value < 0 ? Magnitude(0) - static_cast<Magnitude>(value) : static_cast<Magnitude>(value);
-    char scratch[2 * kMaxDigits]; // the digits end at kMaxDigits; the copy may read past them
-    char* first = scratch + kMaxDigits;
-    while (magnitude >= 100) {
-      first -= 2;
-      std::memcpy(first, kPairs + 2 * (magnitude % 100), 2);
-      magnitude /= 100;
-    }
-    if (magnitude >= 10) {
-      first -= 2;
-      std::memcpy(first, kPairs + 2 * magnitude, 2);
+    if constexpr (sizeof(Magnitude) <= sizeof(uint32_t)) {
+      return putUnsigned(at, static_cast<uint32_t>(magnitude));
     } else {
-      *--first = static_cast<char>('0' + magnitude);
+      constexpr size_t kMaxDigits = decimalRoom<Int>() - 1;
+      char scratch[2 * kMaxDigits]; // the digits end at kMaxDigits; the copy may read past them
+      char* first = scratch + kMaxDigits;
+      while (magnitude >= 100) {
+        first -= 2;
+        std::memcpy(first, kPairs + 2 * (magnitude % 100), 2);
+        magnitude /= 100;
+      }
+      if (magnitude >= 10) {
+        first -= 2;
+        std::memcpy(first, kPairs + 2 * magnitude, 2);
+      } else {
+        *--first = static_cast<char>('0' + magnitude);
+      }
+      std::memcpy(at, first, kMaxDigits);
+      return at + (scratch + kMaxDigits - first);
     }
-    std::memcpy(at, first, kMaxDigits);
-    return at + (scratch + kMaxDigits - first);
   }
 
   // Hands the block over: NUL-terminated, trimmed close to its length, to be released with free().
@@ -110,6 +112,47 @@ class Utf8Buffer {
  private:
   // Makes room for at least `needed` bytes, at least doubling the block.
   void grow(size_t needed);
+
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  // The digits of a value below 100 (one or two), below 10,000 (one to four), and exactly four
+  // digits of a value below 10,000.
+  static char* putBelow100(char* at, uint32_t value) {
+    if (value < 10) {
+      *at = static_cast<char>('0' + value);
+      return at + 1;
+    }
+    std::memcpy(at, kPairs + 2 * value, 2);
+    return at + 2;
+  }
+  static char* putBelow10000(char* at, uint32_t value) {
+    if (value < 100)
+      return putBelow100(at, value);
+    const uint32_t high = value / 100;
+    at = putBelow100(at, high);
+    std::memcpy(at, kPairs + 2 * (value - high * 100), 2);
+    return at + 2;
+  }
+  static char* putFour(char* at, uint32_t value) {
+    const uint32_t high = value / 100;
+    std::memcpy(at, kPairs + 2 * high, 2);
+    std::memcpy(at + 2, kPairs + 2 * (value - high * 100), 2);
+    return at + 4;
+  }
+  static char* putUnsigned(char* at, uint32_t value) {
+    if (value < 10000)
+      return putBelow10000(at, value);
+    if (value < 100000000) {
+      const uint32_t high = value / 10000;
+      return putFour(putBelow10000(at, high), value - high * 10000);
+    }
+    const uint32_t high = value / 100000000;
+    const uint32_t low = value - high * 100000000;
+    const uint32_t middle = low / 10000;
+    return putFour(putFour(putBelow100(at, high), middle), low - middle * 10000);
+  }
 
   char* data_ = nullptr;
   size_t size_ = 0;

@@ -153,6 +153,14 @@ INSTANTIATE_TEST_SUITE_P(
                     u'"', uR"(\t|\t)"}, // written escape and typed tab agree
         LiteralCase{uR"(\u0041\u00AD)", u'"', uR"(A\u00ad)"},
         LiteralCase{u"\u00E9\u2028", u'"', u"\u00E9\u2028"},
+        // a run of plain units, then one that is not, then an escape: the whole literal decoded
+        LiteralCase{u"ab\u00E9\tc"
+                    uR"(\u0041)",
+                    u'"', u"ab\u00E9\\tcA"},
+        // longer than one piece of the writer: plain, then replaced units, with and without an escape
+        LiteralCase{std::u16string(1500, u'x') + u"\"\u00E9", u'\'',
+                    std::u16string(1500, u'x') + u"\\\"\u00E9"},
+        LiteralCase{std::u16string(1500, u'x') + uR"(\')", u'\'', std::u16string(1500, u'x') + u"'"},
         LiteralCase{uR"(x\")", std::nullopt, uR"(x\")"}), // no quote mark reads as double quotes
     [](const ::testing::TestParamInfo<LiteralCase>& info) { return std::to_string(info.index); });
 

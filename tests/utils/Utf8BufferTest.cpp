@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "TestSupport.h"
 
@@ -71,6 +73,29 @@ TEST(Utf8Buffer, DecimalsOfEveryMagnitudeAndSign) {
     buffer.append("at ");
     buffer.appendDecimal(c.value);
     EXPECT_EQ(buffer.view(), std::string("at ") + c.text);
+  }
+}
+
+// Values of up to 32 bits are written in groups of four digits: every digit count, each side of
+// every power of ten, and the extremes, against the standard library's text.
+TEST(Utf8Buffer, DecimalsOfThirtyTwoBitValuesAtEveryDigitCount) {
+  std::vector<int64_t> values = {0, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min(),
+                                 std::numeric_limits<int32_t>::min() + 1,
+                                 std::numeric_limits<uint32_t>::max()};
+  for (int64_t power = 1; power <= 1000000000; power *= 10)
+    for (const int64_t value : {power - 1, power, power + 1, 2 * power + 3})
+      values.insert(values.end(), {value, -value});
+  for (const int64_t value : values) {
+    char text[16];
+    char* end = nullptr;
+    if (value >= 0 && value <= std::numeric_limits<uint32_t>::max()) {
+      end = Utf8Buffer::putDecimal(text, static_cast<uint32_t>(value));
+      EXPECT_EQ(std::string(text, end), std::to_string(value));
+    }
+    if (value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max()) {
+      end = Utf8Buffer::putDecimal(text, static_cast<int32_t>(value));
+      EXPECT_EQ(std::string(text, end), std::to_string(value));
+    }
   }
 }
 

@@ -406,6 +406,21 @@ class ContainerAstNode : public AstNode {
   const location::TarnelLocation& containerLocation() const;
   // The span without making an object where it is kept as offsets (written into `scratch`).
   const location::TarnelLocation& peekSpan(location::TarnelLocation& scratch) const;
+  // The offsets of the span (computed now if it was not yet) where it is kept as offsets, the ones
+  // peekSpan() would answer; false, with both left alone, for a container with a stored location
+  // or with a span kept as an object.
+  bool spanOffsets(int32_t& start, int32_t& end) const {
+    if (spanState_ == kSpanUnset) {
+      if (where() != nullptr)
+        return false;
+      computeSpan();
+    }
+    if (spanState_ != kSpanOffsets)
+      return false;
+    start = start_;
+    end = end_;
+    return true;
+  }
   static bool classof(const AstNode* n) { return n->is(family::Container); }
   const location::LocationOrigin* spanOrigin() const {
     return spanState_ == kSpanOffsets ? static_cast<const location::LocationOrigin*>(where()) : nullptr;
