@@ -846,6 +846,11 @@ class Grammar : public peg::Parser {
 
   // Selector chains.
   bool selectors();
+  // Outside the tracing form: a ".name" step of a chain and the null-safe modifier, taken without
+  // their rules where nothing else can match (false, having read nothing, elsewhere).
+  bool plainDotStep();
+  bool plainIndexStep();
+  bool plainNullSafeModifier();
   bool baseSelector();
   bool dotSelector();
   bool baseDotSelector();

@@ -11,6 +11,7 @@
 #include "GrammarHarness.h"
 #include "TreeText.h"
 #include "grammar/GrammarRules.h"
+#include "parser/annotation/Marks.h"
 #include "parser/ast/CommentNode.h"
 #include "peg/ErrorFormatter.h"
 #include "sdk/ModuleSources.h"
@@ -366,6 +367,62 @@ TEST(PlainShortCuts, ValueSuffixesReadWhatTheirRulesRead) {
                                "[",          "(a).b"});
 }
 
+// The bracket marks of a tree, in the order of a walk: the marks that the tree's text omits.
+std::string bracketMarks(const parser::ast::AstNode* node) {
+  if (node == nullptr)
+    return "";
+  std::string out = node->hasAnnotation<parser::annotation::BracketSelectorAnnotation>() ? "b" : ".";
+  for (const parser::ast::AstNode* child : node->children())
+    out += bracketMarks(child);
+  return out;
+}
+
+TEST(PlainShortCuts, SelectorStepsReadWhatTheirRulesRead) {
+  // Field steps of plain names and of names the rules must read (reserved words, prefixes,
+  // blanks and comments before and after the dot), index steps of one number without fraction or
+  // exponent and of every other index, and chains with and without their modifiers: each rule
+  // over each text matches alike and leaves the same cursor, values, marks and comments with and
+  // without short cuts.
+  const char* const texts[] = {
+      "a.b",          "a.b.c",      "a.if",       "a.iff",        "a.b#c",     "a.b #c",     "a.b /c",
+      "a.b/* c */.d", "a .b",       "a. b",       "a.\"q\"",      "a.b1_x.y2", "a.b!",       "a.b?",
+      "a.b!=c",       "a.b?.c",     "a.b ?",      "a.b !",        "a.",        "a.1",        "a..b",
+      "a.*b",         "a.@b",       "a.^b",       "a.&b",         "a.#",       "a.b(1)",     "a.b (1)",
+      "a.b<T>(1)",    "a.b[0]",     "a[0]",       "a[12]",        "a[0].b",    "a[01]",      "a[1.5]",
+      "a[1e3]",       "a[1.]",      "a[1]x",      "a[1 ]",        "a[ 1]",     "a[1]#",      "a[1#b]",
+      "a[-1]",        "a[1",        "a[",         "a[]",          "a[1 + 2]",  "a[1][2][3]", "a.b[2].c!",
+      "a[0]?",        "a[0]!",      "a[9]  ",     "a.b // c\n.d", "a.b\n[0]",  "a.b,",       "a[0])",
+      "f(a.b).c",     "a.b == c.d", "a.b.c.d.e.f"};
+  for (const RuleEntry& entry : std::initializer_list<RuleEntry>{
+           {"value", &Grammar::value}, {"unaryExpr", &Grammar::unaryExpr}, {"expr", &Grammar::expr}}) {
+    for (const char* source : texts) {
+      std::string marks[2];
+      Outcome outcome[2];
+      for (int shortCuts = 0; shortCuts < 2; ++shortCuts) {
+        GrammarHarness h(source);
+        peg::ParserLimits limits = h.grammar().limits();
+        limits.plainShortCuts = shortCuts == 1;
+        h.grammar().setLimits(limits);
+        outcome[shortCuts].run = h.run(entry.rule);
+        for (const auto& [offset, comment] : h.grammar()._comments)
+          outcome[shortCuts].comments[offset] = u8(comment->text);
+        for (const peg::Value& v : outcome[shortCuts].run.values)
+          if (v.kind() == peg::Value::Kind::Node && !v.isOptional())
+            marks[shortCuts] += bracketMarks(v.asNode()) + "|";
+      }
+      SCOPED_TRACE(entry.name);
+      EXPECT_EQ(outcome[1].run.matched, outcome[0].run.matched) << source;
+      EXPECT_EQ(outcome[1].run.cut, outcome[0].run.cut) << source;
+      EXPECT_EQ(outcome[1].comments, outcome[0].comments) << source;
+      if (!outcome[0].run.matched)
+        continue;
+      EXPECT_EQ(outcome[1].run.cursor, outcome[0].run.cursor) << source;
+      EXPECT_EQ(outcome[1].run.stack, outcome[0].run.stack) << source;
+      EXPECT_EQ(marks[1], marks[0]) << source;
+    }
+  }
+}
+
 #undef RULE
 
 // The tree (or the error, or the failure) of a document or module parse, and the comments it
@@ -437,7 +494,9 @@ TEST(PlainShortCuts, DocumentsParseAlikeWithAndWithoutShortCuts) {
                            "[a /* c */ (1) d]", "[|2024-01-08|, |10:15:00|]",
                            "[|2024-01-08| x]",  "[|2024-61-01|]",
                            "[|24:60:00|]",      "[|10:15:00 |]",
-                           "[|2024-01-3|]"}) {
+                           "[|2024-01-3|]",     "[a.b[0 ] c]",
+                           "[a[1]#, 2]",        "[a.b.if]",
+                           "[a[01] b]",         "[a.b! c]"}) {
     const utils::Text script = u16(std::string("%zr 2.0\n---\n") + body);
     EXPECT_EQ(parsed(script, false, true), parsed(script, false, false)) << body;
   }
