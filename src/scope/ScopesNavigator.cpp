@@ -98,6 +98,21 @@ ScopesNavigator::NodeScopeMap ScopesNavigator::walkTree(const VariableScope& roo
   return result;
 }
 
+namespace {
+
+// A name without a module qualifier: resolving it reads only declarations and imported modules'
+// scopes, never asks for another module's graph.
+bool isPlain(const NameIdentifier& name) {
+  // Names are short: a plain loop over the units, no search for the two-unit separator.
+  const utils::TextView text(name.name);
+  for (size_t i = 0; i + 1 < text.size(); ++i)
+    if (text[i] == u':' && text[i + 1] == u':')
+      return false;
+  return true;
+}
+
+} // namespace
+
 // For each scope in pre-order: its own references that do not resolve (leaving out the names
 // listed in imports, whose parent is an imported element), then the listed names of its attached
 // imports that the imported module does not resolve.
@@ -106,9 +121,49 @@ std::vector<NameIdentifier*> ScopesNavigator::resolveInvalidReference(const Vari
 }
 
 // Only a qualified name can make resolution ask for another module's graph.
-std::vector<NameIdentifier*> ScopesNavigator::unresolved(const VariableScope& scope, bool qualifiedOnly) {
+std::vector<NameIdentifier*> ScopesNavigator::unresolved(const VariableScope& scope, bool qualifiedOnly,
+                                                         ResolvedNames* resolvedNames) {
   auto skipped = [qualifiedOnly](const NameIdentifier& name) {
     return qualifiedOnly && utils::TextView(name.name).find(u"::") == utils::TextView::npos;
+  };
+  // A plain name's outcome from the scope `s` (its slot marked before the walk). The names read
+  // alike from one scope come together (a script's reads of its inputs): an outcome noted before
+  // is shared when it is the same, found among the two noted last, else by its declaration.
+  utils::PointerMap<const NameIdentifier*, uint32_t> lastOutcome;
+  uint32_t recent[2] = {0, 0};
+  const auto note = [resolvedNames, &lastOutcome, &recent](const NameIdentifier* name, const VariableScope* s,
+                                                           const std::optional<Reference>& hit) {
+    const ResolvedName outcome{s, hit ? hit->referencedNode : nullptr, hit ? hit->scope : nullptr,
+                               hit ? hit->moduleSource : nullptr};
+    std::vector<ResolvedName>& outcomes = resolvedNames->outcomes;
+    const auto same = [&outcomes, &outcome](uint32_t number) {
+      const ResolvedName& known = outcomes[number - 1];
+      return known.declaration == outcome.declaration && known.from == outcome.from &&
+             known.scope == outcome.scope && known.module == outcome.module;
+    };
+    uint32_t number = 0;
+    if (recent[0] != 0 && same(recent[0])) {
+      number = recent[0];
+    } else if (recent[1] != 0 && same(recent[1])) {
+      number = recent[1];
+    } else {
+      const NameIdentifier* key =
+          outcome.declaration != nullptr ? outcome.declaration : VariableScope::unresolvedMark();
+      const uint32_t* last = lastOutcome.find(key);
+      if (last != nullptr && same(*last)) {
+        number = *last;
+      } else {
+        outcomes.push_back(outcome);
+        number = static_cast<uint32_t>(outcomes.size());
+        lastOutcome.insertOrAssign(key, number);
+      }
+    }
+    if (number != recent[0]) {
+      recent[1] = recent[0];
+      recent[0] = number;
+    }
+    uint32_t& slot = resolvedNames->slots.slot(name);
+    slot = slot == 0 || slot == number ? number : ResolvedNames::kTwice;
   };
   std::vector<NameIdentifier*> out;
   // The whole tree's walk leaves what it resolved for the reverse index (the same order).
@@ -139,6 +194,8 @@ std::vector<NameIdentifier*> ScopesNavigator::unresolved(const VariableScope& sc
         out.push_back(references[i]);
       if (shared != nullptr)
         share(hit ? hit->referencedNode : VariableScope::unresolvedMark());
+      if (resolvedNames != nullptr && isPlain(*references[i]))
+        note(references[i], s, hit);
     }
     for (const auto& [directive, moduleScope] : s->importedModules()) {
       if (directive->subElements == nullptr)
@@ -249,6 +306,8 @@ const VariableScope* ScopesNavigator::recordedScopeOf(const AstNode* node) const
 
 const VariableScope* ScopesNavigator::scopeOf(const AstNode* node) const {
   pin();
+  if (const ResolvedName* known = knownName(node))
+    return known->from;
   if (const VariableScope* recorded = recordedScopeOf(node))
     return recorded;
   return astNodeToScope().get(node);
@@ -299,10 +358,49 @@ const VariableScope* ScopesNavigator::scopeOfParameter(const NameIdentifier* nam
 }
 
 std::optional<Reference> ScopesNavigator::resolveVariable(const NameIdentifier& name) const {
+  pin();
+  if (const ResolvedName* known = knownName(&name)) {
+    if (known->declaration == nullptr)
+      return std::nullopt;
+    return Reference(known->declaration, known->scope, known->module);
+  }
   const VariableScope* scope = scopeOf(&name);
   if (scope == nullptr)
     return std::nullopt;
-  return scope->resolveVariable(name);
+  return resolveVariableFrom(*scope, name);
+}
+
+std::optional<Reference> ScopesNavigator::resolveVariableFrom(const VariableScope& scope,
+                                                              const NameIdentifier& name) const {
+  if (const ResolvedName* known = resolvedName(scope, name)) {
+    if (known->declaration == nullptr)
+      return std::nullopt;
+    return Reference(known->declaration, known->scope, known->module);
+  }
+  return scope.resolveVariable(name);
+}
+
+// While the recorded scopes answer scopeOf (see recordedScopeOf), a name the walk resolved from one
+// scope alone belongs to that scope, the one that recorded it.
+const ScopesNavigator::ResolvedName* ScopesNavigator::knownName(const AstNode* node) const {
+  if (node == nullptr || node->kind() != Kind::NameIdentifier || prepared_.load(std::memory_order_relaxed) ||
+      !invalidOnce_.done() || resolvedNames_ == nullptr)
+    return nullptr;
+  const uint32_t number = resolvedNames_->slots.get(node);
+  if (number == 0 || number == ResolvedNames::kTwice)
+    return nullptr;
+  return &resolvedNames_->outcomes[number - 1];
+}
+
+const ScopesNavigator::ResolvedName* ScopesNavigator::resolvedName(const VariableScope& scope,
+                                                                   const NameIdentifier& name) const {
+  if (!invalidOnce_.done() || resolvedNames_ == nullptr)
+    return nullptr;
+  const uint32_t number = resolvedNames_->slots.get(&name);
+  if (number == 0 || number == ResolvedNames::kTwice)
+    return nullptr;
+  const ResolvedName& known = resolvedNames_->outcomes[number - 1];
+  return known.from == &scope ? &known : nullptr;
 }
 
 const NameIdentifier*
@@ -323,7 +421,27 @@ ScopesNavigator::resolveReference(const parser::ast::VariableReferenceNode& refe
 
 const std::vector<NameIdentifier*>& ScopesNavigator::invalidRefs() const {
   utils::callOnce(invalidOnce_, [this] {
-    invalidRefs_ = std::make_unique<std::vector<NameIdentifier*>>(resolveInvalidReference(*rootScope_));
+    // A root graph keeps what the walk resolves: the plain names the scopes recorded get their
+    // slots first.
+    std::unique_ptr<ResolvedNames> names;
+    if (rootScope_->parentScope() == nullptr && rootScope_->astNode() != nullptr) {
+      names = std::make_unique<ResolvedNames>(rootScope_->astNode());
+      utils::InlineList<const VariableScope*, 32> stack{rootScope_};
+      while (!stack.empty()) {
+        const VariableScope* s = stack.back();
+        stack.pop_back();
+        const auto& references = s->references();
+        for (size_t i = 0; i < references.size(); ++i)
+          if (!s->isListedInImport(i) && isPlain(*references[i]))
+            names->slots.mark(references[i]);
+        for (const VariableScope* child : s->children())
+          stack.push_back(child);
+      }
+      names->slots.seal();
+    }
+    invalidRefs_ =
+        std::make_unique<std::vector<NameIdentifier*>>(unresolved(*rootScope_, false, names.get()));
+    resolvedNames_ = std::move(names);
   });
   return *invalidRefs_;
 }

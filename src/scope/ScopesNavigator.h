@@ -82,6 +82,9 @@ class ScopesNavigator {
                                         const parser::ast::AstNode& function) const;
   // The name resolved from the scope it belongs to; none for a name outside the tree.
   std::optional<Reference> resolveVariable(const parser::ast::NameIdentifier& name) const;
+  // The name resolved from `scope`, the scope it belongs to (as scopeOf gives it).
+  std::optional<Reference> resolveVariableFrom(const VariableScope& scope,
+                                               const parser::ast::NameIdentifier& name) const;
   // The declaring name node of the reference's variable, or null.
   const parser::ast::NameIdentifier*
   resolveReference(const parser::ast::VariableReferenceNode& reference) const;
@@ -136,8 +139,20 @@ class ScopesNavigator {
   // `pinned` (not 0), the nodes the tree's arena numbered above it are left out (see the .cpp).
   static NodeScopeMap walkTree(const VariableScope& root,
                                parser::ast::NodeTable<parser::ast::AstNode*>* parents, uint32_t pinned);
-  // The same, looking only at qualified names when `qualifiedOnly`.
-  static std::vector<parser::ast::NameIdentifier*> unresolved(const VariableScope& scope, bool qualifiedOnly);
+  // What the walk for the unresolved references of the whole tree resolved, name by name (see
+  // ResolvedNames below); filled by `unresolved` when given.
+  struct ResolvedNames;
+  // The same, looking only at qualified names when `qualifiedOnly`; the plain names it resolves are
+  // noted in `resolvedNames` when given.
+  static std::vector<parser::ast::NameIdentifier*> unresolved(const VariableScope& scope, bool qualifiedOnly,
+                                                              ResolvedNames* resolvedNames = nullptr);
+  // What the unresolved-reference walk found for the name resolved from `scope`, or null when it
+  // did not resolve that name from that scope (or has not run).
+  struct ResolvedName;
+  // The same for a node asked about on its own, answered only while the recorded scopes answer
+  // scopeOf (see knownName in the .cpp).
+  const ResolvedName* knownName(const parser::ast::AstNode* node) const;
+  const ResolvedName* resolvedName(const VariableScope& scope, const parser::ast::NameIdentifier& name) const;
 
  public:
  private:
@@ -192,6 +207,30 @@ class ScopesNavigator {
   mutable std::unique_ptr<utils::PointerMap<const parser::ast::AstNode*, const VariableScope*>> owners_;
   mutable utils::OnceFlag invalidOnce_;
   mutable std::unique_ptr<std::vector<parser::ast::NameIdentifier*>> invalidRefs_;
+
+  // One outcome of resolving a plain (unqualified) reference name from the scope that recorded
+  // it: the declaration (null when none), the scope holding it and the module it came through.
+  struct ResolvedName {
+    const VariableScope* from;
+    const parser::ast::NameIdentifier* declaration;
+    const VariableScope* scope;
+    const parser::ast::NameIdentifier* module;
+  };
+  // The outcomes of a root graph's walk for the unresolved references, so that the phases after it
+  // (forward references, access, the translation) ask for a reference name's resolution without
+  // resolving it again: a slot per plain reference name (a quarter of a byte per node of the tree
+  // and 4 bytes per name) with one more than the place of its outcome in `outcomes`, where the
+  // names that resolve alike from one scope share one outcome. Resolving a plain name reads only
+  // the scopes' declarations and the imported modules' scopes, which the graph never changes once
+  // built. A name recorded by two scopes is marked kTwice and resolved when asked.
+  struct ResolvedNames {
+    explicit ResolvedNames(const parser::ast::AstNode* root) : slots(root) {}
+    static constexpr uint32_t kTwice = UINT32_MAX;
+    parser::ast::SparseNodeTable<uint32_t> slots;
+    std::vector<ResolvedName> outcomes;
+  };
+  // Made with the unresolved references of a root graph; read once invalidOnce_ is done.
+  mutable std::unique_ptr<ResolvedNames> resolvedNames_;
 };
 
 } // namespace korvane::scope

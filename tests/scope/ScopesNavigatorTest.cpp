@@ -267,6 +267,54 @@ TEST_F(ScopesNavigatorTest, ARecordedReferenceHasTheScopeTheMapGivesIt) {
   EXPECT_GT(checked, 2000u);
 }
 
+// Once the walk for the unresolved references has run, a reference name's scope and resolution
+// come from what that walk found: the same scope as the map gives it, and the same declaration,
+// declaring scope and module as resolving it again from that scope, for every recorded reference
+// of the seed scripts and the built-in modules (names recorded in two scopes included).
+TEST_F(ScopesNavigatorTest, AfterTheUnresolvedWalkAReferenceResolvesAsFromItsScope) {
+  size_t checked = 0;
+  const size_t trees = eachCorpusTree([&](ScopesNavigator& nav, const std::string& what) {
+    const ScopesNavigator::NodeScopeMap map = ScopesNavigator::resolveAstNodeToScope(nav.rootScope());
+    (void)nav.invalidRefs();
+    std::vector<const VariableScope*> stack{&nav.rootScope()};
+    while (!stack.empty()) {
+      const VariableScope* s = stack.back();
+      stack.pop_back();
+      for (size_t i = 0; i < s->references().size(); ++i) {
+        if (s->isListedInImport(i))
+          continue;
+        const NameIdentifier* reference = s->references()[i];
+        const VariableScope* scope = map.get(reference);
+        EXPECT_EQ(nav.scopeOf(reference), scope) << what << ": " << u8(reference->name);
+        const std::optional<Reference> expected =
+            scope != nullptr ? scope->resolveVariable(*reference) : std::nullopt;
+        const std::optional<Reference> got = nav.resolveVariable(*reference);
+        ASSERT_EQ(got.has_value(), expected.has_value()) << what << ": " << u8(reference->name);
+        if (got) {
+          EXPECT_EQ(got->referencedNode, expected->referencedNode) << what << ": " << u8(reference->name);
+          EXPECT_EQ(got->scope, expected->scope) << what << ": " << u8(reference->name);
+          EXPECT_EQ(got->moduleSource != nullptr, expected->moduleSource != nullptr) << what;
+          if (got->moduleSource != nullptr && expected->moduleSource != nullptr) {
+            EXPECT_EQ(got->moduleSource->name, expected->moduleSource->name) << what;
+          }
+        }
+        if (scope != nullptr) {
+          const std::optional<Reference> from = nav.resolveVariableFrom(*scope, *reference);
+          EXPECT_EQ(from.has_value(), expected.has_value()) << what << ": " << u8(reference->name);
+          if (from && expected) {
+            EXPECT_EQ(from->referencedNode, expected->referencedNode) << what;
+          }
+        }
+        ++checked;
+      }
+      for (const VariableScope* child : s->children())
+        stack.push_back(child);
+    }
+  });
+  EXPECT_GT(trees, 100u);
+  EXPECT_GT(checked, 2000u);
+}
+
 // The parameters of every function literal and every variable reference get, without the map
 // (nor the child-to-parent index its walk makes), the scope and the resolution the map gives them.
 TEST_F(ScopesNavigatorTest, AParameterAndAReferenceHaveTheScopeTheMapGivesThem) {
@@ -350,6 +398,11 @@ TEST_F(ScopesNavigatorTest, ANameRecordedInTwoScopesIsAnsweredByTheMap) {
   EXPECT_EQ(nav->scopeOf(shared->variable), body);
   EXPECT_TRUE(rootScope.astNavigator().hasChildParent());
   EXPECT_EQ(target(*nav, shared->variable), f->params->paramList[0]->variable);
+  // The same once the unresolved references' walk has resolved both names from both scopes.
+  (void)nav->invalidRefs();
+  EXPECT_EQ(nav->scopeOf(shared->variable), body);
+  EXPECT_EQ(target(*nav, shared->variable), f->params->paramList[0]->variable);
+  EXPECT_EQ(nav->scopeOf(alone->variable), body);
 }
 
 // The tree queries ask the navigator whether a call is native or recursive.

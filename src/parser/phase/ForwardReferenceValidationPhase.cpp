@@ -36,6 +36,12 @@ bool isForwardReference(const ast::NameIdentifier& name, const ast::NameIdentifi
     // Usable anywhere in the scope but inside the own definition.
     return ast::AstNodeHelper::containsChild(declaringNode, &name);
   // A declaration without a location (injected) starts at offset 0: never after a use.
+  if (!declared.hasStoredLocation())
+    return false;
+  // Locations kept as offsets start at their first offset.
+  int32_t declaredStart = 0, declaredEnd = 0, usedStart = 0, usedEnd = 0;
+  if (declared.locationOffsets(declaredStart, declaredEnd) && name.locationOffsets(usedStart, usedEnd))
+    return declaredStart > usedStart;
   location::TarnelLocation declaredAt, usedAt;
   return declared.peekLocation(declaredAt).startPosition.index() >
          name.peekLocation(usedAt).startPosition.index();
@@ -68,8 +74,9 @@ PhaseResult<ScopeGraphResult> ForwardReferenceValidationPhase::doCall(ScopeGraph
     if (name->name.find(ast::NameIdentifier::SEPARATOR) == utils::TextView::npos &&
         !scope->resolveLocalVariable(*name))
       continue;
-    // A name that resolves to nothing was reported by the scope-graph phase.
-    std::optional<scope::Reference> resolved = scope->resolveVariable(*name);
+    // A name that resolves to nothing was reported by the scope-graph phase (whose walk left the
+    // graph what it resolved).
+    std::optional<scope::Reference> resolved = scopes.resolveVariableFrom(*scope, *name);
     if (!resolved || resolved->scope == nullptr || resolved->referencedNode == nullptr)
       continue;
     // Only declarations of the use's own scope: an enclosing scope's, an imported module's or a
