@@ -28,9 +28,10 @@ using namespace phase;
 namespace {
 // (ParsingPhase(rule) → AstNodeTransformationPhase(parsing validations)) → ParsingAnnotationProcessorPhase
 PhasePtr<ParsingContentInput, ParsingResult> parseAndValidate(const DocumentParser& rule) {
+  // The validations only report.
   auto chain = composite(std::make_unique<ParsingPhase>(rule),
                          std::make_unique<AstNodeTransformationPhase<ParsingResult>>(
-                             phase::parsingValidations(), true, "ParsingValidations"));
+                             phase::parsingValidations(), true, "ParsingValidations", true));
   return composite(std::move(chain), std::make_unique<ParsingAnnotationProcessorPhase>());
 }
 
@@ -68,9 +69,11 @@ PipelinePhases::canonicalPhasePhases(TransformerArray compilationTransformations
   // One link per phase, in run order.
   PhasePtr<ParsingResult, ParsingResult> upToGraph = std::make_unique<versioncheck::VersionCheckerPhase>();
   upToGraph = composite(std::move(upToGraph), std::make_unique<FunctionAggregationPhase>());
-  upToGraph =
-      composite(std::move(upToGraph), std::make_unique<AstNodeTransformationPhase<ParsingResult>>(
-                                          compilationTransformations, false, "CompilationTransformations"));
+  // The compilation transformations add output, input and import directives (none of the listed
+  // kinds, nor holding any) and remove nothing.
+  upToGraph = composite(std::move(upToGraph),
+                        std::make_unique<AstNodeTransformationPhase<ParsingResult>>(
+                            compilationTransformations, false, "CompilationTransformations", true));
   PhasePtr<ParsingResult, ParsingResultWithDummyScopeNavigator> chain =
       composite(std::move(upToGraph), std::make_unique<DummyScopesNavigatorPhases>());
   chain = composite(std::move(chain), std::make_unique<CanonicalAnnotationProcessorPhase>());

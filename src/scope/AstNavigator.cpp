@@ -15,11 +15,7 @@ using parser::ast::NodeList;
 
 namespace {
 
-constexpr size_t kKindCount = 0
-#define KORVANE_NODE(Class, Base, Families) +1
-#include "parser/ast/NodeKinds.def"
-#undef KORVANE_NODE
-    ;
+using detail::kKindCount;
 
 } // namespace
 
@@ -77,37 +73,8 @@ struct AstNavigator::KindIndex {
 
 namespace {
 
-// The kinds the phases list (annotations, names and references, the directives and the nodes that
-// bind variables): the first question about one of them builds an index of these kinds only, so
-// the index of a large tree holds a few of its nodes. A question about any other kind builds the
-// index of every kind beside it.
-constexpr Kind kListedKinds[] = {Kind::AnnotationNode,
-                                 Kind::VariableReferenceNode,
-                                 Kind::TypeReferenceNode,
-                                 Kind::NamespaceNode,
-                                 Kind::TypeSelectorNode,
-                                 Kind::FunctionDirectiveNode,
-                                 Kind::VarDirective,
-                                 Kind::FunctionNode,
-                                 Kind::DoBlockNode,
-                                 Kind::UsingNode,
-                                 Kind::RegexPatternNode,
-                                 Kind::TypePatternNode,
-                                 Kind::LiteralPatternNode,
-                                 Kind::ExpressionPatternNode,
-                                 Kind::DeconstructArrayPatternNode,
-                                 Kind::DeconstructObjectPatternNode,
-                                 Kind::DefaultPatternNode};
-
-using KindMask = std::array<bool, kKindCount>;
-
-constexpr KindMask listedKinds() {
-  KindMask mask{};
-  for (Kind kind : kListedKinds)
-    mask[static_cast<size_t>(kind)] = true;
-  return mask;
-}
-constexpr KindMask kListed = listedKinds();
+using detail::kListed;
+using detail::kListedKinds;
 
 // A listed kind's place among the listed kinds.
 constexpr std::array<uint8_t, kKindCount> listedPlaces() {
@@ -157,8 +124,18 @@ std::unique_ptr<AstNavigator::KindIndex> AstNavigator::buildKindIndex(bool every
       if (stack[i] != nullptr)
         keep(stack[i]);
   }
-  // Each kind's slot in `start` first holds the end of its nodes; placing them from the last kept
-  // one backwards moves it down to their start.
+  return placeByKind(kept, counts, everyKind);
+}
+
+// Each kind's slot in `start` first holds the end of its nodes; placing them from the last kept
+// one backwards moves it down to their start.
+std::unique_ptr<AstNavigator::KindIndex>
+AstNavigator::placeByKind(const NodeList& kept, const std::array<uint32_t, kKindCount>& counts,
+                          bool everyKind) {
+  const auto placeOf = [everyKind](const AstNode* node) {
+    const auto kind = static_cast<size_t>(node->kind());
+    return everyKind ? kind : size_t{kListedPlace[kind]};
+  };
   auto index = std::make_unique<KindIndex>();
   const size_t places = everyKind ? kKindCount : kListedCount;
   uint32_t at = 0;
@@ -169,6 +146,17 @@ std::unique_ptr<AstNavigator::KindIndex> AstNavigator::buildKindIndex(bool every
   for (size_t i = kept.size(); i-- > 0;)
     index->nodes[--index->start[placeOf(kept[i])]] = kept[i];
   return index;
+}
+
+void AstNavigator::adoptListedKinds(NodeList&& kept) const {
+  utils::callOnce(listedKindsOnce_, [this, &kept] {
+    std::array<uint32_t, kKindCount> counts{};
+    for (const AstNode* node : kept)
+      ++counts[kListedPlace[static_cast<size_t>(node->kind())]];
+    listedKinds_ = placeByKind(kept, counts, false);
+  });
+  kept.clear();
+  kept.shrink_to_fit();
 }
 
 void AstNavigator::prepare() const {

@@ -8,6 +8,8 @@
 // thread (the navigator of a cached module's root scope is). Every walk is iterative.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <span>
 #include <vector>
@@ -17,6 +19,43 @@
 #include "utils/OnceFlag.h"
 
 namespace korvane::scope {
+
+namespace detail {
+constexpr size_t kKindCount = 0
+#define KORVANE_NODE(Class, Base, Families) +1
+#include "parser/ast/NodeKinds.def"
+#undef KORVANE_NODE
+    ;
+// The kinds the phases list (annotations, names and references, the directives and the nodes that
+// bind variables): the first question about one of them builds an index of these kinds only, so
+// the index of a large tree holds a few of its nodes. A question about any other kind builds the
+// index of every kind beside it.
+inline constexpr parser::ast::Kind kListedKinds[] = {parser::ast::Kind::AnnotationNode,
+                                                     parser::ast::Kind::VariableReferenceNode,
+                                                     parser::ast::Kind::TypeReferenceNode,
+                                                     parser::ast::Kind::NamespaceNode,
+                                                     parser::ast::Kind::TypeSelectorNode,
+                                                     parser::ast::Kind::FunctionDirectiveNode,
+                                                     parser::ast::Kind::VarDirective,
+                                                     parser::ast::Kind::FunctionNode,
+                                                     parser::ast::Kind::DoBlockNode,
+                                                     parser::ast::Kind::UsingNode,
+                                                     parser::ast::Kind::RegexPatternNode,
+                                                     parser::ast::Kind::TypePatternNode,
+                                                     parser::ast::Kind::LiteralPatternNode,
+                                                     parser::ast::Kind::ExpressionPatternNode,
+                                                     parser::ast::Kind::DeconstructArrayPatternNode,
+                                                     parser::ast::Kind::DeconstructObjectPatternNode,
+                                                     parser::ast::Kind::DefaultPatternNode};
+using KindMask = std::array<bool, kKindCount>;
+constexpr KindMask listedKinds() {
+  KindMask mask{};
+  for (parser::ast::Kind kind : kListedKinds)
+    mask[static_cast<size_t>(kind)] = true;
+  return mask;
+}
+inline constexpr KindMask kListed = listedKinds();
+} // namespace detail
 
 class AstNavigator {
  public:
@@ -53,6 +92,13 @@ class AstNavigator {
 
   // Every node of the tree whose exact class is the kind, in discovery order (see the .cpp).
   NodeSpan allWithType(parser::ast::Kind kind) const;
+  // Whether the kind is one of those the first question about one of them lists (the index of
+  // the listed kinds, see the .cpp).
+  static bool isListedKind(parser::ast::Kind kind) { return detail::kListed[static_cast<size_t>(kind)]; }
+  // Takes the index of the listed kinds from another walk of this navigator's tree that met the
+  // nodes in the index's order (see buildKindIndex) and kept those of the listed kinds, the root
+  // first when it is one: `kept`, in that order. No effect once the index exists.
+  void adoptListedKinds(parser::ast::NodeList&& kept) const;
   // The same for a node class; a family that is no concrete class gives the empty list.
   template <class T> NodeSpan allWithType() const {
     if constexpr (requires { T::KIND; }) {
@@ -89,6 +135,10 @@ class AstNavigator {
   struct KindIndex;
   // The index of the kinds the phases list, or of every kind.
   std::unique_ptr<KindIndex> buildKindIndex(bool everyKind) const;
+  // The index of `kept` (nodes of the kinds it holds, in its order), `counts` by place.
+  static std::unique_ptr<KindIndex> placeByKind(const parser::ast::NodeList& kept,
+                                                const std::array<uint32_t, detail::kKindCount>& counts,
+                                                bool everyKind);
 
   parser::ast::AstNode* documentNode_;
   mutable utils::OnceFlag childParentOnce_;

@@ -1,7 +1,15 @@
 #include "scope/AstNavigator.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "FuzzCorpus.h"
+#include "grammar/GrammarRules.h"
 #include "parser/ast/structure/ArrayNode.h"
+#include "parser/phase/TreeDepthCheck.h"
 #include "scope/ScopeTestSupport.h"
+#include "sdk/ModuleSources.h"
 
 namespace korvane::scope::test {
 namespace {
@@ -125,6 +133,46 @@ TEST_F(AstNavigatorTest, DiscoveryOrderAndSharedNodes) {
   EXPECT_EQ(map.size(), 3u);
   EXPECT_EQ(*map.find(shared), second);
   EXPECT_EQ(AstNavigator(top).parentOf(shared), second);
+}
+
+// The listed kinds' nodes the depth check keeps on its walk make the same index as the
+// navigator's own walk: every listed kind, for every tree of the seed scripts and the built-in
+// modules, and for a hand-made tree where listed nodes stand in two places.
+TEST_F(AstNavigatorTest, TheDepthChecksListedNodesMakeTheSameIndex) {
+  const auto sameIndex = [](AstNode* root, const std::string& what) {
+    parser::phase::ListedNodes listed;
+    ASSERT_FALSE(parser::phase::checkTreeDepth(root, parser::phase::MAX_TREE_DEPTH, &listed)) << what;
+    ASSERT_TRUE(listed.complete) << what;
+    AstNavigator adopted(root);
+    adopted.adoptListedKinds(std::move(listed.nodes));
+    const AstNavigator built(root);
+    for (Kind kind : detail::kListedKinds)
+      EXPECT_EQ(listOf(adopted.allWithType(kind)), listOf(built.allWithType(kind)))
+          << what << " " << kindName(kind);
+  };
+  size_t trees = 0;
+  const auto parse = [&](const utils::Text& text, bool module, const std::string& what) {
+    const parser::SafeStringBasedParserInput input(text);
+    utils::Arena treeArena;
+    const NameIdentifier resource(u"test");
+    grammar::Grammar g(input, treeArena, &resource);
+    const peg::ParseResult parsed =
+        g.runRule(module ? &grammar::Grammar::module : &grammar::Grammar::document);
+    if (!parsed.succeeded() || parsed.value().asNode() == nullptr)
+      return;
+    ++trees;
+    sameIndex(parsed.value().asNode(), what);
+  };
+  const std::vector<utils::Text> scripts = korvane::test::fuzzCorpusScripts();
+  for (size_t i = 0; i < scripts.size(); ++i)
+    parse(scripts[i], false, "seed script " + std::to_string(i));
+  for (const auto& source : sdk::embeddedModuleSources())
+    parse(utils::utf8ToUtf16(source.text()), true, std::string(source.path));
+  EXPECT_GT(trees, 100u);
+
+  // f stands twice: its literal and its reference are listed once per place.
+  ArrayNode* twice = make<ArrayNode>(NodeList{f, ref(u"x")});
+  sameIndex(doc({imported, f}, make<ArrayNode>(NodeList{twice, twice, bodyCall})), "shared nodes");
 }
 
 } // namespace

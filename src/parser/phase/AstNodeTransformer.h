@@ -102,17 +102,23 @@ template <class R = ParsingResult> class AstNodeTransformationPhase final : publ
   // `recordsRareKinds`: a tree whose rare kinds are not known gets the record the walk keeps (the
   // validations of a parse, for the version check). `name`: what the array of transformers is to
   // the chain (a literal).
+  // `keepsListedKinds`: the transformers add and remove no node of the kinds a tree navigator
+  // lists first (scope::AstNavigator::isListedKind), so the listed nodes stay as they were.
   explicit AstNodeTransformationPhase(TransformerArray transformers, bool recordsRareKinds = false,
-                                      std::string_view name = "AstNodeTransformationPhase")
-      : transformers_(transformers), recordsRareKinds_(recordsRareKinds), name_(name) {}
+                                      std::string_view name = "AstNodeTransformationPhase",
+                                      bool keepsListedKinds = false)
+      : transformers_(transformers), recordsRareKinds_(recordsRareKinds), keepsListedKinds_(keepsListedKinds),
+        name_(name) {}
   TransformerArray transformers() const { return transformers_; }
   std::string_view phaseName() const override { return name_; }
 
-  // The transformers may inject nodes (the root's directives), never nodes of the rare kinds.
-  static constexpr TreeFactUse kTreeFacts = TreeFactUse()
-                                                .reading({TreeFact::RareKinds})
-                                                .recording({TreeFact::RareKinds})
-                                                .rewritingKeeping({TreeFact::RareKinds});
+  // The transformers may inject nodes (the root's directives), never nodes of the rare kinds; the
+  // listed kinds' nodes stay known where the phase was made to keep them.
+  static constexpr TreeFactUse kTreeFacts =
+      TreeFactUse()
+          .reading({TreeFact::RareKinds})
+          .recording({TreeFact::RareKinds})
+          .rewritingKeeping({TreeFact::RareKinds, TreeFact::ListedKinds});
 
  protected:
   PhaseResult<R> doCall(R& input, ParsingContext& ctx) const override {
@@ -120,18 +126,21 @@ template <class R = ParsingResult> class AstNodeTransformationPhase final : publ
     if (recordsRareKinds_ && known == nullptr) {
       TreeFacts::RareKinds* record = newRareKinds(ctx);
       applyTransformersRecording(transformers_, input.astNode, ctx, *record);
-      input.facts.rewritten(kTreeFacts);
+      input.facts.rewritten(kTreeFacts, lost());
       input.facts.recordRareKinds(kTreeFacts, record);
     } else {
       applyTransformers(transformers_, input.astNode, ctx, known);
-      input.facts.rewritten(kTreeFacts);
+      input.facts.rewritten(kTreeFacts, lost());
     }
     return PhaseResult<R>::of(input, detail::contextCollector(ctx));
   }
 
  private:
+  TreeFactSet lost() const { return keepsListedKinds_ ? TreeFactSet{} : TreeFactSet{TreeFact::ListedKinds}; }
+
   TransformerArray transformers_;
   bool recordsRareKinds_;
+  bool keepsListedKinds_;
   std::string_view name_;
 };
 

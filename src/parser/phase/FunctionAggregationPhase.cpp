@@ -90,9 +90,15 @@ bool mapsToItself(ast::NodeSpan<DirectiveNode> directives) {
   return true;
 }
 
-void aggregateHeader(ast::HeaderNode* header, utils::Arena& arena) {
-  if (header != nullptr && !header->isFrozen() && !mapsToItself(header->directives))
-    header->directives = FunctionAggregationPhase::mapDirectives(header->directives, arena);
+// Whether the header's list now holds other directives, or the same in another order.
+bool aggregateHeader(ast::HeaderNode* header, utils::Arena& arena) {
+  if (header == nullptr || header->isFrozen() || mapsToItself(header->directives))
+    return false;
+  std::vector<DirectiveNode*> mapped = FunctionAggregationPhase::mapDirectives(header->directives, arena);
+  const bool changed =
+      !std::equal(mapped.begin(), mapped.end(), header->directives.begin(), header->directives.end());
+  header->directives = mapped;
+  return changed;
 }
 
 } // namespace
@@ -168,12 +174,16 @@ std::vector<DirectiveNode*> FunctionAggregationPhase::mapDirectives(ast::NodeSpa
 PhaseResult<ParsingResult> FunctionAggregationPhase::doCall(ParsingResult& input, ParsingContext& ctx) const {
   utils::Arena& arena = ctx.arena();
   AstNode* root = input.astNode;
+  bool changed = false;
   if (root->kind() == Kind::DocumentNode) {
-    aggregateHeader(ast::cast<ast::DocumentNode>(root)->header, arena);
+    changed = aggregateHeader(ast::cast<ast::DocumentNode>(root)->header, arena);
   } else if (root->kind() == Kind::ModuleNode) {
     auto* module = ast::cast<ast::ModuleNode>(root);
-    if (!module->isFrozen() && !mapsToItself(module->elements))
-      module->elements = mapDirectives(module->elements, arena);
+    if (!module->isFrozen() && !mapsToItself(module->elements)) {
+      std::vector<DirectiveNode*> mapped = mapDirectives(module->elements, arena);
+      changed = !std::equal(mapped.begin(), mapped.end(), module->elements.begin(), module->elements.end());
+      module->elements = mapped;
+    }
   } else {
     throw std::logic_error(std::string("function aggregation expects a document or a module, not a ") +
                            root->className());
@@ -185,12 +195,14 @@ PhaseResult<ParsingResult> FunctionAggregationPhase::doCall(ParsingResult& input
   result->facts = input.facts;
   if (const TreeFacts::RareKinds* rare = input.facts.rareKinds(kTreeFacts)) {
     for (ast::DoBlockNode* block : rare->doBlocks)
-      aggregateHeader(block->header, arena);
+      changed = aggregateHeader(block->header, arena) || changed;
   } else {
     for (ast::DoBlockNode* block : ast::AstNodeHelper::collectChildrenWith<ast::DoBlockNode>(root))
-      aggregateHeader(block->header, arena);
+      changed = aggregateHeader(block->header, arena) || changed;
   }
-  result->facts.rewritten(kTreeFacts);
+  // The nodes of the listed kinds (the `fun` directives among them) stand as they were when no list
+  // changed.
+  result->facts.rewritten(kTreeFacts, changed ? TreeFactSet{TreeFact::ListedKinds} : TreeFactSet{});
   return PhaseResult<ParsingResult>::of(*result, &ctx.messageCollector());
 }
 

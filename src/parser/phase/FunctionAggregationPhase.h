@@ -29,9 +29,11 @@ class FunctionAggregationPhase final : public CompilationPhase<ParsingResult, Pa
   std::string_view phaseName() const override { return "FunctionAggregationPhase"; }
 
   // The do blocks come from the rare kinds when they are known. Regrouping adds and removes no node
-  // of the rare kinds.
+  // of the rare kinds; the listed kinds' nodes are kept where no list changed.
   static constexpr TreeFactUse kTreeFacts =
-      TreeFactUse().reading({TreeFact::RareKinds}).rewritingKeeping({TreeFact::RareKinds});
+      TreeFactUse()
+          .reading({TreeFact::RareKinds})
+          .rewritingKeeping({TreeFact::RareKinds, TreeFact::ListedKinds});
 
   // The aggregated form of one directive list, as a new list; the given list is not changed.
   // Overloads are grouped by name text (case-sensitive), over the `fun` directives whose value is a

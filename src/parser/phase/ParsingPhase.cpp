@@ -44,7 +44,8 @@ void recordTooComplex(utils::Text text, const location::TarnelLocation& where, P
 
 } // namespace
 
-ast::AstNode* ParsingPhase::doParse(ParsingContentInput& input, ParsingContext& ctx) const {
+ast::AstNode* ParsingPhase::doParse(ParsingContentInput& input, ParsingContext& ctx,
+                                    ListedNodes* listed) const {
   DocumentParser::Outcome outcome = [&] {
     // The nodes of the final tree are numbered by the depth check below.
     utils::Arena::HeldBackNumbers heldBack(ctx.arena());
@@ -64,7 +65,7 @@ ast::AstNode* ParsingPhase::doParse(ParsingContentInput& input, ParsingContext& 
   }
   if (outcome.root == nullptr)
     throw std::logic_error("the document parser yielded neither a tree nor an error");
-  if (std::optional<TreeTooDeep> tooDeep = checkTreeDepth(outcome.root, outcome.maxTreeDepth)) {
+  if (std::optional<TreeTooDeep> tooDeep = checkTreeDepth(outcome.root, outcome.maxTreeDepth, listed)) {
     recordTooComplex(formatMessage(MessageText::TREE_TOO_DEEP, {utils::toText(outcome.maxTreeDepth)}),
                      *tooDeep->location, ctx);
     return nullptr;
@@ -73,11 +74,18 @@ ast::AstNode* ParsingPhase::doParse(ParsingContentInput& input, ParsingContext& 
 }
 
 PhaseResult<ParsingResult> ParsingPhase::doCall(ParsingContentInput& input, ParsingContext& ctx) const {
-  ast::AstNode* root = doParse(input, ctx);
+  ListedNodes listed;
+  ast::AstNode* root = doParse(input, ctx, &listed);
   if (root == nullptr)
     return PhaseResult<ParsingResult>::none(&ctx.messageCollector());
-  return PhaseResult<ParsingResult>::of(*ctx.arena().make<ParsingResult>(input, *root),
-                                        &ctx.messageCollector());
+  auto& result = *ctx.arena().make<ParsingResult>(input, *root);
+  if (listed.complete) {
+    auto* record = ctx.arena().make<TreeFacts::ListedKinds>();
+    record->root = root;
+    record->nodes = std::move(listed.nodes);
+    result.facts.recordListedKinds(kTreeFacts, record);
+  }
+  return PhaseResult<ParsingResult>::of(result, &ctx.messageCollector());
 }
 
 } // namespace korvane::parser::phase

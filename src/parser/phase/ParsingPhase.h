@@ -6,6 +6,7 @@
 
 #include "parser/phase/CompilationPhase.h"
 #include "parser/phase/ParsingResult.h"
+#include "parser/phase/TreeDepthCheck.h"
 
 namespace korvane::parser::ast {
 class AstNode;
@@ -23,8 +24,12 @@ class ParsingPhase final : public CompilationPhase<ParsingContentInput, ParsingR
 
   const DocumentParser& rootRule() const { return rootRule_; }
 
-  // The root node, or null after recording why there is none.
-  ast::AstNode* doParse(ParsingContentInput& input, ParsingContext& ctx) const;
+  // The result records the nodes of the listed kinds its depth check met (TreeFacts::ListedKinds).
+  static constexpr TreeFactUse kTreeFacts = TreeFactUse().recording({TreeFact::ListedKinds});
+
+  // The root node, or null after recording why there is none. With `listed`, the depth check
+  // fills it (see TreeDepthCheck.h).
+  ast::AstNode* doParse(ParsingContentInput& input, ParsingContext& ctx, ListedNodes* listed = nullptr) const;
 
  protected:
   PhaseResult<ParsingResult> doCall(ParsingContentInput& input, ParsingContext& ctx) const override;

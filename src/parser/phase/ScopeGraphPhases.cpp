@@ -4,6 +4,7 @@
 #include "parser/ScopeMessages.h"
 #include "parser/ast/NameIdentifier.h"
 #include "parser/phase/ParsingContext.h"
+#include "scope/AstNavigator.h"
 #include "scope/ScopeContext.h"
 #include "scope/ScopeFactory.h"
 #include "scope/ScopesNavigator.h"
@@ -25,6 +26,12 @@ PhaseResult<ParsingResultWithDummyScopeNavigator>
 DummyScopesNavigatorPhases::doCall(ParsingResult& input, ParsingContext& ctx) const {
   scope::AskedModules asked;
   const scope::ScopesNavigator& navigator = buildScopeGraph(*input.astNode, ctx, &asked);
+  if (TreeFacts::ListedKinds* listed = input.facts.listedKinds(kTreeFacts);
+      listed != nullptr && listed->root == input.astNode &&
+      navigator.rootScope().astNode() == input.astNode) {
+    navigator.rootScope().astNavigator().adoptListedKinds(std::move(listed->nodes));
+    listed->root = nullptr; // taken
+  }
   auto& result =
       *ctx.arena().make<ParsingResultWithDummyScopeNavigator>(*input.input, *input.astNode, navigator);
   result.facts = input.facts;

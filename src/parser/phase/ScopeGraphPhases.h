@@ -2,7 +2,8 @@
 // run. Imported modules are asked of the context while the graph is built, so their messages
 // arrive (and may stop the chain) in the phase that builds it.
 //  - DummyScopesNavigatorPhases: a provisional graph in the middle of the canonical phases, for the
-//    phases after it that resolve names. Records nothing of its own.
+//    phases after it that resolve names. Records nothing of its own; its tree navigator takes the
+//    listed kinds' nodes the depth check met (TreeFacts::ListedKinds) while they stand for the tree.
 //  - ScopeGraphPhase: opens the scope phases; reports every reference that does not resolve and
 //    hands the graph to the phases after it. When its input is the provisional graph's result and
 //    no phase has changed the tree since (see ParsingResultWithDummyScopeNavigator), it asks the
@@ -20,7 +21,9 @@ class DummyScopesNavigatorPhases final
  public:
   std::string_view phaseName() const override { return "DummyScopesNavigatorPhases"; }
 
-  static constexpr TreeFactUse kTreeFacts = TreeFactUse().recording({TreeFact::ScopeGraph});
+  // The listed kinds' nodes of the tree as it is go to the new graph's tree navigator.
+  static constexpr TreeFactUse kTreeFacts =
+      TreeFactUse().reading({TreeFact::ListedKinds}).recording({TreeFact::ScopeGraph});
 
  protected:
   PhaseResult<ParsingResultWithDummyScopeNavigator> doCall(ParsingResult& input,

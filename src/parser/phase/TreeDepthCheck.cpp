@@ -7,6 +7,7 @@
 #include "parser/ast/AstNode.h"
 #include "parser/ast/AstNodeHelper.h"
 #include "parser/ast/NodeTable.h"
+#include "scope/AstNavigator.h"
 #include "utils/Arena.h"
 #include "utils/InlineList.h"
 
@@ -108,14 +109,25 @@ std::optional<TreeTooDeep> walkRecordingDepths(const ast::AstNode* root, int32_t
 // above in any order, with neither a path nor an order kept. Both facts hold or fail whatever the
 // order, since every order makes the same visits; only where one fails does the order tell which
 // failure is the first.
-bool withinDepthAndBudget(const ast::AstNode* root, int32_t maxDepth, size_t budget,
-                          utils::Arena* numbering) {
+// With `listed`, the walk also keeps the nodes of the listed kinds as it pushes them: the kind
+// index's own walk (scope::AstNavigator) pops and pushes in the same order and keeps them so.
+bool withinDepthAndBudget(const ast::AstNode* root, int32_t maxDepth, size_t budget, utils::Arena* numbering,
+                          ast::NodeList* listed) {
   ast::AstNodeHelper::ScratchNodes scratch;
   ast::NodeList& nodes = scratch.nodes();
   // A small tree's depths stay in the list itself (utils/InlineList.h).
   utils::InlineList<int32_t, 64> depths;
   nodes.push_back(const_cast<ast::AstNode*>(root));
   depths.push_back(1);
+  // Room for a small script's few at the first, instead of a copy per doubling.
+  constexpr size_t kListedAtFirst = 32;
+  const auto keep = [listed](ast::AstNode* node) {
+    if (listed->capacity() == 0)
+      listed->reserve(kListedAtFirst);
+    listed->push_back(node);
+  };
+  if (listed != nullptr && scope::AstNavigator::isListedKind(root->kind()))
+    keep(const_cast<ast::AstNode*>(root));
   while (!nodes.empty()) {
     const ast::AstNode* node = nodes.back();
     const int32_t depth = depths.back();
@@ -127,7 +139,15 @@ bool withinDepthAndBudget(const ast::AstNode* root, int32_t maxDepth, size_t bud
       const_cast<ast::AstNode*>(node)->takeNumber(*numbering);
     if (depth > maxDepth || budget-- == 0)
       return false;
+    const size_t first = nodes.size();
     node->appendChildren(nodes);
+    if (listed != nullptr) {
+      // Through pointers taken once: an append to the listed nodes cannot move these.
+      ast::AstNode* const* const end = nodes.data() + nodes.size();
+      for (ast::AstNode* const* child = nodes.data() + first; child != end; ++child)
+        if (*child != nullptr && scope::AstNavigator::isListedKind((*child)->kind())) [[unlikely]]
+          keep(*child);
+    }
     depths.resize(nodes.size(), depth + 1);
   }
   return true;
@@ -135,7 +155,11 @@ bool withinDepthAndBudget(const ast::AstNode* root, int32_t maxDepth, size_t bud
 
 } // namespace
 
-std::optional<TreeTooDeep> checkTreeDepth(const ast::AstNode* root, int32_t maxDepth) {
+std::optional<TreeTooDeep> checkTreeDepth(const ast::AstNode* root, int32_t maxDepth, ListedNodes* listed) {
+  if (listed != nullptr) {
+    listed->nodes.clear();
+    listed->complete = false;
+  }
   if (root == nullptr)
     return std::nullopt;
   // A tree has at most the nodes its arena made, plus the few shared ones from elsewhere (names,
@@ -143,8 +167,16 @@ std::optional<TreeTooDeep> checkTreeDepth(const ast::AstNode* root, int32_t maxD
   utils::Arena* arena = root->arena();
   const size_t made = arena != nullptr ? size_t{arena->nodesNumbered()} + arena->nodesUnnumbered() : 0;
   const size_t budget = 2 * made + 4096;
-  if (withinDepthAndBudget(root, maxDepth, budget, arena))
+  if (withinDepthAndBudget(root, maxDepth, budget, arena, listed != nullptr ? &listed->nodes : nullptr)) {
+    if (listed != nullptr)
+      listed->complete = true;
     return std::nullopt;
+  }
+  // Past the limit or the budget: the walks below list nothing.
+  if (listed != nullptr) {
+    listed->nodes.clear();
+    listed->nodes.shrink_to_fit();
+  }
   bool exhausted = false;
   std::optional<TreeTooDeep> tooDeep = walkEveryPath(root, maxDepth, budget, exhausted, arena);
   if (!exhausted)

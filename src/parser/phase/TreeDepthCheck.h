@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace korvane::parser::ast {
 class AstNode;
@@ -38,6 +39,16 @@ struct TreeTooDeep {
 // deeper than before (a tree costs one visit per node). On the way it numbers the nodes of the
 // root's arena that have no number yet (those a parse made while numbers were held back), in the
 // order it first reaches them, so that only the nodes of the final tree take numbers.
-std::optional<TreeTooDeep> checkTreeDepth(const ast::AstNode* root, int32_t maxDepth = MAX_TREE_DEPTH);
+// The nodes of the kinds a tree navigator's first kind index lists, in that index's order
+// (scope::AstNavigator::adoptListedKinds), as the depth check's walk met them; `complete` when
+// that walk listed the whole tree (its first walk, which has the index's order, reached the end).
+struct ListedNodes {
+  std::vector<ast::AstNode*> nodes;
+  bool complete = false;
+};
+
+// With `listed`, the walk fills it on the way.
+std::optional<TreeTooDeep> checkTreeDepth(const ast::AstNode* root, int32_t maxDepth = MAX_TREE_DEPTH,
+                                          ListedNodes* listed = nullptr);
 
 } // namespace korvane::parser::phase

@@ -36,8 +36,9 @@ namespace korvane::parser::phase {
 class ParsingContext;
 
 enum class TreeFact : uint8_t {
-  RareKinds,  // TreeFacts::RareKinds: the rare node kinds below the root
-  ScopeGraph, // TreeFacts::ScopeGraph: a scope graph built over the tree as it is
+  RareKinds,   // TreeFacts::RareKinds: the rare node kinds below the root
+  ScopeGraph,  // TreeFacts::ScopeGraph: a scope graph built over the tree as it is
+  ListedKinds, // TreeFacts::ListedKinds: the nodes of the kinds a tree navigator lists first
 };
 
 class TreeFactSet {
@@ -107,18 +108,32 @@ class TreeFacts {
     const ParsingContext* context = nullptr;
   };
 
+  // The nodes of the kinds the tree navigator's first kind index lists (scope::AstNavigator::
+  // isListedKind), in that index's order, gathered by the depth check's walk of `root` (whose
+  // order is the index's): handed to the navigator of the first scope graph built over the tree
+  // as it is, which takes them (`nodes` is left empty). In the request's arena.
+  struct ListedKinds {
+    const ast::AstNode* root = nullptr;
+    std::vector<ast::AstNode*> nodes;
+  };
+
   // The tree's generation: 0 when the record is made, one more with every rewrite.
   uint32_t generation() const { return generation_; }
 
   // The one call of a phase that has rewritten the tree: a new generation starts, in which only
   // the facts in `use.keeps` are still known.
-  void rewritten(const TreeFactUse& use) {
+  // `lost`: facts of `use.keeps` that this rewrite did not leave true (a phase that keeps one only
+  // when its rewrite left certain nodes as they were).
+  void rewritten(const TreeFactUse& use, TreeFactSet lost = {}) {
     assert(use.rewrites && "a phase that rewrites the tree declares it");
     const uint32_t next = generation_ + 1;
-    if (use.keeps.has(TreeFact::RareKinds) && rareKindsAt_ == generation_)
+    const auto kept = [&use, lost](TreeFact fact) { return use.keeps.has(fact) && !lost.has(fact); };
+    if (kept(TreeFact::RareKinds) && rareKindsAt_ == generation_)
       rareKindsAt_ = next;
-    if (use.keeps.has(TreeFact::ScopeGraph) && scopeGraphAt_ == generation_)
+    if (kept(TreeFact::ScopeGraph) && scopeGraphAt_ == generation_)
       scopeGraphAt_ = next;
+    if (kept(TreeFact::ListedKinds) && listedKindsAt_ == generation_)
+      listedKindsAt_ = next;
     generation_ = next;
   }
 
@@ -148,13 +163,28 @@ class TreeFacts {
     scopeGraphAt_ = generation_;
   }
 
+  // The listed kinds' nodes of the tree as it is, to be taken, or null.
+  ListedKinds* listedKinds(const TreeFactUse& use) const {
+    assert(use.reads.has(TreeFact::ListedKinds) && "a phase reads only the facts it declares");
+    (void)use;
+    return listedKindsAt_ == generation_ ? listedKinds_ : nullptr;
+  }
+  void recordListedKinds(const TreeFactUse& use, ListedKinds* listedKinds) {
+    assert(use.records.has(TreeFact::ListedKinds) && "a phase records only the facts it declares");
+    (void)use;
+    listedKinds_ = listedKinds;
+    listedKindsAt_ = generation_;
+  }
+
  private:
   static constexpr uint32_t kNever = UINT32_MAX;
 
   uint32_t generation_ = 0;
   uint32_t rareKindsAt_ = kNever;
   uint32_t scopeGraphAt_ = kNever;
+  uint32_t listedKindsAt_ = kNever;
   const RareKinds* rareKinds_ = nullptr; // in the request's arena
+  ListedKinds* listedKinds_ = nullptr;   // in the request's arena
   ScopeGraph scopeGraph_;
 };
 

@@ -2,6 +2,9 @@
 // are grouped, where the group stands, what the grouping declaration carries, and the lists it
 // must leave alone.
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "parser/annotation/Marks.h"
 #include "parser/ast/AstNodeHelper.h"
@@ -15,6 +18,9 @@
 #include "parser/ast/structure/LiteralNodes.h"
 #include "parser/ast/variables/VariableReferenceNode.h"
 #include "parser/phase/FunctionAggregationPhase.h"
+#include "scope/AstNavigator.h"
+#include "scope/ScopesNavigator.h"
+#include "scope/VariableScope.h"
 #include "HeaderListing.h"
 #include "PipelineTestSupport.h"
 
@@ -284,6 +290,45 @@ TEST_F(FunctionAggregation, AnUnlocatedDirectiveSortsAsEndingAtTheStart) {
   EXPECT_EQ(FunctionAggregationPhase::mapDirectives(written, arena_),
             (std::vector<DirectiveNode*>{unlocated, located}));
   EXPECT_EQ(written, (std::vector<DirectiveNode*>{located, unlocated}));
+}
+
+// The provisional graph's tree navigator lists the directives and literals of the tree as the
+// aggregation left it: the nodes the depth check listed stand for it only where no list changed.
+TEST_F(FunctionAggregation, TheGraphListsTheDeclarationsAsTheAggregationLeftThem) {
+  std::vector<std::string> longLines;
+  for (int i = 0; i < 20; ++i)
+    longLines.push_back("fun f" + std::to_string(i) + "(a) = 1");
+  std::vector<std::string> longOverloads = longLines;
+  longOverloads.push_back("fun f3(a, b) = 1");
+  const auto views = [](const std::vector<std::string>& lines) {
+    return std::vector<std::string_view>(lines.begin(), lines.end());
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string_view> lines;
+  } cases[] = {
+      {"no overloads", {"fun f(a) = 1", "var x = 2", "fun g() = 4"}},
+      {"overloads", {"fun f(a) = 1", "var x = 2", "fun f(a, b) = 3"}},
+      {"a long header without overloads", views(longLines)},
+      {"a long header with overloads", views(longOverloads)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DocumentNode* root = nullptr;
+    auto result = runScript(sourceOf(c.lines), [&](TreeBuilder& b) {
+      return root = b.make<DocumentNode>(b.make<HeaderNode>(directivesOfLines(b, c.lines)),
+                                         b.make<NumberNode>(u"1"));
+    });
+    ASSERT_TRUE(result.hasResult());
+    const scope::AstNavigator& graph = result.getResult().dummyScopesNavigator->rootScope().astNavigator();
+    const scope::AstNavigator fresh(root);
+    for (Kind kind : {Kind::FunctionDirectiveNode, Kind::VarDirective, Kind::FunctionNode}) {
+      const scope::AstNavigator::NodeSpan listed = graph.allWithType(kind);
+      const scope::AstNavigator::NodeSpan expected = fresh.allWithType(kind);
+      EXPECT_EQ(NodeList(listed.begin(), listed.end()), NodeList(expected.begin(), expected.end()))
+          << kindName(kind);
+    }
+  }
 }
 
 TEST_F(FunctionAggregation, ItsValueIsANewRecordOfTheSameInputAndTree) {

@@ -62,5 +62,23 @@ TEST(TreeFacts, AFactRecordedAfterARewriteStandsForTheNewTree) {
   EXPECT_EQ(facts.rareKinds(kAll), &after);
 }
 
+// A rewrite that declares it may keep a fact keeps it only where it did not lose it this time.
+TEST(TreeFacts, ARewriteKeepsADeclaredFactUnlessItLostItThisTime) {
+  constexpr TreeFactUse kListed =
+      TreeFactUse().reading({TreeFact::ListedKinds}).recording({TreeFact::ListedKinds});
+  constexpr TreeFactUse kMayKeep = TreeFactUse().rewritingKeeping({TreeFact::ListedKinds});
+  TreeFacts::ListedKinds listed;
+  TreeFacts facts;
+  EXPECT_EQ(facts.listedKinds(kListed), nullptr);
+  facts.recordListedKinds(kListed, &listed);
+  facts.rewritten(kMayKeep);
+  EXPECT_EQ(facts.listedKinds(kListed), &listed);
+  facts.rewritten(kMayKeep, {TreeFact::ListedKinds});
+  EXPECT_EQ(facts.listedKinds(kListed), nullptr);
+  facts.rewritten(kMayKeep);
+  EXPECT_EQ(facts.listedKinds(kListed), nullptr);
+  EXPECT_EQ(facts.generation(), 3u);
+}
+
 } // namespace
 } // namespace korvane::parser::phase
