@@ -264,7 +264,7 @@ AstNode* Grammar::assignCommentNodes(AstNode* root) {
     return root;
   // The repetitions' scratch space is no longer needed once the document's rule is this far.
   if (collectScratch().empty())
-    std::vector<peg::Value>().swap(collectScratch());
+    CollectScratch().swap(collectScratch());
   std::vector<AstNode*> targets;
   targets.reserve(_comments.size());
   {

@@ -90,7 +90,7 @@ Value Parser::collectedList(size_t start) {
     return list;
   }
   keptLists_.push_back(std::move(scratch_));
-  scratch_ = std::vector<Value>();
+  scratch_ = CollectScratch();
   return Value::list(values_->make<ValueList>(keptLists_.back().data(), static_cast<uint32_t>(n)));
 }
 

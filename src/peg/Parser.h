@@ -589,14 +589,17 @@ class Parser {
   std::vector<RuleTrace> traces_;
 
  public:
-  // Scratch space of the collecting repetitions (their elements wait here, not on the stack).
-  std::vector<Value>& collectScratch() { return scratch_; }
+  // Scratch space of the collecting repetitions (their elements wait here, not on the stack). A
+  // repetition of a million elements grows it to tens of MiB by doubling: its large blocks are
+  // mappings of their own, so that each grown-out copy goes back to the system at once.
+  using CollectScratch = std::vector<Value, utils::LargePageAllocator<Value>>;
+  CollectScratch& collectScratch() { return scratch_; }
 
  private:
-  std::vector<Value> scratch_;
+  CollectScratch scratch_;
   // The storage of long collected lists, taken over from the scratch; kept while the parser lives,
   // as the values' arena is (an analysis run drops those of the run before, with its arena).
-  std::vector<std::vector<Value>> keptLists_;
+  std::vector<CollectScratch> keptLists_;
 };
 
 // A backtracking mark that lives for a C++ scope. While it lives, values popped from below its

@@ -301,7 +301,7 @@ template <class E, class S, bool AtLeastOne, bool Collect> struct Repeat : Expr 
   S sep;
   template <class M> bool parse(Parser& p) const {
     auto body = [&] {
-      std::vector<Value>& scratch = p.collectScratch();
+      Parser::CollectScratch& scratch = p.collectScratch();
       const size_t scratchStart = scratch.size();
       const int32_t base = p.valueStack().size();
       MarkScope mark(p);

@@ -55,8 +55,9 @@ constexpr size_t kRoomBlockSize = size_t{64} << 10;
 // reaches them (readyMore()); a smaller one mostly reuses freed heap memory, where the call would
 // cost more than it saves.
 constexpr size_t kReadyBlockMin = size_t{64} << 10;
-// The pages made ready in one call.
+// The pages made ready in one call: a quarter of the block, between these two sizes.
 constexpr size_t kReadyWindow = size_t{256} << 10;
+constexpr size_t kReadyWindowMin = size_t{16} << 10;
 
 // One list per block size that growth produces: 4 KiB, 8 KiB, ..., 1 MiB (and mapped 2, 4 MiB).
 constexpr int kCachedSizes = std::countr_zero(kLargestKeptBlock) - std::countr_zero(kFirstBlockSize) + 1;
@@ -297,8 +298,13 @@ void Arena::releaseBlock(ArenaBlockCache& kept, Block* block) {
 }
 
 void Arena::readyMore(size_t minSize) {
+  // A quarter of the block at most (blocks double, so the room made ready beyond what the arena
+  // has reached stays within an eighth of what it holds: a small request's last block of 128 KiB
+  // made ready whole held about as much again as the request had put in it).
+  const size_t blockSize = static_cast<size_t>(blockEnd_ - reinterpret_cast<char*>(blocks_));
+  const size_t window = std::min(kReadyWindow, std::max(kReadyWindowMin, blockSize / 4));
   const size_t wanted = static_cast<size_t>(cur_ + minSize - end_);
-  char* ready = end_ + (wanted + kReadyWindow - 1) / kReadyWindow * kReadyWindow;
+  char* ready = end_ + (wanted + window - 1) / window * window;
   if (ready > blockEnd_)
     ready = blockEnd_;
   populatePages(end_, static_cast<size_t>(ready - end_));
@@ -359,13 +365,13 @@ void Arena::grow(size_t minSize) {
   // them, in one call each rather than a fault per page, and the room of the block that the arena
   // never reaches is never made resident (a request that has just begun a block of 1 MiB or more
   // holds only what it uses of it).
+  b->next = blocks_;
+  b->size = size | (mapped ? kMappedTag : 0) | (roomed ? kRoomTag : 0);
+  blocks_ = b;
   if (mapped || fresh || roomed) {
     end_ = reinterpret_cast<char*>(b);
     readyMore(minSize);
   }
-  b->next = blocks_;
-  b->size = size | (mapped ? kMappedTag : 0) | (roomed ? kRoomTag : 0);
-  blocks_ = b;
 }
 
 void Arena::prefault(size_t bytes) {

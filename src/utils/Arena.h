@@ -10,9 +10,9 @@
 // request of a few MiB would map its memory afresh and fault in each page again, because the
 // allocator gives a large freed heap top back to the system. The cache is freed when the thread
 // ends. The pages of a mapped block, and of a fresh block of 64 KiB or more from the allocator,
-// are made ready 256 KiB at a time as the arena reaches them (end_ is the end of the ready part,
-// so that allocation checks one bound): one call rather than a fault per page, and no page made
-// resident that the arena never reaches.
+// are made ready a quarter of the block at a time (16 to 256 KiB) as the arena reaches them (end_
+// is the end of the ready part, so that allocation checks one bound): one call rather than a fault
+// per page, and no page made resident that the arena never reaches.
 #pragma once
 
 #include <cstddef>

@@ -72,6 +72,27 @@ ReadyHeapRoom::~ReadyHeapRoom() {
   std::free(fence_);
 }
 
+void* mapBlock(size_t bytes) noexcept {
+#if defined(__linux__)
+  void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED)
+    return nullptr;
+  adviseLargePages(block, bytes);
+  return block;
+#else
+  return std::malloc(bytes);
+#endif
+}
+
+void unmapBlock(void* block, size_t bytes) noexcept {
+#if defined(__linux__)
+  munmap(block, bytes);
+#else
+  (void)bytes;
+  std::free(block);
+#endif
+}
+
 void adviseLargePagesOfGrowingBlock(void* block, size_t size) noexcept {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   if (size < kLargePageAdviceMin)

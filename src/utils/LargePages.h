@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 
 namespace korvane::utils {
 
@@ -54,23 +55,46 @@ class ReadyHeapRoom {
   void* fence_ = nullptr;
 };
 
-// The standard allocator, advising the large blocks it hands out (a table sized from a large
-// tree, for one).
+// Blocks from this size on are mapped on their own by LargePageAllocator.
+inline constexpr size_t kMappedBlockMin = size_t{1} << 20;
+
+// A block of `bytes` (a multiple of the page size) mapped on its own, advised for large pages from
+// kLargePageAdviceMin on; null where the system has no such mapping or refuses it.
+void* mapBlock(size_t bytes) noexcept;
+// Unmaps a block from mapBlock of the same size.
+void unmapBlock(void* block, size_t bytes) noexcept;
+
+// The allocator of tables sized from a large tree or script (and grown by doubling as they fill):
+// a block of kMappedBlockMin or more is a mapping of its own, advised for large pages, and goes
+// back to the system the moment it is released. From the heap, a released large block mostly stays
+// resident: once the allocator has given a mapped block back it serves blocks up to that size from
+// its heap, where a table that doubles leaves each smaller copy behind as free memory the system
+// still counts (about as much again as the table) until something trims the heap.
 template <class T> struct LargePageAllocator {
   using value_type = T;
   LargePageAllocator() = default;
   template <class U> LargePageAllocator(const LargePageAllocator<U>&) noexcept {}
   T* allocate(size_t n) {
-    T* block = std::allocator<T>().allocate(n);
-    if (n >= kLargePageAdviceMin / sizeof(T))
-      adviseLargePages(block, n * sizeof(T));
-    return block;
+    if (n >= kMappedBlockMin / sizeof(T)) {
+      if (void* block = mapBlock(mappedBytes(n)))
+        return static_cast<T*>(block);
+      throw std::bad_alloc();
+    }
+    return std::allocator<T>().allocate(n);
   }
-  void deallocate(T* block, size_t n) noexcept { std::allocator<T>().deallocate(block, n); }
+  void deallocate(T* block, size_t n) noexcept {
+    if (n >= kMappedBlockMin / sizeof(T))
+      unmapBlock(block, mappedBytes(n));
+    else
+      std::allocator<T>().deallocate(block, n);
+  }
   template <class U>
   friend bool operator==(const LargePageAllocator&, const LargePageAllocator<U>&) noexcept {
     return true;
   }
+
+ private:
+  static size_t mappedBytes(size_t n) { return (n * sizeof(T) + 4095) & ~size_t{4095}; }
 };
 
 } // namespace korvane::utils

@@ -71,6 +71,39 @@ TEST(LargePages, ALargeTableIsAdvisedBeforeItIsWritten) {
   EXPECT_EQ(table.back() + table.front(), 7u);
 }
 
+// Whether the page holding `address` is mapped at all.
+bool mapped(const void* address) {
+  unsigned char state = 0;
+  void* page = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(address) & ~uintptr_t{4095});
+  return mincore(page, 4096, &state) == 0;
+}
+
+TEST(LargePages, ALargeTableGoesBackToTheSystemWhenReleased) {
+  // A table that doubles as it fills: every grown-out copy of 1 MiB or more is unmapped at once,
+  // where the heap would keep it resident as free memory; the smaller ones are the heap's.
+  std::vector<uint64_t, LargePageAllocator<uint64_t>> table;
+  std::vector<std::pair<const uint64_t*, size_t>> blocks;
+  for (uint64_t i = 0; i < (uint64_t{3} << 17); ++i) { // 3 MiB of elements
+    if (table.size() == table.capacity() && !table.empty())
+      blocks.emplace_back(table.data(), table.capacity() * sizeof(uint64_t));
+    table.push_back(i);
+  }
+  EXPECT_EQ(table[12345], 12345u);
+  EXPECT_EQ(table.back(), (uint64_t{3} << 17) - 1);
+  size_t checked = 0;
+  for (const auto& [block, bytes] : blocks) {
+    if (bytes < kMappedBlockMin)
+      continue;
+    EXPECT_FALSE(mapped(block)) << bytes;
+    ++checked;
+  }
+  EXPECT_GE(checked, 1u);
+  const uint64_t* last = table.data();
+  ASSERT_TRUE(mapped(last));
+  std::vector<uint64_t, LargePageAllocator<uint64_t>>().swap(table);
+  EXPECT_FALSE(mapped(last));
+}
+
 TEST(LargePages, OnlyWholeLargePagesInsideTheBlockAreAdvised) {
   // A mapping of its own, so that no other advice shares it, with a 2 MiB boundary inside.
   constexpr size_t kLargePage = utils::kLargePageSize;
