@@ -15,7 +15,31 @@ namespace korvane::grammar {
 using namespace peg;
 using namespace parser::ast;
 
+// Outside the tracing form a call at its '(' is read without the rule: the type arguments would
+// mismatch there (after the version test), the arguments rule matches (or raises what ends the
+// parse), and the call node is made and located from the callee's start as the action and
+// injectPosition make and locate it.
 bool Grammar::functionCall() {
+  if (takesShortCuts() && cursorChar() == u'(') {
+    countWork();
+    checkStack();
+    // since, and from syntax 2.5 on the type-argument list's rule, its pushPosition and its ws.
+    if (documentSyntaxVersion)
+      countWork(documentSyntaxVersion->compare(SYNTAX_2_5) >= 0 ? 4 : 1);
+    if (!functionCallArgs())
+      return false;
+    countWork(); // injectPosition
+    auto* arguments = valueStack().pop().as<FunctionCallParametersNode*>();
+    AstNode* callee = valueStack().pop().asNode();
+    auto* call = make<FunctionCallNode>(callee, arguments, nullptr);
+    const parser::location::Position start = resolveStartPosition(callee);
+    if (start.type() == parser::location::Position::Type::Indexed && start.input() == &input())
+      locateFromOffset(call, start.index());
+    else
+      setLocationFrom(call, start);
+    pushValue(Value::node(call));
+    return true;
+  }
   return rule(
       u"Function Call",
       seq(optionalValue(seq(CALL_WITH(since, SYNTAX_2_5), CALL(typeParameterApplicationList), CALL(ws))),
@@ -38,7 +62,38 @@ bool Grammar::functionCall() {
           CALL(injectPosition)));
 }
 
+// Outside the tracing form the argument list is read by its parts without the rule's own
+// frame: the list of expressions and the closing parenthesis run their expressions; the optional
+// trailing comma is looked for only where a ',' (or a comment) follows the blanks, else it would
+// read the blanks and mismatch; the node is made and located as the action and injectPosition do.
 bool Grammar::functionCallArgs() {
+  static const auto arguments = zeroOrMoreValues(CALL(expr), CALL(commaSep));
+  static const auto close = firstOf(CALL(parenEnd), fail(u"')' for the function call."));
+  if (takesShortCuts() && cursorChar() == u'(') {
+    countWork(2); // the rule and pushPosition
+    checkStack();
+    const int32_t start = cursor();
+    parenStart();
+    arguments.parse<Plain>(*this);
+    const parser::SafeStringBasedParserInput& in = input();
+    const int32_t i = pastBlanks(cursor());
+    std::optional<AstNode*> trailing;
+    if (!in.isEnd(i) && (in.charAt(i) == u',' || in.charAt(i) == u'/')) {
+      optionalValue(seq(CALL(commaSep), CALL_WITH(missingExpression, u"Missing Parameter Expression")))
+          .parse<Plain>(*this);
+      trailing = valueStack().pop().as<std::optional<AstNode*>>();
+    } else {
+      countWork(2); // commaSep and its ws, which mismatch at the character after the blanks
+      lookedAhead(i);
+    }
+    close.parse<Plain>(*this);
+    countWork(); // injectPosition
+    const peg::ValueList* list = valueStack().pop().as<const peg::ValueList*>();
+    FunctionCallParametersNode* node = createFunctionCallParametersNode(*list, trailing);
+    locateFromOffset(node, start);
+    pushValue(Value::node(node));
+    return true;
+  }
   return rule(
       u"functionCallArgs",
       seq(CALL(pushPosition), CALL(parenStart), zeroOrMoreValues(CALL(expr), CALL(commaSep)),

@@ -462,6 +462,10 @@ class Grammar : public peg::Parser {
   bool trueLiteral();
   bool falseLiteral();
   bool nullLiteral();
+  // `true`, `false` and `null` outside the tracing form: the word stands at the cursor, no name
+  // character follows it (wholeWordAt), and the literal's node is located over it.
+  bool wholeWordAt(utils::TextView word) const;
+  bool plainWordLiteral(int32_t length, parser::ast::AstNode* node);
 
   // Regular expressions and URIs (literals/RegexUriLiteral.cpp).
   bool regexLiteral();

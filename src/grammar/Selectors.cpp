@@ -51,6 +51,15 @@ bool Grammar::selectors() {
         ++steps;
         continue;
       }
+      // Where the blanks are followed by nothing a step starts with (a comment starts with '/',
+      // which one may), the step would read them, mismatch and give them back: the repetition's
+      // step, ws and the skipped choice count their work.
+      const int32_t next = pastBlanks(cursor());
+      if (in.isEnd(next) || !CHAIN_AFTER_BLANKS_FIRST.has(in.charAt(next))) {
+        countWork(3);
+        lookedAhead(next);
+        break;
+      }
       countWork();
       MarkScope mark(*this);
       if (!step.parse<Plain>(*this)) {
@@ -69,23 +78,46 @@ bool Grammar::selectors() {
   return rule(u"selectors", expression);
 }
 
-// One step of the chain's repetition at a '.' followed by a name that plainFieldName reads: the
-// dot selector's rules would read the dot, pass the star forms (they start with blanks, a comment
-// or a star) and take the field name; the value selector node is made and located from the
-// chain's start as they make it. False, having read nothing, where the step must run.
+// One step of the chain's repetition at a '.' followed by a name that plainFieldName reads or by a
+// quoted text: the dot selector's rules would read the dot, pass the star forms (they start with
+// blanks, a comment or a star) and take the field name; a quoted one, where no namespace prefix
+// and no name can start, is the string rule's literal in a name node located from the quote. The
+// value selector node is made and located from the chain's start as they make it. False, having
+// read nothing, where the step must run.
 bool Grammar::plainDotStep() {
   const int32_t at = cursor();
-  if (cursorChar() != u'.' || !isNameStart(input().charAt(at + 1)))
+  if (cursorChar() != u'.')
     return false;
-  skipTo(at + 1);
-  if (!plainFieldName()) {
-    skipTo(at);
+  const char16_t first = input().charAt(at + 1);
+  AstNode* name = nullptr;
+  if (isNameStart(first)) {
+    skipTo(at + 1);
+    if (!plainFieldName()) {
+      skipTo(at);
+      return false;
+    }
+    // The repetition's step, ws, baseSelector, dotSelector, dot, baseDotSelector, its two
+    // skipped star forms, valueSelector and injectBinaryPosition (fieldName counted its own).
+    countWork(10);
+    name = valueStack().pop().asNode();
+  } else if ((first == u'"' || first == u'\'') && !input().isEnd(at + 1)) {
+    {
+      MarkScope mark(*this);
+      skipTo(at + 1);
+      if (!string()) {
+        mark.restore();
+        return false;
+      }
+    }
+    // As above, and the field name's rule, its pushPosition and injectPosition, the namespace
+    // prefix's rule with its skipped prefix and its noNamespace, and the name string's rule with
+    // its pushPosition and its name, which mismatch at the quote.
+    countWork(19);
+    name = createNameNode(std::nullopt, valueStack().pop().asNode());
+    locateFromOffset(name, at + 1);
+  } else {
     return false;
   }
-  // The repetition's step, ws, baseSelector, dotSelector, dot, baseDotSelector, its two skipped
-  // star forms, valueSelector and injectBinaryPosition (fieldName counted its own).
-  countWork(10);
-  AstNode* name = valueStack().pop().asNode();
   AstNode* chain = valueStack().pop().asNode();
   AstNode* node = doInjectBinaryPosition(createValueSelectorNode(chain, name));
   pushValue(Value::node(node));

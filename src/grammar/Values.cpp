@@ -17,8 +17,10 @@ using parser::annotation::SingleKeyValuePairNodeAnnotation;
 using parser::location::TarnelLocation;
 
 namespace {
-// A tagged string follows its tag's name (and blanks) with its opening back-tick.
+// A tagged string follows its tag's name (and blanks) with its opening back-tick; past the blanks,
+// a comment may come before it.
 constexpr dispatch::FirstChars BACK_TICK_FIRST{u"`"};
+constexpr dispatch::FirstChars BACK_TICK_AFTER_BLANKS_FIRST{u"`/"};
 // An object literal starts with its brace, an array with its bracket.
 constexpr dispatch::FirstChars BRACE_FIRST{u"{"};
 constexpr dispatch::FirstChars BRACKET_FIRST{u"["};
@@ -31,12 +33,15 @@ bool pairHasCondition(const AstNode* object) {
 
 bool Grammar::value() {
   static const auto expression = seq(
-      firstOf(onlyAt(ANGLE_OR_PAREN_FIRST, CALL(lambdaLiteral)), CALL(singleKeyValuePairObj),
-              onlyAt(NAME_OR_DOLLAR_FIRST,
-                     atomic(seq(CALL(variable), optional(seq(CALL(ws), onlyAt(BACK_TICK_FIRST,
-                                                                              CALL(customInterpolation))))))),
-              CALL(literal), onlyAt(BRACE_FIRST, CALL(multipleKeyValuePairObj)),
-              onlyAt(BRACKET_FIRST, CALL(array)), CALL(parentBasedExpr)),
+      firstOf(
+          onlyAt(ANGLE_OR_PAREN_FIRST, CALL(lambdaLiteral)), CALL(singleKeyValuePairObj),
+          onlyAt(NAME_OR_DOLLAR_FIRST,
+                 atomic(seq(CALL(variable),
+                            skippedAfterBlanks(BACK_TICK_AFTER_BLANKS_FIRST,
+                                               optional(seq(CALL(ws), onlyAt(BACK_TICK_FIRST,
+                                                                             CALL(customInterpolation)))))))),
+          CALL(literal), onlyAt(BRACE_FIRST, CALL(multipleKeyValuePairObj)),
+          onlyAt(BRACKET_FIRST, CALL(array)), CALL(parentBasedExpr)),
       skippedAfterBlanks(CHAIN_AFTER_BLANKS_FIRST,
                          optional(seq(CALL(ws), onlyAt(ANGLE_OR_PAREN_FIRST, CALL(functionCall)))),
                          optional(CALL(selectors))));

@@ -28,8 +28,9 @@ bool Grammar::variable() {
 // A name that starts with a letter and is followed by neither '!' nor ':' has no loader and no
 // prefix: it is a reference by that name, or no variable at all when it is a reserved word (the
 // other alternatives need "::" or a '$'). Both outcomes are read in one scan; the name's node and
-// the reference are made and located as the rules make them, in the same order. Nothing (having
-// read nothing) where the rule must run.
+// the reference are made and located as the rules make them, in the same order; the string
+// builder is left as it was (every reader of the builder fills it first). Nothing (having read
+// nothing) where the rule must run.
 std::optional<bool> Grammar::plainVariable() {
   const parser::SafeStringBasedParserInput& in = input();
   const int32_t start = cursor();
@@ -39,7 +40,6 @@ std::optional<bool> Grammar::plainVariable() {
     return std::nullopt;
   countWork();
   const utils::TextView name = in.sliceView(start, end);
-  sb().assign(name);
   if (isReservedWord(name)) {
     lookedAhead(end);
     return false;

@@ -377,22 +377,9 @@ std::string bracketMarks(const parser::ast::AstNode* node) {
   return out;
 }
 
-TEST(PlainShortCuts, SelectorStepsReadWhatTheirRulesRead) {
-  // Field steps of plain names and of names the rules must read (reserved words, prefixes,
-  // blanks and comments before and after the dot), index steps of one number without fraction or
-  // exponent and of every other index, and chains with and without their modifiers: each rule
-  // over each text matches alike and leaves the same cursor, values, marks and comments with and
-  // without short cuts.
-  const char* const texts[] = {
-      "a.b",          "a.b.c",      "a.if",       "a.iff",        "a.b#c",     "a.b #c",     "a.b /c",
-      "a.b/* c */.d", "a .b",       "a. b",       "a.\"q\"",      "a.b1_x.y2", "a.b!",       "a.b?",
-      "a.b!=c",       "a.b?.c",     "a.b ?",      "a.b !",        "a.",        "a.1",        "a..b",
-      "a.*b",         "a.@b",       "a.^b",       "a.&b",         "a.#",       "a.b(1)",     "a.b (1)",
-      "a.b<T>(1)",    "a.b[0]",     "a[0]",       "a[12]",        "a[0].b",    "a[01]",      "a[1.5]",
-      "a[1e3]",       "a[1.]",      "a[1]x",      "a[1 ]",        "a[ 1]",     "a[1]#",      "a[1#b]",
-      "a[-1]",        "a[1",        "a[",         "a[]",          "a[1 + 2]",  "a[1][2][3]", "a.b[2].c!",
-      "a[0]?",        "a[0]!",      "a[9]  ",     "a.b // c\n.d", "a.b\n[0]",  "a.b,",       "a[0])",
-      "f(a.b).c",     "a.b == c.d", "a.b.c.d.e.f"};
+// Runs value, unaryExpr and expr over each text with and without short cuts: each matches alike
+// and leaves the same cursor, values, bracket marks and comments.
+void expectValuesAlikeWithoutShortCuts(std::initializer_list<const char*> texts) {
   for (const RuleEntry& entry : std::initializer_list<RuleEntry>{
            {"value", &Grammar::value}, {"unaryExpr", &Grammar::unaryExpr}, {"expr", &Grammar::expr}}) {
     for (const char* source : texts) {
@@ -421,6 +408,73 @@ TEST(PlainShortCuts, SelectorStepsReadWhatTheirRulesRead) {
       EXPECT_EQ(marks[1], marks[0]) << source;
     }
   }
+}
+
+TEST(PlainShortCuts, SelectorStepsReadWhatTheirRulesRead) {
+  // Field steps of plain names, of quoted names (plain runs and every other form) and of names the
+  // rules must read (reserved words, prefixes, blanks and comments before and after the dot),
+  // index steps of one number without fraction or
+  // exponent and of every other index, and chains with and without their modifiers.
+  expectValuesAlikeWithoutShortCuts(
+      {"a.b",        "a.b.c",        "a.if",         "a.iff",      "a.b#c",        "a.b #c",
+       "a.b /c",     "a.b/* c */.d", "a .b",         "a. b",       "a.\"q\"",      "a.b1_x.y2",
+       "a.b!",       "a.b?",         "a.b!=c",       "a.b?.c",     "a.b ?",        "a.b !",
+       "a.",         "a.1",          "a..b",         "a.*b",       "a.@b",         "a.^b",
+       "a.&b",       "a.#",          "a.b(1)",       "a.b (1)",    "a.b<T>(1)",    "a.b[0]",
+       "a[0]",       "a[12]",        "a[0].b",       "a[01]",      "a[1.5]",       "a[1e3]",
+       "a[1.]",      "a[1]x",        "a[1 ]",        "a[ 1]",      "a[1]#",        "a[1#b]",
+       "a[-1]",      "a[1",          "a[",           "a[]",        "a[1 + 2]",     "a[1][2][3]",
+       "a.b[2].c!",  "a[0]?",        "a[0]!",        "a[9]  ",     "a.b // c\n.d", "a.b\n[0]",
+       "a.b,",       "a[0])",        "f(a.b).c",     "a.b == c.d", "a.b.c.d.e.f",  "a.'q'",
+       "a.\"q\".b",  "a.\"q$x\"",    "a.\"q\\\"r\"", "a.\"open",   "a.\"\"",       "a.\"q\"#b",
+       "a.'q' == b", "a.\"$(x)\".y"});
+}
+
+TEST(PlainShortCuts, CallsReadWhatTheirRulesRead) {
+  // Calls at their parenthesis with no, one and many arguments (more than a call keeps inline),
+  // trailing commas, comments and line breaks before the closing parenthesis, calls left open,
+  // type arguments, calls in chains and calls of calls.
+  expectValuesAlikeWithoutShortCuts({"f(1)",
+                                     "f()",
+                                     "f( )",
+                                     "f(a, b)",
+                                     "f(a,)",
+                                     "f(a , )",
+                                     "f(a, /* c */ b)",
+                                     "f(a /* c */)",
+                                     "f(a // c\n)",
+                                     "f(a\n)",
+                                     "f(a",
+                                     "f(",
+                                     "f(,)",
+                                     "f(a,,b)",
+                                     "f (1)",
+                                     "f<T>(1)",
+                                     "f <T> (1)",
+                                     "f(1)(2)",
+                                     "f(1) (2)",
+                                     "a.b(1).c",
+                                     "a[0](1)",
+                                     "f(a, b, c, d, e, f, g, h, i, j)",
+                                     "f((1))",
+                                     "f(a)!",
+                                     "f(a)?",
+                                     "f(a) + 1",
+                                     "f(x -> x)",
+                                     "f(g(h(1)), 2)",
+                                     "f(a: 1)",
+                                     "f(if (a) b else c)",
+                                     "f(1))",
+                                     "f(a b)"});
+}
+
+TEST(PlainShortCuts, WordLiteralsReadWhatTheirRulesRead) {
+  // The three words alone, before the characters that may follow a value, and as the start of a
+  // longer name or of none.
+  expectValuesAlikeWithoutShortCuts({"true",         "false",  "null",          "true ", "false]", "null)",
+                                     "true.a",       "null?",  "true == false", "trueX", "true1",  "true_",
+                                     "nullable",     "falsey", "tru",           "t",     "nul",    "f",
+                                     "true\xC3\xA9", "null!",  "false(1)"});
 }
 
 #undef RULE

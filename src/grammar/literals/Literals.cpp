@@ -30,10 +30,16 @@ bool Grammar::literal() {
   case u'`':
     return rule(u"literal", CALL(string));
   case u't':
+    if (takesShortCuts() && wholeWordAt(u"true"))
+      return plainWordLiteral(4, make<BooleanNode>(u"true"));
     return rule(u"literal", CALL(trueLiteral));
   case u'f':
+    if (takesShortCuts() && wholeWordAt(u"false"))
+      return plainWordLiteral(5, make<BooleanNode>(u"false"));
     return rule(u"literal", CALL(falseLiteral));
   case u'n':
+    if (takesShortCuts() && wholeWordAt(u"null"))
+      return plainWordLiteral(4, make<NullNode>());
     return rule(u"literal", CALL(nullLiteral));
   case u'|':
     return rule(u"literal", CALL(anyDateLiteral));
@@ -44,6 +50,28 @@ bool Grammar::literal() {
     countWork();
     return false;
   }
+}
+
+bool Grammar::wholeWordAt(utils::TextView word) const {
+  const parser::SafeStringBasedParserInput& in = input();
+  const int32_t at = cursor();
+  const auto length = static_cast<int32_t>(word.size());
+  for (int32_t k = 0; k < length; ++k)
+    if (in.isEnd(at + k) || in.charAt(at + k) != word[static_cast<size_t>(k)])
+      return false;
+  return in.isEnd(at + length) || !isNameChar(in.charAt(at + length));
+}
+
+// The word's rules would match it: literal, the literal's rule, pushPosition, the keyword (its
+// word, then no name character) and injectPosition count their work; the node (made before the
+// cursor moves, as the rule's action makes it before it is located) spans the word.
+bool Grammar::plainWordLiteral(int32_t length, AstNode* node) {
+  countWork(5);
+  const int32_t start = cursor();
+  skipTo(start + length);
+  locateFromOffset(node, start);
+  pushResult(node);
+  return true;
 }
 
 // The text as written (sign, fraction and exponent included) becomes the node.

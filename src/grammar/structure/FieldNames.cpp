@@ -28,7 +28,8 @@ bool Grammar::fieldName() {
 // A name that starts with a letter and is followed (after blanks) by neither '#' nor '/' has no
 // namespace prefix; when it is no reserved word it is the field's name. It is read in one scan and
 // its string node and name node are made and located as the rules make them, in the same order.
-// False, having read nothing, where the rule must run.
+// The string builder is left as it was: every reader of the builder fills it first. False, having
+// read nothing, where the rule must run.
 bool Grammar::plainFieldName() {
   const parser::SafeStringBasedParserInput& in = input();
   const int32_t start = cursor();
@@ -39,7 +40,6 @@ bool Grammar::plainFieldName() {
     return false;
   countWork();
   lookedAhead(after);
-  sb().assign(name);
   skipTo(end);
   AstNode* text = createStringNode(trimControlAndBlank(name));
   locateFromOffset(text, start);
