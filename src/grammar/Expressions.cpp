@@ -238,9 +238,43 @@ bool Grammar::wordAt(int32_t at, utils::TextView word, int32_t& lookedAt) const 
   return true;
 }
 
+namespace {
+// The plain form of a binary operator's sub-rule: its parts in the order the expression runs them
+// (the token, then past the cut the right operand or else the placeholder), and the node made
+// and located as the action and injectPosition make and locate it, without their frames.
+template <class T, class O, class P, class A>
+bool plainBinarySubRule(Grammar& g, const T& token, const O& operand, const P& placeholder, const A& act) {
+  g.countWork();
+  g.checkStack();
+  if (!token.template parse<Plain>(g))
+    return false;
+  {
+    MarkScope mark(g);
+    if (!operand.template parse<Plain>(g)) {
+      mark.restore();
+      if (!placeholder.template parse<Plain>(g))
+        throw CutError{};
+    }
+  }
+  g.countWork(); // injectPosition
+  AstNode* rhs = g.valueStack().pop().asNode();
+  AstNode* lhs = g.valueStack().pop().asNode();
+  const auto [start, node] = act(lhs, rhs);
+  if (start.kind() == Value::Kind::Int && !start.isOptional())
+    g.locateFromOffset(node, static_cast<int32_t>(start.asInt()));
+  else
+    g.setLocationFrom(node, g.positionOf(start));
+  g.pushValue(Value::node(node));
+  return true;
+}
+} // namespace
+
 // The sub-rule of one binary operator: token, cut, right operand or placeholder, node, location.
 #define KORVANE_BINARY_SUB_RULE(ruleName, displayName, token, operand, placeholder, act)                     \
   bool Grammar::ruleName() {                                                                                 \
+    if (takesShortCuts())                                                                                    \
+      return plainBinarySubRule(*this, token, operand, placeholder,                                          \
+                                [this](AstNode* lhs, AstNode* rhs) { return act(lhs, rhs); });               \
     return rule(displayName, seq(cut(token, firstOf(operand, placeholder)),                                  \
                                  action([this](AstNode* lhs, AstNode* rhs) { return act(lhs, rhs); }),       \
                                  CALL(injectPosition)));                                                     \

@@ -84,7 +84,27 @@ bool Grammar::skipWhiteSpace() {
   return true;
 }
 
+// Outside the tracing form the blanks are passed one at a time as the repetition passes them;
+// the comments that may follow a blank are read by their rule only where a '/' follows it (else
+// the rule, its repetition's step and the comment's skip count their work and mismatch there).
 bool Grammar::fws() {
+  if (takesShortCuts()) {
+    static const auto comments = optional(CALL(fcomments));
+    countWork();
+    checkStack();
+    bool any = false;
+    while (true) {
+      countWork();
+      if (!isBlank(cursorChar()) || atEnd())
+        return any;
+      advance();
+      any = true;
+      if (cursorChar() == u'/' && !atEnd())
+        comments.parse<Plain>(*this);
+      else
+        countWork(3);
+    }
+  }
   return rule(u"fws", quiet(oneOrMore(seq(cls(whiteSpaceOrNewLineChar, u"whiteSpaceOrNewLineChar"),
                                           optional(CALL(fcomments))))));
 }

@@ -114,6 +114,53 @@ TEST(PlainShortCuts, WhiteSpaceReadsWhatItsExpressionReads) {
   }
 }
 
+TEST(PlainShortCuts, ForcedWhiteSpaceReadsWhatItsExpressionReads) {
+  // Blanks with and without the comments that may follow each of them (line by line, closed or
+  // not, and a '/' that starts none), and texts with no blank first; fws alone and in the words
+  // that end with it or without it.
+  const char* const texts[] = {"",
+                               "x",
+                               " x",
+                               " \t\f\r\nx",
+                               " /* a */ x",
+                               " // a\n b",
+                               " /* a */\n/* b */ x",
+                               " /",
+                               " /x",
+                               " /* open",
+                               "/* a */ x",
+                               "\xC2\xA0x",
+                               " \n// a\n\n b",
+                               " /** d */\nx",
+                               "\vx",
+                               " with x",
+                               "  \n  ",
+                               " /* a */ with /* b */ x"};
+  for (const char* source : texts) {
+    const Outcome fast = runWith(source, [](Grammar& g) { return g.fws(); });
+    const Outcome expression = runWith(source, [](Grammar& g) {
+      return g.rule(u"fws", quiet(oneOrMore(seq(cls(g.whiteSpaceOrNewLineChar), optional(RULE(fcomments))))));
+    });
+    expectSame(source, fast, expression);
+  }
+  for (const char* word : {"and", "or", "default", "not", "else"}) {
+    for (const char* after : {"", " x", "x", "  // c\n x", " /* c */x", "/* c */ x", "\n\tx"}) {
+      const std::string source = std::string(word) + after;
+      for (bool (Grammar::*keyword)() : {&Grammar::andKeyword, &Grammar::orKeyword, &Grammar::defaultKeyword,
+                                         &Grammar::notKeyword, &Grammar::elseKeyword}) {
+        const Outcome fast = runWith(source.c_str(), [&](Grammar& g) { return (g.*keyword)(); });
+        const Outcome expression = runWith(source.c_str(), [&](Grammar& g) {
+          peg::ParserLimits limits = g.limits();
+          limits.plainShortCuts = false;
+          g.setLimits(limits);
+          return (g.*keyword)();
+        });
+        expectSame(source.c_str(), fast, expression);
+      }
+    }
+  }
+}
+
 TEST(PlainShortCuts, StringRunsReadWhatTheirExpressionsRead) {
   // The run ends at the quote, a '$' or the end; escapes, failed escapes and U+FFFF inside it.
   const char* const texts[] = {
