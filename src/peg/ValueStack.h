@@ -46,7 +46,9 @@ class ValueStack {
     protected_ = 0;
     lowWater_ = 0;
   }
-  void push(Value v) {
+  // push and pop stay inline in every rule that calls them (the compiler would make them calls in
+  // the larger rules): they are the stack's operations on every path.
+  [[gnu::always_inline]] void push(Value v) {
     if (size_ == capacity_)
       grow(size_ + 1);
     buffer_[size_++] = v;
@@ -55,7 +57,7 @@ class ValueStack {
     for (const Value& v : values)
       push(v);
   }
-  Value pop() {
+  [[gnu::always_inline]] Value pop() {
     if (size_ == 0)
       throw ValueStackUnderflowException();
     Value v = buffer_[--size_];
