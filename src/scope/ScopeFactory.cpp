@@ -273,7 +273,11 @@ class Walker {
       return visit(n->body, blockScope);
     }
     case Kind::VariableReferenceNode:
-      return record(cast<VariableReferenceNode>(node)->variable, scope);
+      // A node is visited with nothing pending, so the record would be the next step to run: it
+      // is made at once.
+      if (NameIdentifier* name = cast<VariableReferenceNode>(node)->variable; name != nullptr)
+        scope->addReference(name);
+      return;
     default:
       return visitChildrenOnly(node, scope);
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "parser/StreamingReasons.h"
 #include "parser/annotation/Marks.h"
@@ -33,6 +34,19 @@ using annotation::MaterializeVariableAnnotation;
 using ast::AstNode;
 using ast::Kind;
 using ast::NameIdentifier;
+
+namespace {
+
+// The class each kind's equality follows (a placeholder's ordinary base class, else the kind): the
+// tests isa<NameIdentifier> and isa<FunctionNode> make, read from a table in this unit instead of
+// a call per node of the walk below.
+constexpr Kind kWalkEqualityBase[] = {
+#define KORVANE_NODE(Class, Base, Families) Kind::Base,
+#include "parser/ast/NodeKinds.def"
+#undef KORVANE_NODE
+};
+
+} // namespace
 
 // ---- the branch tree ----
 
@@ -272,7 +286,8 @@ void MaterializeVariableMarkerPhase::collectReferenceByBranch(const AstNode& nod
       push(ast::cast<ast::PatternMatcherNode>(n)->lhs, at);
       break;
     default: {
-      if (ast::isa<NameIdentifier>(n)) {
+      const Kind base = kWalkEqualityBase[static_cast<size_t>(n->kind())];
+      if (base == Kind::NameIdentifier) {
         if (const uint32_t* tree = references.find(n)) {
           made(item.branch, *tree).localBranchReferences.push_back(ast::cast<NameIdentifier>(n));
           if (literals != nullptr && item.literal != nullptr)
@@ -281,11 +296,14 @@ void MaterializeVariableMarkerPhase::collectReferenceByBranch(const AstNode& nod
         break;
       }
       // The children land on the stack, reversed there so the first is walked first.
-      const uint32_t below =
-          n != &node && ast::isa<ast::FunctionNode>(n) ? context(item.branch, false, n) : at;
+      const uint32_t below = n != &node && base == Kind::FunctionNode ? context(item.branch, false, n) : at;
       const size_t first = nodes.size();
       n->appendChildren(nodes);
-      std::reverse(nodes.begin() + static_cast<std::ptrdiff_t>(first), nodes.end());
+      // A node has a few children: reversed by a plain loop.
+      AstNode** const children = nodes.data() + first;
+      const size_t count = nodes.size() - first;
+      for (size_t i = 0; i < count / 2; ++i)
+        std::swap(children[i], children[count - 1 - i]);
       of.resize(nodes.size(), below);
       break;
     }
