@@ -301,8 +301,11 @@ void Arena::readyMore(size_t minSize) {
   // A quarter of the block at most (blocks double, so the room made ready beyond what the arena
   // has reached stays within an eighth of what it holds: a small request's last block of 128 KiB
   // made ready whole held about as much again as the request had put in it).
+  // A block of a room (which is one large page) is made ready whole, in one call.
   const size_t blockSize = static_cast<size_t>(blockEnd_ - reinterpret_cast<char*>(blocks_));
-  const size_t window = std::min(kReadyWindow, std::max(kReadyWindowMin, blockSize / 4));
+  const size_t window = (blocks_->size & kRoomTag) != 0
+                            ? blockSize
+                            : std::min(kReadyWindow, std::max(kReadyWindowMin, blockSize / 4));
   const size_t wanted = static_cast<size_t>(cur_ + minSize - end_);
   char* ready = end_ + (wanted + window - 1) / window * window;
   if (ready > blockEnd_)
