@@ -475,8 +475,9 @@ class Translation {
     }
   }
 
-  // The callee is resolved and looked up in the mapping list before any argument is translated.
-  void openCall(const parser::ast::FunctionCallNode* call, const parser::ast::VariableReferenceNode* callee) {
+  // The QXL name a callee is mapped to, through its resolution; fails where it resolves to nothing
+  // or to a function the mapping list does not name.
+  const Text& qxlNameOf(const parser::ast::VariableReferenceNode* callee) {
     const Text& written = callee->variable->name;
     std::optional<scope::Reference> reference = navigator_.resolveVariable(*callee->variable);
     // A name the node-to-scope map does not hold was added to the tree after the map was built
@@ -497,6 +498,32 @@ class Translation {
     if (qxlName == nullptr) {
       fail(u"Function `" + written + u"` is not allowed. Error at location " +
            IsmeralCompiler::location(*callee));
+    }
+    return *qxlName;
+  }
+
+  // The callee is resolved and looked up in the mapping list before any argument is translated.
+  void openCall(const parser::ast::FunctionCallNode* call, const parser::ast::VariableReferenceNode* callee) {
+    const parser::ast::NameIdentifier& variable = *callee->variable;
+    // A scope resolves a name the same way wherever in it the name stands, and a script calls a
+    // few functions many times: a callee already met in the same scope, under the same name without
+    // loader, has the QXL name found then.
+    const scope::VariableScope* scope = variable.loader ? nullptr : navigator_.scopeOf(&variable);
+    const Text* qxlName = nullptr;
+    if (scope != nullptr) {
+      for (const KnownCallee& known : knownCallees_) {
+        if (known.scope == scope && known.name == TextView(variable.name)) {
+          qxlName = known.qxlName;
+          break;
+        }
+      }
+    }
+    if (qxlName == nullptr) {
+      qxlName = &qxlNameOf(callee);
+      if (scope != nullptr) {
+        knownCallees_[nextKnownCallee_] = KnownCallee{scope, variable.name, qxlName};
+        nextKnownCallee_ = (nextKnownCallee_ + 1) % kKnownCallees;
+      }
     }
     openArray(kApplyOpening, call);
     out_.append(", ");
@@ -618,6 +645,15 @@ class Translation {
   parser::location::TarnelLocation scratch_;
   // The fully qualified name of the callee being looked up (its block reused from call to call).
   Text calleeName_;
+  // The callees met last, each with the scope it was resolved in (see openCall()).
+  struct KnownCallee {
+    const scope::VariableScope* scope;
+    TextView name;
+    const Text* qxlName;
+  };
+  static constexpr size_t kKnownCallees = 8;
+  KnownCallee knownCallees_[kKnownCallees] = {};
+  size_t nextKnownCallee_ = 0;
   utils::Utf8Buffer out_;
   // Blocks that never move: a stack as deep as a line of operators is long is held once, without
   // the copy a doubling array makes.
