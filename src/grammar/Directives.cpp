@@ -125,11 +125,11 @@ bool Grammar::versionMinor() {
 }
 
 VersionMajor* Grammar::createVersionMajorNode(utils::TextView text) {
-  return make<VersionMajor>(utils::Text(text));
+  return make<VersionMajor>(text);
 }
 
 VersionMinor* Grammar::createVersionMinorNode(utils::TextView text) {
-  return make<VersionMinor>(utils::Text(text));
+  return make<VersionMinor>(text);
 }
 
 DirectiveNode* Grammar::createVersionDirective(std::optional<AstNode*> nameError, VersionMajor* major,

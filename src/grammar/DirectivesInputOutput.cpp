@@ -157,7 +157,7 @@ AstNode* Grammar::createOutputDirective(std::optional<AstNode*> type, AstNode* f
 }
 
 AstNode* Grammar::createMimeNode(utils::TextView text) {
-  return make<ContentType>(utils::Text(text));
+  return make<ContentType>(text);
 }
 
 AstNode* Grammar::createIdNode(utils::TextView text) {

@@ -1,6 +1,7 @@
 #include "peg/Parser.h"
 
 #include <cstring>
+#include <span>
 #include <stdexcept>
 
 #include "parser/exception/Exceptions.h"
@@ -311,11 +312,13 @@ void Parser::MemoTable::reset(size_t expected) {
   size_t capacity = 16;
   while (capacity < 2 * expected)
     capacity *= 2;
-  if (slots_.size() < capacity) {
-    slots_.assign(capacity, Slot{});
+  if (capacity_ < capacity) {
+    heap_.assign(capacity, Slot{});
+    slots_ = heap_.data();
+    capacity_ = capacity;
   } else if (used_ > 0) {
-    for (Slot& slot : slots_)
-      slot.id = nullptr;
+    for (size_t i = 0; i < capacity_; ++i)
+      slots_[i].id = nullptr;
   }
   used_ = 0;
 }
@@ -327,13 +330,13 @@ size_t Parser::MemoTable::indexOf(const MemoKey& key) const {
   h ^= h >> 29;
   h *= 0x9E3779B97F4A7C15ull;
   h ^= h >> 32;
-  return static_cast<size_t>(h) & (slots_.size() - 1);
+  return static_cast<size_t>(h) & (capacity_ - 1);
 }
 
 bool Parser::MemoTable::find(const MemoKey& key, MemoEntry& out) const {
   if (used_ == 0)
     return false;
-  const size_t mask = slots_.size() - 1;
+  const size_t mask = capacity_ - 1;
   for (size_t i = indexOf(key);; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
     if (slot.id == nullptr)
@@ -346,9 +349,9 @@ bool Parser::MemoTable::find(const MemoKey& key, MemoEntry& out) const {
 }
 
 void Parser::MemoTable::put(const MemoKey& key, const MemoEntry& entry) {
-  if (2 * (used_ + 1) > slots_.size())
+  if (2 * (used_ + 1) > capacity_)
     grow();
-  const size_t mask = slots_.size() - 1;
+  const size_t mask = capacity_ - 1;
   for (size_t i = indexOf(key);; i = (i + 1) & mask) {
     Slot& slot = slots_[i];
     const bool empty = slot.id == nullptr;
@@ -364,11 +367,18 @@ void Parser::MemoTable::put(const MemoKey& key, const MemoEntry& entry) {
 }
 
 void Parser::MemoTable::grow() {
-  decltype(slots_) old(std::max<size_t>(16, slots_.size() * 2), Slot{});
-  old.swap(slots_);
+  decltype(heap_) fresh(std::max<size_t>(16, capacity_ * 2), Slot{});
+  // The old slots (the table's own or the previous heap table) stay readable until rehashed.
+  decltype(heap_) oldHeap;
+  oldHeap.swap(heap_);
+  const Slot* const old = slots_;
+  const size_t oldCapacity = capacity_;
+  heap_ = std::move(fresh);
+  slots_ = heap_.data();
+  capacity_ = heap_.size();
   used_ = 0;
-  const size_t mask = slots_.size() - 1;
-  for (const Slot& slot : old) {
+  const size_t mask = capacity_ - 1;
+  for (const Slot& slot : std::span<const Slot>(old, oldCapacity)) {
     if (slot.id == nullptr)
       continue;
     size_t i = indexOf(MemoKey{slot.id, slot.position, (slot.packed >> 1) & 7u});
@@ -411,7 +421,7 @@ utils::Text Parser::failureMessage(ParseFailureKind kind) {
 
 // ---- run driver ----
 
-Parser::RunOutcome Parser::runOnce(const std::function<bool()>& start, const ErrorAnalysisPhase& phase) {
+Parser::RunOutcome Parser::runOnce(utils::FunctionRef<bool()> start, const ErrorAnalysisPhase& phase) {
   phase_ = phase;
   length_ = input_.length();
   text_ = input_.content().data();
@@ -443,7 +453,7 @@ ParseResult grammarFault(const std::string& what) {
 }
 } // namespace
 
-ParseResult Parser::runStart(const std::function<bool()>& start) {
+ParseResult Parser::runStart(utils::FunctionRef<bool()> start) {
   prepareLimits();
   struct ResetPhase {
     ErrorAnalysisPhase& phase;
@@ -557,7 +567,7 @@ bool Parser::locatingRunExact() const {
   return keptStepReach_ < phase_.maxCursor && keptStepReach_ <= phase_.maxAtomicErrorStart;
 }
 
-ParseResult Parser::analyse(const std::function<bool()>& start) {
+ParseResult Parser::analyse(utils::FunctionRef<bool()> start) {
   // The trees and values of the analysis runs are of no use once the run ends: each run builds them
   // in an arena of its own, so a failed parse keeps no more than the plain run built.
   struct RunArena {

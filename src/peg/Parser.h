@@ -24,6 +24,7 @@
 #include "peg/Value.h"
 #include "peg/ValueStack.h"
 #include "utils/Arena.h"
+#include "utils/FunctionRef.h"
 #include "utils/LargePages.h"
 #include "utils/Text.h"
 #include "utils/ThreadStack.h"
@@ -413,7 +414,7 @@ class Parser {
   template <class G> ParseResult runRule(bool (G::*start)()) {
     return runStart([this, start] { return (static_cast<G*>(this)->*start)(); });
   }
-  ParseResult runStart(const std::function<bool()>& start);
+  ParseResult runStart(utils::FunctionRef<bool()> start);
 
   // The texts of the failures.
   static utils::Text failureMessage(ParseFailureKind kind);
@@ -481,8 +482,8 @@ class Parser {
   bool locatingRunExact() const;
 
   enum class RunOutcome : uint8_t { Matched, Mismatched };
-  RunOutcome runOnce(const std::function<bool()>& start, const ErrorAnalysisPhase& phase);
-  ParseResult analyse(const std::function<bool()>& start);
+  RunOutcome runOnce(utils::FunctionRef<bool()> start, const ErrorAnalysisPhase& phase);
+  ParseResult analyse(utils::FunctionRef<bool()> start);
   void prepareLimits();
 
   // memoisation
@@ -511,6 +512,10 @@ class Parser {
   // scripts make: a table the parse does not fill costs memory for nothing); grows at half load.
   class MemoTable {
    public:
+    MemoTable() = default;
+    // The slots may be the table's own: not copyable, not movable.
+    MemoTable(const MemoTable&) = delete;
+    MemoTable& operator=(const MemoTable&) = delete;
     // Empties the table, keeping room for about `expected` entries.
     void reset(size_t expected);
     // The entry of the key, if there is one.
@@ -535,7 +540,13 @@ class Parser {
     static_assert(sizeof(Slot) == 32);
     size_t indexOf(const MemoKey& key) const;
     void grow();
-    std::vector<Slot, utils::LargePageAllocator<Slot>> slots_;
+    // The smallest table is the table's own (a short parse asks the allocator for none); a larger
+    // one lives in `heap_`.
+    static constexpr size_t kInlineSlots = 16;
+    Slot* slots_ = inline_;
+    size_t capacity_ = kInlineSlots; // a power of two
+    std::vector<Slot, utils::LargePageAllocator<Slot>> heap_;
+    Slot inline_[kInlineSlots];
     size_t used_ = 0;
   };
   uint32_t memoContext() const;

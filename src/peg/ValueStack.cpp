@@ -6,8 +6,12 @@
 namespace korvane::peg {
 
 ValueStack::ValueStack(int32_t initialSize, int32_t maxSize)
-    : buffer_(new Value[static_cast<size_t>(std::max(initialSize, 1))]), capacity_(std::max(initialSize, 1)),
-      maxSize_(maxSize) {}
+    : buffer_(inline_), capacity_(std::max(initialSize, 1)), maxSize_(maxSize) {
+  if (capacity_ > kInlineValues) {
+    heap_.reset(new Value[static_cast<size_t>(capacity_)]);
+    buffer_ = heap_.get();
+  }
+}
 
 void ValueStack::grow(int32_t required) {
   if (required <= capacity_)
@@ -17,8 +21,9 @@ void ValueStack::grow(int32_t required) {
   int64_t next = std::max<int64_t>(int64_t(capacity_) * 2, required);
   next = std::min<int64_t>(next, maxSize_);
   std::unique_ptr<Value[]> fresh(new Value[static_cast<size_t>(next)]);
-  std::copy(buffer_.get(), buffer_.get() + size_, fresh.get());
-  buffer_ = std::move(fresh);
+  std::copy(buffer_, buffer_ + size_, fresh.get());
+  heap_ = std::move(fresh);
+  buffer_ = heap_.get();
   capacity_ = static_cast<int32_t>(next);
 }
 
@@ -50,7 +55,7 @@ std::vector<Value> ValueStack::toList(int32_t start, int32_t end) const {
   }
   if (end > size_)
     throw ValueStackUnderflowException();
-  return std::vector<Value>(buffer_.get() + start, buffer_.get() + end);
+  return std::vector<Value>(buffer_ + start, buffer_ + end);
 }
 
 } // namespace korvane::peg

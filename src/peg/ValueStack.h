@@ -32,6 +32,9 @@ class ValueStackUnderflowException : public std::exception {
 class ValueStack {
  public:
   ValueStack(int32_t initialSize, int32_t maxSize);
+  // The buffer may be the object's own: not copyable, not movable.
+  ValueStack(const ValueStack&) = delete;
+  ValueStack& operator=(const ValueStack&) = delete;
 
   int32_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
@@ -140,7 +143,12 @@ class ValueStack {
   // Drops the journal entries from `from` on that no enclosing mark needs (index >= keepBelow).
   void prune(uint32_t from, int32_t keepBelow);
 
-  std::unique_ptr<Value[]> buffer_;
+  // A stack of at most kInlineValues starts in the stack object itself (the grammar's does), so a
+  // short parse asks the allocator for none; a larger one lives in `heap_`.
+  static constexpr int32_t kInlineValues = 16;
+  Value* buffer_;
+  std::unique_ptr<Value[]> heap_;
+  Value inline_[kInlineValues];
   int32_t capacity_;
   int32_t maxSize_;
   int32_t size_ = 0;

@@ -62,6 +62,14 @@ void AstNavigator::dropChildParent() const {
   childParentOnce_.reset();
 }
 
+void AstNavigator::dropIndexes() const {
+  dropChildParent();
+  listedKinds_.reset();
+  listedKindsOnce_.reset();
+  everyKind_.reset();
+  everyKindOnce_.reset();
+}
+
 // Nodes of the tree in one list, grouped by kind, with each kind's start (one allocation whatever
 // the kinds present).
 struct AstNavigator::KindIndex {

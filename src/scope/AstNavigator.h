@@ -125,6 +125,9 @@ class AstNavigator {
   // Lets go of the child-to-parent index (built again when asked). Not thread-safe: only on a
   // navigator no other thread can reach.
   void dropChildParent() const;
+  // Lets go of every index (each built again when asked). Not thread-safe: only on a navigator no
+  // other thread can reach.
+  void dropIndexes() const;
 
  private:
   using Test = bool (*)(const parser::ast::AstNode*);

@@ -571,7 +571,7 @@ void VariableScope::prepare() const {
 void VariableScope::dropTreeIndexes() const {
   const VariableScope& root = *root_;
   if (root.side_->navigatorOnce.done())
-    root.side_->navigator = std::make_unique<AstNavigator>(root.astNode_);
+    root.side_->navigator->dropIndexes(); // in place: no new navigator to allocate
   root.side_->sharedResolutions = SharedResolutions();
 }
 

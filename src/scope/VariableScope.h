@@ -128,8 +128,8 @@ class VariableScope {
   // Computes the members of the whole tree that are otherwise computed on first use (tree
   // navigator, reverse index); called on the root before a module's scopes are published.
   void prepare() const;
-  // Lets go of the tree navigator of the whole tree with its indexes (a new one builds them again
-  // when asked) and of the resolutions kept for the reverse index. Not thread-safe: only while the
+  // Lets go of the tree navigator's indexes (each built again when asked; the navigator stays) and
+  // of the resolutions kept for the reverse index. Not thread-safe: only while the
   // tree is private to one compilation, never after prepare().
   void dropTreeIndexes() const;
   // Lets go of the indexes only the variable markers read: the tree navigator's child-to-parent

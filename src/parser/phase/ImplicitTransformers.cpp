@@ -1,6 +1,7 @@
 #include "parser/phase/ImplicitTransformers.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 #include "parser/MessageCollector.h"
@@ -86,9 +87,9 @@ void ImplicitOutputTransformer::addOutput(AstNode* node, const std::optional<uti
   for (const DirectiveNode* directive : header->directives)
     if (directive->kind() == Kind::OutputDirective)
       return;
-  putFirst(header,
-           injected(arena, arena.make<ast::OutputDirective>(nullptr, arena.make<ast::ContentType>(*mimeType),
-                                                            std::nullopt, nullptr, ast::CodeAnnotations{})));
+  putFirst(header, injected(arena, arena.make<ast::OutputDirective>(
+                                       nullptr, arena.make<ast::ContentType>(utils::TextView(*mimeType)),
+                                       std::nullopt, nullptr, ast::CodeAnnotations{})));
 }
 
 // ---- ImplicitInputsTransformer ----
@@ -120,13 +121,14 @@ void ImplicitInputsTransformer::transform(AstNode* node, ParsingContext& ctx) co
   // the tables.
   constexpr size_t kScanLimit = 256;
   const bool scan = ctx.implicitInput().size() * (written.size() + 1) <= kScanLimit;
-  // The clashes are those of the written directives, not of the inputs added below.
-  DirectivesByName clashes;
+  // The clashes are those of the written directives, not of the inputs added below. Made only when
+  // the tables are used.
+  std::optional<DirectivesByName> clashes;
   // Grows with the inputs added, so a name listed twice finds the directive added for it before.
-  std::unordered_set<utils::Text> declared;
+  std::optional<std::unordered_set<utils::Text>> declared;
   if (!scan) {
-    clashes = groupVariablesByNames(written);
-    declared = declaredInputs(written);
+    clashes.emplace(groupVariablesByNames(written));
+    declared.emplace(declaredInputs(written));
   }
   const auto warnClash = [&](const utils::Text& name, const DirectiveNode* directive) {
     ctx.messageCollector().warning(arena.make<VariableNameClashedWithImplicitInputMessage>(name),
@@ -158,18 +160,18 @@ void ImplicitInputsTransformer::transform(AstNode* node, ParsingContext& ctx) co
       if (clashed)
         continue;
     } else {
-      if (declared.contains(input.name))
+      if (declared->contains(input.name))
         continue;
-      if (auto clash = clashes.find(input.name); clash != clashes.end()) {
+      if (auto clash = clashes->find(input.name); clash != clashes->end()) {
         for (const DirectiveNode* directive : clash->second)
           warnClash(input.name, directive);
         continue;
       }
-      declared.insert(input.name);
+      declared->insert(input.name);
     }
     auto* name = injected(arena, arena.make<ast::NameIdentifier>(input.name));
     auto* mime =
-        arena.make<ast::ContentType>(input.mimeType ? *input.mimeType : utils::Text(INTERNAL_MIME_TYPE));
+        arena.make<ast::ContentType>(input.mimeType ? utils::TextView(*input.mimeType) : INTERNAL_MIME_TYPE);
     added.push_back(injected(arena, arena.make<ast::InputDirective>(name, nullptr, mime, std::nullopt,
                                                                     nullptr, ast::CodeAnnotations{})));
   }

@@ -16,6 +16,7 @@
 #include "parser/phase/ParsingContext.h"
 #include "parser/phase/ParsingResult.h"
 #include "utils/Arena.h"
+#include "utils/InlineList.h"
 
 namespace korvane::parser::phase {
 
@@ -50,15 +51,17 @@ bool moduleBefore(const ast::NameIdentifier& a, const ast::NameIdentifier& b) {
   return a.loader->view() < b.loader->view();
 }
 
+// A header's few imports (the implicit one alone, as a rule) stay in the list itself.
+using ModuleNames = utils::InlineList<ast::NameIdentifier*, 8>;
+
 // The imported module names of the directives in source order, a repeated one kept at its first
 // occurrence. The names sorted (repeats in source order) show each repeat beside its first.
-std::vector<ast::NameIdentifier*> importedModules(ast::NodeSpan<ast::DirectiveNode> directives) {
-  std::vector<ast::NameIdentifier*> modules;
+void importedModules(ast::NodeSpan<ast::DirectiveNode> directives, ModuleNames& modules) {
   for (ast::DirectiveNode* directive : directives)
     if (directive != nullptr && directive->kind() == Kind::ImportDirective)
       modules.push_back(ast::cast<ast::ImportDirective>(directive)->importedModule->elementName);
   if (modules.size() < 2)
-    return modules;
+    return;
   std::vector<uint32_t> order(modules.size());
   for (uint32_t i = 0; i < order.size(); ++i)
     order[i] = i;
@@ -73,8 +76,8 @@ std::vector<ast::NameIdentifier*> importedModules(ast::NodeSpan<ast::DirectiveNo
       first = name;
     }
   }
-  std::erase(modules, nullptr);
-  return modules;
+  ast::NameIdentifier** kept = std::remove(modules.begin(), modules.end(), nullptr);
+  modules.resize(static_cast<size_t>(kept - modules.begin()), nullptr);
 }
 
 } // namespace
@@ -92,7 +95,8 @@ void ImportsValidation::transform(ast::AstNode* node, ParsingContext& ctx) const
   if (directives == nullptr)
     return;
 
-  const std::vector<ast::NameIdentifier*> modules = importedModules(*directives);
+  ModuleNames modules;
+  importedModules(*directives, modules);
   MessageCollector& collector = ctx.messageCollector();
   // Room for an error per module at once, rather than a list that doubles while they come; a
   // short list (the implicit import alone, as a rule) reserves nothing, since most lists have no

@@ -80,7 +80,7 @@ void recordTypeDeclaration(ParsingContext& ctx, const AstNode* at, utils::TextVi
 }
 
 // A version number as written ("-1" in the placeholders), saturated to the 32-bit range.
-int32_t versionNumber(const utils::Text& text) {
+int32_t versionNumber(utils::TextView text) {
   size_t i = 0;
   bool negative = !text.empty() && text[0] == u'-';
   if (negative)

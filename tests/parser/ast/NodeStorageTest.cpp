@@ -20,6 +20,8 @@
 #include "parser/ast/structure/ObjectNode.h"
 #include "parser/ast/types/ObjectTypeNode.h"
 #include "parser/ast/functions/FunctionCallNode.h"
+#include "parser/ast/header/directives/InputOutputDirectives.h"
+#include "parser/ast/header/directives/VersionDirective.h"
 
 namespace korvane::parser::ast {
 namespace {
@@ -45,14 +47,11 @@ std::vector<std::string> ownersOfStorage() {
 
 TEST(NodeStorage, OnlyClassesKeepingTextsOrListsNeedADestructor) {
   // The header's texts and placeholder messages: texts of their own, and so a destructor record
-  // each. Every other node and mark class owns nothing (names, key names, comments, strings and
-  // the other literals keep their texts in their arena, lists of nodes are arena lists, the
-  // variable marks keep their reasons in arena spans).
-  const std::vector<std::string> expected{"VersionMajor",
-                                          "VersionMinor",
-                                          "ErrorDirectiveNode",
+  // each. Every other node and mark class owns nothing (names, key names, comments, strings, the
+  // other literals, content types and version numbers keep their texts in their arena, lists of
+  // nodes are arena lists, the variable marks keep their reasons in arena spans).
+  const std::vector<std::string> expected{"ErrorDirectiveNode",
                                           "DirectiveOptionName",
-                                          "ContentType",
                                           "DataFormatId",
                                           "NativeTypeNode",
                                           "MissingTokenErrorAstNode",
@@ -64,8 +63,6 @@ TEST(NodeStorage, OnlyClassesKeepingTextsOrListsNeedADestructor) {
                                           "InvalidVariableNameIdentifierError",
                                           "InvalidFieldNameIdentifierError",
                                           "MissingKeySelector",
-                                          "MissingVersionMajor",
-                                          "MissingVersionMinor",
                                           "MissingFormatDefinition",
                                           "MissingDataFormatDefinition",
                                           "DeprecatedAnnotation",
@@ -94,6 +91,31 @@ TEST(NodeStorage, LiteralsAndCommentsKeepTheirTextInTheirArena) {
   expectTextKeptInArena<LocalDateNode>("LocalDateNode", TextLiteralNode::kBlockHeader);
   expectTextKeptInArena<UriNode>("UriNode", TextLiteralNode::kBlockHeader);
   expectTextKeptInArena<CommentNode>("CommentNode", 0, CommentType::BlockComment);
+}
+
+// A header's content type and version numbers are copied into the arena that makes their node (the
+// text they were made from may change or go); the placeholders for a missing number or format keep
+// their fixed text.
+TEST(NodeStorage, HeaderTextsKeepTheirTextInTheirArena) {
+  utils::Arena arena;
+  utils::Text source(u"application/a-type-longer-than-any-short-string-buffer");
+  size_t before = arena.bytesAllocated();
+  const ContentType* mime = arena.make<ContentType>(utils::TextView(source));
+  EXPECT_EQ(arena.bytesAllocated() - before, sizeof(ContentType) + sizeof(char16_t) * source.size());
+  utils::Text number(u"12345678901234567890");
+  before = arena.bytesAllocated();
+  const VersionMajor* major = arena.make<VersionMajor>(utils::TextView(number));
+  const VersionMinor* minor = arena.make<VersionMinor>(utils::TextView(number));
+  EXPECT_EQ(arena.bytesAllocated() - before,
+            sizeof(VersionMajor) + sizeof(VersionMinor) + 2 * sizeof(char16_t) * number.size());
+  source.assign(u"changed");
+  number.assign(u"0");
+  EXPECT_EQ(mime->mime, utils::TextView(u"application/a-type-longer-than-any-short-string-buffer"));
+  EXPECT_EQ(major->v, utils::TextView(u"12345678901234567890"));
+  EXPECT_EQ(minor->v, utils::TextView(u"12345678901234567890"));
+  EXPECT_EQ(arena.make<MissingVersionMajor>()->v, utils::TextView(u"-1"));
+  EXPECT_EQ(arena.make<MissingFormatDefinition>(utils::Text(u"message"))->mime,
+            utils::TextView(u"invalid/mime"));
 }
 
 // A key's name is copied into the arena that makes its node (the text it was made from may change

@@ -25,16 +25,21 @@ class FormatExpression : public AstNode {
   void appendFieldNodes(std::vector<const AstNode*>&) const override {}
 };
 
-// A MIME type such as "application/json", trimmed.
+// A MIME type such as "application/json", trimmed. The text is copied into the arena that makes
+// the node (a node made otherwise copies it into the thread's long-lived arena), so the node owns
+// nothing and needs no destructor.
 class ContentType : public FormatExpression {
  public:
   KORVANE_NODE_CLASS(ContentType)
-  explicit ContentType(utils::Text mime) : FormatExpression(KIND), mime(std::move(mime)) {}
+  using TakesItsArena = void;
+  ContentType(utils::Arena& arena, utils::TextView mime) : FormatExpression(KIND), mime(arena, mime) {}
+  explicit ContentType(utils::TextView mime) : FormatExpression(KIND), mime(threadArena(), mime) {}
 
-  utils::Text mime;
+  utils::ArenaText mime;
 
  protected:
-  ContentType(Kind kind, utils::Text mime) : FormatExpression(kind), mime(std::move(mime)) {}
+  // A placeholder's text: a constant, borrowed.
+  ContentType(Kind kind, utils::ArenaText mime) : FormatExpression(kind), mime(mime) {}
   bool shallowEquals(const AstNode& other) const override {
     return mime == static_cast<const ContentType&>(other).mime;
   }
@@ -65,7 +70,8 @@ class MissingFormatDefinition final : public ContentType {
  public:
   KORVANE_NODE_CLASS(MissingFormatDefinition)
   explicit MissingFormatDefinition(utils::Text message)
-      : ContentType(KIND, utils::Text(MessageText::MISSING_FORMAT_MIME)), literal_(std::move(message)) {}
+      : ContentType(KIND, utils::ArenaText::borrowed(MessageText::MISSING_FORMAT_MIME)),
+        literal_(std::move(message)) {}
   utils::TextView literalValue() const override { return literal_; }
   const utils::Text* errorMessage() const override { return &literal_; }
 

@@ -11,14 +11,16 @@ class Arena;
 
 namespace korvane::parser::ast {
 
-// What the two number nodes share: the number exactly as written.
+// What the two number nodes share: the number exactly as written, copied into the arena that makes
+// the node (a node made otherwise copies it into the thread's long-lived arena; the placeholders
+// borrow their constant), so the node owns nothing and needs no destructor.
 class VersionNumber : public AstNode {
  public:
   // An optional "-", then decimal digits; "-1" in the placeholders.
-  utils::Text v;
+  utils::ArenaText v;
 
  protected:
-  VersionNumber(Kind kind, utils::Text v) : AstNode(kind), v(std::move(v)) {}
+  VersionNumber(Kind kind, utils::ArenaText v) : AstNode(kind), v(v) {}
   bool shallowEquals(const AstNode& other) const override {
     return v == static_cast<const VersionNumber&>(other).v;
   }
@@ -30,19 +32,23 @@ class VersionNumber : public AstNode {
 class VersionMajor : public VersionNumber {
  public:
   KORVANE_NODE_CLASS(VersionMajor)
-  explicit VersionMajor(utils::Text v) : VersionNumber(KIND, std::move(v)) {}
+  using TakesItsArena = void;
+  VersionMajor(utils::Arena& arena, utils::TextView v) : VersionNumber(KIND, utils::ArenaText(arena, v)) {}
+  explicit VersionMajor(utils::TextView v) : VersionNumber(KIND, utils::ArenaText(threadArena(), v)) {}
 
  protected:
-  VersionMajor(Kind kind, utils::Text v) : VersionNumber(kind, std::move(v)) {}
+  VersionMajor(Kind kind, utils::ArenaText v) : VersionNumber(kind, v) {}
 };
 
 class VersionMinor : public VersionNumber {
  public:
   KORVANE_NODE_CLASS(VersionMinor)
-  explicit VersionMinor(utils::Text v) : VersionNumber(KIND, std::move(v)) {}
+  using TakesItsArena = void;
+  VersionMinor(utils::Arena& arena, utils::TextView v) : VersionNumber(KIND, utils::ArenaText(arena, v)) {}
+  explicit VersionMinor(utils::TextView v) : VersionNumber(KIND, utils::ArenaText(threadArena(), v)) {}
 
  protected:
-  VersionMinor(Kind kind, utils::Text v) : VersionNumber(kind, std::move(v)) {}
+  VersionMinor(Kind kind, utils::ArenaText v) : VersionNumber(kind, v) {}
 };
 
 class VersionDirective final : public DirectiveNode {
@@ -81,7 +87,8 @@ class VersionDirective final : public DirectiveNode {
 class MissingVersionMajor final : public VersionMajor {
  public:
   KORVANE_NODE_CLASS(MissingVersionMajor)
-  MissingVersionMajor() : VersionMajor(KIND, utils::Text(MessageText::MISSING_VERSION_NUMBER)) {}
+  MissingVersionMajor()
+      : VersionMajor(KIND, utils::ArenaText::borrowed(MessageText::MISSING_VERSION_NUMBER)) {}
   utils::TextView literalValue() const override { return MessageText::MISSING_VERSION_MAJOR; }
   const utils::Text* errorMessage() const override;
 };
@@ -89,7 +96,8 @@ class MissingVersionMajor final : public VersionMajor {
 class MissingVersionMinor final : public VersionMinor {
  public:
   KORVANE_NODE_CLASS(MissingVersionMinor)
-  MissingVersionMinor() : VersionMinor(KIND, utils::Text(MessageText::MISSING_VERSION_NUMBER)) {}
+  MissingVersionMinor()
+      : VersionMinor(KIND, utils::ArenaText::borrowed(MessageText::MISSING_VERSION_NUMBER)) {}
   utils::TextView literalValue() const override { return MessageText::MISSING_VERSION_MINOR; }
   const utils::Text* errorMessage() const override;
 };
