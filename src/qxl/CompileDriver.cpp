@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "parser/phase/ParsingContext.h"
 #include "ts/TypeConversionError.h"
 #include "ts/TypeLimits.h"
 #include "ts/TypeStore.h"
@@ -26,6 +27,9 @@ struct LastRequestLists {
   bool haveInputs = false;
   std::string inputBytes;
   std::vector<utils::Text> inputs;
+  // The same names as the parsing context's implicit inputs (no type, no format), lent to each
+  // request's context instead of copied into it.
+  std::vector<parser::phase::ImplicitInputData> implicitInputs;
 };
 
 bool sameBytes(const std::string& kept, const char* text) {
@@ -63,12 +67,15 @@ runRequest(parser::phase::RuntimeContext& context, utils::Arena& requestArena, c
     if (auto* failure = std::get_if<FailureIsmeralCompilationResult>(&inputText))
       return *failure;
     last.inputs = parseInputList(std::get<utils::Text>(inputText));
+    last.implicitInputs.clear();
+    for (const utils::Text& name : last.inputs)
+      last.implicitInputs.emplace_back(name, std::nullopt, std::nullopt);
     last.inputBytes.assign(inputs);
     last.haveInputs = true;
   }
 
   return compileToQxl(context, requestArena, std::move(std::get<utils::Text>(scriptText)), last.mappings,
-                      last.inputs, listeners);
+                      last.inputs, listeners, &last.implicitInputs);
 }
 
 } // namespace

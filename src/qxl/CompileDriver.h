@@ -12,6 +12,7 @@ namespace korvane::utils {
 class Arena;
 }
 namespace korvane::parser::phase {
+struct ImplicitInputData;
 class ParsingContext;
 class ParsingNotificationManager;
 class RuntimeContext;
@@ -44,10 +45,13 @@ utils::Text currentExceptionMessage();
 // The parsing context of one request: named "anonymous" (the module name of the script's own
 // functions), on the module manager every request of the context shares, with one implicit input
 // per name of the input list. Made in the request arena, like everything the request builds.
+// With `implicitInputs` (the same names as implicit inputs, kept by the caller for as long as the
+// context lives), the context reads that list instead of making its own.
 parser::phase::ParsingContext& requestParsingContext(
     parser::phase::RuntimeContext& context, utils::Arena& requestArena,
     const std::vector<utils::Text>& inputs,
-    const std::shared_ptr<const parser::phase::ParsingNotificationManager>& listeners = nullptr);
+    const std::shared_ptr<const parser::phase::ParsingNotificationManager>& listeners = nullptr,
+    const std::vector<parser::phase::ImplicitInputData>* implicitInputs = nullptr);
 
 // Compiles a decoded script with the request's mappings and input names: runs the script pipeline
 // under a fresh parsing context on the context's module manager, turns its errors into a failure,
@@ -57,6 +61,7 @@ parser::phase::ParsingContext& requestParsingContext(
 IsmeralCompilationResult
 compileToQxl(parser::phase::RuntimeContext& context, utils::Arena& requestArena, utils::Text script,
              const FunctionMappings& mappings, const std::vector<utils::Text>& inputs,
-             const std::shared_ptr<const parser::phase::ParsingNotificationManager>& listeners = nullptr);
+             const std::shared_ptr<const parser::phase::ParsingNotificationManager>& listeners = nullptr,
+             const std::vector<parser::phase::ImplicitInputData>* implicitInputs = nullptr);
 
 } // namespace korvane::qxl

@@ -15,10 +15,15 @@ namespace korvane::qxl {
 parser::phase::ParsingContext&
 requestParsingContext(parser::phase::RuntimeContext& context, utils::Arena& requestArena,
                       const std::vector<utils::Text>& inputs,
-                      const std::shared_ptr<const parser::phase::ParsingNotificationManager>& listeners) {
+                      const std::shared_ptr<const parser::phase::ParsingNotificationManager>& listeners,
+                      const std::vector<parser::phase::ImplicitInputData>* implicitInputs) {
   using namespace parser::phase;
   ParsingContext& ctx = *ParsingContext::apply(requestArena, *parser::ast::NameIdentifier::ANONYMOUS_NAME(),
                                                context.moduleManager(), listeners);
+  if (implicitInputs != nullptr) {
+    ctx.useImplicitInputs(*implicitInputs);
+    return ctx;
+  }
   for (const utils::Text& name : inputs)
     ctx.addImplicitInput(ImplicitInputData{name, std::nullopt, std::nullopt}); // no type, no format
   return ctx;
@@ -27,7 +32,8 @@ requestParsingContext(parser::phase::RuntimeContext& context, utils::Arena& requ
 IsmeralCompilationResult
 compileToQxl(parser::phase::RuntimeContext& context, utils::Arena& requestArena, utils::Text script,
              const FunctionMappings& mappings, const std::vector<utils::Text>& inputs,
-             const std::shared_ptr<const parser::phase::ParsingNotificationManager>& listeners) {
+             const std::shared_ptr<const parser::phase::ParsingNotificationManager>& listeners,
+             const std::vector<parser::phase::ImplicitInputData>* implicitInputs) {
   using namespace parser::phase;
   const ScriptChain* chain = context.scriptChain();
   // Every context the library hands out has both (its start-up installs them or fails).
@@ -35,7 +41,7 @@ compileToQxl(parser::phase::RuntimeContext& context, utils::Arena& requestArena,
     return FailureIsmeralCompilationResult(
         u"Internal compiler error: the runtime context has no module manager.");
 
-  ParsingContext& ctx = requestParsingContext(context, requestArena, inputs, listeners);
+  ParsingContext& ctx = requestParsingContext(context, requestArena, inputs, listeners, implicitInputs);
 
   // The script's one UTF-16 copy: the resource keeps it and the parser reads it there.
   const auto* resource = requestArena.make<TarnelResource>(ctx.nameIdentifier().name, std::move(script));

@@ -1,5 +1,6 @@
 #include "scope/AstNavigator.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <iterator>
@@ -106,7 +107,10 @@ std::unique_ptr<AstNavigator::KindIndex> AstNavigator::buildKindIndex(bool every
   NodeList& stack = stackScratch.nodes();
   parser::ast::AstNodeHelper::ScratchNodes keptScratch;
   NodeList& kept = keptScratch.nodes();
-  std::array<uint32_t, kKindCount> counts{};
+  // The counts by place; only the places of the index asked for are used.
+  const size_t places = everyKind ? kKindCount : kListedCount;
+  std::array<uint32_t, kKindCount> counts;
+  std::fill_n(counts.begin(), places, 0u);
   // A kind's place in `start` (see KindIndex).
   const auto placeOf = [everyKind](const AstNode* node) {
     const auto kind = static_cast<size_t>(node->kind());

@@ -115,9 +115,19 @@ const std::vector<utils::Text>& ParsingContext::coreImport() {
 ParsingContext& ParsingContext::addImplicitInput(ImplicitInputData input) {
   // A request names a few inputs: room for them at the first, instead of a move per doubling.
   constexpr size_t kInputsAtFirst = 4;
-  if (implicitInput_.empty())
-    implicitInput_.reserve(kInputsAtFirst);
-  implicitInput_.push_back(std::move(input));
+  if (implicitInput_ != &ownImplicitInput_) {
+    ownImplicitInput_ = *implicitInput_;
+    implicitInput_ = &ownImplicitInput_;
+  }
+  if (ownImplicitInput_.empty())
+    ownImplicitInput_.reserve(kInputsAtFirst);
+  ownImplicitInput_.push_back(std::move(input));
+  return *this;
+}
+
+ParsingContext& ParsingContext::useImplicitInputs(const std::vector<ImplicitInputData>& inputs) {
+  ownImplicitInput_.clear();
+  implicitInput_ = &inputs;
   return *this;
 }
 
@@ -148,7 +158,9 @@ ParsingContext* ParsingContext::withMessageCollector(MessageCollector& collector
 
 void ParsingContext::copyElements(ParsingContext& target) const {
   target.implicitImports_ = implicitImports_;
-  target.implicitInput_ = implicitInput_;
+  // A copy of its own: the target may outlive a list lent to this context.
+  target.ownImplicitInput_ = *implicitInput_;
+  target.implicitInput_ = &target.ownImplicitInput_;
   target.expectedOutputType_ = expectedOutputType_;
   target.implicitOutputMimeType_ = implicitOutputMimeType_;
   target.commonSubExpressionElimination_ = commonSubExpressionElimination_;

@@ -128,7 +128,7 @@ class ParsingContext final : public scope::ModuleScopeProvider, public ts::TypeH
   const std::optional<versioncheck::SVersion>& languageLevel() const { return languageLevel_; }
   const BaseParsingContextSettings& settings() const { return *settings_; }
   const std::vector<utils::Text>& implicitImports() const { return *implicitImports_; }
-  const std::vector<ImplicitInputData>& implicitInput() const { return implicitInput_; }
+  const std::vector<ImplicitInputData>& implicitInput() const { return *implicitInput_; }
   // The type the caller expects of the result; none unless the caller gives one.
   const std::optional<ts::HeldType>& expectedOutputType() const { return expectedOutputType_; }
   const std::optional<utils::Text>& implicitOutputMimeType() const { return implicitOutputMimeType_; }
@@ -151,6 +151,10 @@ class ParsingContext final : public scope::ModuleScopeProvider, public ts::TypeH
   // --- operations ---
   // Appends an implicit input (order and duplicates kept); returns this context.
   ParsingContext& addImplicitInput(ImplicitInputData input);
+  // Reads its implicit inputs from `inputs` (which must outlive this context: the request's list
+  // its thread keeps) instead of a list of its own; an input added later goes to a copy. Returns
+  // this context.
+  ParsingContext& useImplicitInputs(const std::vector<ImplicitInputData>& inputs);
   // Gives the type the caller expects of the result, before the compilation runs; returns this
   // context. The holder keeps the type's store alive as long as any context derived from this one
   // (a cached module's context lives as long as the runtime context).
@@ -207,7 +211,9 @@ class ParsingContext final : public scope::ModuleScopeProvider, public ts::TypeH
   // Every context imports the core module and nothing else implicitly: one list for all of them.
   const std::vector<utils::Text>* implicitImports_ = &coreImport();
   static const std::vector<utils::Text>& coreImport();
-  std::vector<ImplicitInputData> implicitInput_;
+  // Its own list, or one lent to it that outlives it (useImplicitInputs).
+  std::vector<ImplicitInputData> ownImplicitInput_;
+  const std::vector<ImplicitInputData>* implicitInput_ = &ownImplicitInput_;
   std::optional<ts::HeldType> expectedOutputType_;
   std::optional<utils::Text> implicitOutputMimeType_;
   AnnotationProcessorTable scopePhaseAnnotationProcessors_;
