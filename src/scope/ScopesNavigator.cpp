@@ -439,11 +439,10 @@ const std::vector<NameIdentifier*>& ScopesNavigator::invalidRefs() const {
       }
       names->slots.seal();
     }
-    invalidRefs_ =
-        std::make_unique<std::vector<NameIdentifier*>>(unresolved(*rootScope_, false, names.get()));
+    invalidRefs_ = unresolved(*rootScope_, false, names.get());
     resolvedNames_ = std::move(names);
   });
-  return *invalidRefs_;
+  return invalidRefs_;
 }
 
 void ScopesNavigator::dropPhaseIndexes() const {

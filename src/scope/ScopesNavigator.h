@@ -206,7 +206,7 @@ class ScopesNavigator {
   mutable utils::OnceFlag ownersOnce_;
   mutable std::unique_ptr<utils::PointerMap<const parser::ast::AstNode*, const VariableScope*>> owners_;
   mutable utils::OnceFlag invalidOnce_;
-  mutable std::unique_ptr<std::vector<parser::ast::NameIdentifier*>> invalidRefs_;
+  mutable std::vector<parser::ast::NameIdentifier*> invalidRefs_; // empty for most trees: no allocation
 
   // One outcome of resolving a plain (unqualified) reference name from the scope that recorded
   // it: the declaration (null when none), the scope holding it and the module it came through.

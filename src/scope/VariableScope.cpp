@@ -158,7 +158,7 @@ struct VariableScope::Side {
   utils::OnceFlag attachmentOnce;
   std::unique_ptr<RootScopeAttachment> attachment;
   utils::OnceFlag reverseOnce;
-  std::unique_ptr<ReverseIndex> reverse;
+  std::optional<ReverseIndex> reverse; // made in place: one allocation fewer
   SharedResolutions sharedResolutions; // see resolutionsToShare
 };
 
@@ -427,7 +427,7 @@ const NameIdentifier* VariableScope::unresolvedMark() {
 const VariableScope::ReverseIndex& VariableScope::reverseIndex() const {
   const VariableScope& root = *root_;
   utils::callOnce(root.side_->reverseOnce, [&root] {
-    auto index = std::make_unique<ReverseIndex>(root.astNode_);
+    ReverseIndex* index = &root.side_->reverse.emplace(root.astNode_);
     // The scopes in pre-order, a scope before its children, children in creation order. The work
     // lists keep a small graph's scopes and groups in themselves (utils/InlineList.h); the index
     // takes the order at its size.
@@ -505,7 +505,6 @@ const VariableScope::ReverseIndex& VariableScope::reverseIndex() const {
     }
     index->scopes.assign(order.begin(), order.end());
     root.side_->sharedResolutions = SharedResolutions(); // read once
-    root.side_->reverse = std::move(index);
   });
   return *root.side_->reverse;
 }
