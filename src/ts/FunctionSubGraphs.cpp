@@ -161,7 +161,7 @@ const TypeGraph* FunctionSubGraphs::functionSubGraphFor(const DynamicReturnType&
     TarnelTypePropagator propagator(context);
     TarnelTypeResolutionContext::ExecutorFrame frame(
         context, {graph, &propagator, function.scope, outer.pc, outer.nbmc});
-    propagator.scheduleNodes(std::span<TypeNode* const>(graph->nodes().data(), graph->nodes().size()));
+    propagator.scheduleNodes(*graph);
     propagator.runScheduled();
     if (entry.reentered) {
       startFromNothing(*graph, literal->body, context);

@@ -41,62 +41,69 @@ TarnelTypePropagator::~TarnelTypePropagator() {
   }
 }
 
-void TarnelTypePropagator::unlink(TypeNode& node) {
-  if (node.previousScheduled_ != nullptr) {
-    node.previousScheduled_->nextScheduled_ = node.nextScheduled_;
-  } else {
-    head_ = node.nextScheduled_;
-  }
-  if (node.nextScheduled_ != nullptr) {
-    node.nextScheduled_->previousScheduled_ = node.previousScheduled_;
-  } else {
-    tail_ = node.previousScheduled_;
-  }
-  node.previousScheduled_ = node.nextScheduled_ = nullptr;
-  node.scheduledIn_ = nullptr;
-  --count_;
+bool TarnelTypePropagator::holds(const TypeNode& node, size_t at) const {
+  return node.scheduledIn_ == this && node.scheduledAt_ == at;
 }
 
 TypeNode* TarnelTypePropagator::takeTail() {
-  TypeNode* node = tail_;
-  if (node != nullptr)
-    unlink(*node);
-  return node;
+  while (!list_.empty()) {
+    TypeNode* node = list_.back();
+    list_.pop_back();
+    if (!holds(*node, list_.size()))
+      continue;
+    node->scheduledIn_ = nullptr;
+    --count_;
+    return node;
+  }
+  return nullptr;
 }
 
 void TarnelTypePropagator::scheduleNode(TypeNode& node) {
-  if (node.scheduledIn_ == this && tail_ == &node)
+  if (holds(node, list_.size() - 1))
     return;
+  // The place the node leaves stays in its list, passed over there.
   if (node.scheduledIn_ != nullptr)
-    node.scheduledIn_->unlink(node);
+    --node.scheduledIn_->count_;
   node.scheduledIn_ = this;
-  node.previousScheduled_ = tail_;
-  if (tail_ != nullptr) {
-    tail_->nextScheduled_ = &node;
-  } else {
-    head_ = &node;
-  }
-  tail_ = &node;
+  node.scheduledAt_ = static_cast<uint32_t>(list_.size());
+  list_.push_back(&node);
   ++count_;
 }
 
-void TarnelTypePropagator::scheduleNodes(std::span<TypeNode* const> nodes) {
-  for (TypeNode* node : nodes) {
-    if (node->allDependenciesResolved()) {
-      scheduleNode(*node);
-      continue;
-    }
-    assert(node->hasIncomingFromOtherGraphs() == (node->countForeignIncoming() != 0));
-    if (!node->hasIncomingFromOtherGraphs())
-      continue;
-    // By position: pulling one edge's inputs adds no edge, but the list is not ours to hold on to.
-    const EdgeList& incoming = node->incomingEdges();
-    for (size_t i = 0; i < incoming.size(); ++i) {
-      Edge* edge = incoming[i];
-      if (edge->source()->parentGraph() != node->parentGraph())
-        scheduleDependencies(*edge);
-    }
+void TarnelTypePropagator::scheduleFirst(TypeNode& node) {
+  if (node.allDependenciesResolved()) {
+    scheduleNode(node);
+    return;
   }
+  assert(node.hasIncomingFromOtherGraphs() == (node.countForeignIncoming() != 0));
+  if (!node.hasIncomingFromOtherGraphs())
+    return;
+  // By position: pulling one edge's inputs adds no edge, but the list is not ours to hold on to.
+  const EdgeList& incoming = node.incomingEdges();
+  for (size_t i = 0; i < incoming.size(); ++i) {
+    Edge* edge = incoming[i];
+    if (edge->source()->parentGraph() != node.parentGraph())
+      scheduleDependencies(*edge);
+  }
+}
+
+void TarnelTypePropagator::scheduleNodes(std::span<TypeNode* const> nodes) {
+  for (TypeNode* node : nodes)
+    scheduleFirst(*node);
+}
+
+void TarnelTypePropagator::scheduleNodes(const TypeGraph& graph) {
+  if (!graph.keepsStartList()) {
+    scheduleNodes(std::span<TypeNode* const>(graph.nodes().data(), graph.nodes().size()));
+    return;
+  }
+#ifndef NDEBUG
+  // Every node the whole scan would take is in the list.
+  for (const TypeNode* node : graph.nodes())
+    assert(!(node->allDependenciesResolved() || node->hasIncomingFromOtherGraphs()) ||
+           (graph.startWords_[node->startPosition_ >> 6] >> (node->startPosition_ & 63) & 1) != 0);
+#endif
+  graph.forEachStartCandidate([this](TypeNode* node) { scheduleFirst(*node); });
 }
 
 void TarnelTypePropagator::scheduleDependencies(Edge& first) {
@@ -172,15 +179,16 @@ void TarnelTypePropagator::run(const TypeGraph& graph, const scope::ScopesNaviga
                                TypeHelperProvider* parsingContext, NodeBaseMessageCollector& collector) {
   TarnelTypeResolutionContext::ExecutorFrame frame(ctx_,
                                                    {&graph, this, navigator, parsingContext, &collector});
-  scheduleNodes(std::span<TypeNode* const>(graph.nodes().data(), graph.nodes().size()));
+  scheduleNodes(graph);
   runScheduled();
 }
 
 std::vector<TypeNode*> TarnelTypePropagator::scheduledNodes() const {
   std::vector<TypeNode*> out;
   out.reserve(count_);
-  for (TypeNode* node = head_; node != nullptr; node = node->nextScheduled_)
-    out.push_back(node);
+  for (size_t i = 0; i < list_.size(); ++i)
+    if (holds(*list_[i], i))
+      out.push_back(list_[i]);
   return out;
 }
 

@@ -3,8 +3,11 @@
 // schedules its target on the current executor, so a change flows downstream until no node is
 // due. A node runs at most TypeNode::MAX_ATTEMPTS times.
 //
-// The work list is intrusive (links in the nodes), so scheduling and moving a node to the end are
-// O(1). A node is due in one run at a time: scheduling it in a nested run moves it there.
+// The work list is the propagator's own list of the nodes in the order they were scheduled; a node
+// holds its list and its place there, so scheduling and moving a node to the end are O(1) and
+// write the node and the end of the list alone. An entry the node has left (scheduled again
+// later, or in another run) stays in the list and is passed over when it is reached. A node is due
+// in one run at a time: scheduling it in a nested run moves it there.
 //
 // The loop takes nodes from the end, as from a stack: the targets of a node that has just run run
 // next, while what it read and wrote is still in the caches. A node that is not ready when taken
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "ts/BaseTarnelTypePropagator.h"
+#include "utils/InlineList.h"
 #include "utils/Text.h"
 
 namespace korvane::scope {
@@ -55,6 +59,9 @@ class TarnelTypePropagator final : public BaseTarnelTypePropagator {
   // not ready but has incoming edges from another graph pulls the work that will feed each such
   // edge (scheduleDependencies, a new search path per edge); any other node waits for its edges.
   void scheduleNodes(std::span<TypeNode* const> nodes);
+  // The same over a graph's nodes; through its start list when it keeps one (the nodes known to
+  // wait are not read).
+  void scheduleNodes(const TypeGraph& graph);
   // Finds and schedules the work that gives the edge a type (an explicit stack, so a long chain
   // costs no native stack). Nodes on the search path count as visited by TypeNode equality, so two
   // equal-looking nodes count as one.
@@ -79,12 +86,15 @@ class TarnelTypePropagator final : public BaseTarnelTypePropagator {
  private:
   // Records MaxTypeGraphExecution on the node, once per node.
   void reportCap(TypeNode& node);
-  void unlink(TypeNode& node);
+  // One node of the first scheduling.
+  void scheduleFirst(TypeNode& node);
+  // The entry at `at` is the node's place in this list (not one it has left).
+  bool holds(const TypeNode& node, size_t at) const;
   TypeNode* takeTail();
 
   TarnelTypeResolutionContext& ctx_;
-  TypeNode* head_ = nullptr;
-  TypeNode* tail_ = nullptr;
+  // A sub-graph's run schedules a few nodes: those fit in the list itself.
+  utils::InlineList<TypeNode*, 32> list_;
   size_t count_ = 0;
 };
 

@@ -16,11 +16,24 @@ TypeGraph::TypeGraph(utils::Arena& arena, std::span<TypeNode* const> nodes, Type
 }
 
 TypeGraph::TypeGraph(utils::Arena& arena, TypeGraph* parentGraph, BuiltLater)
-    : nodes_(arena), parentGraph_(parentGraph), subGraphs_(arena) {}
+    : nodes_(arena), parentGraph_(parentGraph), subGraphs_(arena), startKept_(true) {}
+
+void TypeGraph::growStartList() {
+  const uint32_t capacity = startWordCapacity_ == 0 ? 4 : startWordCapacity_ * 2;
+  auto* words =
+      static_cast<uint64_t*>(nodes_.arena()->allocate(sizeof(uint64_t) * capacity, alignof(uint64_t)));
+  std::copy(startWords_, startWords_ + startWordCapacity_, words);
+  std::fill(words + startWordCapacity_, words + capacity, uint64_t{0});
+  startWords_ = words;
+  startWordCapacity_ = capacity;
+}
 
 void TypeGraph::adoptNodes(std::span<TypeNode* const> nodes, size_t named, const parser::ast::AstNode* root) {
   nodes_.assign(nodes.data(), nodes.size());
   root_ = root;
+  // The positions count from the first node made for this graph.
+  if (named != 0 || startEntered_ != nodes.size())
+    startKept_ = false;
   for (size_t i = 0; i < named && i < nodes.size(); ++i)
     nodes[i]->setParentGraph(this);
   if (parentGraph_ == nullptr)

@@ -53,8 +53,32 @@ class TypeGraph {
   // "TypeGraph(" number of nodes " nodes," number of sub-graphs " sub-graphs)".
   utils::Text toString() const;
 
+  // ---- the start list ----
+  // A graph a builder made keeps, one bit per node by position in nodes(), the nodes that may be
+  // due when a run begins: every node but those known to wait (one that has an incoming edge
+  // without a type, no fixed type and no incoming edge from another graph). A node's bit is set
+  // again whenever it may have stopped waiting (an edge typed or removed, an edge from another
+  // graph, a change of graph), so the bits are a superset of the nodes a first scheduling would
+  // take, and that scheduling reads a few words instead of every node. A graph made from a list of
+  // nodes, or whose nodes were not all entered as they were made, keeps none.
+  bool keepsStartList() const { return startKept_; }
+  // Calls `f` with each node whose bit is set, in position order; a bit set or cleared by `f`
+  // at a later position counts.
+  template <class F> void forEachStartCandidate(F&& f) const {
+    for (uint32_t w = 0; w * 64 < startEntered_; ++w) {
+      uint64_t bits = startWords_[w];
+      while (bits != 0) {
+        const auto bit = static_cast<uint32_t>(__builtin_ctzll(bits));
+        f(nodes_[w * 64 + bit]);
+        bits = bit == 63 ? 0 : startWords_[w] & (~uint64_t{0} << (bit + 1));
+      }
+    }
+  }
+
  private:
   friend class TypeGraphBuilder;
+  friend class TypeNode;
+  friend class TarnelTypePropagator;
   using Index = parser::ast::NodeTable<TypeNode*>;
   struct LocalNode {
     const parser::ast::AstNode* astNode;
@@ -64,6 +88,20 @@ class TypeGraph {
   // (their parent graph is set here; the others hold it already); enters the parent's sub-graphs.
   void adoptNodes(std::span<TypeNode* const> nodes, size_t named, const parser::ast::AstNode* root);
   const Index& index() const;
+  // The position of a node made for this graph (its bit set); a node made before the graph keeps
+  // none, and the graph then keeps no start list (adoptNodes).
+  uint32_t enterNode() {
+    const uint32_t position = startEntered_++;
+    if (position == startWordCapacity_ * 64) [[unlikely]]
+      growStartList();
+    setStart(position);
+    return position;
+  }
+  void growStartList();
+  void setStart(uint32_t position) { startWords_[position >> 6] |= uint64_t{1} << (position & 63); }
+  void clearStart(uint32_t position) { startWords_[position >> 6] &= ~(uint64_t{1} << (position & 63)); }
+  // The node left the graph (it changed graph): the positions no longer tell the nodes apart.
+  void dropStartList() { startKept_ = false; }
   // The node of the tree node in this graph alone; null without one.
   TypeNode* ownNode(const parser::ast::AstNode* astNode) const;
 
@@ -77,6 +115,10 @@ class TypeGraph {
   const LocalNode* local_ = nullptr;
   uint32_t localCount_ = 0;
   bool hasLocal_ = false;
+  bool startKept_ = false;
+  uint32_t startEntered_ = 0;
+  uint32_t startWordCapacity_ = 0;
+  uint64_t* startWords_ = nullptr;
 };
 
 } // namespace korvane::ts

@@ -92,6 +92,7 @@ TypeNode* TypeGraphBuilder::createNode(const AstNode* astNode, TarnelTypeResolve
   }
   // Set before any edge is joined: the node counts its edges from other graphs as they come.
   node->setParentGraph(graph_);
+  node->startPosition_ = graph_->enterNode();
   nodes_.push_back(node);
   if (firstNodes_->find(astNode) == nullptr)
     firstNodes_->insertOrAssign(astNode, node);

@@ -20,6 +20,8 @@
 
 namespace korvane::ts {
 
+static_assert(sizeof(TypeNode) == 128, "a type node is two lines of 64 bytes");
+
 namespace {
 
 std::atomic<uint64_t> nextNodeNumber{1};
@@ -72,12 +74,27 @@ void TypeNode::addIncomingEdge(utils::Arena& arena, Edge* edge) {
     ++untypedIncoming_;
   if (edge->source()->parentGraph_ != parentGraph_)
     ++foreignIncoming_;
+  if (startPosition_ == kNoPosition)
+    return;
+  if (foreignIncoming_ != 0 || fixedType_ || untypedIncoming_ == 0)
+    parentGraph_->setStart(startPosition_);
+  else
+    parentGraph_->clearStart(startPosition_);
+}
+
+void TypeNode::markStart() {
+  if (startPosition_ != kNoPosition)
+    parentGraph_->setStart(startPosition_);
 }
 
 void TypeNode::setParentGraph(TypeGraph* graph) {
   if (graph == parentGraph_)
     return;
   TypeGraph* previous = parentGraph_;
+  if (startPosition_ != kNoPosition) {
+    previous->dropStartList();
+    startPosition_ = kNoPosition;
+  }
   // An edge from this node to itself stays within one graph.
   for (const Edge* edge : incoming_) {
     const TypeGraph* from = edge->source()->parentGraph_;
@@ -86,9 +103,11 @@ void TypeNode::setParentGraph(TypeGraph* graph) {
   }
   for (const Edge* edge : outgoing_) {
     TypeNode* target = edge->target();
-    if (target != this && edge->listedAtTarget_)
+    if (target != this && edge->listedAtTarget_) {
       target->foreignIncoming_ += static_cast<int32_t>(target->parentGraph_ != graph) -
                                   static_cast<int32_t>(target->parentGraph_ != previous);
+      target->markStart();
+    }
   }
   parentGraph_ = graph;
 }
@@ -103,6 +122,7 @@ void TypeNode::removeIncomingEdge(Edge* edge) {
     untypedIncoming_ -= static_cast<int32_t>(removed);
   if (edge->source()->parentGraph_ != parentGraph_)
     foreignIncoming_ -= static_cast<int32_t>(removed);
+  markStart();
 }
 void TypeNode::removeOutputEdge(const Edge* edge) {
   outgoing_.removeEvery(edge);
@@ -247,12 +267,6 @@ TarnelType* Edge::incomingType() const {
   if (incomingType_ == nullptr)
     throw TypeInternalError(u"a type was read from an edge that has carried none");
   return incomingType_;
-}
-
-void Edge::store(TarnelType* type) {
-  if (listedAtTarget_ && (incomingType_ == nullptr) != (type == nullptr))
-    target_->untypedIncoming_ += type == nullptr ? 1 : -1;
-  incomingType_ = type;
 }
 
 void Edge::propagateType(TarnelType* type, TarnelTypeResolutionContext& context) {

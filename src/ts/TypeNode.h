@@ -73,7 +73,7 @@ class EdgeList {
   uint32_t capacity_ = 0;
 };
 
-class TypeNode {
+class alignas(64) TypeNode {
  public:
   // The most runs a node may make in one propagation.
   static constexpr int32_t MAX_ATTEMPTS = 15;
@@ -129,8 +129,8 @@ class TypeNode {
   // edges; -1 before it ever did. The calls one run types through the node remove them once and
   // each joins its own.
   int32_t dynamicReturnEdgesRun() const { return dynamicReturnEdgesRun_; }
-  void setDynamicReturnEdgesRun(int32_t run) { dynamicReturnEdgesRun_ = run; }
-  void setExecutionCount(int32_t count) { executionCount_ = count; }
+  void setDynamicReturnEdgesRun(int32_t run) { dynamicReturnEdgesRun_ = static_cast<int16_t>(run); }
+  void setExecutionCount(int32_t count) { executionCount_ = static_cast<int16_t>(count); }
   // The result is placed at the tree node's location; true for every node.
   bool changeLocation() const { return true; }
 
@@ -157,30 +157,35 @@ class TypeNode {
  private:
   friend class TarnelTypePropagator;
   friend class Edge;
+  friend class TypeGraphBuilder;
 
   // Appended at the end, by the Edge constructor only (in the edge's arena): an edge is listed
   // once, at its own target.
   void addIncomingEdge(utils::Arena& arena, Edge* edge);
   void addOutgoingEdge(utils::Arena& arena, Edge* edge) { outgoing_.push_back(arena, edge); }
+  static constexpr uint32_t kNoPosition = ~uint32_t{0};
+  // The node may be due when a run begins: its bit in its graph's start list is set.
+  void markStart();
   // The counts by a scan of the edges, for checking the kept counts.
   int32_t countUntypedIncoming() const;
   int32_t countForeignIncoming() const;
 
   // The fields a propagation reads at every scheduling, taking and readiness check come first, in
   // the first 64 bytes, so that in a graph larger than the caches those steps cost one or two
-  // lines of memory.
+  // lines of memory; the whole node is 128 bytes.
   //
-  // The propagator's work list (intrusive, so that scheduling is O(1)): the list the node is in,
-  // and its neighbours there.
+  // The propagator's work list: the list the node is due in and its place there (a list of the
+  // propagator's own, so that scheduling writes no other node).
   TarnelTypePropagator* scheduledIn_ = nullptr;
-  TypeNode* previousScheduled_ = nullptr;
-  TypeNode* nextScheduled_ = nullptr;
+  uint32_t scheduledAt_ = 0;
   // The incoming edges that have carried no type yet, kept as edges are listed, typed and removed,
   // so that readiness needs no walk over the edges.
   int32_t untypedIncoming_ = 0;
-  int32_t executionCount_ = 0;
   // The incoming edges whose source is in another graph than this node (or in none).
   int32_t foreignIncoming_ = 0;
+  // At most MAX_ATTEMPTS, and the run of the last removal of the DYNAMIC_RETURN_TYPE edges.
+  int16_t executionCount_ = 0;
+  int16_t dynamicReturnEdgesRun_ = -1;
   // The resolver gives a fixed type: the node is ready whatever its edges carry.
   bool fixedType_;
   // The tree node kept its location as offsets when the node was made: a run places its result by
@@ -189,6 +194,8 @@ class TypeNode {
   // The run cap has been reported for this node.
   bool capReported_ = false;
   mutable bool hashed_ = false;
+  // The node's position in its graph's start list; kNoPosition outside one.
+  uint32_t startPosition_ = kNoPosition;
   // A node that sent this node a new result from its own last allowed run since this node was last
   // taken from a work list: when this node is then refused a run over the cap, that sender is part
   // of the same loop and reports too. Cleared whenever the node is taken.
@@ -203,7 +210,6 @@ class TypeNode {
   TypeGraph* parentGraph_ = nullptr;
   uint64_t number_;
   mutable size_t hash_ = 0;
-  int32_t dynamicReturnEdgesRun_ = -1;
 };
 
 class Edge {
@@ -261,7 +267,14 @@ class Edge {
   friend class TypeNode;
 
   // Stores the type, keeping the target's count of untyped edges while the edge is listed there.
-  void store(TarnelType* type);
+  void store(TarnelType* type) {
+    if (listedAtTarget_ && (incomingType_ == nullptr) != (type == nullptr)) {
+      target_->untypedIncoming_ += type == nullptr ? 1 : -1;
+      if (target_->untypedIncoming_ == 0)
+        target_->markStart();
+    }
+    incomingType_ = type;
+  }
 
   TypeNode* source_;
   TypeNode* target_;

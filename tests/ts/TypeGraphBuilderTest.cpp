@@ -3,6 +3,7 @@
 // node kinds select do not matter here: the graphs are not propagated, so every node the selection
 // would type gets no resolver.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,10 @@
 #include "parser/phase/ParsingResult.h"
 #include "scope/ScopesNavigator.h"
 #include "ts/FunctionTypes.h"
+#include "ts/NodeBaseMessageCollector.h"
 #include "ts/ScalarTypes.h"
+#include "ts/TarnelTypePropagator.h"
+#include "ts/TarnelTypeResolutionContext.h"
 #include "ts/TypeGraph.h"
 #include "ts/TypeGraphBuilder.h"
 #include "ts/TypeGraphTestSupport.h"
@@ -395,6 +399,97 @@ TEST_F(TypeGraphBuilderTest, NestedConditionsMakeOneRetyperPerLevelAndBranch) {
   Built built = build("var x = 1\n---\n" + body);
   ASSERT_NE(built.graph, nullptr);
   EXPECT_EQ(retyperCount(*built.graph), 2u * depth);
+}
+
+// The first scheduling of a graph the builder made reads the graph's start list instead of every
+// node: it must take the nodes a scan of every node takes, in the same order, also when edges are
+// typed, removed or made between the build and the run, and for a sub-graph that pulls inputs from
+// its parent graph.
+TEST_F(TypeGraphBuilderTest, TheFirstSchedulingOfABuiltGraphTakesWhatAScanOfEveryNodeTakes) {
+  const std::string script = "var k = 1\nvar m = [k, 2]\n---\n(a, b = m) -> if (a is String) [a, k] else b";
+  // A node of the graph with an incoming edge, from the end (the last ones wait on their operands).
+  auto waiting = [](TypeGraph& graph) {
+    for (auto it = graph.nodes().end(); it != graph.nodes().begin();) {
+      TypeNode* node = *--it;
+      if (!node->incomingEdges().empty() && !node->allDependenciesResolved())
+        return node;
+    }
+    return static_cast<TypeNode*>(nullptr);
+  };
+  struct Case {
+    const char* what;
+    bool subGraph;
+    std::function<void(TypeGraph&, TarnelTypeResolutionContext&)> change;
+  };
+  const Case cases[] = {
+      {"as built", false, [](TypeGraph&, TarnelTypeResolutionContext&) {}},
+      {"the edges of a waiting node typed", false,
+       [&](TypeGraph& graph, TarnelTypeResolutionContext& resolution) {
+         TypeNode* node = waiting(graph);
+         ASSERT_NE(node, nullptr);
+         for (Edge* edge : node->incomingEdges().toVector())
+           edge->propagateType(StringType::create(), resolution);
+       }},
+      {"the edges of a waiting node removed", false,
+       [&](TypeGraph& graph, TarnelTypeResolutionContext&) {
+         TypeNode* node = waiting(graph);
+         ASSERT_NE(node, nullptr);
+         for (Edge* edge : node->incomingEdges().toVector())
+           edge->remove();
+       }},
+      {"an edge into a ready node made", false,
+       [&](TypeGraph& graph, TarnelTypeResolutionContext&) {
+         TypeNode* first = graph.nodes()[0];
+         for (TypeNode* node : graph.nodes())
+           if (node != first && node->incomingEdges().empty()) {
+             arena.make<Edge>(first, node, nullptr, nullptr, true);
+             return;
+           }
+         FAIL() << "no ready node";
+       }},
+      {"a sub-graph reading the parent's declarations", true,
+       [](TypeGraph&, TarnelTypeResolutionContext&) {}},
+      {"a sub-graph whose waiting node is fed from the parent graph", true,
+       [&](TypeGraph& graph, TarnelTypeResolutionContext&) {
+         TypeNode* node = waiting(graph);
+         ASSERT_NE(node, nullptr);
+         arena.make<Edge>(graph.parentGraph()->nodes()[0], node, nullptr, nullptr, true);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Built built = build(script);
+    TypeGraph* graph = built.graph;
+    TypeGraphBuilder sub(arena, context_, *built.navigator, built.graph, {}, nullptr, &noResolver);
+    if (c.subGraph) {
+      const auto* function = ast::cast<ast::FunctionNode>(built.document->root);
+      TarnelType* const arguments[] = {StringType::create()};
+      graph = sub.build(*function, arguments);
+    }
+    ASSERT_TRUE(graph->keepsStartList());
+    TarnelTypeResolutionContext resolution(graph);
+    NodeBaseMessageCollector collector;
+    TarnelTypePropagator changes(resolution);
+    {
+      TarnelTypeResolutionContext::ExecutorFrame frame(
+          resolution, {graph, &changes, built.navigator, &context_, &collector});
+      c.change(*graph, resolution);
+    }
+    std::vector<TypeNode*> scanned;
+    {
+      TarnelTypePropagator whole(resolution);
+      TarnelTypeResolutionContext::ExecutorFrame frame(
+          resolution, {graph, &whole, built.navigator, &context_, &collector});
+      whole.scheduleNodes(std::span<TypeNode* const>(graph->nodes().data(), graph->nodes().size()));
+      scanned = whole.scheduledNodes();
+    }
+    TarnelTypePropagator fromList(resolution);
+    TarnelTypeResolutionContext::ExecutorFrame frame(
+        resolution, {graph, &fromList, built.navigator, &context_, &collector});
+    fromList.scheduleNodes(*graph);
+    EXPECT_FALSE(scanned.empty());
+    EXPECT_EQ(fromList.scheduledNodes(), scanned);
+  }
 }
 
 } // namespace
