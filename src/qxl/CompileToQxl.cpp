@@ -44,7 +44,7 @@ compileToQxl(parser::phase::RuntimeContext& context, utils::Arena& requestArena,
   ParsingContext& ctx = requestParsingContext(context, requestArena, inputs, listeners, implicitInputs);
 
   // The script's one UTF-16 copy: the resource keeps it and the parser reads it there.
-  const auto* resource = requestArena.make<TarnelResource>(ctx.nameIdentifier().name, std::move(script));
+  auto* resource = requestArena.make<TarnelResource>(ctx.nameIdentifier().name, std::move(script));
   const PhaseResult<ScopeGraphResult> outcome = parser::MappingParser::parse(*chain, *resource, ctx);
 
   // The collector decides, not the value: every error recorded, in recording order, imported
@@ -68,6 +68,12 @@ compileToQxl(parser::phase::RuntimeContext& context, utils::Arena& requestArena,
   const scope::ScopesNavigator& graph = *outcome.getResult().scope;
   if (!graph.prepared())
     graph.dropPhaseIndexes();
+  // Nor does it read the script's text: it writes the offsets and the texts the nodes keep, and
+  // its failures name places by offset. Every message the phases make is made by now (a failure
+  // returned above). So the text, two bytes a code unit and after the tree the largest block of a
+  // large request, is let go of before the output grows; the parser input over it reads an empty
+  // text from here on.
+  utils::Text().swap(resource->content);
   return translateScript(*document, mappings, inputs, graph);
 }
 
