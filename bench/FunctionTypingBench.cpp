@@ -45,6 +45,10 @@ std::string script(int functions, int rounds) {
   return s + "---\ns0_0\n";
 }
 
+// Above the arena bytes a function's graph and its two sub-graphs take (the script's own graph
+// included), so that the prefaulted room holds the whole run.
+constexpr size_t kArenaBytesPerFunction = 32 * 1024;
+
 CompiledScript* compiled(int functions, int rounds) {
   static std::map<std::pair<int, int>, std::unique_ptr<CompiledScript>> made;
   auto [slot, fresh] = made.try_emplace({functions, rounds});
@@ -62,11 +66,16 @@ void typeCalls(benchmark::State& state, int rounds) {
   }
   size_t subGraphs = 0;
   size_t propagationBytes = 0;
+  size_t arenaBytes = 0;
   double seconds = 0;
   for (auto _ : state) {
+    // The arena's pages are written before the timed span, as in the flow-typing benchmark: a
+    // fresh arena's first write to each page is a page fault, while a small arena's blocks come
+    // back from the thread's block cache already written, so the fault cost would step with n.
+    Arena arena;
+    arena.prefault(static_cast<size_t>(functions) * kArenaBytesPerFunction);
     const auto start = std::chrono::steady_clock::now();
     {
-      Arena arena;
       ts::TypeStore store(arena);
       ts::TypeStoreScope open(store);
       ts::TypeGraphBuilder builder(arena, *c->context, *c->navigator);
@@ -77,10 +86,12 @@ void typeCalls(benchmark::State& state, int rounds) {
       benchmark::DoNotOptimize(graph);
       subGraphs = provider.size();
       propagationBytes = arena.bytesAllocated() - built;
+      arenaBytes = arena.bytesAllocated();
+      seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   state.counters["us_per_function"] = seconds * 1e6 / static_cast<double>(state.iterations()) / functions;
+  state.counters["arena_bytes_per_function"] = static_cast<double>(arenaBytes) / functions;
   state.counters["sub_graphs_per_function"] = static_cast<double>(subGraphs) / functions;
   state.counters["bytes_per_sub_graph"] =
       subGraphs == 0 ? 0.0 : static_cast<double>(propagationBytes) / static_cast<double>(subGraphs);

@@ -100,4 +100,51 @@ utils::Text TypeGraph::toString() const {
          utils::toText(static_cast<int64_t>(subGraphs_.size())) + u" sub-graphs)";
 }
 
+// The type node's members that keep its graph's start list up to date: they live beside the graph,
+// which the node's own source does not include.
+
+void TypeNode::addIncomingEdge(utils::Arena& arena, Edge* edge) {
+  incoming_.push_back(arena, edge);
+  if (!edge->hasIncomingType())
+    ++untypedIncoming_;
+  if (edge->source()->parentGraph_ != parentGraph_)
+    ++foreignIncoming_;
+  if (startPosition_ == kNoPosition)
+    return;
+  if (foreignIncoming_ != 0 || fixedType_ || untypedIncoming_ == 0)
+    parentGraph_->setStart(startPosition_);
+  else
+    parentGraph_->clearStart(startPosition_);
+}
+
+void TypeNode::markStart() {
+  if (startPosition_ != kNoPosition)
+    parentGraph_->setStart(startPosition_);
+}
+
+void TypeNode::setParentGraph(TypeGraph* graph) {
+  if (graph == parentGraph_)
+    return;
+  TypeGraph* previous = parentGraph_;
+  if (startPosition_ != kNoPosition) {
+    previous->dropStartList();
+    startPosition_ = kNoPosition;
+  }
+  // An edge from this node to itself stays within one graph.
+  for (const Edge* edge : incoming_) {
+    const TypeGraph* from = edge->source()->parentGraph_;
+    if (edge->source() != this)
+      foreignIncoming_ += static_cast<int32_t>(from != graph) - static_cast<int32_t>(from != previous);
+  }
+  for (const Edge* edge : outgoing_) {
+    TypeNode* target = edge->target();
+    if (target != this && edge->listedAtTarget_) {
+      target->foreignIncoming_ += static_cast<int32_t>(target->parentGraph_ != graph) -
+                                  static_cast<int32_t>(target->parentGraph_ != previous);
+      target->markStart();
+    }
+  }
+  parentGraph_ = graph;
+}
+
 } // namespace korvane::ts

@@ -68,50 +68,6 @@ TypeNode::TypeNode(utils::Arena&, const parser::ast::AstNode* astNode, TarnelTyp
       locatedByOffsets_(keepsOffsets(astNode)), typeResolver_(typeResolver), astNode_(astNode),
       number_(nextNodeNumber.fetch_add(1, std::memory_order_relaxed)) {}
 
-void TypeNode::addIncomingEdge(utils::Arena& arena, Edge* edge) {
-  incoming_.push_back(arena, edge);
-  if (!edge->hasIncomingType())
-    ++untypedIncoming_;
-  if (edge->source()->parentGraph_ != parentGraph_)
-    ++foreignIncoming_;
-  if (startPosition_ == kNoPosition)
-    return;
-  if (foreignIncoming_ != 0 || fixedType_ || untypedIncoming_ == 0)
-    parentGraph_->setStart(startPosition_);
-  else
-    parentGraph_->clearStart(startPosition_);
-}
-
-void TypeNode::markStart() {
-  if (startPosition_ != kNoPosition)
-    parentGraph_->setStart(startPosition_);
-}
-
-void TypeNode::setParentGraph(TypeGraph* graph) {
-  if (graph == parentGraph_)
-    return;
-  TypeGraph* previous = parentGraph_;
-  if (startPosition_ != kNoPosition) {
-    previous->dropStartList();
-    startPosition_ = kNoPosition;
-  }
-  // An edge from this node to itself stays within one graph.
-  for (const Edge* edge : incoming_) {
-    const TypeGraph* from = edge->source()->parentGraph_;
-    if (edge->source() != this)
-      foreignIncoming_ += static_cast<int32_t>(from != graph) - static_cast<int32_t>(from != previous);
-  }
-  for (const Edge* edge : outgoing_) {
-    TypeNode* target = edge->target();
-    if (target != this && edge->listedAtTarget_) {
-      target->foreignIncoming_ += static_cast<int32_t>(target->parentGraph_ != graph) -
-                                  static_cast<int32_t>(target->parentGraph_ != previous);
-      target->markStart();
-    }
-  }
-  parentGraph_ = graph;
-}
-
 void TypeNode::removeIncomingEdge(Edge* edge) {
   // Only the constructor lists an edge, once and at its own target, so an entry found here is that.
   const size_t removed = incoming_.removeEvery(edge);
