@@ -150,24 +150,7 @@ TEST_F(AstNavigatorTest, TheDepthChecksListedNodesMakeTheSameIndex) {
       EXPECT_EQ(listOf(adopted.allWithType(kind)), listOf(built.allWithType(kind)))
           << what << " " << kindName(kind);
   };
-  size_t trees = 0;
-  const auto parse = [&](const utils::Text& text, bool module, const std::string& what) {
-    const parser::SafeStringBasedParserInput input(text);
-    utils::Arena treeArena;
-    const NameIdentifier resource(u"test");
-    grammar::Grammar g(input, treeArena, &resource);
-    const peg::ParseResult parsed =
-        g.runRule(module ? &grammar::Grammar::module : &grammar::Grammar::document);
-    if (!parsed.succeeded() || parsed.value().asNode() == nullptr)
-      return;
-    ++trees;
-    sameIndex(parsed.value().asNode(), what);
-  };
-  const std::vector<utils::Text> scripts = korvane::test::fuzzCorpusScripts();
-  for (size_t i = 0; i < scripts.size(); ++i)
-    parse(scripts[i], false, "seed script " + std::to_string(i));
-  for (const auto& source : sdk::embeddedModuleSources())
-    parse(utils::utf8ToUtf16(source.text()), true, std::string(source.path));
+  const size_t trees = korvane::test::eachCorpusTree(sameIndex);
   EXPECT_GT(trees, 100u);
 
   // f stands twice: its literal and its reference are listed once per place.

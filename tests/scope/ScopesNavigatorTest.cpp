@@ -23,25 +23,8 @@ class ScopesNavigatorTest : public ScopeFixture {
   // Every tree of the seed scripts and of the library's modules that parses, with its name, to `check`
   // (which gets a navigator no query has touched); the number of trees.
   template <class Check> size_t eachCorpusTree(Check&& check) {
-    size_t trees = 0;
-    const auto parse = [&](const utils::Text& text, bool module, const std::string& what) {
-      const parser::SafeStringBasedParserInput input(text);
-      utils::Arena treeArena;
-      const NameIdentifier resource(u"test");
-      grammar::Grammar g(input, treeArena, &resource);
-      const peg::ParseResult parsed =
-          g.runRule(module ? &grammar::Grammar::module : &grammar::Grammar::document);
-      if (!parsed.succeeded() || parsed.value().asNode() == nullptr)
-        return;
-      ++trees;
-      check(*scopes(parsed.value().asNode()), what);
-    };
-    const std::vector<utils::Text> scripts = korvane::test::fuzzCorpusScripts();
-    for (size_t i = 0; i < scripts.size(); ++i)
-      parse(scripts[i], false, "seed script " + std::to_string(i));
-    for (const auto& source : sdk::embeddedModuleSources())
-      parse(utils::utf8ToUtf16(source.text()), true, std::string(source.path));
-    return trees;
+    return korvane::test::eachCorpusTree(
+        [&](AstNode* root, const std::string& what) { check(*scopes(root), what); });
   }
 };
 
