@@ -26,6 +26,26 @@ class ScopesNavigatorTest : public ScopeFixture {
     return korvane::test::eachCorpusTree(
         [&](AstNode* root, const std::string& what) { check(*scopes(root), what); });
   }
+  // Every scope below and including `root`, each to `visit`.
+  template <class Visit> static void eachScope(const VariableScope& root, Visit&& visit) {
+    std::vector<const VariableScope*> stack{&root};
+    while (!stack.empty()) {
+      const VariableScope* s = stack.back();
+      stack.pop_back();
+      visit(*s);
+      for (const VariableScope* child : s->children())
+        stack.push_back(child);
+    }
+  }
+  // Every reference name a scope of `nav` recorded, except the names an import lists, to `visit`.
+  template <class Visit> static void eachRecordedReference(const ScopesNavigator& nav, Visit&& visit) {
+    eachScope(nav.rootScope(), [&](const VariableScope& s) {
+      for (size_t i = 0; i < s.references().size(); ++i) {
+        if (!s.isListedInImport(i))
+          visit(*s.references()[i]);
+      }
+    });
+  }
 };
 
 TEST_F(ScopesNavigatorTest, EveryNodeBelongsToTheInnermostScopeOpenedAboveIt) {
@@ -230,20 +250,11 @@ TEST_F(ScopesNavigatorTest, ARecordedReferenceHasTheScopeTheMapGivesIt) {
   size_t checked = 0;
   const size_t trees = eachCorpusTree([&](ScopesNavigator& nav, const std::string& what) {
     const ScopesNavigator::NodeScopeMap map = ScopesNavigator::resolveAstNodeToScope(nav.rootScope());
-    std::vector<const VariableScope*> stack{&nav.rootScope()};
-    while (!stack.empty()) {
-      const VariableScope* s = stack.back();
-      stack.pop_back();
-      for (size_t i = 0; i < s->references().size(); ++i) {
-        if (s->isListedInImport(i))
-          continue;
-        const NameIdentifier* reference = s->references()[i];
-        EXPECT_EQ(nav.scopeOf(reference), map.get(reference)) << what << ": " << u8(reference->name);
-        ++checked;
-      }
-      for (const VariableScope* child : s->children())
-        stack.push_back(child);
-    }
+    eachRecordedReference(nav, [&](const NameIdentifier& name) {
+      const NameIdentifier* reference = &name;
+      EXPECT_EQ(nav.scopeOf(reference), map.get(reference)) << what << ": " << u8(reference->name);
+      ++checked;
+    });
     EXPECT_FALSE(nav.rootScope().astNavigator().hasChildParent()) << what;
   });
   EXPECT_GT(trees, 100u);
@@ -259,40 +270,31 @@ TEST_F(ScopesNavigatorTest, AfterTheUnresolvedWalkAReferenceResolvesAsFromItsSco
   const size_t trees = eachCorpusTree([&](ScopesNavigator& nav, const std::string& what) {
     const ScopesNavigator::NodeScopeMap map = ScopesNavigator::resolveAstNodeToScope(nav.rootScope());
     (void)nav.invalidRefs();
-    std::vector<const VariableScope*> stack{&nav.rootScope()};
-    while (!stack.empty()) {
-      const VariableScope* s = stack.back();
-      stack.pop_back();
-      for (size_t i = 0; i < s->references().size(); ++i) {
-        if (s->isListedInImport(i))
-          continue;
-        const NameIdentifier* reference = s->references()[i];
-        const VariableScope* scope = map.get(reference);
-        EXPECT_EQ(nav.scopeOf(reference), scope) << what << ": " << u8(reference->name);
-        const std::optional<Reference> expected =
-            scope != nullptr ? scope->resolveVariable(*reference) : std::nullopt;
-        const std::optional<Reference> got = nav.resolveVariable(*reference);
-        ASSERT_EQ(got.has_value(), expected.has_value()) << what << ": " << u8(reference->name);
-        if (got) {
-          EXPECT_EQ(got->referencedNode, expected->referencedNode) << what << ": " << u8(reference->name);
-          EXPECT_EQ(got->scope, expected->scope) << what << ": " << u8(reference->name);
-          EXPECT_EQ(got->moduleSource != nullptr, expected->moduleSource != nullptr) << what;
-          if (got->moduleSource != nullptr && expected->moduleSource != nullptr) {
-            EXPECT_EQ(got->moduleSource->name, expected->moduleSource->name) << what;
-          }
+    eachRecordedReference(nav, [&](const NameIdentifier& name) {
+      const NameIdentifier* reference = &name;
+      const VariableScope* scope = map.get(reference);
+      EXPECT_EQ(nav.scopeOf(reference), scope) << what << ": " << u8(reference->name);
+      const std::optional<Reference> expected =
+          scope != nullptr ? scope->resolveVariable(*reference) : std::nullopt;
+      const std::optional<Reference> got = nav.resolveVariable(*reference);
+      ASSERT_EQ(got.has_value(), expected.has_value()) << what << ": " << u8(reference->name);
+      if (got) {
+        EXPECT_EQ(got->referencedNode, expected->referencedNode) << what << ": " << u8(reference->name);
+        EXPECT_EQ(got->scope, expected->scope) << what << ": " << u8(reference->name);
+        EXPECT_EQ(got->moduleSource != nullptr, expected->moduleSource != nullptr) << what;
+        if (got->moduleSource != nullptr && expected->moduleSource != nullptr) {
+          EXPECT_EQ(got->moduleSource->name, expected->moduleSource->name) << what;
         }
-        if (scope != nullptr) {
-          const std::optional<Reference> from = nav.resolveVariableFrom(*scope, *reference);
-          EXPECT_EQ(from.has_value(), expected.has_value()) << what << ": " << u8(reference->name);
-          if (from && expected) {
-            EXPECT_EQ(from->referencedNode, expected->referencedNode) << what;
-          }
-        }
-        ++checked;
       }
-      for (const VariableScope* child : s->children())
-        stack.push_back(child);
-    }
+      if (scope != nullptr) {
+        const std::optional<Reference> from = nav.resolveVariableFrom(*scope, *reference);
+        EXPECT_EQ(from.has_value(), expected.has_value()) << what << ": " << u8(reference->name);
+        if (from && expected) {
+          EXPECT_EQ(from->referencedNode, expected->referencedNode) << what;
+        }
+      }
+      ++checked;
+    });
   });
   EXPECT_GT(trees, 100u);
   EXPECT_GT(checked, 2000u);
@@ -345,17 +347,12 @@ TEST_F(ScopesNavigatorTest, TheDeclaringNodeOfADeclarationIsItsParent) {
     const AstNavigator::ChildParentMap parents =
         AstNavigator::loadChildParentRelationShip(tree.documentNode());
     parser::phase::DeclaringNodes declarers(tree);
-    std::vector<const VariableScope*> stack{&nav.rootScope()};
-    while (!stack.empty()) {
-      const VariableScope* s = stack.back();
-      stack.pop_back();
-      for (const NameIdentifier* declared : s->declarations()) {
-        EXPECT_EQ(declarers.of(*declared, *s), parents.get(declared)) << what << ": " << u8(declared->name);
+    eachScope(nav.rootScope(), [&](const VariableScope& s) {
+      for (const NameIdentifier* declared : s.declarations()) {
+        EXPECT_EQ(declarers.of(*declared, s), parents.get(declared)) << what << ": " << u8(declared->name);
         ++checked;
       }
-      for (const VariableScope* child : s->children())
-        stack.push_back(child);
-    }
+    });
     direct += tree.hasChildParent() ? 0 : 1;
   });
   EXPECT_GT(trees, 100u);
