@@ -1,5 +1,6 @@
 #include "scope/ScopeFactory.h"
 
+#include <utility>
 #include <vector>
 
 #include "parser/ast/AstNodeHelper.h"
@@ -33,6 +34,17 @@ using namespace parser::ast;
 
 namespace {
 
+// The kinds of the pattern family: the test isa<PatternExpressionNode> makes, read from a table in
+// this unit instead of a call per node of the walk.
+namespace families {
+using namespace parser::ast::family;
+constexpr bool kPatternKind[] = {
+#define KORVANE_NODE(Class, Base, Families) (((Families)&PatternExpression) != 0),
+#include "parser/ast/NodeKinds.def"
+#undef KORVANE_NODE
+};
+} // namespace families
+
 // One pending step of the walk.
 enum class Op : uint8_t {
   Visit,        // apply the rules to a node in a scope
@@ -41,12 +53,12 @@ enum class Op : uint8_t {
   RecordListed, // the same for a name an import lists
   FunctionBody, // open a function's body scope below its signature scope and walk the body
   UsingStep,    // open the scope of the next assignment of a using block (or of its body)
-  VisitRange,   // visit the next child of the innermost open child range, the rest after it
+  VisitStack,   // visit the nodes waiting in the child stack above a mark, the last first
 };
 
 struct Step {
   Op op;
-  uint32_t next = 0; // UsingStep: the index of the next assignment
+  uint32_t next = 0; // UsingStep: the index of the next assignment; VisitStack: the mark
   AstNode* node;
   VariableScope* scope;
 };
@@ -107,36 +119,45 @@ class Walker {
       visit(child, scope);
   }
   // The same when nothing else is pending: the children are visited one after the other, each
-  // with all it expands to, from a range of the child buffer that one step on the stack works off.
-  // A node with a great many children (a long array, a long header) so costs a pointer per child
+  // with all it expands to, from the child stack (reversed there, so the first is taken first). A
+  // step on the stack works off the nodes above its mark; while it runs, the children of the nodes
+  // it takes land above them and are taken first, so that a subtree of nodes that only walk their
+  // children in their scope (most of a tree) is walked in one loop, without a step per node. A
+  // node with a great many children (a long array, a long header) so costs a pointer per child
   // while it is walked, not a step.
   void visitChildrenOnly(const AstNode* node, VariableScope* scope) {
     if (!pending_.empty())
       return visitChildren(node, scope);
     const size_t begin = children_.size();
     node->appendChildren(children_);
-    if (children_.size() == begin)
+    const size_t count = children_.size() - begin;
+    if (count == 0)
       return;
-    ranges_.push_back({static_cast<uint32_t>(begin), static_cast<uint32_t>(begin),
-                       static_cast<uint32_t>(children_.size())});
-    stack_.push_back({Op::VisitRange, 0, nullptr, scope});
+    // A node has a few children: reversed by a plain loop.
+    AstNode** const children = children_.data() + begin;
+    for (size_t i = 0; i < count / 2; ++i)
+      std::swap(children[i], children[count - 1 - i]);
+    if (!inStack_)
+      stack_.push_back({Op::VisitStack, static_cast<uint32_t>(begin), nullptr, scope});
   }
-  // The child ranges are opened and closed in stack order: when a range's step runs, every range
-  // opened below its earlier children is closed, so it is the innermost. It is closed as its last
-  // child is taken, before that child is visited.
-  void visitRange(VariableScope* scope) {
-    Range& range = ranges_.back();
-    AstNode* child = children_[range.cursor++];
-    if (range.cursor == range.end) {
-      // Popped rather than resized: a few children as a rule, and no call per range.
-      while (children_.size() > range.begin)
-        children_.pop_back();
-      ranges_.pop_back();
-    } else {
-      stack_.push_back({Op::VisitRange, 0, nullptr, scope});
+  // Takes the nodes above `mark` one at a time, in the scope of the step. A node whose rule leaves
+  // steps pending stops the loop: the step goes back on the stack below them, so they run (with
+  // all they expand to) before the nodes after that one.
+  void visitStack(VariableScope* scope, uint32_t mark) {
+    inStack_ = true;
+    while (children_.size() > mark) {
+      AstNode* node = children_.back();
+      children_.pop_back();
+      if (node == nullptr)
+        continue;
+      visitNode(node, scope);
+      if (!pending_.empty()) {
+        if (children_.size() > mark)
+          stack_.push_back({Op::VisitStack, mark, nullptr, scope});
+        break;
+      }
     }
-    if (child != nullptr)
-      visitNode(child, scope);
+    inStack_ = false;
   }
   void flush() {
     for (size_t i = pending_.size(); i-- > 0;)
@@ -164,16 +185,16 @@ class Walker {
     case Op::UsingStep:
       usingStep(cast<UsingNode>(step.node), step.scope, step.next);
       break;
-    case Op::VisitRange:
-      visitRange(step.scope);
+    case Op::VisitStack:
+      visitStack(step.scope, step.next);
       break;
     }
   }
 
   // The rules, by the node's exact class (patterns by their family).
   void visitNode(AstNode* node, VariableScope* scope) {
-    if (isa<PatternExpressionNode>(node))
-      return pattern(cast<PatternExpressionNode>(node), scope);
+    if (families::kPatternKind[static_cast<size_t>(node->kind())])
+      return pattern(static_cast<PatternExpressionNode*>(node), scope);
     switch (node->kind()) {
     case Kind::VersionDirective:
       return;
@@ -408,13 +429,9 @@ class Walker {
   // none of them.
   parser::ast::AstNodeHelper::ScratchNodes kidsScratch_;
   NodeList& kids_ = kidsScratch_.nodes();
-  // The open child ranges of visitChildrenOnly, innermost last, over the children they list.
-  struct Range {
-    uint32_t begin;
-    uint32_t cursor;
-    uint32_t end;
-  };
-  utils::InlineList<Range, 8> ranges_;
+  // Whether a VisitStack step runs: the children of a node that only walks its children go on the
+  // child stack above that step's mark, without a step of their own.
+  bool inStack_ = false;
   parser::ast::AstNodeHelper::ScratchNodes childrenScratch_;
   NodeList& children_ = childrenScratch_.nodes();
 };

@@ -224,7 +224,8 @@ class AstNode {
   }
   // The arena the node was made in; null for a node made otherwise (one that has had marks,
   // comments or a location it keeps in its side record answers the thread's arena from then on).
-  utils::Arena* arena() const {
+  // Always inline: the per-node tables and the numbering ask it for every node they look at.
+  [[gnu::always_inline]] utils::Arena* arena() const {
     switch (linkTag()) {
     case kArenaLink:
     case kUnknownLink:

@@ -220,9 +220,13 @@ void MaterializeVariableMarkerPhase::collectReferenceByBranch(const AstNode& nod
   // An item either walks a node into a branch or, once the condition (or the left side of a
   // `match`) has been walked, opens the alternatives: the same order as a recursive walk, so the
   // branches and their reads come in the order the source has them. The nodes wait on one stack,
-  // where a node's children land straight from the node; beside each, the number of its context:
-  // the branch, the nearest function literal above the node (below `node`), and whether the item
-  // opens alternatives. A context is made only where one of those changes.
+  // where a node's children land straight from the node. Each has a context: the branch, the
+  // nearest function literal above the node (below `node`), and whether the item opens
+  // alternatives. A context is made only where one of those changes, and the stack's places are
+  // given theirs by ranges: a place has the context of the last range that starts at or below it,
+  // a range is opened only where a context changes, and the ranges above a popped place are
+  // closed as it is popped. Most nodes' children keep their parent's context and cost nothing
+  // there.
   struct Context {
     uint32_t branch;
     bool openAlternatives;
@@ -233,39 +237,54 @@ void MaterializeVariableMarkerPhase::collectReferenceByBranch(const AstNode& nod
     contexts.push_back({branch, openAlternatives, literal});
     return static_cast<uint32_t>(contexts.size() - 1);
   };
+  struct Range {
+    uint32_t start;
+    uint32_t context;
+  };
+  utils::InlineList<Range, kInline> ranges{{0, 0}};
   ast::AstNodeHelper::ScratchNodes scratchNodes;
   ast::NodeList& nodes = scratchNodes.nodes();
-  utils::InlineList<uint32_t, kInline> of;
-  nodes.push_back(const_cast<AstNode*>(&node));
-  of.push_back(0);
-  const auto push = [&nodes, &of](const AstNode* n, uint32_t at) {
-    nodes.push_back(const_cast<AstNode*>(n));
-    of.push_back(at);
+  // From the place the next node lands at on, the nodes have the context `at`.
+  const auto from = [&nodes, &ranges](uint32_t at) {
+    if (ranges.back().context != at)
+      ranges.push_back({static_cast<uint32_t>(nodes.size()), at});
   };
+  const auto push = [&nodes, &from](const AstNode* n, uint32_t at) {
+    from(at);
+    nodes.push_back(const_cast<AstNode*>(n));
+  };
+  nodes.push_back(const_cast<AstNode*>(&node));
   ast::NodeList scratch;
+  struct Alternative {
+    const AstNode* node;
+    uint32_t context;
+  };
+  std::vector<Alternative> alternativeNodes;
   while (!nodes.empty()) {
     const AstNode* n = nodes.back();
-    const uint32_t at = of.back();
     nodes.pop_back();
-    of.pop_back();
+    const auto place = static_cast<uint32_t>(nodes.size());
+    while (ranges.back().start > place)
+      ranges.pop_back();
     if (n == nullptr)
       continue;
+    const uint32_t at = ranges.back().context;
     const Context item = contexts[at];
     if (item.openAlternatives) {
       const uint32_t alternatives = open(item.branch, true);
       if (const auto* matcher = ast::dyn_cast<ast::PatternMatcherNode>(n)) {
-        // Every child of every case is an alternative of its own.
-        const size_t first = nodes.size();
+        // Every child of every case is an alternative of its own, walked in their order.
+        alternativeNodes.clear();
         if (matcher->patterns != nullptr) {
           for (const ast::PatternExpressionNode* c : matcher->patterns->patterns) {
             scratch.clear();
             c->appendChildren(scratch);
             for (const AstNode* child : scratch)
-              push(child, context(open(alternatives, false), false, item.literal));
+              alternativeNodes.push_back({child, context(open(alternatives, false), false, item.literal)});
           }
         }
-        std::reverse(nodes.begin() + static_cast<std::ptrdiff_t>(first), nodes.end());
-        std::reverse(of.begin() + static_cast<std::ptrdiff_t>(first), of.end());
+        for (size_t i = alternativeNodes.size(); i-- > 0;)
+          push(alternativeNodes[i].node, alternativeNodes[i].context);
       } else {
         const auto* conditional = static_cast<const ast::ConditionalFormNode*>(n);
         const uint32_t then = open(alternatives, false);
@@ -296,15 +315,14 @@ void MaterializeVariableMarkerPhase::collectReferenceByBranch(const AstNode& nod
         break;
       }
       // The children land on the stack, reversed there so the first is walked first.
-      const uint32_t below = n != &node && base == Kind::FunctionNode ? context(item.branch, false, n) : at;
-      const size_t first = nodes.size();
+      if (n != &node && base == Kind::FunctionNode)
+        from(context(item.branch, false, n));
       n->appendChildren(nodes);
       // A node has a few children: reversed by a plain loop.
-      AstNode** const children = nodes.data() + first;
-      const size_t count = nodes.size() - first;
+      AstNode** const children = nodes.data() + place;
+      const size_t count = nodes.size() - place;
       for (size_t i = 0; i < count / 2; ++i)
         std::swap(children[i], children[count - 1 - i]);
-      of.resize(nodes.size(), below);
       break;
     }
     }

@@ -115,10 +115,13 @@ bool withinDepthAndBudget(const ast::AstNode* root, int32_t maxDepth, size_t bud
                           ast::NodeList* listed) {
   ast::AstNodeHelper::ScratchNodes scratch;
   ast::NodeList& nodes = scratch.nodes();
-  // A small tree's depths stay in the list itself (utils/InlineList.h).
-  utils::InlineList<int32_t, 64> depths;
+  // The depth of a place on the stack is the number of levels that start at or below it: the root's
+  // level starts at 0, a node's children make a level starting where they land, and the levels
+  // above a popped place are closed as it is popped. A depth per place would cost a write per
+  // child; a level costs one per node with children. A small tree's levels stay in the list itself
+  // (utils/InlineList.h).
+  utils::InlineList<uint32_t, 64> levels{0};
   nodes.push_back(const_cast<ast::AstNode*>(root));
-  depths.push_back(1);
   // Room for a small script's few at the first, instead of a copy per doubling.
   constexpr size_t kListedAtFirst = 32;
   const auto keep = [listed](ast::AstNode* node) {
@@ -130,25 +133,28 @@ bool withinDepthAndBudget(const ast::AstNode* root, int32_t maxDepth, size_t bud
     keep(const_cast<ast::AstNode*>(root));
   while (!nodes.empty()) {
     const ast::AstNode* node = nodes.back();
-    const int32_t depth = depths.back();
     nodes.pop_back();
-    depths.pop_back();
+    const auto place = static_cast<uint32_t>(nodes.size());
+    while (levels.back() > place)
+      levels.pop_back();
     if (node == nullptr)
       continue;
     if (numbering != nullptr)
       const_cast<ast::AstNode*>(node)->takeNumber(*numbering);
+    const auto depth = static_cast<int32_t>(levels.size());
     if (depth > maxDepth || budget-- == 0)
       return false;
-    const size_t first = nodes.size();
     node->appendChildren(nodes);
+    if (nodes.size() == place)
+      continue;
+    levels.push_back(place);
     if (listed != nullptr) {
       // Through pointers taken once: an append to the listed nodes cannot move these.
       ast::AstNode* const* const end = nodes.data() + nodes.size();
-      for (ast::AstNode* const* child = nodes.data() + first; child != end; ++child)
+      for (ast::AstNode* const* child = nodes.data() + place; child != end; ++child)
         if (*child != nullptr && scope::AstNavigator::isListedKind((*child)->kind())) [[unlikely]]
           keep(*child);
     }
-    depths.resize(nodes.size(), depth + 1);
   }
   return true;
 }
