@@ -285,7 +285,16 @@ class Translation {
         end = where.endPosition.index();
       }
     }
-    at = utils::Utf8Buffer::putDecimal(at, start);
+    if (start == lastStart_ && lastStartSize_ != 0) {
+      std::memcpy(at, lastStartDigits_, sizeof lastStartDigits_);
+      at += lastStartSize_;
+    } else {
+      char* const digits = at;
+      at = utils::Utf8Buffer::putDecimal(at, start);
+      lastStart_ = start;
+      lastStartSize_ = static_cast<uint8_t>(at - digits);
+      std::memcpy(lastStartDigits_, digits, sizeof lastStartDigits_);
+    }
     *at++ = '-';
     at = utils::Utf8Buffer::putDecimal(at, end);
     *at++ = '"';
@@ -643,6 +652,12 @@ class Translation {
   size_t kept_ = 0;
   // Where a node's location is read when it is not kept as offsets (made once, not per node).
   parser::location::TarnelLocation scratch_;
+  // The start offset written last and its digits (a block of fixed size, the digits first): a node
+  // and its first child start at one offset, so about two starts in five are the one before.
+  int32_t lastStart_ = 0;
+  uint8_t lastStartSize_ = 0; // 0: none written yet
+  char lastStartDigits_[16] = {};
+  static_assert(sizeof(lastStartDigits_) <= kOffsetsBytes, "the block is copied into the offsets' room");
   // The fully qualified name of the callee being looked up (its block reused from call to call).
   Text calleeName_;
   // The callees met last, each with the scope it was resolved in (see openCall()).

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <cstring>
+#include <optional>
 #include <utility>
 
 #include "parser/ast/NameIdentifier.h"
@@ -111,6 +113,12 @@ bool isPlain(const NameIdentifier& name) {
   return true;
 }
 
+// Equal texts: told apart by their length or first unit as a rule, a match is one block compare.
+bool sameUnits(utils::TextView a, utils::TextView b) {
+  return a.size() == b.size() &&
+         (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0));
+}
+
 } // namespace
 
 // For each scope in pre-order: its own references that do not resolve (leaving out the names
@@ -126,12 +134,13 @@ std::vector<NameIdentifier*> ScopesNavigator::unresolved(const VariableScope& sc
   auto skipped = [qualifiedOnly](const NameIdentifier& name) {
     return qualifiedOnly && utils::TextView(name.name).find(u"::") == utils::TextView::npos;
   };
-  // A plain name's outcome from the scope `s` (its slot marked before the walk). The names read
-  // alike from one scope come together (a script's reads of its inputs): an outcome noted before
-  // is shared when it is the same, found among the two noted last, else by its declaration.
+  // The number of a plain name's outcome from the scope `s` (its slot is marked before the walk).
+  // The names read alike from one scope come together (a script's reads of its inputs): an outcome
+  // noted before is shared when it is the same, found among the two noted last, else by its
+  // declaration.
   utils::PointerMap<const NameIdentifier*, uint32_t> lastOutcome;
   uint32_t recent[2] = {0, 0};
-  const auto note = [resolvedNames, &lastOutcome, &recent](const NameIdentifier* name, const VariableScope* s,
+  const auto note = [resolvedNames, &lastOutcome, &recent](const VariableScope* s,
                                                            const std::optional<Reference>& hit) {
     const ResolvedName outcome{s, hit ? hit->referencedNode : nullptr, hit ? hit->scope : nullptr,
                                hit ? hit->moduleSource : nullptr};
@@ -162,6 +171,9 @@ std::vector<NameIdentifier*> ScopesNavigator::unresolved(const VariableScope& sc
       recent[1] = recent[0];
       recent[0] = number;
     }
+    return number;
+  };
+  const auto settle = [resolvedNames](const NameIdentifier* name, uint32_t number) {
     uint32_t& slot = resolvedNames->slots.slot(name);
     slot = slot == 0 || slot == number ? number : ResolvedNames::kTwice;
   };
@@ -177,11 +189,42 @@ std::vector<NameIdentifier*> ScopesNavigator::unresolved(const VariableScope& sc
       shared->reserve(kSharedAtFirst);
     shared->push_back(target);
   };
+  // A scope's reads of one name come together (a script's reads of its inputs): resolving a plain
+  // name without loader from a scope reads only its text and the graph, so what the walk found for
+  // the last few such names of the scope is found again by their text (cheaper than a lookup along
+  // the scopes): the declaration, and the outcome noted, which is the same for every such read.
+  struct Recent {
+    utils::TextView text;
+    bool found;
+    const NameIdentifier* declaration;
+    uint32_t outcome;
+  };
+  static constexpr size_t kRecent = 4;
+  Recent recentNames[kRecent];
+  size_t recentUsed = 0;
+  const auto recall = [&recentNames, &recentUsed](const NameIdentifier& name) -> const Recent* {
+    if (name.loader.has_value())
+      return nullptr;
+    const utils::TextView text(name.name);
+    for (size_t k = 0; k < recentUsed; ++k)
+      if (sameUnits(recentNames[k].text, text))
+        return &recentNames[k];
+    return nullptr;
+  };
+  const auto remember = [&recentNames, &recentUsed](const NameIdentifier& name,
+                                                    const std::optional<Reference>& hit, uint32_t outcome) {
+    for (size_t k = std::min(recentUsed, kRecent - 1); k > 0; --k)
+      recentNames[k] = recentNames[k - 1];
+    recentNames[0] = {utils::TextView(name.name), hit.has_value(), hit ? hit->referencedNode : nullptr,
+                      outcome};
+    recentUsed = std::min(recentUsed + 1, kRecent);
+  };
   // A small graph's scopes wait in the list itself (utils/InlineList.h).
   utils::InlineList<const VariableScope*, 32> stack{&scope};
   while (!stack.empty()) {
     const VariableScope* s = stack.back();
     stack.pop_back();
+    recentUsed = 0;
     const auto& references = s->references();
     for (size_t i = 0; i < references.size(); ++i) {
       if (s->isListedInImport(i) || skipped(*references[i])) {
@@ -189,13 +232,28 @@ std::vector<NameIdentifier*> ScopesNavigator::unresolved(const VariableScope& sc
           share(nullptr);
         continue;
       }
-      auto hit = s->resolveVariable(*references[i]);
+      if (const Recent* known = recall(*references[i])) {
+        if (!known->found)
+          out.push_back(references[i]);
+        if (shared != nullptr)
+          share(known->found ? known->declaration : VariableScope::unresolvedMark());
+        if (resolvedNames != nullptr)
+          settle(references[i], known->outcome);
+        continue;
+      }
+      const bool plain = isPlain(*references[i]);
+      const std::optional<Reference> hit = s->resolveVariable(*references[i]);
       if (!hit)
         out.push_back(references[i]);
       if (shared != nullptr)
         share(hit ? hit->referencedNode : VariableScope::unresolvedMark());
-      if (resolvedNames != nullptr && isPlain(*references[i]))
-        note(references[i], s, hit);
+      uint32_t outcome = 0;
+      if (resolvedNames != nullptr && plain) {
+        outcome = note(s, hit);
+        settle(references[i], outcome);
+      }
+      if (plain && !references[i]->loader.has_value())
+        remember(*references[i], hit, outcome);
     }
     for (const auto& [directive, moduleScope] : s->importedModules()) {
       if (directive->subElements == nullptr)
