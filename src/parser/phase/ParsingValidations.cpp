@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
-#include <unordered_map>
+#include <cstdint>
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "parser/phase/ParsingContext.h"
 #include "utils/Arena.h"
 #include "utils/InlineList.h"
+#include "utils/Text.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
@@ -40,28 +43,117 @@ template <class M, class... Args> void recordError(ParsingContext& ctx, const As
   ctx.messageCollector().error(ctx.arena().make<M>(std::forward<Args>(args)...), at->location());
 }
 
-// Items grouped by a name text, groups in order of first occurrence, items in source order.
+// Items grouped by a name text, groups in order of first occurrence, items in source order. The
+// names are views of texts that outlive the groups (the tree's names). A group keeps its name and
+// first item; past a few groups an open-addressing table finds them (a slot per group, at most half
+// of the slots used); only the items after a group's first go to a list of their own. A header of
+// tens of thousands of declarations cost a heap copy of every name, a map node and a list per name.
 template <class T> class NameGroups {
  public:
-  void add(const utils::Text& name, T item) {
-    auto [it, inserted] = index_.try_emplace(name, groups_.size());
-    if (inserted)
-      groups_.push_back({name, {}});
-    groups_[it->second].second.push_back(item);
+  // Room for `expected` names at the first.
+  explicit NameGroups(size_t expected = 0) {
+    groups_.reserve(expected);
+    if (expected > kScanned)
+      rehash(std::bit_ceil(2 * expected + 2));
   }
-  const std::vector<std::pair<utils::Text, std::vector<T>>>& groups() const { return groups_; }
-  // The items of a name, or null.
-  const std::vector<T>* find(const utils::Text& name) const {
-    auto it = index_.find(name);
-    return it != index_.end() ? &groups_[it->second].second : nullptr;
+
+  void add(utils::TextView name, T item) {
+    if (slots_.empty()) {
+      for (uint32_t g = 0; g < groups_.size(); ++g)
+        if (groups_[g].name == name) {
+          ++groups_[g].count;
+          repeats_.emplace_back(g, item);
+          return;
+        }
+      groups_.push_back({name, item, 1});
+      if (groups_.size() > kScanned)
+        rehash(kFirstSize);
+      return;
+    }
+    if (2 * (groups_.size() + 1) > slots_.size())
+      rehash(2 * slots_.size());
+    for (size_t i = home(name);; i = (i + 1) & (slots_.size() - 1)) {
+      uint32_t& slot = slots_[i];
+      if (slot == 0) {
+        groups_.push_back({name, item, 1});
+        slot = static_cast<uint32_t>(groups_.size());
+        return;
+      }
+      Group& group = groups_[slot - 1];
+      if (group.name == name) {
+        ++group.count;
+        repeats_.emplace_back(slot - 1, item);
+        return;
+      }
+    }
+  }
+
+  // The first item of a name, or null.
+  const T* first(utils::TextView name) const {
+    if (slots_.empty()) {
+      for (const Group& group : groups_)
+        if (group.name == name)
+          return &group.first;
+      return nullptr;
+    }
+    for (size_t i = home(name);; i = (i + 1) & (slots_.size() - 1)) {
+      const uint32_t slot = slots_[i];
+      if (slot == 0)
+        return nullptr;
+      if (groups_[slot - 1].name == name)
+        return &groups_[slot - 1].first;
+    }
+  }
+
+  // Calls `f(name, item)` for every item of each name added more than once: the names in order of
+  // first occurrence, each one's items in source order.
+  template <class F> void eachRepeated(F&& f) const {
+    if (repeats_.empty())
+      return;
+    std::vector<std::pair<uint32_t, T>> items;
+    items.reserve(2 * repeats_.size());
+    for (uint32_t g = 0; g < groups_.size(); ++g)
+      if (groups_[g].count > 1)
+        items.emplace_back(g, groups_[g].first);
+    items.insert(items.end(), repeats_.begin(), repeats_.end());
+    std::stable_sort(items.begin(), items.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [g, item] : items)
+      f(groups_[g].name, item);
   }
 
  private:
-  struct Hash {
-    size_t operator()(const utils::Text& t) const { return utils::hashText(t); }
+  // Up to this many groups are found by a scan, with no table.
+  static constexpr size_t kScanned = 8;
+  static constexpr size_t kFirstSize = 32;
+
+  struct Group {
+    utils::TextView name;
+    T first;
+    uint32_t count;
   };
-  std::unordered_map<utils::Text, size_t, Hash> index_;
-  std::vector<std::pair<utils::Text, std::vector<T>>> groups_;
+
+  // The name's first slot: the hash spread by a multiplication, so that names numbered in turn
+  // (whose hashes differ in few bits) do not crowd.
+  size_t home(utils::TextView name) const {
+    return static_cast<size_t>((uint64_t{utils::hashText(name)} * 0x9E3779B97F4A7C15ull) >> shift_);
+  }
+
+  void rehash(size_t size) {
+    slots_.assign(size, 0);
+    shift_ = 64 - std::countr_zero(size);
+    for (uint32_t g = 0; g < groups_.size(); ++g)
+      for (size_t i = home(groups_[g].name);; i = (i + 1) & (size - 1))
+        if (slots_[i] == 0) {
+          slots_[i] = g + 1;
+          break;
+        }
+  }
+
+  std::vector<Group> groups_;
+  std::vector<std::pair<uint32_t, T>> repeats_; // (group, item) for each item after its group's first
+  std::vector<uint32_t> slots_;                 // group + 1, or 0 for a free slot
+  int shift_ = 64;
 };
 
 // The directive list of a script's or do block's header, or of a module; null for other nodes.
@@ -191,18 +283,19 @@ void NamespaceValidator::transform(AstNode* node, ParsingContext& ctx) const {
     return;
   // Prefixes compare as names do: text and loader.
   NameGroups<const ast::NamespaceDirective*> byPrefix;
+  std::deque<utils::Text> keys; // the prefixes with a loader, kept where they are while grouped
   for (const DirectiveNode* directive : ast::cast<ast::HeaderNode>(node)->directives) {
     if (directive->kind() != Kind::NamespaceDirective)
       continue;
     const auto* ns = ast::cast<ast::NamespaceDirective>(directive);
-    byPrefix.add(ns->prefix->loader ? *ns->prefix->loader + u"!" + ns->prefix->name : ns->prefix->name, ns);
+    if (ns->prefix->loader)
+      byPrefix.add(keys.emplace_back(*ns->prefix->loader + u"!" + ns->prefix->name), ns);
+    else
+      byPrefix.add(ns->prefix->name, ns);
   }
-  for (const auto& [key, directives] : byPrefix.groups()) {
-    if (directives.size() < 2)
-      continue;
-    for (const ast::NamespaceDirective* ns : directives)
-      recordError<DuplicatedNamespaceMessage>(ctx, ns, ns->prefix->name);
-  }
+  byPrefix.eachRepeated([&ctx](utils::TextView, const ast::NamespaceDirective* ns) {
+    recordError<DuplicatedNamespaceMessage>(ctx, ns, ns->prefix->name);
+  });
 }
 
 // ---- DoBlockDirectivesValidation ----
@@ -238,35 +331,33 @@ void UniqueNameVariablesDeclarationValidation::transform(AstNode* node, ParsingC
     const ast::UsingVariableAssignments* assignments = ast::cast<ast::UsingNode>(node)->assignments;
     if (assignments == nullptr)
       return;
-    NameGroups<const ast::UsingVariableAssignment*> byName;
+    NameGroups<const ast::UsingVariableAssignment*> byName(assignments->assignmentSeq.size());
     for (const ast::UsingVariableAssignment* assignment : assignments->assignmentSeq)
       byName.add(assignment->name->name, assignment);
-    for (const auto& [name, group] : byName.groups())
-      if (group.size() > 1)
-        for (const ast::UsingVariableAssignment* assignment : group)
-          recordError<DuplicatedVariableMessage>(ctx, assignment, name);
+    byName.eachRepeated([&ctx](utils::TextView name, const ast::UsingVariableAssignment* assignment) {
+      recordError<DuplicatedVariableMessage>(ctx, assignment, utils::Text(name));
+    });
     return;
   }
   const ast::NodeSeq<DirectiveNode>* directives = directiveList(node);
   if (directives == nullptr)
     return;
   // var, ns, type and input share one name space.
-  NameGroups<const DirectiveNode*> declarations;
+  NameGroups<const DirectiveNode*> declarations(directives->size());
   for (const DirectiveNode* directive : *directives)
     if (const ast::NameIdentifier* name = ast::declaredVariableName(directive))
       declarations.add(name->name, directive);
-  for (const auto& [name, group] : declarations.groups())
-    if (group.size() > 1)
-      for (const DirectiveNode* directive : group)
-        recordError<DuplicatedVariableMessage>(ctx, directive, name);
+  declarations.eachRepeated([&ctx](utils::TextView name, const DirectiveNode* directive) {
+    recordError<DuplicatedVariableMessage>(ctx, directive, utils::Text(name));
+  });
   // A function may not take a declared name; several functions of one name are overloads.
   for (const DirectiveNode* directive : *directives) {
     if (directive->kind() != Kind::FunctionDirectiveNode)
       continue;
     const utils::Text& name = ast::cast<ast::FunctionDirectiveNode>(directive)->variable->name;
-    if (const auto* clashing = declarations.find(name)) {
+    if (const DirectiveNode* const* clashing = declarations.first(name)) {
       recordError<FunctionNameClashedWithVariableMessage>(ctx, directive, name);
-      recordError<FunctionNameClashedWithVariableMessage>(ctx, clashing->front(), name);
+      recordError<FunctionNameClashedWithVariableMessage>(ctx, *clashing, name);
     }
   }
 }
@@ -279,13 +370,12 @@ void UniqueNameFunctionParametersValidation::transform(AstNode* node, ParsingCon
   const ast::FunctionParameters* params = ast::cast<ast::FunctionNode>(node)->params;
   if (params == nullptr)
     return;
-  NameGroups<const ast::FunctionParameter*> byName;
+  NameGroups<const ast::FunctionParameter*> byName(params->paramList.size());
   for (const ast::FunctionParameter* param : params->paramList)
     byName.add(param->variable->name, param);
-  for (const auto& [name, group] : byName.groups())
-    if (group.size() > 1)
-      for (const ast::FunctionParameter* param : group)
-        recordError<DuplicatedParameterMessage>(ctx, param, name);
+  byName.eachRepeated([&ctx](utils::TextView name, const ast::FunctionParameter* param) {
+    recordError<DuplicatedParameterMessage>(ctx, param, utils::Text(name));
+  });
 }
 
 // ---- FunctionDefaultValueLocationValidation ----

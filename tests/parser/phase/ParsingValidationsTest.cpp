@@ -259,6 +259,33 @@ TEST_F(ParsingValidations, DeclarationsOfOneListShareOneNameSpace) {
                                  "error 4:1 [var T = 2] Duplicated variable: `T`."}));
 }
 
+// Past a few names the check finds them through a table of its own: the same reports, the names in
+// the order of their first declaration, each name's declarations in source order, and a function
+// that takes a declared name.
+TEST_F(ParsingValidations, ALongHeaderReportsItsRepeatsByFirstDeclaration) {
+  std::string source = "var b = 1\nvar a = 1\n";
+  for (int i = 0; i < 12; ++i)
+    source += "var x" + std::to_string(i) + " = 0\n";
+  source += "var a = 2\nvar b = 2\nfun x7() = 1\nvar a = 3\n---\na";
+  runScript(source, [](TreeBuilder& b) {
+    std::vector<DirectiveNode*> directives{var(b, "b", "var b = 1"), var(b, "a", "var a = 1")};
+    for (int i = 0; i < 12; ++i) {
+      const std::string name = "x" + std::to_string(i);
+      directives.push_back(var(b, name, "var " + name + " = 0"));
+    }
+    directives.insert(directives.end(), {var(b, "a", "var a = 2"), var(b, "b", "var b = 2"),
+                                         fun(b, "x7", "fun x7() = 1"), var(b, "a", "var a = 3")});
+    return document(b, std::move(directives), ref(b, "a"));
+  });
+  EXPECT_EQ(recorded(), (Strings{"error 1:1 [var b = 1] Duplicated variable: `b`.",
+                                 "error 16:1 [var b = 2] Duplicated variable: `b`.",
+                                 "error 2:1 [var a = 1] Duplicated variable: `a`.",
+                                 "error 15:1 [var a = 2] Duplicated variable: `a`.",
+                                 "error 18:1 [var a = 3] Duplicated variable: `a`.",
+                                 "error 17:1 [fun x7() = 1] Function `x7` is already used by a variable.",
+                                 "error 10:1 [var x7 = 0] Function `x7` is already used by a variable."}));
+}
+
 TEST_F(ParsingValidations, AFunctionMayNotTakeAVariableName) {
   runScript("var f = 1\nfun f() = 2\nfun f(a) = a\nfun g() = 1\nfun g(a) = a\n---\nf()", [](TreeBuilder& b) {
     return document(b,
