@@ -9,6 +9,7 @@
 // white space it skipped, so no level takes white space after its last operand.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "parser/ErrorMessages.h"
@@ -38,6 +39,9 @@ const char enclosedExprMemo = 0;
 template <auto F> constexpr dsl::Call<F> ruleCall(const char16_t* name) {
   return dsl::Call<F>{{}, name};
 }
+
+// The characters a prefix form of the unary level can start with (a word form's first letter).
+constexpr dispatch::FirstChars PREFIX_FIRST{u"?-!nuid"};
 
 // The characters an operator of each level can start with.
 constexpr dispatch::FirstChars COERCE_FIRST{u"a"};
@@ -145,10 +149,23 @@ bool Grammar::operatorLadder(int level) {
     lookedAhead(i);
     return true;
   }
-  // Loops never fail: they end, or raise what ends the parse.
+  // Loops never fail: they end, or raise what ends the parse. The levels whose bit is clear are
+  // passed together: each of their loops counts its step and looks as far as `i`.
   for (int l = LADDER_COERCE; l <= level; ++l) {
+    const uint32_t pending = starting & ((2u << level) - 1) & ~((1u << l) - 1);
+    if (pending == 0) {
+      countWork(level - l + 1);
+      lookedAhead(i);
+      break;
+    }
+    const int next = std::countr_zero(pending);
+    if (next > l) {
+      countWork(next - l);
+      lookedAhead(i);
+      l = next;
+    }
     int32_t lookedAt = i;
-    if (((starting >> l) & 1u) == 0 || !mayFindOperator(l, i, lookedAt)) {
+    if (!mayFindOperator(l, i, lookedAt)) {
       countWork();
       lookedAhead(lookedAt);
       continue;
@@ -425,13 +442,14 @@ KORVANE_BINARY_SUB_RULE(asSubExpr, u"as", CALL(asKeyword), CALL(typeExpression),
 bool Grammar::unaryExpr() {
   if (takesShortCuts()) {
     int32_t lookedAt = cursor();
-    if (!mayStartPrefixForm(lookedAt)) {
+    if (!PREFIX_FIRST.has(cursorChar()) || !mayStartPrefixForm(lookedAt)) {
       // The rule's own step and the eight forms' skips, and the nesting that the '-' and "not"
-      // forms enter before they read.
+      // forms enter before they read (entered and left at once: only its checks remain).
       countWork(9);
       checkStack();
-      enterNesting();
-      exitNesting();
+      if (nestingDepth() >= nestingLimit())
+        enterNesting();
+      checkStack();
       lookedAhead(lookedAt);
       return value();
     }

@@ -8,6 +8,7 @@
 // includes this header; files that define rules also include grammar/GrammarRules.h.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -114,6 +115,17 @@ class VersionMinor;
 
 namespace korvane::grammar {
 
+namespace detail {
+// The characters of ValidNameChar by ASCII character (no other character is one): the name scans'
+// test.
+inline constexpr std::array<bool, 128> kNameChars = [] {
+  std::array<bool, 128> chars{};
+  for (char16_t c = 0; c < 128; ++c)
+    chars[c] = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+  return chars;
+}();
+} // namespace detail
+
 class Grammar : public peg::Parser {
  public:
   // `resourceName` names the source in every location the rules make (it must outlive the trees
@@ -144,12 +156,24 @@ class Grammar : public peg::Parser {
   // ===========================================================================================
   // ws: optional white space and comments; never fails. fws: at least one blank or line break,
   // each optionally followed by comments. Both are quiet.
-  // Where neither a blank nor a '/' is at the cursor, the plain form counts its step and ends
-  // without a call.
+  // Where no comment follows the blanks at the cursor (if any), the plain form passes them, counts
+  // its step and ends without a call.
   bool ws() {
-    if (!mayStartWhiteSpace(cursorChar()) && takesShortCuts()) {
-      countWork();
-      return true;
+    if (takesShortCuts()) {
+      const char16_t c = cursorChar();
+      if (!mayStartWhiteSpace(c)) {
+        countWork();
+        return true;
+      }
+      if (c != u'/') {
+        // Blanks with no comment after them.
+        skipTo(pastBlanks(cursor()));
+        if (!charIs(u'/')) {
+          countWork();
+          return true;
+        }
+      }
+      return skipWhiteSpace();
     }
     return wsRule();
   }
@@ -184,10 +208,13 @@ class Grammar : public peg::Parser {
   // the plain form's look-aheads find the next token.
   int32_t pastBlanks(int32_t from) const {
     const utils::Text& text = input().content();
-    const auto length = static_cast<int32_t>(text.size());
-    while (from < length && isBlank(text[static_cast<size_t>(from)]))
-      ++from;
-    return from;
+    if (static_cast<size_t>(from) >= text.size())
+      return from;
+    // The text's terminating NUL is no blank: the scan ends there at the latest.
+    const char16_t* p = text.data() + from;
+    while (isBlank(*p))
+      ++p;
+    return static_cast<int32_t>(p - text.data());
   }
   // whiteSpaceOrNewLineChar as a test the compiler sees whole, for the plain form's scans.
   static constexpr bool isBlank(char16_t c) {
@@ -338,22 +365,21 @@ class Grammar : public peg::Parser {
     const auto folded = static_cast<char16_t>(c | 0x20);
     return folded >= u'a' && folded <= u'z';
   }
-  static constexpr bool isNameChar(char16_t c) {
-    constexpr uint64_t kDigits = uint64_t{0x3FF} << (u'0' % 64);
-    constexpr uint64_t kLettersAndUnderscore =
-        uint64_t{0x3FFFFFF} << (u'A' % 64) | uint64_t{1} << (u'_' % 64) | uint64_t{0x3FFFFFF} << (u'a' % 64);
-    return c < 128 && (((c < 64 ? kDigits : kLettersAndUnderscore) >> (c % 64)) & 1) != 0;
-  }
+  static constexpr bool isNameChar(char16_t c) { return c < 128 && detail::kNameChars[c]; }
   // The first offset at or after `from` that holds no name character (the input's end when all
   // do): the end of a name whose first character is at `from` - 1 or at `from`.
   int32_t nameEnd(int32_t from) const {
     if (from == nameScanFrom_)
       return nameScanEnd_;
     const utils::Text& text = input().content();
-    const auto length = static_cast<int32_t>(text.size());
     int32_t end = from;
-    while (end < length && isNameChar(text[static_cast<size_t>(end)]))
-      ++end;
+    if (static_cast<size_t>(from) < text.size()) {
+      // The text's terminating NUL is no name character: the scan ends there at the latest.
+      const char16_t* p = text.data() + from;
+      while (*p < 128 && detail::kNameChars[*p])
+        ++p;
+      end = static_cast<int32_t>(p - text.data());
+    }
     nameScanFrom_ = from;
     nameScanEnd_ = end;
     return end;
@@ -808,6 +834,14 @@ class Grammar : public peg::Parser {
   // ===========================================================================================
   // The primary value of every expression: one node.
   bool value();
+  // value outside the tracing form, at a letter: a plain reference up to its suffixes (the offset
+  // after the blanks that follow it; -1, having read nothing, where the rule must run).
+  int32_t plainReferenceValue();
+  // value outside the tracing form, at a digit or a quote: the parts before the literal counted
+  // where they all mismatch (false, having counted nothing, where the rule must run).
+  bool plainLiteralValueStart();
+  // The value's call suffix and selector chain outside the tracing form.
+  bool plainValueSuffixes();
   bool parentBasedExpr();
   bool singleDynamicKeyValuePairObject();
   bool conditionalSingleKeyValuePairObject();
@@ -827,6 +861,9 @@ class Grammar : public peg::Parser {
   // variable outside the tracing form, at a letter: a plain name is read in one scan (nothing
   // where the rule must run).
   std::optional<bool> plainVariable();
+  // The reference by the plain name from `start` to `end`, made and located as the rules make it
+  // (the cursor moves to `end`).
+  void pushPlainReference(int32_t start, int32_t end);
   bool variableReference();
   bool namedRef();
   bool validFQN();

@@ -55,6 +55,18 @@ struct ReservedWordsByStart {
   }
 };
 inline constexpr ReservedWordsByStart kReservedWordsByStart{};
+
+// Two texts of one length (at least one unit) hold the same units: an equality test, without the
+// ordering that comparing the views would also work out; the last units first, since the words
+// that share a length and a first character mostly differ there.
+inline bool sameUnits(utils::TextView a, utils::TextView b) {
+  if (a.back() != b.back())
+    return false;
+  for (size_t i = 0; i + 1 < a.size(); ++i)
+    if (a[i] != b[i])
+      return false;
+  return true;
+}
 } // namespace detail
 
 // Exact, case-sensitive lookup.
@@ -75,7 +87,7 @@ inline bool isReservedWord(utils::TextView word) {
     return false;
   for (uint8_t k :
        detail::kReservedWordsByStart.words[word.size()][detail::ReservedWordStarts::bitOf(word[0])])
-    if (k != 0 && RESERVED_WORDS[k - 1] == word)
+    if (k != 0 && detail::sameUnits(RESERVED_WORDS[k - 1], word))
       return true;
   return false;
 }

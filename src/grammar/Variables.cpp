@@ -38,19 +38,24 @@ std::optional<bool> Grammar::plainVariable() {
   const char16_t next = in.charAt(end);
   if (next == u'!' || next == u':')
     return std::nullopt;
-  countWork();
-  const utils::TextView name = in.sliceView(start, end);
-  if (isReservedWord(name)) {
+  if (isReservedWord(in.sliceView(start, end))) {
+    countWork();
     lookedAhead(end);
     return false;
   }
+  pushPlainReference(start, end);
+  return true;
+}
+
+void Grammar::pushPlainReference(int32_t start, int32_t end) {
+  countWork();
   skipTo(end);
-  NameIdentifier* id = createFullQualifiedNameIdentifier(std::nullopt, {}, trimControlAndBlank(name));
+  // A name's characters are all above U+0020: the rules' trim leaves it as it is.
+  NameIdentifier* id = createFullQualifiedNameIdentifier(std::nullopt, {}, input().sliceView(start, end));
   locateFromOffset(id, start);
   VariableReferenceNode* reference = createVariableReferenceNode(id);
   locateFromOffset(reference, start);
   pushResult(reference);
-  return true;
 }
 
 bool Grammar::variableReference() {

@@ -62,24 +62,24 @@ bool Grammar::wsRule() {
                          firstOf(CALL(comment), cls(whiteSpaceOrNewLineChar, u"whiteSpaceOrNewLineChar")))));
 }
 
-// The plain form of ws, one loop: blanks and line breaks are passed by their class, and only a
+// The plain form of ws, one loop: runs of blanks and line breaks are passed by their class, and only a
 // '/' asks whether a comment starts there (a comment rule that does not match gives the cursor
 // back). It matches what the rule's expression matches, records the same comments and leaves the
 // cursor at the same place; the expression runs in the error analysis's tracing form.
 bool Grammar::skipWhiteSpace() {
   countWork();
   while (true) {
-    const char16_t c = cursorChar();
-    if (c == u'/') {
-      MarkScope mark(*this);
-      if (comment())
-        continue;
-      mark.restore();
+    // A run of blanks is passed in one scan.
+    const int32_t past = pastBlanks(cursor());
+    if (past != cursor())
+      skipTo(past);
+    if (!charIs(u'/'))
       break;
-    }
-    if (!mayStartWhiteSpace(c))
-      break;
-    advance();
+    MarkScope mark(*this);
+    if (comment())
+      continue;
+    mark.restore();
+    break;
   }
   return true;
 }

@@ -524,6 +524,66 @@ TEST(PlainShortCuts, WordLiteralsReadWhatTheirRulesRead) {
                                      "true\xC3\xA9", "null!",  "false(1)"});
 }
 
+TEST(PlainShortCuts, PlainReferencesAndLiteralsReadWhatTheirRulesRead) {
+  // A plain name, a number or a quoted text followed (right after it or past blanks) by each
+  // character that starts a brace-less pair's rest, a tagged string or a comment, by the end, by a
+  // suffix or an operator; reserved words, names with a loader or a prefix, names that end in
+  // other characters, and quoted texts with escapes, embedded values or no closing quote.
+  expectValuesAlikeWithoutShortCuts({"1",
+                                     "12 ",
+                                     "0.5",
+                                     "1: 2",
+                                     "1 : 2",
+                                     "1@(x: 1): 2",
+                                     "1 #a",
+                                     "1`x`",
+                                     "1 /* c */",
+                                     "1 // c\n",
+                                     "1/2",
+                                     "1 .x",
+                                     "1.x",
+                                     "1(2)",
+                                     "1 [0]",
+                                     "1, 2",
+                                     "1e5)",
+                                     "007",
+                                     "1a",
+                                     "\"s\"",
+                                     "'s'",
+                                     "\"s\": 1",
+                                     "'s' : 1",
+                                     "\"s\"@(x: 1)",
+                                     "\"s\"#a",
+                                     "\"s\" /* c */",
+                                     "\"s\"`x`",
+                                     "\"s\".x",
+                                     "\"s\" (1)",
+                                     "\"s\" + \"t\"",
+                                     "\"a\\\"b\": 1",
+                                     "\"a$b\": 1",
+                                     "\"$(x)\"",
+                                     "\"open",
+                                     "'open: 1",
+                                     "\"\"",
+                                     "''",
+                                     "\"a'b\" x",
+                                     "'a\"b'.c"});
+  expectValuesAlikeWithoutShortCuts({"a",         "abc1_x",    "a ",       "a\n",
+                                     "a: 1",      "a : 1",     "a\t:1",    "a@(x: 1): 2",
+                                     "a @(x: 1)", "a#b: 1",    "a # b",    "a`t`",
+                                     "a `t`",     "a /* c */", "a // c\n", "a/b",
+                                     "a / b",     "a.b",       "a .b",     "a(1)",
+                                     "a (1)",     "a<T>(1)",   "a[0]",     "a [0]",
+                                     "a + b",     "a, b",      "a)",       "a]",
+                                     "a}",        "a!b",       "a!=b",     "a::b",
+                                     "a:",        "if",        "true",     "null",
+                                     "nullx",     "private",   "privat",   "payload",
+                                     "payload.x", "a\xC3\xA9", "a\x01",    "ab\xEF\xBF\xBF",
+                                     "a?",        "a!",        "a ?",      "a =",
+                                     "a -> 1",    "a  \n  .b", "a\n\t: 1", "Z9 @",
+                                     "a_b#",      "x `",       "a :: b",   "a::"});
+}
+
 #undef RULE
 
 // The tree (or the error, or the failure) of a document or module parse, and the comments it

@@ -41,7 +41,8 @@ bool Grammar::plainFieldName() {
   countWork();
   lookedAhead(after);
   skipTo(end);
-  AstNode* text = createStringNode(trimControlAndBlank(name));
+  // A name's characters are all above U+0020: the rule's trim leaves it as it is.
+  AstNode* text = createStringNode(name);
   locateFromOffset(text, start);
   AstNode* node = createNameNode(std::nullopt, text);
   locateFromOffset(node, start);
