@@ -428,6 +428,21 @@ std::optional<Reference> ScopesNavigator::resolveVariable(const NameIdentifier& 
   return resolveVariableFrom(*scope, name);
 }
 
+bool ScopesNavigator::keptResolution(const NameIdentifier& name, const VariableScope*& scope,
+                                     std::optional<Reference>& resolved) const {
+  pin();
+  const ResolvedName* known = knownName(&name);
+  if (known == nullptr)
+    return false;
+  scope = known->from;
+  if (known->declaration == nullptr) {
+    resolved.reset();
+  } else {
+    resolved.emplace(known->declaration, known->scope, known->module);
+  }
+  return true;
+}
+
 std::optional<Reference> ScopesNavigator::resolveVariableFrom(const VariableScope& scope,
                                                               const NameIdentifier& name) const {
   if (const ResolvedName* known = resolvedName(scope, name)) {

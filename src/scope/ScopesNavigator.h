@@ -82,6 +82,12 @@ class ScopesNavigator {
                                         const parser::ast::AstNode& function) const;
   // The name resolved from the scope it belongs to; none for a name outside the tree.
   std::optional<Reference> resolveVariable(const parser::ast::NameIdentifier& name) const;
+  // For a plain reference name that the unresolved-reference walk resolved from one scope alone,
+  // while its outcomes answer (see knownName in the .cpp): that scope, as scopeOf gives it, in
+  // `scope`, and what resolveVariableFrom gives from it in `resolved`. False, with both left alone,
+  // for any other name.
+  bool keptResolution(const parser::ast::NameIdentifier& name, const VariableScope*& scope,
+                      std::optional<Reference>& resolved) const;
   // The name resolved from `scope`, the scope it belongs to (as scopeOf gives it).
   std::optional<Reference> resolveVariableFrom(const VariableScope& scope,
                                                const parser::ast::NameIdentifier& name) const;

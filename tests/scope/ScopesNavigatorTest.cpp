@@ -300,6 +300,37 @@ TEST_F(ScopesNavigatorTest, AfterTheUnresolvedWalkAReferenceResolvesAsFromItsSco
   EXPECT_GT(checked, 2000u);
 }
 
+// The kept answer for a plain reference name is the pair scopeOf and resolveVariableFrom give: the
+// scope the map gives the name and the declaration, declaring scope and module that resolving it
+// again from there gives, for every recorded reference of the seed scripts and the built-in
+// modules that has one; a qualified name has none.
+TEST_F(ScopesNavigatorTest, AKeptResolutionIsTheScopeAndTheResolutionFromIt) {
+  size_t kept = 0;
+  const size_t trees = eachCorpusTree([&](ScopesNavigator& nav, const std::string& what) {
+    const ScopesNavigator::NodeScopeMap map = ScopesNavigator::resolveAstNodeToScope(nav.rootScope());
+    (void)nav.invalidRefs();
+    eachRecordedReference(nav, [&](const NameIdentifier& name) {
+      const VariableScope* scope = nullptr;
+      std::optional<Reference> resolved;
+      if (!nav.keptResolution(name, scope, resolved))
+        return;
+      EXPECT_EQ(utils::TextView(name.name).find(u"::"), utils::TextView::npos)
+          << what << ": " << u8(name.name);
+      ASSERT_EQ(scope, map.get(&name)) << what << ": " << u8(name.name);
+      const std::optional<Reference> expected = scope->resolveVariable(name);
+      ASSERT_EQ(resolved.has_value(), expected.has_value()) << what << ": " << u8(name.name);
+      if (resolved) {
+        EXPECT_EQ(resolved->referencedNode, expected->referencedNode) << what << ": " << u8(name.name);
+        EXPECT_EQ(resolved->scope, expected->scope) << what << ": " << u8(name.name);
+        EXPECT_EQ(resolved->moduleSource != nullptr, expected->moduleSource != nullptr) << what;
+      }
+      ++kept;
+    });
+  });
+  EXPECT_GT(trees, 100u);
+  EXPECT_GT(kept, 2000u);
+}
+
 // The parameters of every function literal and every variable reference get, without the map
 // (nor the child-to-parent index its walk makes), the scope and the resolution the map gives them.
 TEST_F(ScopesNavigatorTest, AParameterAndAReferenceHaveTheScopeTheMapGivesThem) {

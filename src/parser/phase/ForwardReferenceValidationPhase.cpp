@@ -66,17 +66,26 @@ PhaseResult<ScopeGraphResult> ForwardReferenceValidationPhase::doCall(ScopeGraph
       continue;
     // The name's scope is the reference's (a name opens none), and the graph knows it from the
     // scopes' own lists.
-    const scope::VariableScope* scope = scopes.scopeOf(name);
-    if (scope == nullptr)
-      continue;
-    // A plain name resolves to a declaration of the use's own scope only where that scope declares
-    // it (resolution looks there, or in an imported module's scope): most names are not.
-    if (name->name.find(ast::NameIdentifier::SEPARATOR) == utils::TextView::npos &&
-        !scope->resolveLocalVariable(*name))
-      continue;
-    // A name that resolves to nothing was reported by the scope-graph phase (whose walk left the
-    // graph what it resolved).
-    std::optional<scope::Reference> resolved = scopes.resolveVariableFrom(*scope, *name);
+    const scope::VariableScope* scope = nullptr;
+    std::optional<scope::Reference> resolved;
+    if (scopes.keptResolution(*name, scope, resolved)) {
+      // A plain name the scope-graph phase's walk resolved: resolution looks in the use's own
+      // scope first, so the name is declared there exactly where it resolves to that scope.
+      if (!resolved || resolved->scope != scope)
+        continue;
+    } else {
+      scope = scopes.scopeOf(name);
+      if (scope == nullptr)
+        continue;
+      // A plain name resolves to a declaration of the use's own scope only where that scope
+      // declares it (resolution looks there, or in an imported module's scope): most names are not.
+      if (name->name.find(ast::NameIdentifier::SEPARATOR) == utils::TextView::npos &&
+          !scope->resolveLocalVariable(*name))
+        continue;
+      // A name that resolves to nothing was reported by the scope-graph phase (whose walk left the
+      // graph what it resolved).
+      resolved = scopes.resolveVariableFrom(*scope, *name);
+    }
     if (!resolved || resolved->scope == nullptr || resolved->referencedNode == nullptr)
       continue;
     // Only declarations of the use's own scope: an enclosing scope's, an imported module's or a
