@@ -119,30 +119,6 @@ int sizeIndex(size_t size) {
 }
 
 #ifdef KORVANE_ARENA_MAPS_LARGE_BLOCKS
-// `size` bytes mapped from the start of a large page, advised for large pages when asked; null when
-// the system refuses.
-void* mapAlignedToLargePage(size_t size, bool advise) {
-  void* mem =
-      mmap(nullptr, size + kLargePageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mem == MAP_FAILED)
-    return nullptr;
-  const auto start = reinterpret_cast<uintptr_t>(mem);
-  const uintptr_t aligned = (start + kLargePageSize - 1) & ~(uintptr_t{kLargePageSize} - 1);
-  if (aligned > start)
-    munmap(mem, aligned - start);
-  const uintptr_t tail = aligned + size;
-  const uintptr_t mappedEnd = start + size + kLargePageSize;
-  if (mappedEnd > tail)
-    munmap(reinterpret_cast<void*>(tail), mappedEnd - tail);
-#ifdef MADV_HUGEPAGE
-  if (advise)
-    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
-#else
-  (void)advise;
-#endif
-  return reinterpret_cast<void*>(aligned);
-}
-
 // A block beyond the grown sizes (a power of two from kLargePageSize on) is mapped on its own,
 // aligned to kLargePageSize and, from kAdvisedBlockMin on, advised for large pages where the
 // system has them. Its pages are made ready as the arena reaches them (grow()). On a virtual
@@ -150,7 +126,7 @@ void* mapAlignedToLargePage(size_t size, bool advise) {
 // ready beforehand, where a large page made ready costs about as much as clearing it. Null when
 // the system refuses.
 void* mapLargeBlock(size_t size) {
-  return mapAlignedToLargePage(size, size >= kAdvisedBlockMin);
+  return mapAlignedBlock(size, size >= kAdvisedBlockMin);
 }
 #endif
 
@@ -163,7 +139,7 @@ BlockRoom::BlockRoom(size_t bytes) noexcept {
 #ifdef KORVANE_ARENA_MAPS_LARGE_BLOCKS
   // Aligned to a large page, so that each whole large page of it can be one.
   const size_t size = (bytes + 4095) & ~size_t{4095};
-  void* mem = mapAlignedToLargePage(size, true);
+  void* mem = mapAlignedBlock(size, true);
   if (mem == nullptr)
     return;
   base_ = static_cast<char*>(mem);

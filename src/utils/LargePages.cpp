@@ -5,8 +5,10 @@
 
 #if defined(__linux__)
 #include <malloc.h>
-#include <sys/mman.h>
 #include <unistd.h>
+#endif
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/mman.h>
 #endif
 
 namespace korvane::utils {
@@ -72,13 +74,37 @@ ReadyHeapRoom::~ReadyHeapRoom() {
   std::free(fence_);
 }
 
+void* mapAlignedBlock(size_t bytes, bool advise) noexcept {
+#if defined(__unix__) || defined(__APPLE__)
+  void* mem =
+      mmap(nullptr, bytes + kLargePageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mem == MAP_FAILED)
+    return nullptr;
+  const auto start = reinterpret_cast<uintptr_t>(mem);
+  const uintptr_t aligned = (start + kLargePageSize - 1) & ~(uintptr_t{kLargePageSize} - 1);
+  if (aligned > start)
+    munmap(mem, aligned - start);
+  const uintptr_t tail = aligned + bytes;
+  const uintptr_t mappedEnd = start + bytes + kLargePageSize;
+  if (mappedEnd > tail)
+    munmap(reinterpret_cast<void*>(tail), mappedEnd - tail);
+#ifdef MADV_HUGEPAGE
+  if (advise)
+    madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+#else
+  (void)advise;
+#endif
+  return reinterpret_cast<void*>(aligned);
+#else
+  (void)bytes;
+  (void)advise;
+  return nullptr;
+#endif
+}
+
 void* mapBlock(size_t bytes) noexcept {
 #if defined(__linux__)
-  void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (block == MAP_FAILED)
-    return nullptr;
-  adviseLargePages(block, bytes);
-  return block;
+  return mapAlignedBlock(bytes, bytes >= kLargePageAdviceMin);
 #else
   return std::malloc(bytes);
 #endif

@@ -58,8 +58,14 @@ class ReadyHeapRoom {
 // Blocks from this size on are mapped on their own by LargePageAllocator.
 inline constexpr size_t kMappedBlockMin = size_t{1} << 20;
 
-// A block of `bytes` (a multiple of the page size) mapped on its own, advised for large pages from
-// kLargePageAdviceMin on; null where the system has no such mapping or refuses it.
+// A block of `bytes` (a multiple of the page size) mapped on its own from the start of a large page,
+// so that each whole large page of it can be one, and advised for large pages when `advise` is set;
+// null where the system has no such mapping or refuses it. munmap (or unmapBlock) releases it.
+void* mapAlignedBlock(size_t bytes, bool advise) noexcept;
+
+// A block of `bytes` (a multiple of the page size) mapped on its own (mapAlignedBlock), advised for
+// large pages from kLargePageAdviceMin on; null where the system refuses it. Where the system has
+// no such mapping, a block from the heap.
 void* mapBlock(size_t bytes) noexcept;
 // Unmaps a block from mapBlock of the same size.
 void unmapBlock(void* block, size_t bytes) noexcept;

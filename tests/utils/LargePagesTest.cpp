@@ -71,6 +71,25 @@ TEST(LargePages, ALargeTableIsAdvisedBeforeItIsWritten) {
   EXPECT_EQ(table.back() + table.front(), 7u);
 }
 
+TEST(LargePages, AMappedTableStartsOnALargePageBoundary) {
+  // So that each whole large page of it can be one: a table of 6 MiB holds three, not two. Below
+  // the size worth advising, the table is mapped alike but not advised.
+  struct Case {
+    size_t bytes;
+    bool advised;
+  };
+  for (const Case c : {Case{kMappedBlockMin, false}, Case{size_t{6} << 20, true}}) {
+    SCOPED_TRACE(c.bytes);
+    std::vector<char, LargePageAllocator<char>> table(c.bytes);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(table.data()) % kLargePageSize, 0u);
+    const std::string flags = mappingFlags(table.data());
+    ASSERT_FALSE(flags.empty());
+    EXPECT_EQ(flags.find(" hg") != std::string::npos, c.advised) << flags;
+    table.back() = 'x';
+    EXPECT_EQ(table.back(), 'x');
+  }
+}
+
 // Whether the page holding `address` is mapped at all.
 bool mapped(const void* address) {
   unsigned char state = 0;
