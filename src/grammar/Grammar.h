@@ -983,6 +983,10 @@ class Grammar : public peg::Parser {
   bool typeFieldSelectors();
   // "." fieldName [schema], wrapping the type on top of the stack.
   bool typeFieldSelector();
+  // Outside the tracing form: the ".name" steps of a chain taken without their rules where no
+  // schema follows the name (false, having read nothing, where the rule must run).
+  bool plainTypeFieldSelectors();
+  bool plainTypeFieldStep(parser::ast::TarnelTypeNode*& chain);
   // A string, boolean or number used as a type, [schema].
   bool literalType();
   // "?" as the result type of a `fun` declaration.

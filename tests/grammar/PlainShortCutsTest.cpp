@@ -669,5 +669,25 @@ TEST(PlainShortCuts, DocumentsParseAlikeWithAndWithoutShortCuts) {
   }
 }
 
+TEST(PlainShortCuts, TypeSelectionsParseAlikeWithAndWithoutShortCuts) {
+  // Steps of plain names (the short cut's), then the forms its step leaves to the rule: schemas
+  // after a step, prefixes, quoted names, reserved words, blanks and comments around the dot, and
+  // chains inside other type expressions; the first ones must parse.
+  const char* const kTypes[] = {
+      "R.a",          "R.a.b.c",      "R.a_1.b2", "R<A>.b.c",        "Array<R.a.b>", "R.a | S.b & T",
+      "R.a.b {m: 1}", "R.a {m: 1}.b", "R.a{}",    "R.p#a",           "R.a #b",       "R.if",
+      "R.\"q\".b",    "R .a",         "R. a",     "R.a /* c */ | S", "R.a // c",     "R.a\n.b",
+      "R.a.",         "R.1",          "R.a.if.b", "R.a\t{m: 1}"};
+  size_t trees = 0;
+  for (const char* type : kTypes) {
+    const utils::Text script =
+        u16(std::string("%zr 2.0\ntype X = ") + type + "\nfun f(x: " + type + ") = x\n---\n1");
+    const std::string fast = parsed(script, false, true);
+    EXPECT_EQ(fast, parsed(script, false, false)) << type;
+    trees += fast.rfind("error: ", 0) != 0;
+  }
+  EXPECT_GE(trees, 8u);
+}
+
 } // namespace
 } // namespace korvane::test

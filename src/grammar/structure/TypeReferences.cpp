@@ -44,7 +44,70 @@ bool Grammar::typeReferenceLiteral() {
 }
 
 bool Grammar::typeFieldSelectors() {
+  if (takesShortCuts())
+    return plainTypeFieldSelectors();
   return rule(kFieldSelectorName, oneOrMore(CALL(typeFieldSelector)));
+}
+
+// The repetition of the rule, outside the tracing form. The chain the plain steps build is held
+// here and written over the type selected from once, at the end: a step that popped it and pushed
+// its node would journal the pop (the slot lies below the marks of the enclosing rules), and so
+// would the pop of each step's name pushed into that slot, so a chain of n steps kept n journal
+// entries (the parse's largest scratch for `T.a.a.a...`). A step the plain form does not take runs
+// its rule under a mark of its own, as the repetition runs it.
+bool Grammar::plainTypeFieldSelectors() {
+  countWork();
+  checkStack();
+  TarnelTypeNode* chain = nullptr; // the chain when a plain step made it, else null
+  size_t steps = 0;
+  while (true) {
+    countWork();
+    if (plainTypeFieldStep(chain)) {
+      ++steps;
+      continue;
+    }
+    if (chain != nullptr) {
+      valueStack().replaceTop(peg::Value::node(chain));
+      chain = nullptr;
+    }
+    MarkScope mark(*this);
+    if (!typeFieldSelector()) {
+      mark.restore();
+      break;
+    }
+    ++steps;
+  }
+  return steps > 0;
+}
+
+// One step at a '.' followed by a name that plainFieldName reads and, past the blanks, by no '{'
+// (a schema's start): the selector node is made and located from the dot as the step's rule makes
+// it. `chain` is the type selected from (null: the one on top of the stack); it becomes the new
+// node. False, having read nothing, where the rule must run.
+bool Grammar::plainTypeFieldStep(TarnelTypeNode*& chain) {
+  const parser::SafeStringBasedParserInput& in = input();
+  const int32_t at = cursor();
+  if (cursorChar() != u'.' || !isNameStart(in.charAt(at + 1)))
+    return false;
+  const int32_t after = pastBlanks(nameEnd(at + 2));
+  if (!in.isEnd(after) && in.charAt(after) == u'{')
+    return false;
+  skipTo(at + 1);
+  if (!plainFieldName()) {
+    skipTo(at);
+    return false;
+  }
+  // The step's rule, pushPosition, dot, the schema's ws and rule, and injectPosition (fieldName
+  // counted its own).
+  countWork(6);
+  auto* field = pop<NameNode*>();
+  if (chain == nullptr)
+    chain = valueStack().peek().as<TarnelTypeNode*>();
+  TarnelTypeNode* node =
+      std::get<1>(createTypeReferenceSelectorNode(chain, peg::Value::integer(at), field, std::nullopt));
+  locateFromOffset(node, at);
+  chain = node;
+  return true;
 }
 
 bool Grammar::typeFieldSelector() {
