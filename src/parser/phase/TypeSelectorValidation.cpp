@@ -8,6 +8,7 @@
 #include "parser/MessageCollector.h"
 #include "parser/ScopeMessages.h"
 #include "parser/ast/NameIdentifier.h"
+#include "parser/ast/NodeTable.h"
 #include "parser/ast/header/directives/DeclarationDirectives.h"
 #include "parser/ast/module/ModuleNode.h"
 #include "parser/ast/structure/KeyNodes.h"
@@ -363,19 +364,23 @@ class DeclaredKeys {
 // converted selections: the value of every step is the matching property's value as it stands in
 // the type selected from (one value, no copy), so a step costs neither a selection value, its
 // target finder nor the copy of the selected value that resolving it makes. The selection values
-// are made only for messages, and then for the whole chain at once. A step keeps only its value
-// (a slot of two pointers): the chain's outermost step, whose conversion names them all, is found
-// from the tree's parents when a message asks for it.
+// are made only for messages, and then for the whole chain at once. A step keeps only its value,
+// in a slot for each selection of the tree (8 bytes; a map by address took 16 to 32 and its grown
+// copies): the chain's outermost step, whose conversion names them all, is found from the tree's
+// parents when a message asks for it.
 class ChainSteps {
  public:
-  ChainSteps(ts::TarnelTypeReferenceResolver& resolver, const scope::AstNavigator& tree)
-      : resolver_(resolver), tree_(tree) {}
+  // `selections`: the tree's selections, the only steps evaluated (`root` numbers them).
+  ChainSteps(ts::TarnelTypeReferenceResolver& resolver, const scope::AstNavigator& tree,
+             const ast::AstNode* root, scope::AstNavigator::NodeSpan selections)
+      : resolver_(resolver), tree_(tree), values_(root) {
+    for (const ast::AstNode* selection : selections)
+      values_.mark(selection);
+    values_.seal();
+  }
 
   // What the step's selection selects, as its chain was evaluated; null for a step not evaluated.
-  TarnelType* find(const ast::AstNode* step) const {
-    TarnelType* const* value = values_.find(step);
-    return value != nullptr ? *value : nullptr;
-  }
+  TarnelType* find(const ast::AstNode* step) const { return values_.get(step); }
 
   // Evaluates the steps under `selection`, the outermost selection of a chain, when the chain is a
   // name alone with a declared type followed by named selectors; false (nothing done) otherwise.
@@ -400,7 +405,6 @@ class ChainSteps {
     }
     if (value == nullptr)
       return false;
-    values_.reserve(values_.size() + steps.size());
     for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
       const ast::NameNode& selector = *(*step)->selector;
       ts::TypeDepthGuard depth;
@@ -443,7 +447,7 @@ class ChainSteps {
     const ast::TypeSelectorNode* at = &step;
     for (;;) {
       const auto* up = ast::dyn_cast<ast::TypeSelectorNode>(tree_.parentOf(at));
-      if (up == nullptr || up->tarnelTypeNode != at || !values_.contains(up))
+      if (up == nullptr || up->tarnelTypeNode != at || values_.find(up) == nullptr)
         return *at;
       at = up;
     }
@@ -451,7 +455,7 @@ class ChainSteps {
 
   ts::TarnelTypeReferenceResolver& resolver_;
   const scope::AstNavigator& tree_;
-  utils::PointerMap<const ast::AstNode*, TarnelType*> values_;
+  ast::SparseNodeTable<TarnelType*> values_;
   utils::PointerMap<const ast::AstNode*, ts::TypeSelectorType*> converted_;
 };
 
@@ -498,7 +502,7 @@ PhaseResult<ScopeGraphResult> TypeSelectorValidation::doCall(ScopeGraphResult& i
   // resolve the whole chain below it again. The steps of a converted chain are kept and checked as
   // they are (the outer one comes first in the list).
   utils::PointerMap<const ast::AstNode*, ts::TypeSelectorType*> convertedSteps;
-  ChainSteps chains(resolver, tree);
+  ChainSteps chains(resolver, tree, scopes.rootScope().astNode(), selections);
   DeclaredKeys declaredKeys(scopes);
   for (ast::AstNode* node : selections) {
     const auto& selection = *ast::cast<ast::TypeSelectorNode>(node);
