@@ -153,6 +153,18 @@ class ExpandedSizes {
   ast::NodeList scratch_;
 };
 
+// The argument built from a parameter's bound that names a type without arguments and schemas: a
+// reference to that type qualified with its module, the same for every reference the parameter's
+// type has in one scope, so one node stands for all of them (a chain of generic types each bounded
+// by the next built one per parameter of every reference to a type, a reference and a name each:
+// a third of the script's arena). The parameters of one reference keep arguments of their own.
+// Kept with the scope and the module it was made for.
+struct PlainBound {
+  TypeReferenceNode* argument = nullptr;
+  const VariableScope* scope = nullptr;
+  const NameIdentifier* module = nullptr;
+};
+
 // The state of one run of the phase, shared by the completion of every reference in it.
 struct Run {
   Run(ParsingContext& ctx, const VariableScope& compiledRoot)
@@ -209,8 +221,10 @@ struct Run {
   NodeFacts<uint8_t> built;                         // Built flags
   NodeFacts<uint32_t> allowed;                      // of a built argument: the most nodes under it
   NodeFacts<uint32_t> written;                      // of a bound: its nodes as written
-  ExpandedSizes sizes;                              // while the run builds (later writes are not seen)
-  DeclaringNodes declarers;                         // of the compiled tree
+  // By parameter (the bounded ones only, not a table over the tree).
+  utils::PointerMap<const ast::TypeParameterNode*, PlainBound> plainBounds;
+  ExpandedSizes sizes;      // while the run builds (later writes are not seen)
+  DeclaringNodes declarers; // of the compiled tree
 };
 
 class Checker {
@@ -238,7 +252,7 @@ class Checker {
           report(ref, 0);
         return false;
       }
-      return applyList(*directive.typeParametersListNode, *decl, module, ref);
+      return applyList(*directive.typeParametersListNode, *decl, module, scope, ref);
     }
     case ast::Kind::TypeParameterNode:
       if (ref.typeArguments)
@@ -261,7 +275,7 @@ class Checker {
 
   // The list rule: absent arguments are built, one per parameter; a written list must have as many.
   bool applyList(const ast::TypeParametersListNode& list, const Reference& decl, const NameIdentifier& module,
-                 TypeReferenceNode& ref) {
+                 const VariableScope& scope, TypeReferenceNode& ref) {
     const auto& parameters = list.typeParameters;
     if (parameters.empty())
       return false;
@@ -280,7 +294,7 @@ class Checker {
         arguments.push_back(anyArgument());
         continue;
       }
-      TarnelTypeNode* argument = boundArgument(*parameter, decl, module, requalified);
+      TarnelTypeNode* argument = boundArgument(*parameter, decl, module, scope, requalified);
       // A bound that holds this very reference (a type bounded by itself, `A<T <: Array<A>>`)
       // would make the tree cyclic: the argument is `Any` then.
       arguments.push_back(reaches(argument, &ref) ? anyArgument() : argument);
@@ -332,11 +346,13 @@ class Checker {
     return any;
   }
 
-  // The argument of a bounded parameter: a copy of the bound; a bound that names a type becomes a
-  // new reference qualified with the module declaring that type, whose arguments are the bound's,
-  // each completed from the scope declaring the parameter's type.
+  // The argument of a bounded parameter for a reference in `scope`: a copy of the bound; a bound
+  // that names a type becomes a new reference qualified with the module declaring that type, whose
+  // arguments are the bound's, each completed from the scope declaring the parameter's type (a
+  // bound without arguments and schemas gives the reference the run made for that type in that
+  // scope for the parameter before, if any).
   TarnelTypeNode* boundArgument(const ast::TypeParameterNode& parameter, const Reference& decl,
-                                const NameIdentifier& module, bool& requalified) {
+                                const NameIdentifier& module, const VariableScope& scope, bool& requalified) {
     // A bound that names a type is only read (the argument is a new reference): it is copied only
     // where the copy is the argument.
     const auto* bound = ast::dyn_cast<TypeReferenceNode>(parameter.base);
@@ -347,7 +363,19 @@ class Checker {
       return keptCopy(parameter.base->cloneAst(arena_), parameter);
     requalified = true;
     const NameIdentifier& targetModule = target->moduleSource != nullptr ? *target->moduleSource : module;
+    const bool plain =
+        !bound->typeArguments && bound->maybeSchema == nullptr && bound->maybeTypeSchema == nullptr;
+    if (plain) {
+      const PlainBound* made = run_.plainBounds.find(&parameter);
+      if (made != nullptr && made->scope == &scope && made->module == &targetModule)
+        return made->argument;
+    }
     NameIdentifier* qualified = targetModule.child(arena_, target->referencedNode->localNameText());
+    if (plain) {
+      auto* argument = arena_.make<TypeReferenceNode>(qualified, std::nullopt, nullptr, nullptr);
+      run_.plainBounds.insertOrAssign(&parameter, PlainBound{argument, &scope, &targetModule});
+      return argument;
+    }
 
     std::optional<TypeNodeList> arguments;
     if (bound->typeArguments)
