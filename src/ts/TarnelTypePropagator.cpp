@@ -14,6 +14,10 @@ namespace korvane::ts {
 
 namespace {
 
+// How far below the end of the work list taking asks for a node, and for its resolver and edges.
+constexpr size_t kNodesAhead = 8;
+constexpr size_t kEdgesAhead = 4;
+
 // The source nodes on the current search path, found by TypeNode equality. A multiset, so that a
 // node equal to one already on the path still leaves it only when its own entry is popped.
 struct NodeValueHash {
@@ -49,6 +53,24 @@ TypeNode* TarnelTypePropagator::takeTail() {
   while (!list_.empty()) {
     TypeNode* node = list_.back();
     list_.pop_back();
+    // The nodes below the end run once the work the taken node starts is done. In a graph larger
+    // than the caches they were written long before (the build, or a node's send to many targets),
+    // so they are asked for ahead: the node a few places down, and, one that was asked for earlier,
+    // its resolver and first edges.
+    const size_t left = list_.size();
+    if (left >= kNodesAhead) {
+      const TypeNode* ahead = list_[left - kNodesAhead];
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
+    }
+    if (left >= kEdgesAhead) {
+      const TypeNode* ahead = list_[left - kEdgesAhead];
+      __builtin_prefetch(ahead->typeResolver_);
+      if (!ahead->outgoing_.empty())
+        __builtin_prefetch(ahead->outgoing_.front());
+      if (!ahead->incoming_.empty())
+        __builtin_prefetch(ahead->incoming_.front());
+    }
     if (!holds(*node, list_.size()))
       continue;
     node->scheduledIn_ = nullptr;

@@ -26,6 +26,10 @@ namespace {
 
 std::atomic<uint64_t> nextNodeNumber{1};
 
+// How far ahead a run's sending asks for the edges and their targets.
+constexpr size_t kEdgesAhead = 16;
+constexpr size_t kTargetsAhead = 8;
+
 // A copy of the label's name in `arena`, or the label's own lasting text.
 const char16_t* labelText(utils::Arena& arena, const EdgeLabel& label) {
   if (label.lastingName() != nullptr || label.name().empty())
@@ -45,20 +49,34 @@ bool keepsOffsets(const parser::ast::AstNode* astNode) {
 } // namespace
 
 void EdgeList::push_back(utils::Arena& arena, Edge* edge) {
-  if (size_ == capacity_) {
+  if (size_ == 0 && capacity_ == 0) {
+    data_ = &edge->self_;
+    size_ = 1;
+    return;
+  }
+  if (size_ == capacity_ || capacity_ == 0) {
     const uint32_t capacity = capacity_ == 0 ? 2 : capacity_ * 2;
     auto** data = static_cast<Edge**>(arena.allocate(sizeof(Edge*) * capacity, alignof(Edge*)));
-    if (size_ > 0)
-      std::memcpy(static_cast<void*>(data), data_, sizeof(Edge*) * size_);
+    std::memcpy(static_cast<void*>(data), data_, sizeof(Edge*) * size_);
     data_ = data;
     capacity_ = capacity;
   }
-  data_[size_++] = edge;
+  const_cast<Edge**>(data_)[size_++] = edge;
 }
 
 size_t EdgeList::removeEvery(const Edge* edge) {
-  Edge** kept = std::remove(data_, data_ + size_, edge);
-  const auto removed = static_cast<size_t>(data_ + size_ - kept);
+  if (capacity_ == 0) {
+    // The edge's own slot is read, never written: the list lets go of it.
+    if (size_ == 0 || data_[0] != edge)
+      return 0;
+    data_ = nullptr;
+    size_ = 0;
+    return 1;
+  }
+  // The list's own storage, so its entries may be moved.
+  auto** data = const_cast<Edge**>(data_);
+  Edge** kept = std::remove(data, data + size_, edge);
+  const auto removed = static_cast<size_t>(data + size_ - kept);
   size_ -= static_cast<uint32_t>(removed);
   return removed;
 }
@@ -169,6 +187,13 @@ void TypeNode::resolve(TarnelTypeResolutionContext& context) {
   // By position: a target's resolver runs later, but an edge added meanwhile is sent the type too.
   const bool lastAllowedRun = executionCount_ >= MAX_ATTEMPTS;
   for (size_t i = 0; i < outgoing_.size(); ++i) {
+    // A node with many outgoing edges (an input read all over the script) sends to targets far
+    // apart in a large graph: the edges and the targets' first lines are asked for ahead, so that
+    // their misses overlap instead of coming one by one.
+    if (i + kEdgesAhead < outgoing_.size())
+      __builtin_prefetch(outgoing_[i + kEdgesAhead]);
+    if (i + kTargetsAhead < outgoing_.size())
+      __builtin_prefetch(outgoing_[i + kTargetsAhead]->target_);
     Edge* edge = outgoing_[i];
     edge->propagateType(placed, context);
     if (lastAllowedRun)
@@ -200,7 +225,8 @@ size_t TypeNode::hash() const {
 
 Edge::Edge(utils::Arena& arena, TypeNode* source, TypeNode* target, const EdgeLabel* label,
            TarnelType* expected, bool supportsCoercion)
-    : source_(source), target_(target), labelName_(label != nullptr ? labelText(arena, *label) : nullptr),
+    : self_(this), source_(source), target_(target),
+      labelName_(label != nullptr ? labelText(arena, *label) : nullptr),
       labelSize_(label != nullptr ? static_cast<uint32_t>(label->name().size()) : 0),
       hasLabel_(label != nullptr), supportsCoercion_(supportsCoercion), expected_(expected) {
   source_->addOutgoingEdge(arena, this);

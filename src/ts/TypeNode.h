@@ -40,8 +40,11 @@ class TarnelTypeResolutionContext;
 class TarnelTypeResolver;
 class TypeGraph;
 
-// The incoming or outgoing edges of a node, in the order they were listed. Storage grows in the
-// arena the appending edge is made in (grown storage stays there, so a reader that holds the old
+// The incoming or outgoing edges of a node, in the order they were listed. A list of one edge
+// keeps no storage of its own: it reads the edge's own slot that names the edge, in a line that a
+// reader fetches anyway, so the many nodes with one input or one output cost no separate line for
+// their list. The second edge moves the list into storage grown in the arena the appending edge is
+// made in (grown storage stays there, and so does the edge's slot, so a reader that holds the old
 // storage still reads valid entries); 16 bytes in the node, with no arena pointer of its own.
 class EdgeList {
  public:
@@ -68,7 +71,9 @@ class EdgeList {
   // Takes every entry that is this very edge out, keeping the order of the rest; the number taken.
   size_t removeEvery(const Edge* edge);
 
-  Edge** data_ = nullptr;
+  // Storage of the list's own (capacity_ entries), or, while capacity_ is 0, the slot of its only
+  // edge (null when empty). That slot is never written through the list.
+  Edge* const* data_ = nullptr;
   uint32_t size_ = 0;
   uint32_t capacity_ = 0;
 };
@@ -170,9 +175,9 @@ class alignas(64) TypeNode {
   int32_t countUntypedIncoming() const;
   int32_t countForeignIncoming() const;
 
-  // The fields a propagation reads at every scheduling, taking and readiness check come first, in
-  // the first 64 bytes, so that in a graph larger than the caches those steps cost one or two
-  // lines of memory; the whole node is 128 bytes.
+  // The fields a propagation reads at every scheduling, taking, readiness check and store on an
+  // incoming edge come first, in the first 64 bytes, so that in a graph larger than the caches
+  // those steps cost one line of memory; the whole node is 128 bytes.
   //
   // The propagator's work list: the list the node is due in and its place there (a list of the
   // propagator's own, so that scheduling writes no other node).
@@ -196,10 +201,9 @@ class alignas(64) TypeNode {
   mutable bool hashed_ = false;
   // The node's position in its graph's start list; kNoPosition outside one.
   uint32_t startPosition_ = kNoPosition;
-  // A node that sent this node a new result from its own last allowed run since this node was last
-  // taken from a work list: when this node is then refused a run over the cap, that sender is part
-  // of the same loop and reports too. Cleared whenever the node is taken.
-  TypeNode* cappedSender_ = nullptr;
+  // Read with the start position whenever an edge into the node is typed (markStart), so that
+  // storing a type touches this first line alone.
+  TypeGraph* parentGraph_ = nullptr;
   EdgeList incoming_;
   // What a run reads next: the resolver, the results, the outgoing edges and the tree node.
   TarnelTypeResolver* typeResolver_;
@@ -207,7 +211,10 @@ class alignas(64) TypeNode {
   TarnelType* originalIncomingType_ = nullptr;
   EdgeList outgoing_;
   const parser::ast::AstNode* astNode_;
-  TypeGraph* parentGraph_ = nullptr;
+  // A node that sent this node a new result from its own last allowed run since this node was last
+  // taken from a work list: when this node is then refused a run over the cap, that sender is part
+  // of the same loop and reports too. Cleared whenever the node is taken.
+  TypeNode* cappedSender_ = nullptr;
   uint64_t number_;
   mutable size_t hash_ = 0;
 };
@@ -265,6 +272,7 @@ class Edge {
 
  private:
   friend class TypeNode;
+  friend class EdgeList;
 
   // Stores the type, keeping the target's count of untyped edges while the edge is listed there.
   void store(TarnelType* type) {
@@ -276,6 +284,8 @@ class Edge {
     incomingType_ = type;
   }
 
+  // This edge: the entry that a list of this edge alone reads (EdgeList).
+  Edge* const self_;
   TypeNode* source_;
   TypeNode* target_;
   // The label's name: the fixed label's own text, or a copy in the edge's arena.
