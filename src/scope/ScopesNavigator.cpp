@@ -130,7 +130,7 @@ std::vector<NameIdentifier*> ScopesNavigator::resolveInvalidReference(const Vari
 
 // Only a qualified name can make resolution ask for another module's graph.
 std::vector<NameIdentifier*> ScopesNavigator::unresolved(const VariableScope& scope, bool qualifiedOnly,
-                                                         ResolvedNames* resolvedNames) {
+                                                         ResolvedNames* resolvedNames, size_t references) {
   auto skipped = [qualifiedOnly](const NameIdentifier& name) {
     return qualifiedOnly && utils::TextView(name.name).find(u"::") == utils::TextView::npos;
   };
@@ -182,6 +182,14 @@ std::vector<NameIdentifier*> ScopesNavigator::unresolved(const VariableScope& sc
   VariableScope::SharedResolutions* shared = qualifiedOnly ? nullptr : scope.resolutionsToShare();
   if (shared != nullptr)
     shared->clear();
+  // With the count of the references known, the lists take their room once (grown by doubling, a
+  // long header's lists were copied a dozen times); room the outcomes do not reach is never written.
+  if (references > 0) {
+    if (shared != nullptr)
+      shared->reserve(references);
+    if (resolvedNames != nullptr)
+      resolvedNames->outcomes.reserve(references);
+  }
   // Room for a small script's references at the first, instead of a copy per doubling.
   constexpr size_t kSharedAtFirst = 16;
   const auto share = [shared](const NameIdentifier* target) {
@@ -497,6 +505,7 @@ const std::vector<NameIdentifier*>& ScopesNavigator::invalidRefs() const {
     // A root graph keeps what the walk resolves: the plain names the scopes recorded get their
     // slots first.
     std::unique_ptr<ResolvedNames> names;
+    size_t referenceCount = 0;
     if (rootScope_->parentScope() == nullptr && rootScope_->astNode() != nullptr) {
       names = std::make_unique<ResolvedNames>(rootScope_->astNode());
       utils::InlineList<const VariableScope*, 32> stack{rootScope_};
@@ -504,6 +513,7 @@ const std::vector<NameIdentifier*>& ScopesNavigator::invalidRefs() const {
         const VariableScope* s = stack.back();
         stack.pop_back();
         const auto& references = s->references();
+        referenceCount += references.size();
         for (size_t i = 0; i < references.size(); ++i)
           if (!s->isListedInImport(i) && isPlain(*references[i]))
             names->slots.mark(references[i]);
@@ -512,7 +522,7 @@ const std::vector<NameIdentifier*>& ScopesNavigator::invalidRefs() const {
       }
       names->slots.seal();
     }
-    invalidRefs_ = unresolved(*rootScope_, false, names.get());
+    invalidRefs_ = unresolved(*rootScope_, false, names.get(), referenceCount);
     resolvedNames_ = std::move(names);
   });
   return invalidRefs_;

@@ -149,9 +149,11 @@ class ScopesNavigator {
   // ResolvedNames below); filled by `unresolved` when given.
   struct ResolvedNames;
   // The same, looking only at qualified names when `qualifiedOnly`; the plain names it resolves are
-  // noted in `resolvedNames` when given.
+  // noted in `resolvedNames` when given. `references`, when not 0, is the number of references the
+  // scopes recorded.
   static std::vector<parser::ast::NameIdentifier*> unresolved(const VariableScope& scope, bool qualifiedOnly,
-                                                              ResolvedNames* resolvedNames = nullptr);
+                                                              ResolvedNames* resolvedNames = nullptr,
+                                                              size_t references = 0);
   // What the unresolved-reference walk found for the name resolved from `scope`, or null when it
   // did not resolve that name from that scope (or has not run).
   struct ResolvedName;

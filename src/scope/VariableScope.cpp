@@ -70,63 +70,74 @@ const parser::ast::NodeSeq<ImportedElement>& listedElements(const ImportDirectiv
 } // namespace
 
 // The declarations of a scope by text, the first of each text: an open-addressing table of the
-// declaring names (a pointer a slot, at most half of them used), probed from the text's hash. A
-// header of tens of thousands of variables keeps a slot or two per name, where a node-based map kept
-// a node of its own per name beside its buckets.
+// declaring names, each slot with its text's hash (16 bytes a slot, at most half of them used),
+// probed from that hash. A probe reads a declaring name only where the hashes agree, and growing
+// the table reads none (the names lie all over the tree: a header of tens of thousands of variables
+// read each of them again at every doubling). A node-based map kept a node of its own per name
+// beside its buckets.
 class VariableScope::DeclarationIndex {
  public:
   // Adds the name unless a declaration of the same text is there already.
   void add(NameIdentifier* name) {
     if (2 * (used_ + 1) > slots_.size())
       rehash(slots_.empty() ? kFirstSize : 2 * slots_.size());
-    place(name);
+    const TextView text(name->name);
+    const uint32_t hash = hashOf(text);
+    for (size_t i = home(hash);; i = (i + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[i];
+      if (slot.name == nullptr) {
+        slot = {name, hash};
+        ++used_;
+        return;
+      }
+      if (slot.hash == hash && sameText(TextView(slot.name->name), text))
+        return; // the first declaration of a text wins
+    }
   }
 
   NameIdentifier* find(TextView text) const {
     if (slots_.empty())
       return nullptr;
-    for (size_t i = home(text);; i = (i + 1) & (slots_.size() - 1)) {
-      NameIdentifier* slot = slots_[i];
-      if (slot == nullptr || sameText(TextView(slot->name), text))
-        return slot;
+    const uint32_t hash = hashOf(text);
+    for (size_t i = home(hash);; i = (i + 1) & (slots_.size() - 1)) {
+      const Slot& slot = slots_[i];
+      if (slot.name == nullptr || (slot.hash == hash && sameText(TextView(slot.name->name), text)))
+        return slot.name;
     }
   }
 
  private:
   static constexpr size_t kFirstSize = 32;
 
-  // The text's first slot: the high bits of its hash spread by a multiplication, so that texts whose
-  // hashes differ only in their high bits (names numbered in turn) do not crowd.
-  size_t home(TextView text) const {
-    return static_cast<size_t>((uint64_t{utils::hashText(text)} * 0x9E3779B97F4A7C15ull) >> shift_);
-  }
+  struct Slot {
+    NameIdentifier* name;
+    uint32_t hash;
+  };
 
-  void place(NameIdentifier* name) {
-    const TextView text(name->name);
-    for (size_t i = home(text);; i = (i + 1) & (slots_.size() - 1)) {
-      if (slots_[i] == nullptr) {
-        slots_[i] = name;
-        ++used_;
-        return;
-      }
-      if (sameText(TextView(slots_[i]->name), text))
-        return; // the first declaration of a text wins
+  // The high half of the text's hash spread by a multiplication, so that texts whose hashes differ
+  // only in their high bits (names numbered in turn) do not crowd; its high bits are the first slot.
+  static uint32_t hashOf(TextView text) {
+    return static_cast<uint32_t>((uint64_t{utils::hashText(text)} * 0x9E3779B97F4A7C15ull) >> 32);
+  }
+  size_t home(uint32_t hash) const { return static_cast<size_t>(hash >> shift_); }
+
+  void rehash(size_t size) {
+    std::vector<Slot> old(size, Slot{nullptr, 0});
+    old.swap(slots_);
+    shift_ = 32 - std::countr_zero(size);
+    for (const Slot& slot : old) {
+      if (slot.name == nullptr)
+        continue;
+      size_t i = home(slot.hash);
+      while (slots_[i].name != nullptr)
+        i = (i + 1) & (size - 1);
+      slots_[i] = slot;
     }
   }
 
-  void rehash(size_t size) {
-    std::vector<NameIdentifier*> old(size, nullptr);
-    old.swap(slots_);
-    used_ = 0;
-    shift_ = 64 - std::countr_zero(size);
-    for (NameIdentifier* name : old)
-      if (name != nullptr)
-        place(name);
-  }
-
-  std::vector<NameIdentifier*> slots_;
+  std::vector<Slot> slots_;
   size_t used_ = 0;
-  int shift_ = 64;
+  int shift_ = 32;
 };
 
 // Every reference of the tree resolved once, grouped by the declaration it resolves to (groups
