@@ -146,8 +146,10 @@ template <class V> class SparseNodeTable {
   // Gives the node a slot. Before seal() only. The bits are made at the first mark: a table with
   // no marked node holds nothing.
   void mark(const AstNode* node) {
-    if (blocks_.empty() && numbered_ != 0)
+    if (blocks_.empty() && numbered_ != 0) {
       blocks_.resize(size_t{numbered_} / 64 + 1);
+      limit_ = blocks_.size() * 64;
+    }
     const uint32_t number = denseNumber(node);
     if (number != 0)
       blocks_[number / 64].bits |= uint64_t{1} << (number % 64);
@@ -167,8 +169,8 @@ template <class V> class SparseNodeTable {
     if (node == nullptr)
       return nullptr;
     const V* value;
-    if (const uint32_t number = denseNumber(node); number != 0 && isMarked(number)) {
-      value = &values_[slotOf(number)];
+    if (const V* dense = denseSlot(node)) {
+      value = dense;
     } else {
       value = others_.find(node);
     }
@@ -195,8 +197,8 @@ template <class V> class SparseNodeTable {
   // The node's value, to be read and written in place (V{} where none is recorded). After seal()
   // only; not for null.
   V& slot(const AstNode* node) {
-    if (const uint32_t number = denseNumber(node); number != 0 && isMarked(number))
-      return values_[slotOf(number)];
+    if (const V* dense = denseSlot(node))
+      return const_cast<V&>(*dense);
     if (V* other = others_.find(node))
       return *other;
     others_.insertOrAssign(node, V{});
@@ -207,6 +209,18 @@ template <class V> class SparseNodeTable {
   size_t denseSlots() const { return values_.size(); }
 
  private:
+  // The node's slot in the dense part, or null where the node is not marked there: one word's test
+  // and count, the arena compared only for a number in range.
+  const V* denseSlot(const AstNode* node) const {
+    const uint32_t number = node->nodeNumber();
+    if (number == 0 || number >= limit_)
+      return nullptr;
+    const Block& block = blocks_[number / 64];
+    const uint64_t bit = uint64_t{1} << (number % 64);
+    if ((block.bits & bit) == 0 || node->arena() != arena_)
+      return nullptr;
+    return &values_[block.rank + bitCount(block.bits & (bit - 1))];
+  }
   // The node's number where the dense part has a bit for it, else 0.
   uint32_t denseNumber(const AstNode* node) const {
     const uint32_t number = node->nodeNumber();
@@ -238,6 +252,7 @@ template <class V> class SparseNodeTable {
 
   const utils::Arena* arena_;
   uint32_t numbered_ = 0; // the numbers the arena had handed out when the table was made
+  size_t limit_ = 0;      // the numbers the bits cover
   std::vector<Block> blocks_;
   std::vector<V> values_;
   utils::PointerMap<const AstNode*, V> others_;

@@ -88,6 +88,8 @@ void walkTransforming(TransformerArray transformers, ast::AstNode* root, Parsing
   while (!pending.empty()) {
     ast::AstNode* node = pending.back();
     pending.pop_back();
+    if (node == nullptr) // an absent child
+      continue;
     const ast::Kind kind = node->kind();
     if (anyKinds.contains(kind)) {
       for (const AstNodeTransformer* transformer : transformers)
@@ -95,12 +97,14 @@ void walkTransforming(TransformerArray transformers, ast::AstNode* root, Parsing
           transformer->transform(node, ctx);
     }
     afterTransform(node, kind);
-    // The children land on the stack itself, reversed there so the first is visited first.
+    // The children land on the stack itself, reversed there so the first is visited first (absent
+    // ones are passed by as they are popped). A node has a few children: reversed by a plain loop.
     const size_t first = pending.size();
     node->appendChildren(pending);
-    pending.erase(std::remove(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end(), nullptr),
-                  pending.end());
-    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
+    ast::AstNode** const children = pending.data() + first;
+    const size_t count = pending.size() - first;
+    for (size_t i = 0; i < count / 2; ++i)
+      std::swap(children[i], children[count - 1 - i]);
   }
 }
 
