@@ -22,7 +22,7 @@ const utils::Text& Grammar::notAKeywordName() {
 }
 
 NameIdentifier* Grammar::createNameIdentifier(utils::TextView name) {
-  return make<NameIdentifier>(utils::Text(name));
+  return make<NameIdentifier>(name);
 }
 
 // The core module declares functions named ++ and --, and scripts call them by these names.

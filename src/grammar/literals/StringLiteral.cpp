@@ -187,12 +187,12 @@ bool Grammar::nameString() {
 // ---- actions ----
 
 StringNode* Grammar::createStringNode(utils::TextView text) {
-  return make<StringNode>(utils::Text(text));
+  return make<StringNode>(text);
 }
 
 AstNode* Grammar::createStringInterpolationNode(NodeList parts) {
   if (parts.empty())
-    return make<StringNode>(utils::Text());
+    return make<StringNode>(utils::TextView());
   if (parts.size() == 1 && parts.front()->kind() == StringNode::KIND)
     return parts.front();
   return make<StringInterpolationNode>(std::move(parts));

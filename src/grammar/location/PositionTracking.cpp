@@ -3,6 +3,7 @@
 // from their first operand instead.
 #include "parser/ast/AstNode.h"
 #include "parser/ast/operators/OpNode.h"
+#include "parser/ast/selectors/SelectorNodes.h"
 #include "grammar/GrammarRules.h"
 
 namespace korvane::grammar {
@@ -64,6 +65,9 @@ AstNode* Grammar::doInjectBinaryPosition(AstNode* node) {
     first = static_cast<const parser::ast::BinaryOpNode*>(node)->lhs;
   } else if (node->kind() == parser::ast::Kind::UnaryOpNode) {
     first = static_cast<const parser::ast::UnaryOpNode*>(node)->rhs;
+  } else if (const auto* wrapper = parser::ast::dyn_cast<parser::ast::SelectorWrapperNode>(node)) {
+    // A chain's modifier: its one child is the chain.
+    first = wrapper->selector;
   } else {
     childrenScratch_.clear();
     node->appendChildren(childrenScratch_);
