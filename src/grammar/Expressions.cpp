@@ -454,6 +454,10 @@ bool Grammar::unaryExpr() {
       return value();
     }
   }
+  return unaryRule();
+}
+
+bool Grammar::unaryRule() {
   return rule(u"unary expr",
               firstOf(onlyAt(u"?", CALL(undefinedExpression)), onlyAtNested(u"-", CALL(unaryMinusExpr)),
                       onlyAt(u"!", CALL(booleanNotExpr)), onlyAtNested(u"n", CALL(negatedExpr)),

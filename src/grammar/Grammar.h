@@ -687,6 +687,7 @@ class Grammar : public peg::Parser {
   // The unary level and the forms it chooses among (Expressions.cpp). Outside the tracing form,
   // where no prefix form can start at the cursor (`mayStartPrefixForm`), it goes to `value` at once.
   bool unaryExpr();
+  [[gnu::noinline]] bool unaryRule();
   bool mayStartPrefixForm(int32_t& lookedAt) const;
   bool undefinedExpression();
   bool unaryMinusExpr();
@@ -834,6 +835,7 @@ class Grammar : public peg::Parser {
   // ===========================================================================================
   // The primary value of every expression: one node.
   bool value();
+  [[gnu::noinline]] bool valueRule();
   // value outside the tracing form, at a letter: a plain reference up to its suffixes (the offset
   // after the blanks that follow it; -1, having read nothing, where the rule must run).
   int32_t plainReferenceValue();

@@ -42,20 +42,6 @@ bool pairHasCondition(const AstNode* object) {
 // reference and its suffixes (plainReferenceValue). In the same way a number or a plain quoted
 // text that no ':', '@' or '#' follows goes to the literal at once (plainLiteralValueStart).
 bool Grammar::value() {
-  static const auto suffixes = skippedAfterBlanks(
-      CHAIN_AFTER_BLANKS_FIRST, optional(seq(CALL(ws), onlyAt(ANGLE_OR_PAREN_FIRST, CALL(functionCall)))),
-      optional(CALL(selectors)));
-  static const auto expression = seq(
-      firstOf(
-          onlyAt(ANGLE_OR_PAREN_FIRST, CALL(lambdaLiteral)), CALL(singleKeyValuePairObj),
-          onlyAt(NAME_OR_DOLLAR_FIRST,
-                 atomic(seq(CALL(variable),
-                            skippedAfterBlanks(BACK_TICK_AFTER_BLANKS_FIRST,
-                                               optional(seq(CALL(ws), onlyAt(BACK_TICK_FIRST,
-                                                                             CALL(customInterpolation)))))))),
-          CALL(literal), onlyAt(BRACE_FIRST, CALL(multipleKeyValuePairObj)),
-          onlyAt(BRACKET_FIRST, CALL(array)), CALL(parentBasedExpr)),
-      suffixes);
   if (takesShortCuts()) {
     const char16_t c = cursorChar();
     if (isNameStart(c)) {
@@ -84,6 +70,25 @@ bool Grammar::value() {
       return plainValueSuffixes();
     }
   }
+  return valueRule();
+}
+
+// The value's rule, apart from the plain forms above (which need none of its frame).
+bool Grammar::valueRule() {
+  static const auto suffixes = skippedAfterBlanks(
+      CHAIN_AFTER_BLANKS_FIRST, optional(seq(CALL(ws), onlyAt(ANGLE_OR_PAREN_FIRST, CALL(functionCall)))),
+      optional(CALL(selectors)));
+  static const auto expression = seq(
+      firstOf(
+          onlyAt(ANGLE_OR_PAREN_FIRST, CALL(lambdaLiteral)), CALL(singleKeyValuePairObj),
+          onlyAt(NAME_OR_DOLLAR_FIRST,
+                 atomic(seq(CALL(variable),
+                            skippedAfterBlanks(BACK_TICK_AFTER_BLANKS_FIRST,
+                                               optional(seq(CALL(ws), onlyAt(BACK_TICK_FIRST,
+                                                                             CALL(customInterpolation)))))))),
+          CALL(literal), onlyAt(BRACE_FIRST, CALL(multipleKeyValuePairObj)),
+          onlyAt(BRACKET_FIRST, CALL(array)), CALL(parentBasedExpr)),
+      suffixes);
   return rule(u"value", expression);
 }
 
