@@ -245,14 +245,21 @@ class DeclaredKeys {
   // (the declared value's property then holds that object's value, and the next step selects from
   // it); the last step's key is found as declares() finds it. Any other chain is checked on values.
   bool declaresChain(const ast::TypeSelectorNode& selection) {
-    std::vector<utils::TextView> path; // the outermost step's key first
+    // The steps, the outermost first: counted, then kept in a list of that size (a chain of
+    // thousands of steps grew a list of its keys by doubling, the check's largest scratch).
+    size_t count = 1;
+    for (const ast::TypeSelectorNode* at = &selection;
+         (at = ast::dyn_cast<ast::TypeSelectorNode>(at->tarnelTypeNode)) != nullptr;)
+      ++count;
+    std::vector<const ast::StringNode*> path;
+    path.reserve(count);
     const ast::TypeSelectorNode* at = &selection;
     for (;;) {
       const ast::NameNode& selector = *at->selector;
       const auto* key = ast::dyn_cast<ast::StringNode>(selector.keyName);
       if (key == nullptr || selector.ns != nullptr)
         return false;
-      path.push_back(key->value);
+      path.push_back(key);
       const auto* inner = ast::dyn_cast<ast::TypeSelectorNode>(at->tarnelTypeNode);
       if (inner == nullptr)
         break;
@@ -266,13 +273,13 @@ class DeclaredKeys {
       return false;
     const auto* object = ast::cast<ast::ObjectTypeNode>(directive->typeExpression);
     for (size_t step = path.size(); step-- > 1;) {
-      object = onlyObjectValue(*object, path[step]);
+      object = onlyObjectValue(*object, path[step]->value);
       if (object == nullptr)
         return false;
     }
     for (const ast::TarnelTypeNode* property : object->properties)
       if (const auto* key = plainKey(property);
-          key != nullptr && key->name->localName->view() == path.front())
+          key != nullptr && key->name->localName->view() == path.front()->value.view())
         return true;
     return false;
   }
@@ -386,6 +393,11 @@ class ChainSteps {
   // name alone with a declared type followed by named selectors; false (nothing done) otherwise.
   bool evaluate(const ast::TypeSelectorNode& selection) {
     std::vector<const ast::TypeSelectorNode*> steps; // innermost last
+    size_t count = 0;
+    for (const auto* at = &selection;
+         (at = ast::dyn_cast<ast::TypeSelectorNode>(at->tarnelTypeNode)) != nullptr;)
+      ++count;
+    steps.reserve(count);
     const auto* at = ast::dyn_cast<ast::TypeSelectorNode>(selection.tarnelTypeNode);
     while (at != nullptr) {
       if (!ast::isa<ast::StringNode>(at->selector->keyName))
