@@ -71,15 +71,6 @@ void AstNavigator::dropIndexes() const {
   everyKindOnce_.reset();
 }
 
-// Nodes of the tree in one list, grouped by kind, with each kind's start (one allocation whatever
-// the kinds present).
-struct AstNavigator::KindIndex {
-  NodeList nodes;
-  // A kind's nodes are nodes[start[at], start[at + 1]), where `at` is the kind's place: the kind
-  // itself in the index of every kind, its place among the listed kinds in theirs.
-  std::array<uint32_t, kKindCount + 1> start{};
-};
-
 namespace {
 
 using detail::kListed;
@@ -102,7 +93,7 @@ constexpr size_t kListedCount = std::size(kListedKinds);
 // their order; the node pushed last is expanded next. For R(A(C), B(D)) that is R, A, B, D, C. The
 // nodes of the kinds asked for are kept in that order and counted by kind; then each goes to its
 // kind's place in a list of exactly their number.
-std::unique_ptr<AstNavigator::KindIndex> AstNavigator::buildKindIndex(bool everyKind) const {
+void AstNavigator::buildKindIndex(KindIndex& index, bool everyKind) const {
   parser::ast::AstNodeHelper::ScratchNodes stackScratch;
   NodeList& stack = stackScratch.nodes();
   parser::ast::AstNodeHelper::ScratchNodes keptScratch;
@@ -136,28 +127,25 @@ std::unique_ptr<AstNavigator::KindIndex> AstNavigator::buildKindIndex(bool every
       if (stack[i] != nullptr)
         keep(stack[i]);
   }
-  return placeByKind(kept, counts, everyKind);
+  placeByKind(index, kept, counts, everyKind);
 }
 
 // Each kind's slot in `start` first holds the end of its nodes; placing them from the last kept
 // one backwards moves it down to their start.
-std::unique_ptr<AstNavigator::KindIndex>
-AstNavigator::placeByKind(const NodeList& kept, const std::array<uint32_t, kKindCount>& counts,
-                          bool everyKind) {
+void AstNavigator::placeByKind(KindIndex& index, const NodeList& kept,
+                               const std::array<uint32_t, kKindCount>& counts, bool everyKind) {
   const auto placeOf = [everyKind](const AstNode* node) {
     const auto kind = static_cast<size_t>(node->kind());
     return everyKind ? kind : size_t{kListedPlace[kind]};
   };
-  auto index = std::make_unique<KindIndex>();
   const size_t places = everyKind ? kKindCount : kListedCount;
   uint32_t at = 0;
   for (size_t place = 0; place < places; ++place)
-    index->start[place] = at += counts[place];
-  index->start[places] = at;
-  index->nodes.resize(kept.size());
+    index.start[place] = at += counts[place];
+  index.start[places] = at;
+  index.nodes.resize(kept.size());
   for (size_t i = kept.size(); i-- > 0;)
-    index->nodes[--index->start[placeOf(kept[i])]] = kept[i];
-  return index;
+    index.nodes[--index.start[placeOf(kept[i])]] = kept[i];
 }
 
 void AstNavigator::adoptListedKinds(NodeList&& kept) const {
@@ -165,7 +153,7 @@ void AstNavigator::adoptListedKinds(NodeList&& kept) const {
     std::array<uint32_t, kKindCount> counts{};
     for (const AstNode* node : kept)
       ++counts[kListedPlace[static_cast<size_t>(node->kind())]];
-    listedKinds_ = placeByKind(kept, counts, false);
+    placeByKind(listedKinds_.emplace(), kept, counts, false);
   });
   kept.clear();
   kept.shrink_to_fit();
@@ -173,7 +161,7 @@ void AstNavigator::adoptListedKinds(NodeList&& kept) const {
 
 void AstNavigator::prepare() const {
   childParent();
-  utils::callOnce(listedKindsOnce_, [this] { listedKinds_ = buildKindIndex(false); });
+  utils::callOnce(listedKindsOnce_, [this] { buildKindIndex(listedKinds_.emplace(), false); });
 }
 
 AstNode* AstNavigator::parentOf(const AstNode* node) const {
@@ -203,12 +191,12 @@ AstNavigator::NodeSpan AstNavigator::allWithType(Kind kind) const {
   const KindIndex* built;
   size_t place = static_cast<size_t>(kind);
   if (kListed[place]) {
-    utils::callOnce(listedKindsOnce_, [this] { listedKinds_ = buildKindIndex(false); });
-    built = listedKinds_.get();
+    utils::callOnce(listedKindsOnce_, [this] { buildKindIndex(listedKinds_.emplace(), false); });
+    built = &*listedKinds_;
     place = kListedPlace[place];
   } else {
-    utils::callOnce(everyKindOnce_, [this] { everyKind_ = buildKindIndex(true); });
-    built = everyKind_.get();
+    utils::callOnce(everyKindOnce_, [this] { buildKindIndex(everyKind_.emplace(), true); });
+    built = &*everyKind_;
   }
   const KindIndex& index = *built;
   const uint32_t first = index.start[place];

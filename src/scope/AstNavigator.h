@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -55,6 +56,17 @@ constexpr KindMask listedKinds() {
   return mask;
 }
 inline constexpr KindMask kListed = listedKinds();
+} // namespace detail
+
+namespace detail {
+// Nodes of a tree in one list, grouped by kind, with each kind's start (one allocation whatever the
+// kinds present; the navigator keeps the index itself in place).
+struct KindIndex {
+  parser::ast::NodeList nodes;
+  // A kind's nodes are nodes[start[at], start[at + 1]), where `at` is the kind's place: the kind
+  // itself in the index of every kind, its place among the listed kinds in theirs.
+  std::array<uint32_t, kKindCount + 1> start{};
+};
 } // namespace detail
 
 class AstNavigator {
@@ -135,21 +147,21 @@ class AstNavigator {
   parser::ast::AstNode* parentWhere(const parser::ast::AstNode* node, Test test,
                                     const parser::ast::AstNode* until) const;
   const ChildParentMap& childParent() const;
-  struct KindIndex;
-  // The index of the kinds the phases list, or of every kind.
-  std::unique_ptr<KindIndex> buildKindIndex(bool everyKind) const;
-  // The index of `kept` (nodes of the kinds it holds, in its order), `counts` by place.
-  static std::unique_ptr<KindIndex> placeByKind(const parser::ast::NodeList& kept,
-                                                const std::array<uint32_t, detail::kKindCount>& counts,
-                                                bool everyKind);
+  using KindIndex = detail::KindIndex;
+  // Fills `index` with the index of the kinds the phases list, or of every kind.
+  void buildKindIndex(KindIndex& index, bool everyKind) const;
+  // Fills `index` with the index of `kept` (nodes of the kinds it holds, in its order), `counts`
+  // by place.
+  static void placeByKind(KindIndex& index, const parser::ast::NodeList& kept,
+                          const std::array<uint32_t, detail::kKindCount>& counts, bool everyKind);
 
   parser::ast::AstNode* documentNode_;
   mutable utils::OnceFlag childParentOnce_;
   mutable std::unique_ptr<ChildParentMap> childParent_;
   mutable utils::OnceFlag listedKindsOnce_;
-  mutable std::unique_ptr<KindIndex> listedKinds_;
+  mutable std::optional<KindIndex> listedKinds_;
   mutable utils::OnceFlag everyKindOnce_;
-  mutable std::unique_ptr<KindIndex> everyKind_;
+  mutable std::optional<KindIndex> everyKind_;
 };
 
 } // namespace korvane::scope

@@ -282,7 +282,7 @@ std::vector<NameIdentifier*> ScopesNavigator::unresolved(const VariableScope& sc
 }
 
 void ScopesNavigator::pin() const {
-  MapSlot& slot = *astNodeToScope_;
+  MapSlot& slot = astNodeToScope_;
   utils::callOnce(slot.pinOnce, [this, &slot] {
     const utils::Arena* arena = rootScope_->astNode() != nullptr ? rootScope_->astNode()->arena() : nullptr;
     slot.pinned = arena != nullptr ? arena->nodesNumbered() : 0;
@@ -291,7 +291,7 @@ void ScopesNavigator::pin() const {
 
 const ScopesNavigator::NodeScopeMap& ScopesNavigator::astNodeToScope() const {
   pin();
-  MapSlot& slot = *astNodeToScope_;
+  MapSlot& slot = astNodeToScope_;
   utils::callOnce(slot.once, [this, &slot] {
     // The map is the one of the tree as it stood at the first query: when the arena has made
     // nodes since, the walk leaves them out.
@@ -314,7 +314,11 @@ const ScopesNavigator::NodeScopeMap& ScopesNavigator::astNodeToScope() const {
 void ScopesNavigator::dropAstNodeToScope() const {
   assert(!prepared_.load(std::memory_order_relaxed) &&
          "the node-to-scope map of a prepared navigator is shared");
-  astNodeToScope_ = std::make_unique<MapSlot>();
+  // In place: no new slot to allocate (no other thread reaches a navigator that is not prepared).
+  astNodeToScope_.map.reset();
+  astNodeToScope_.pinned = 0;
+  astNodeToScope_.pinOnce.reset();
+  astNodeToScope_.once.reset();
 }
 
 // The builder records a reference in the scope it is walking, and it walks every node in the scope
@@ -382,7 +386,7 @@ const VariableScope* ScopesNavigator::scopeOf(const AstNode* node) const {
 const VariableScope* ScopesNavigator::scopeOfParameter(const NameIdentifier* name,
                                                        const AstNode& function) const {
   pin();
-  const MapSlot& slot = *astNodeToScope_;
+  const MapSlot& slot = astNodeToScope_;
   const utils::Arena* arena = rootScope_->astNode() != nullptr ? rootScope_->astNode()->arena() : nullptr;
   if (slot.once.done() || rootScope_->parentScope() != nullptr || prepared_.load(std::memory_order_relaxed) ||
       arena == nullptr || name == nullptr || recordedScopeOf(name) != nullptr)
@@ -465,7 +469,7 @@ std::optional<Reference> ScopesNavigator::resolveVariableFrom(const VariableScop
 // scope alone belongs to that scope, the one that recorded it.
 const ScopesNavigator::ResolvedName* ScopesNavigator::knownName(const AstNode* node) const {
   if (node == nullptr || node->kind() != Kind::NameIdentifier || prepared_.load(std::memory_order_relaxed) ||
-      !invalidOnce_.done() || resolvedNames_ == nullptr)
+      !invalidOnce_.done() || !resolvedNames_)
     return nullptr;
   const uint32_t number = resolvedNames_->slots.get(node);
   if (number == 0 || number == ResolvedNames::kTwice)
@@ -475,7 +479,7 @@ const ScopesNavigator::ResolvedName* ScopesNavigator::knownName(const AstNode* n
 
 const ScopesNavigator::ResolvedName* ScopesNavigator::resolvedName(const VariableScope& scope,
                                                                    const NameIdentifier& name) const {
-  if (!invalidOnce_.done() || resolvedNames_ == nullptr)
+  if (!invalidOnce_.done() || !resolvedNames_)
     return nullptr;
   const uint32_t number = resolvedNames_->slots.get(&name);
   if (number == 0 || number == ResolvedNames::kTwice)
@@ -502,12 +506,12 @@ ScopesNavigator::resolveReference(const parser::ast::VariableReferenceNode& refe
 
 const std::vector<NameIdentifier*>& ScopesNavigator::invalidRefs() const {
   utils::callOnce(invalidOnce_, [this] {
-    // A root graph keeps what the walk resolves: the plain names the scopes recorded get their
-    // slots first.
-    std::unique_ptr<ResolvedNames> names;
+    // A root graph keeps what the walk resolves (in place: nothing reads it before the flag is
+    // done): the plain names the scopes recorded get their slots first.
+    ResolvedNames* names = nullptr;
     size_t referenceCount = 0;
     if (rootScope_->parentScope() == nullptr && rootScope_->astNode() != nullptr) {
-      names = std::make_unique<ResolvedNames>(rootScope_->astNode());
+      names = &resolvedNames_.emplace(rootScope_->astNode());
       utils::InlineList<const VariableScope*, 32> stack{rootScope_};
       while (!stack.empty()) {
         const VariableScope* s = stack.back();
@@ -522,8 +526,7 @@ const std::vector<NameIdentifier*>& ScopesNavigator::invalidRefs() const {
       }
       names->slots.seal();
     }
-    invalidRefs_ = unresolved(*rootScope_, false, names.get(), referenceCount);
-    resolvedNames_ = std::move(names);
+    invalidRefs_ = unresolved(*rootScope_, false, names, referenceCount);
   });
   return invalidRefs_;
 }

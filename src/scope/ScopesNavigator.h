@@ -186,14 +186,14 @@ class ScopesNavigator {
 
   const VariableScope* rootScope_;
   Resolver resolver_{*this};
-  // The map and its once flag, replaced together when the map is dropped.
+  // The map and its once flags, reset together in place when the map is dropped.
   struct MapSlot {
     utils::OnceFlag once;
     std::unique_ptr<NodeScopeMap> map;
     utils::OnceFlag pinOnce;
     uint32_t pinned = 0;
   };
-  mutable std::unique_ptr<MapSlot> astNodeToScope_ = std::make_unique<MapSlot>();
+  mutable MapSlot astNodeToScope_;
   mutable std::atomic<bool> prepared_{false};
   // The recorded references' scopes, built on the first query of a name. The names only the root
   // recorded are a set (a bit per node of the tree: most names of a script are the root's); the
@@ -237,8 +237,8 @@ class ScopesNavigator {
     parser::ast::SparseNodeTable<uint32_t> slots;
     std::vector<ResolvedName> outcomes;
   };
-  // Made with the unresolved references of a root graph; read once invalidOnce_ is done.
-  mutable std::unique_ptr<ResolvedNames> resolvedNames_;
+  // Made in place with the unresolved references of a root graph; read once invalidOnce_ is done.
+  mutable std::optional<ResolvedNames> resolvedNames_;
 };
 
 } // namespace korvane::scope

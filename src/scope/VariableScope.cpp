@@ -161,11 +161,11 @@ struct VariableScope::Side {
   std::mutex navigatorsLock;
   std::vector<std::unique_ptr<ScopesNavigator>> navigators;
   std::optional<Text> name;
-  std::vector<ImportedModule> importedModules;
-  std::vector<bool> listedInImport; // by reference, up to the last one an import lists
+  utils::ArenaList<ImportedModule> importedModules; // in the scope's arena
+  std::vector<bool> listedInImport;                 // by reference, up to the last one an import lists
   std::unique_ptr<DeclarationIndex> declarationIndex;
   utils::OnceFlag navigatorOnce;
-  std::unique_ptr<AstNavigator> navigator;
+  std::optional<AstNavigator> navigator; // made in place: one allocation fewer
   utils::OnceFlag attachmentOnce;
   std::unique_ptr<RootScopeAttachment> attachment;
   utils::OnceFlag reverseOnce;
@@ -199,9 +199,10 @@ bool VariableScope::isListedInImport(size_t i) const {
   return side_ != nullptr && i < side_->listedInImport.size() && side_->listedInImport[i];
 }
 
-const std::vector<VariableScope::ImportedModule>& VariableScope::importedModules() const {
-  static const std::vector<ImportedModule> none;
-  return side_ != nullptr ? side_->importedModules : none;
+std::span<const VariableScope::ImportedModule> VariableScope::importedModules() const {
+  if (side_ == nullptr)
+    return {};
+  return {side_->importedModules.data(), side_->importedModules.size()};
 }
 
 VariableScope* VariableScope::createChild(utils::Arena& arena, AstNode* node) {
@@ -218,7 +219,10 @@ VariableScope* VariableScope::createChild(utils::Arena& arena, utils::Text name,
 
 VariableScope* VariableScope::addImportedModule(ImportDirective* directive,
                                                 const VariableScope* moduleRootScope) {
-  side().importedModules.emplace_back(directive, moduleRootScope);
+  utils::ArenaList<ImportedModule>& imported = side().importedModules;
+  if (imported.arena() == nullptr)
+    imported = utils::ArenaList<ImportedModule>(*children_.arena());
+  imported.push_back({directive, moduleRootScope});
   return this;
 }
 
@@ -245,8 +249,7 @@ void VariableScope::addReference(NameIdentifier* name, bool listedInImport) {
 
 const AstNavigator& VariableScope::astNavigator() const {
   const VariableScope& root = *root_;
-  utils::callOnce(root.side_->navigatorOnce,
-                  [&root] { root.side_->navigator = std::make_unique<AstNavigator>(root.astNode_); });
+  utils::callOnce(root.side_->navigatorOnce, [&root] { root.side_->navigator.emplace(root.astNode_); });
   return *root.side_->navigator;
 }
 
@@ -495,6 +498,12 @@ const VariableScope::ReverseIndex& VariableScope::reverseIndex() const {
         group = static_cast<uint32_t>(counts.size());
       }
       ++counts[group - 1];
+    }
+    // No reference reaches a declaration (a script of literals): every group lookup finds nothing,
+    // so the lists stay empty.
+    if (counts.empty()) {
+      root.side_->sharedResolutions = SharedResolutions(); // read once
+      return;
     }
     index->starts.assign(counts.size() + 1, 0);
     for (size_t g = 0; g < counts.size(); ++g)

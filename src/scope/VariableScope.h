@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -59,7 +60,12 @@ class RootScopeAttachment {
 
 class VariableScope {
  public:
-  using ImportedModule = std::pair<parser::ast::ImportDirective*, const VariableScope*>;
+  // An import directive and the root scope of the module it imports (a plain pair, kept in the
+  // scope's arena).
+  struct ImportedModule {
+    parser::ast::ImportDirective* first;
+    const VariableScope* second;
+  };
 
   // Made by its arena (`arena.make<VariableScope>(...)`), which keeps its lists.
   using TakesItsArena = void;
@@ -90,7 +96,7 @@ class VariableScope {
   // Whether references()[i] is a name an import lists.
   bool isListedInImport(size_t i) const;
   const utils::ArenaList<parser::ast::NameIdentifier*>& declarations() const { return declarations_; }
-  const std::vector<ImportedModule>& importedModules() const;
+  std::span<const ImportedModule> importedModules() const;
 
   // --- queries ---
   const VariableScope& rootScope() const { return *root_; }

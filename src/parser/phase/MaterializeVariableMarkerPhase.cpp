@@ -27,6 +27,7 @@
 #include "scope/VariableScope.h"
 #include "utils/Arena.h"
 #include "utils/InlineList.h"
+#include "utils/ThreadObject.h"
 
 namespace korvane::parser::phase {
 
@@ -489,10 +490,35 @@ const scope::VariableScope* headerVariableScope(const scope::ScopesNavigator& sc
 
 namespace {
 
+// The decision list a thread lends to its markers, so that a small tree's marker asks the allocator
+// for nothing; a list grown past kKeptDecisions goes when its marker does.
+struct SpareDecisions {
+  static constexpr size_t kKeptDecisions = 64;
+  std::vector<MaterializeVariableMarkerPhase::Decision> list;
+  bool lent = false;
+};
+
 class Marker {
  public:
   Marker(const ScopeGraphResult& input, ParsingContext& ctx)
-      : scopes_(*input.scope), navigator_(scopes_.rootScope().astNavigator()), arena_(ctx.arena()) {}
+      : scopes_(*input.scope), navigator_(scopes_.rootScope().astNavigator()), arena_(ctx.arena()) {
+    SpareDecisions* spare = utils::ThreadObject<SpareDecisions>::get();
+    if (spare != nullptr && !spare->lent) {
+      spare->lent = true;
+      decisions_.swap(spare->list);
+      spare_ = spare;
+    }
+  }
+  ~Marker() {
+    if (spare_ == nullptr)
+      return;
+    decisions_.clear();
+    if (decisions_.capacity() <= SpareDecisions::kKeptDecisions)
+      spare_->list.swap(decisions_);
+    spare_->lent = false;
+  }
+  Marker(const Marker&) = delete;
+  Marker& operator=(const Marker&) = delete;
 
   // The names one node binds, all searched under `searchRoot`: decided together, marked in order.
   void markAll(std::initializer_list<NameIdentifier*> variables, const AstNode* searchRoot) {
@@ -625,6 +651,7 @@ class Marker {
   const scope::AstNavigator& navigator_;
   utils::Arena& arena_;
   std::vector<MaterializeVariableMarkerPhase::Decision> decisions_;
+  SpareDecisions* spare_ = nullptr; // the thread's list, lent to this marker
 };
 
 bool bindsVariables(const AstNode* node) {
