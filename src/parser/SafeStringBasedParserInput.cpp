@@ -1,5 +1,7 @@
 #include "parser/SafeStringBasedParserInput.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace korvane::parser {
@@ -18,9 +20,27 @@ utils::Text SafeStringBasedParserInput::sliceString(int32_t start, int32_t end) 
 const std::vector<int32_t>& SafeStringBasedParserInput::lines() const {
   utils::callOnce(linesOnce_, [this] {
     std::vector<int32_t> table{-1, 0};
-    for (size_t p = content_.find(u'\n'); p != utils::Text::npos; p = content_.find(u'\n', p + 1)) {
-      table.push_back(static_cast<int32_t>(p + 1));
+    // Four code units a step: a step without a line feed (most of them) is one test. A unit equals
+    // '\n' where its lane of (word ^ pattern) is zero.
+    const char16_t* text = content_.data();
+    const size_t size = content_.size();
+    constexpr uint64_t kLow = 0x0001000100010001ull;
+    constexpr uint64_t kHigh = 0x8000800080008000ull;
+    constexpr uint64_t kFeeds = kLow * u'\n';
+    size_t p = 0;
+    for (; p + 4 <= size; p += 4) {
+      uint64_t word;
+      std::memcpy(&word, text + p, sizeof word);
+      const uint64_t x = word ^ kFeeds;
+      if (((x - kLow) & ~x & kHigh) == 0)
+        continue;
+      for (size_t i = p; i < p + 4; ++i)
+        if (text[i] == u'\n')
+          table.push_back(static_cast<int32_t>(i + 1));
     }
+    for (; p < size; ++p)
+      if (text[p] == u'\n')
+        table.push_back(static_cast<int32_t>(p + 1));
     lineIndexes_ = std::move(table);
   });
   return lineIndexes_;
