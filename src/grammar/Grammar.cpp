@@ -17,7 +17,6 @@ Grammar::Grammar(const parser::SafeStringBasedParserInput& input, utils::Arena& 
           parser::location::LocationOrigin{&input, resourceName, &arena})),
       attachDocumentation(attachDocumentation) {
   setErrorTraceCollectionLimit(errorTraceCollectionLimit);
-  sb().reserve(16);
   // The nesting follows the stack, up to kMaxNesting levels: within that the value stack never
   // fills before the nesting limit is reached, so deep text always fails as nested too deeply.
   peg::ParserLimits bounded = limits();

@@ -43,8 +43,10 @@ compileToQxl(parser::phase::RuntimeContext& context, utils::Arena& requestArena,
 
   ParsingContext& ctx = requestParsingContext(context, requestArena, inputs, listeners, implicitInputs);
 
-  // The script's one UTF-16 copy: the resource keeps it and the parser reads it there.
-  auto* resource = requestArena.make<TarnelResource>(ctx.nameIdentifier().name, std::move(script));
+  // The script's one UTF-16 copy: the resource keeps it and the parser reads it there. Its locations
+  // name the request's context ("anonymous"), not the resource, whose locator is left empty (a copy
+  // of the name would be the request's one text too long to keep in place).
+  auto* resource = requestArena.make<TarnelResource>(utils::Text(), std::move(script));
   const PhaseResult<ScopeGraphResult> outcome = parser::MappingParser::parse(*chain, *resource, ctx);
 
   // The collector decides, not the value: every error recorded, in recording order, imported

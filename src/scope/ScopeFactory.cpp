@@ -314,7 +314,7 @@ class Walker {
     if (!selfImport) {
       const ScopesNavigator* graph = context_.getScopeGraphForModule(*module);
       if (asked_ != nullptr)
-        asked_->emplace_back(module, graph);
+        asked_->push_back({module, graph});
       if (graph != nullptr)
         scope->addImportedModule(n, &graph->rootScope());
       if (n->subElements != nullptr) {

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "utils/ArenaList.h"
+
 namespace korvane::utils {
 class Arena;
 }
@@ -27,8 +29,12 @@ class ScopesNavigator;
 class VariableScope;
 
 // The modules a build asked its context for, in asking order, each with the graph it got (null
-// when the module could not be had).
-using AskedModules = std::vector<std::pair<const parser::ast::NameIdentifier*, const ScopesNavigator*>>;
+// when the module could not be had); kept in the build's arena.
+struct AskedModule {
+  const parser::ast::NameIdentifier* first;
+  const ScopesNavigator* second;
+};
+using AskedModules = utils::ArenaList<AskedModule>;
 
 class ScopeFactory {
  public:

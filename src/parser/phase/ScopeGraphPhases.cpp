@@ -24,7 +24,7 @@ const scope::ScopesNavigator& buildScopeGraph(ast::AstNode& root, ParsingContext
 
 PhaseResult<ParsingResultWithDummyScopeNavigator>
 DummyScopesNavigatorPhases::doCall(ParsingResult& input, ParsingContext& ctx) const {
-  scope::AskedModules asked;
+  scope::AskedModules asked(ctx.arena());
   const scope::ScopesNavigator& navigator = buildScopeGraph(*input.astNode, ctx, &asked);
   if (TreeFacts::ListedKinds* listed = input.facts.listedKinds(kTreeFacts);
       listed != nullptr && listed->root == input.astNode &&

@@ -1,5 +1,5 @@
 // A source text with its locator: a module source found by the module lookup, or a script that a
-// request compiles (locator "anonymous").
+// request compiles (no locator: its locations name the request's context, "anonymous").
 #pragma once
 
 #include <utility>
