@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -283,13 +284,16 @@ void NamespaceValidator::transform(AstNode* node, ParsingContext& ctx) const {
     return;
   // Prefixes compare as names do: text and loader.
   NameGroups<const ast::NamespaceDirective*> byPrefix;
-  std::deque<utils::Text> keys; // the prefixes with a loader, kept where they are while grouped
+  // The prefixes with a loader, kept where they are while grouped; made at the first (an empty
+  // deque already allocates, and most headers have no namespace).
+  std::optional<std::deque<utils::Text>> keys;
   for (const DirectiveNode* directive : ast::cast<ast::HeaderNode>(node)->directives) {
     if (directive->kind() != Kind::NamespaceDirective)
       continue;
     const auto* ns = ast::cast<ast::NamespaceDirective>(directive);
     if (ns->prefix->loader)
-      byPrefix.add(keys.emplace_back(*ns->prefix->loader + u"!" + ns->prefix->name), ns);
+      byPrefix.add(
+          (keys ? *keys : keys.emplace()).emplace_back(*ns->prefix->loader + u"!" + ns->prefix->name), ns);
     else
       byPrefix.add(ns->prefix->name, ns);
   }
