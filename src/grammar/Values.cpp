@@ -97,7 +97,8 @@ bool Grammar::valueRule() {
 // chain. The call's skip and a chain that mismatches give back only the white space they read
 // (the chain's plain form puts back every step that does not match), so the cursor alone goes
 // back there: no mark, whose protection would write the chain's pops of the value to the journal.
-// A call that mismatches goes back to its mark, then before its white space.
+// A call that mismatches goes back to its mark, then before its white space. A '.' or '[' right
+// at the cursor needs neither the white space nor the call's look.
 bool Grammar::plainValueSuffixes() {
   const parser::SafeStringBasedParserInput& in = input();
   const int32_t i = pastBlanks(cursor());
@@ -107,16 +108,21 @@ bool Grammar::plainValueSuffixes() {
     return true;
   }
   Mark before = saveState();
-  ws();
-  if (ANGLE_OR_PAREN_FIRST.has(cursorChar()) && !atEnd()) {
-    MarkScope mark(*this);
-    if (!functionCall()) {
-      mark.restore();
+  if (i == cursor() && (in.charAt(i) == u'.' || in.charAt(i) == u'[')) {
+    // A step right at the cursor: ws and the call's skip count their steps and read nothing.
+    countWork(2);
+  } else {
+    ws();
+    if (ANGLE_OR_PAREN_FIRST.has(cursorChar()) && !atEnd()) {
+      MarkScope mark(*this);
+      if (!functionCall()) {
+        mark.restore();
+        restoreState(before);
+      }
+    } else {
+      countWork();
       restoreState(before);
     }
-  } else {
-    countWork();
-    restoreState(before);
   }
   before = saveState();
   if (!selectors())
