@@ -201,7 +201,9 @@ BENCHMARK(BM_ShapeScaling)
     ->ArgsProduct({{sharedShape(ScriptShape::TypedHeader), sharedShape(ScriptShape::FullHeader)},
                    {5'000, 10'000, 20'000}})
     ->ArgsProduct({{sharedShape(ScriptShape::BoundedGenerics)}, {256, 512, 1'024}})
-    ->ArgsProduct({{sharedShape(ScriptShape::SelectionChain)}, {1'000, 2'000, 4'000}})
+    ->ArgsProduct({{sharedShape(ScriptShape::SelectionChain),
+                    sharedShape(ScriptShape::SelectionChainOfNoReference)},
+                   {1'000, 2'000, 4'000}})
     ->ArgNames({"shape", "n"})
     ->Unit(benchmark::kMillisecond);
 

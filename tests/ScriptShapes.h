@@ -19,6 +19,7 @@ enum class ScriptShape : int64_t {
   FullHeader,        // header lines over the whole language: functions, match, lambdas, calls
   BoundedGenerics,   // type G0<A <: G1, B <: G1> = {a: A, b: B}, ..., type Gn = {z: String}, type X = G0.a
   SelectionChain,    // type R = {a: R, b: String}, type X = R.a.a.a...
+  SelectionChainOfNoReference, // type X = String.a.a.a... (nothing to select from at any step)
 };
 
 struct ShapedScript {
@@ -157,6 +158,12 @@ inline ShapedScript shapedScript(ScriptShape shape, int64_t count) {
     break;
   case ScriptShape::SelectionChain:
     s += "type R = {a: R, b: String}\ntype X = R";
+    for (int64_t i = 0; i < count; ++i)
+      s += ".a";
+    s += "\n---\npayload\n";
+    break;
+  case ScriptShape::SelectionChainOfNoReference:
+    s += "type X = String";
     for (int64_t i = 0; i < count; ++i)
       s += ".a";
     s += "\n---\npayload\n";

@@ -67,6 +67,12 @@ TEST(ShapeMemory, RequestArenaPerByteIsBoundedAndFlat) {
       // memory at 1,024 steps); its name, the whole path, is made only when asked for (made with
       // every step, the names held memory quadratic in the chain, outside this arena).
       {"selection chain", ScriptShape::SelectionChain, 1'000, 86},
+      // The same chain over a type that is no reference: nothing can be selected at any step.
+      // Flat at about 122: the tree, and the outermost selection's conversion of the chain below
+      // it (a value per step), which shows that no step below is a reference. Each step was once
+      // converted with every step below it (a 16 KB script took 1.7 s and 422 MB to fail as too
+      // complex).
+      {"selection chain of no reference", ScriptShape::SelectionChainOfNoReference, 1'000, 125},
   };
   parser::phase::RuntimeContext context;
   for (const Case& c : cases) {

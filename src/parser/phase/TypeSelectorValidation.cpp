@@ -514,6 +514,9 @@ PhaseResult<ScopeGraphResult> TypeSelectorValidation::doCall(ScopeGraphResult& i
   // resolve the whole chain below it again. The steps of a converted chain are kept and checked as
   // they are (the outer one comes first in the list).
   utils::PointerMap<const ast::AstNode*, ts::TypeSelectorType*> convertedSteps;
+  // A chain whose root is no reference converts to no reference at every step, so a step under
+  // one found so is not converted again (each would convert the whole chain below it).
+  utils::PointerMap<const ast::AstNode*, bool> stepsOfNoReference;
   ChainSteps chains(resolver, tree, scopes.rootScope().astNode(), selections);
   DeclaredKeys declaredKeys(scopes);
   for (ast::AstNode* node : selections) {
@@ -559,9 +562,15 @@ PhaseResult<ScopeGraphResult> TypeSelectorValidation::doCall(ScopeGraphResult& i
       continue;
     } else {
       // Only a reference can be selected from; anything else is not checked.
-      selectedFrom = ts::dyn_cast<ts::ReferenceType>(TarnelType::apply(*selection.tarnelTypeNode, resolver));
-      if (selectedFrom == nullptr)
+      if (stepsOfNoReference.contains(node))
         continue;
+      selectedFrom = ts::dyn_cast<ts::ReferenceType>(TarnelType::apply(*selection.tarnelTypeNode, resolver));
+      if (selectedFrom == nullptr) {
+        for (const auto* inner = ast::dyn_cast<ast::TypeSelectorNode>(selection.tarnelTypeNode);
+             inner != nullptr; inner = ast::dyn_cast<ast::TypeSelectorNode>(inner->tarnelTypeNode))
+          stepsOfNoReference.insertOrAssign(inner, true);
+        continue;
+      }
       const ast::TypeSelectorNode* outer = &selection;
       ts::ReferenceType* outerFrom = selectedFrom;
       while (const auto* inner = ast::dyn_cast<ast::TypeSelectorNode>(outer->tarnelTypeNode)) {
