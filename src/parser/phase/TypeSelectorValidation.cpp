@@ -515,7 +515,8 @@ PhaseResult<ScopeGraphResult> TypeSelectorValidation::doCall(ScopeGraphResult& i
   // they are (the outer one comes first in the list).
   utils::PointerMap<const ast::AstNode*, ts::TypeSelectorType*> convertedSteps;
   // A chain whose root is no reference converts to no reference at every step, so a step under
-  // one found so is not converted again (each would convert the whole chain below it).
+  // one found so is not converted again (each would convert the whole chain below it), nor walked
+  // down to its root again.
   utils::PointerMap<const ast::AstNode*, bool> stepsOfNoReference;
   ChainSteps chains(resolver, tree, scopes.rootScope().astNode(), selections);
   DeclaredKeys declaredKeys(scopes);
@@ -529,6 +530,10 @@ PhaseResult<ScopeGraphResult> TypeSelectorValidation::doCall(ScopeGraphResult& i
     // Error recovery may leave a selector without a name; the parse has reported it.
     const auto* name = ast::dyn_cast<ast::StringNode>(selector.keyName);
     if (name == nullptr)
+      continue;
+    // Below a step found to select from no reference, a step's chain has no name alone at its root
+    // to evaluate or to find keys in either: every way of checking it passes it by.
+    if (stepsOfNoReference.contains(node))
       continue;
     ts::ReferenceType* selectedFrom = nullptr;
     if (TarnelType* step = chains.find(selection.tarnelTypeNode)) {
@@ -562,8 +567,6 @@ PhaseResult<ScopeGraphResult> TypeSelectorValidation::doCall(ScopeGraphResult& i
       continue;
     } else {
       // Only a reference can be selected from; anything else is not checked.
-      if (stepsOfNoReference.contains(node))
-        continue;
       selectedFrom = ts::dyn_cast<ts::ReferenceType>(TarnelType::apply(*selection.tarnelTypeNode, resolver));
       if (selectedFrom == nullptr) {
         for (const auto* inner = ast::dyn_cast<ast::TypeSelectorNode>(selection.tarnelTypeNode);
