@@ -157,13 +157,8 @@ inline ShapedScript shapedScript(ScriptShape shape, int64_t count) {
     s += "type G" + std::to_string(count) + " = {z: String}\ntype X = G0.a\n---\npayload\n";
     break;
   case ScriptShape::SelectionChain:
-    s += "type R = {a: R, b: String}\ntype X = R";
-    for (int64_t i = 0; i < count; ++i)
-      s += ".a";
-    s += "\n---\npayload\n";
-    break;
   case ScriptShape::SelectionChainOfNoReference:
-    s += "type X = String";
+    s += shape == ScriptShape::SelectionChain ? "type R = {a: R, b: String}\ntype X = R" : "type X = String";
     for (int64_t i = 0; i < count; ++i)
       s += ".a";
     s += "\n---\npayload\n";
