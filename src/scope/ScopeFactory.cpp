@@ -1,5 +1,6 @@
 #include "scope/ScopeFactory.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -130,13 +131,9 @@ class Walker {
       return visitChildren(node, scope);
     const size_t begin = children_.size();
     node->appendChildren(children_);
-    const size_t count = children_.size() - begin;
-    if (count == 0)
+    if (children_.size() == begin)
       return;
-    // A node has a few children: reversed by a plain loop.
-    AstNode** const children = children_.data() + begin;
-    for (size_t i = 0; i < count / 2; ++i)
-      std::swap(children[i], children[count - 1 - i]);
+    std::reverse(children_.data() + begin, children_.data() + children_.size());
     if (!inStack_)
       stack_.push_back({Op::VisitStack, static_cast<uint32_t>(begin), nullptr, scope});
   }

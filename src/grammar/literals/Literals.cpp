@@ -55,11 +55,11 @@ bool Grammar::literal() {
 bool Grammar::wholeWordAt(utils::TextView word) const {
   const parser::SafeStringBasedParserInput& in = input();
   const int32_t at = cursor();
-  const auto length = static_cast<int32_t>(word.size());
-  for (int32_t k = 0; k < length; ++k)
-    if (in.isEnd(at + k) || in.charAt(at + k) != word[static_cast<size_t>(k)])
-      return false;
-  return in.isEnd(at + length) || !isNameChar(in.charAt(at + length));
+  int32_t lookedAt = at; // not asked for
+  if (!wordAt(at, word, lookedAt))
+    return false;
+  const int32_t end = at + static_cast<int32_t>(word.size());
+  return in.isEnd(end) || !isNameChar(in.charAt(end));
 }
 
 // The word's rules would match it: literal, the literal's rule, pushPosition, the keyword (its

@@ -187,8 +187,8 @@ template <class V> class SparseNodeTable {
   void insertOrAssign(const AstNode* node, V value) {
     if (node == nullptr)
       return;
-    if (const uint32_t number = denseNumber(node); number != 0 && isMarked(number)) {
-      values_[slotOf(number)] = value;
+    if (const V* dense = denseSlot(node)) {
+      const_cast<V&>(*dense) = value;
       return;
     }
     others_.insertOrAssign(node, value);
@@ -227,13 +227,6 @@ template <class V> class SparseNodeTable {
     if (number == 0 || number / 64 >= blocks_.size() || node->arena() != arena_)
       return 0;
     return number;
-  }
-  bool isMarked(uint32_t number) const { return ((blocks_[number / 64].bits >> (number % 64)) & 1) != 0; }
-  // The number of marked numbers below this one.
-  uint32_t slotOf(uint32_t number) const {
-    const uint64_t below = (uint64_t{1} << (number % 64)) - 1;
-    const Block& block = blocks_[number / 64];
-    return block.rank + bitCount(block.bits & below);
   }
   // std::popcount is a library call where the build may not assume the instruction: counted in
   // place, in parallel over the word's bytes.

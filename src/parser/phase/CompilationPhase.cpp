@@ -98,13 +98,10 @@ void walkTransforming(TransformerArray transformers, ast::AstNode* root, Parsing
     }
     afterTransform(node, kind);
     // The children land on the stack itself, reversed there so the first is visited first (absent
-    // ones are passed by as they are popped). A node has a few children: reversed by a plain loop.
+    // ones are passed by as they are popped).
     const size_t first = pending.size();
     node->appendChildren(pending);
-    ast::AstNode** const children = pending.data() + first;
-    const size_t count = pending.size() - first;
-    for (size_t i = 0; i < count / 2; ++i)
-      std::swap(children[i], children[count - 1 - i]);
+    std::reverse(pending.data() + first, pending.data() + pending.size());
   }
 }
 

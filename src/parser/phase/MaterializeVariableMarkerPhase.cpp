@@ -319,11 +319,7 @@ void MaterializeVariableMarkerPhase::collectReferenceByBranch(const AstNode& nod
       if (n != &node && base == Kind::FunctionNode)
         from(context(item.branch, false, n));
       n->appendChildren(nodes);
-      // A node has a few children: reversed by a plain loop.
-      AstNode** const children = nodes.data() + place;
-      const size_t count = nodes.size() - place;
-      for (size_t i = 0; i < count / 2; ++i)
-        std::swap(children[i], children[count - 1 - i]);
+      std::reverse(nodes.data() + place, nodes.data() + nodes.size());
       break;
     }
     }

@@ -222,6 +222,15 @@ const ast::TypeReferenceNode* typeNamedAlone(const ast::TypeSelectorNode& select
   return reference;
 }
 
+// The number of selection steps of the chain below `selection` (`R.a.b` has one below `.b`).
+size_t stepsBelow(const ast::TypeSelectorNode& selection) {
+  size_t count = 0;
+  for (const ast::TypeSelectorNode* at = &selection;
+       (at = ast::dyn_cast<ast::TypeSelectorNode>(at->tarnelTypeNode)) != nullptr;)
+    ++count;
+  return count;
+}
+
 // The keys a declared object type is written with, read from its nodes: a selection without a
 // prefix from a type named alone (`T.f`) whose declaration in this tree is an object type written
 // with the key `f` and no prefix finds the key in the declared value, whose property has that very
@@ -247,12 +256,8 @@ class DeclaredKeys {
   bool declaresChain(const ast::TypeSelectorNode& selection) {
     // The steps, the outermost first: counted, then kept in a list of that size (a chain of
     // thousands of steps grew a list of its keys by doubling, the check's largest scratch).
-    size_t count = 1;
-    for (const ast::TypeSelectorNode* at = &selection;
-         (at = ast::dyn_cast<ast::TypeSelectorNode>(at->tarnelTypeNode)) != nullptr;)
-      ++count;
     std::vector<const ast::StringNode*> path;
-    path.reserve(count);
+    path.reserve(stepsBelow(selection) + 1);
     const ast::TypeSelectorNode* at = &selection;
     for (;;) {
       const ast::NameNode& selector = *at->selector;
@@ -393,11 +398,7 @@ class ChainSteps {
   // name alone with a declared type followed by named selectors; false (nothing done) otherwise.
   bool evaluate(const ast::TypeSelectorNode& selection) {
     std::vector<const ast::TypeSelectorNode*> steps; // innermost last
-    size_t count = 0;
-    for (const auto* at = &selection;
-         (at = ast::dyn_cast<ast::TypeSelectorNode>(at->tarnelTypeNode)) != nullptr;)
-      ++count;
-    steps.reserve(count);
+    steps.reserve(stepsBelow(selection));
     const auto* at = ast::dyn_cast<ast::TypeSelectorNode>(selection.tarnelTypeNode);
     while (at != nullptr) {
       if (!ast::isa<ast::StringNode>(at->selector->keyName))
